@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * devif.c - the character device /dev/enc-pwm: open, release, the answer
+ * reads, poll and the memory map of the shared block and the print buffers.
+ *
+ * Limitations: the device keeps one answer store; it is meant to be opened
+ * by one process (the print server) for that process's lifetime.
+ */
+#include <linux/kernel.h>
+#include <linux/module.h>
+#include <linux/version.h>
+#include <linux/fs.h>
+#include <linux/cdev.h>
+#include <linux/device.h>
+#include <linux/delay.h>
+#include <linux/uaccess.h>
+
+#include "mechdrive.h"
+
+#define READ_POLLS              51
+#define READ_POLL_MS            10
+
+static dev_t g_encpwm_devt;
+static struct cdev g_encpwm_cdev;
+static struct class *g_encpwm_class;
+static struct device *g_encpwm_device;
+
+int dev_open(struct inode *inode, struct file *file)
+{
+	pr_info("enc_pwm open\n");
+	BrushDC_Init();
+	Debug_Data_Init();
+	return answer_store_create();
+}
+
+int dev_release(struct inode *inode, struct file *file)
+{
+	answer_store_destroy();
+	pr_info("enc_pwm release\n");
+	return 0;
+}
+
+ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
+{
+	const size_t cma_copy_len = offsetof(struct printer_info, rsv28) -
+				    offsetof(struct printer_info, cma_copy_p_addr);
+	u8 ready = 0;
+	size_t n;
+	int i;
+
+	pr_notice("%s:  read length :%d,%d\n", __func__, (int)g_tick_count, (int)count);
+
+	for (i = 0; i < READ_POLLS; i++) {
+		ready = READ_ONCE(printer_info->response_ready);
+		if (ready)
+			break;
+		msleep(READ_POLL_MS);
+	}
+	if (!ready) {
+		pr_info("[PWM] dev_read is failed (Timeout) \n");
+		return 0;
+	}
+
+	if (ready == PI_RESPONSE_CMA) {
+		pr_info("[PWM] CHECKCHECK READ TYPE 1 \n");
+		n = min(count, cma_copy_len);
+		if (copy_to_user(buf, &printer_info->cma_copy_p_addr, n))
+			return -EFAULT;
+		printer_info->response_ready = PI_RESPONSE_NONE;
+		pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)g_tick_count, (int)n);
+		return n;
+	}
+
+	if (!answer_store_exists()) {
+		pr_err("[PWM][ERROR] READ PWM Port not opened2!\n");
+		return 0;
+	}
+	n = answer_store_take_to_user((u8 __user *)buf, count);
+	pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)g_tick_count, (int)n);
+	return n;
+}
+
+__poll_t dev_poll(struct file *file, poll_table *wait)
+{
+	poll_wait(file, &g_WaitQueue_read, wait);
+	poll_wait(file, &g_WaitQueue_write, wait);
+	if (READ_ONCE(printer_info->response_ready))
+		return POLLIN | POLLRDNORM;
+	return 0;
+}
+
+/*
+ * Offset 0 maps the shared block uncached, so both sides see each other's
+ * stores at once; other offsets map the print buffers cached for speed.
+ */
+int dev_mmap(struct file *file, struct vm_area_struct *vma)
+{
+	unsigned long offset = vma->vm_pgoff << PAGE_SHIFT;
+	unsigned long length = vma->vm_end - vma->vm_start;
+	phys_addr_t phys = printer_info->p_addr + offset;
+	int ret;
+
+	pr_info("mmap vma:%x,%x,%x,%x\n", (u32)vma->vm_start, (u32)vma->vm_end, (u32)offset,
+		(u32)length);
+	if (length == 0) {
+		pr_info("vma_size is 0\n");
+		return -EAGAIN;
+	}
+	if (offset >= PI_REGION_SIZE || length > PI_REGION_SIZE - offset) {
+		pr_err("%s: mapping %lx+%lx lies outside the region\n", __func__, offset, length);
+		return -EINVAL;
+	}
+
+	if (offset == 0) {
+		vma->vm_page_prot = pgprot_noncached(vma->vm_page_prot);
+		vma->vm_flags |= VM_IO | VM_DONTEXPAND | VM_DONTDUMP;
+	} else {
+		vma->vm_flags &= ~VM_EXEC;
+	}
+
+	pr_info("mmap:%x,%x,%x,%x\n", (u32)vma->vm_start, (u32)vma->vm_end, (u32)phys,
+		(u32)pgprot_val(vma->vm_page_prot));
+	ret = remap_pfn_range(vma, vma->vm_start, phys >> PAGE_SHIFT, length, vma->vm_page_prot);
+	if (ret) {
+		pr_err("set_cached: failed remap_pfn_range\n");
+		return -EAGAIN;
+	}
+	pr_info("p_info_addr:0x%x,cma_addr:0x%x,size:%d,p_addr:0x%x\n",
+		(u32)(uintptr_t)printer_info, printer_info->cma_addr, printer_info->cma_size,
+		printer_info->p_addr);
+	return 0;
+}
+
+static const struct file_operations enc_pwm_fops = {
+	.owner = THIS_MODULE,
+	.read = dev_read,
+	.write = dev_write,
+	.unlocked_ioctl = dev_ioctl,
+	.poll = dev_poll,
+	.mmap = dev_mmap,
+	.open = dev_open,
+	.release = dev_release,
+};
+
+int encpwm_chrdev_create(void)
+{
+	int ret;
+
+	ret = alloc_chrdev_region(&g_encpwm_devt, 0, 1, ENCPWM_NAME);
+	if (ret) {
+		pr_err("%s: alloc_chrdev_region failed (%d)\n", __func__, ret);
+		return ret;
+	}
+	cdev_init(&g_encpwm_cdev, &enc_pwm_fops);
+	g_encpwm_cdev.owner = THIS_MODULE;
+	ret = cdev_add(&g_encpwm_cdev, g_encpwm_devt, 1);
+	if (ret) {
+		pr_err("%s: cdev_add failed (%d)\n", __func__, ret);
+		goto err_region;
+	}
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 4, 0)
+	g_encpwm_class = class_create(ENCPWM_NAME);
+#else
+	g_encpwm_class = class_create(THIS_MODULE, ENCPWM_NAME);
+#endif
+	if (IS_ERR(g_encpwm_class)) {
+		ret = PTR_ERR(g_encpwm_class);
+		pr_err("%s: class_create failed (%d)\n", __func__, ret);
+		goto err_cdev;
+	}
+	g_encpwm_device = device_create(g_encpwm_class, NULL, g_encpwm_devt, NULL, ENCPWM_NAME);
+	if (IS_ERR(g_encpwm_device)) {
+		ret = PTR_ERR(g_encpwm_device);
+		pr_err("%s: device_create failed (%d)\n", __func__, ret);
+		goto err_class;
+	}
+	return 0;
+
+err_class:
+	class_destroy(g_encpwm_class);
+err_cdev:
+	cdev_del(&g_encpwm_cdev);
+err_region:
+	unregister_chrdev_region(g_encpwm_devt, 1);
+	g_encpwm_class = NULL;
+	g_encpwm_device = NULL;
+	return ret;
+}
+
+void encpwm_chrdev_destroy(void)
+{
+	if (!g_encpwm_class)
+		return;
+	device_destroy(g_encpwm_class, g_encpwm_devt);
+	class_destroy(g_encpwm_class);
+	cdev_del(&g_encpwm_cdev);
+	unregister_chrdev_region(g_encpwm_devt, 1);
+	g_encpwm_class = NULL;
+	g_encpwm_device = NULL;
+}

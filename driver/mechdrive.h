@@ -1,0 +1,308 @@
+/* SPDX-License-Identifier: GPL-2.0 */
+/*
+ * mechdrive.h - the driver's own declarations, shared by its .c files.
+ *
+ * The module is plain functions over global state: the records of write()
+ * set request variables and Status bytes that the 10 ms loop thread consumes;
+ * ioctls act on the hardware at once. Each mechanism keeps its functions in
+ * its own .c file; this header lists what the files call of each other.
+ */
+#ifndef MECHDRIVE_H
+#define MECHDRIVE_H
+
+#include <linux/types.h>
+#include <linux/fs.h>
+#include <linux/mutex.h>
+#include <linux/spinlock.h>
+#include <linux/wait.h>
+#include <linux/poll.h>
+#include <linux/mm.h>
+#include <linux/device.h>
+
+#include "printer_info.h"
+
+struct gpio_desc;
+
+#define ENCPWM_NAME             "enc-pwm"
+
+/* ---- region.c: the DMA region and the shared block ----------------------- */
+
+extern struct printer_info *printer_info;       /* exported: the block */
+extern struct qa_block *QA;                     /* block + 92 */
+extern struct status_area *Status;              /* block + 276 */
+extern struct pen_data *HP_pen;                 /* block + 508 */
+extern void *g_cma_virt;                        /* cached alias of the region */
+extern dma_addr_t g_cma_phys;                   /* physical address of the region */
+
+int encpwm_region_alloc(struct device *dev);
+void encpwm_region_free(struct device *dev);
+
+#define QA_DBG(bit)             (QA->qa[QA_DEBUG] & (bit))
+
+/* cma_addr-based kernel address of a region offset, as stored in the block */
+static inline u32 encpwm_cma_address(u32 region_offset)
+{
+	return printer_info->cma_addr + region_offset;
+}
+
+/* ---- requests.c: request variables set by records, consumed by the loop -- */
+
+extern int stop_flag;
+extern int prepare_flag;
+extern int prepared_flag;
+extern int g_check_paper_flag;
+extern int check_paper_height;
+extern int move_to_gap_pos_align_flag;
+extern int move_to_gap_pos_cut_and_align_flag;
+extern int g_cmd_action_flag;
+extern int g_cmd_fhu_direction;
+extern int g_cmd_fhu_cutting;
+extern int g_cmd_fhu_move_amount;
+extern int shiftData;
+extern int idData;
+extern int set_id_bit_flag;
+extern int g_iNewPenInstalled;
+extern int g_iServicingMode;
+extern int g_func_command;
+extern int g_iLoadPosOffset;
+extern int g_cut_mode;
+extern int g_cut_pages;
+extern int paper_height;
+extern int gap_width;
+extern int g_label_gap_th;
+extern int g_bmark_width;
+extern int g_gap_threshold;
+extern int g_bStartRollChk;
+extern int g_bBlackMarkAdc;
+extern int g_pj_printing;
+extern int g_pj_ready_to_endprint;
+extern int g_iPausePrinting;
+extern int g_iPauseReady;
+extern int g_ariPrtSwath[PI_BUFFER_COUNT];
+extern int g_iCollectSwath;
+extern int g_tsrtemp[2];
+extern unsigned long g_tick_count;
+
+#define CHECK_PAPER_HEIGHT_DEFAULT      10000
+#define CHECK_PAPER_HEIGHT_MIN          1000
+#define GAP_THRESHOLD_DEFAULT           3000
+
+/* action codes of g_cmd_action_flag */
+#define CMDACTION_FEED                  1
+#define CMDACTION_FEEDTEST              2
+#define CMDACTION_FEEDPAPERFEEDCUT      3
+#define CMDACTION_ALIGN                 4
+
+/* ---- print_queue.c: the driver's queue of buffers to print --------------- */
+
+extern struct PrtOpt g_PrtQ[PI_BUFFER_COUNT];
+extern struct mutex g_pwm_printbuf_mutex;
+
+int print_q_put(u32 buf_index);
+int print_q_get(u32 *buf_index);
+unsigned int print_q_len(void);
+void print_q_Init(void);
+
+/* ---- answer_store.c: bytes waiting for read() ---------------------------- */
+
+extern spinlock_t g_pwmio_read_lock;
+extern wait_queue_head_t g_WaitQueue_read;
+extern wait_queue_head_t g_WaitQueue_write;
+
+int answer_store_create(void);
+void answer_store_destroy(void);
+bool answer_store_exists(void);
+int answer_store_append(const u8 *data, size_t len);
+size_t answer_store_take_to_user(u8 __user *buf, size_t count);
+size_t answer_store_take(u8 *buf, size_t count);
+bool answer_store_pending(void);
+int pwm_io_response_set(u8 code, const void *payload, u32 len);
+
+/* ---- records.c, ioctl.c, devif.c: the device ----------------------------- */
+
+ssize_t dev_write(struct file *file, const char __user *buf, size_t count, loff_t *pos);
+long dev_ioctl(struct file *file, unsigned int cmd, unsigned long arg);
+ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos);
+__poll_t dev_poll(struct file *file, poll_table *wait);
+int dev_mmap(struct file *file, struct vm_area_struct *vma);
+int dev_open(struct inode *inode, struct file *file);
+int dev_release(struct inode *inode, struct file *file);
+
+int encpwm_chrdev_create(void);
+void encpwm_chrdev_destroy(void);
+
+int print_work(struct usb_page_header *header);
+void enc_pwm_set_usb_cut_mode(int mode, int pages);
+void encpwm_set_servicing_cmd(u8 mode);
+
+/* ---- pwm.c: the FPGA's PWM and encoder register block -------------------- */
+
+#define ENC_REG_SET_OFFSET      0x14
+#define CTRL_CR_OUT             0x001
+#define CTRL_FHU_OUT            0x002
+#define CTRL_SVC_OUT            0x004
+#define CTRL_CUT_OUT            0x008
+#define CTRL_LCD_OUT            0x010
+#define CTRL_CR_INT             0x020
+#define CTRL_FHU_INT            0x040
+#define CTRL_SVC_INT            0x080
+#define CTRL_ENC_RESET          0x400
+
+#define BUSY_FHU                0x1
+#define BUSY_CR                 0x2
+#define BUSY_SVC                0x4
+
+extern u32 busy_state;
+extern u32 int_end_state;
+extern int fhu_stop_pos;
+extern int iDivEncInterval;
+
+void pwm_regs_init(void __iomem *base);
+void pwm_ctrl_set(u32 bits);
+void pwm_ctrl_clear(u32 bits);
+
+void cr_pwm_enable(void);
+void cr_pwm_disable(void);
+void cr_pwm_int_enable(void);
+void cr_pwm_int_disable(void);
+void cr_pwm_duty_set(u32 duty);
+u32 cr_pwm_duty_get(void);
+void cr_pwm_period_set(u32 period);
+u32 cr_pwm_period_get(void);
+void fhu_pwm_enable(void);
+void fhu_pwm_disable(void);
+void fhu_pwm_int_enable(void);
+void fhu_pwm_int_disable(void);
+void fhu_pwm_duty_set(u32 duty);
+u32 fhu_pwm_duty_get(void);
+void fhu_pwm_period_set(u32 period);
+u32 fhu_pwm_period_get(void);
+void fhu_pwm_pulse_set(u32 mode, u32 count);
+u32 fhu_pwm_pulse_get(void);
+void svc_pwm_enable(void);
+void svc_pwm_disable(void);
+void svc_pwm_int_enable(void);
+void svc_pwm_int_disable(void);
+void svc_pwm_duty_set(u32 duty);
+u32 svc_pwm_duty_get(void);
+void svc_pwm_period_set(u32 period);
+u32 svc_pwm_period_get(void);
+void cut_pwm_enable(void);
+void cut_pwm_disable(void);
+void cut_pwm_duty_set(u32 duty);
+u32 cut_pwm_duty_get(void);
+void cut_pwm_period_set(u32 period);
+u32 cut_pwm_period_get(void);
+void lcd_pwm_disable(void);
+void lcd_pwm_duty_set(u32 duty);
+u32 lcd_pwm_duty_get(void);
+void lcd_pwm_period_set(u32 period);
+u32 lcd_pwm_period_get(void);
+s32 enc_positon_get(void);
+u32 enc_interval_get(void);
+void enc_positon_zero_set(void);
+
+/* ---- motion.c: the motion state record ---------------------------------- */
+
+struct Motor {
+	u32 cr_vref;
+	u32 cut_vref;
+	u32 svc_vref;
+	u32 vref;
+	u8  load_paper_flag;
+	u8  move2cut_flag;
+	u8  swath_feed_flag;
+	u8  cr_dir;
+	u8  fhu_dir;
+	u16 fhu_dist;
+	s32 fhu_pos;
+	u16 fhu_top;
+	u16 fhu_decel;
+	u8  fhu_stop_flag;
+	u8  hold_mode;
+	u8  eject_flag;
+	u8  svc_dir;
+	u8  svc_target;
+	u8  svc_stop_cnt;
+	u16 svc_home_cnt;
+	u16 svc_irq_cnt;
+	u8  svc_err;
+	u16 svc_top;
+	u16 svc_decel;
+	u16 svc_pos;
+};
+
+extern struct Motor *Motor;
+
+int encpwm_motion_alloc(void);
+void encpwm_motion_free(void);
+
+/* ---- carriage.c: the carriage servo block -------------------------------- */
+
+extern struct PWM_data *g_pwm_data;             /* servo block */
+extern struct PWM_data g_enc_pwm_temp_data;     /* block of the next carriage move */
+
+void BrushDC_Init(void);
+void BrushDC_StateStop(void);
+
+/* ---- capture.c: motion capture ------------------------------------------ */
+
+extern u32 *debug_buffer;                       /* ten areas of 8192 words */
+extern u32 *debug_ptr[PI_CAPTURE_AREAS];
+extern u32 debugCount[PI_CAPTURE_AREAS];
+
+int encpwm_capture_alloc(void);
+void encpwm_capture_free(void);
+void Debug_Data_Init(void);
+
+/* ---- sensors.c: the sensor record ----------------------------------------- */
+
+struct Sensor {
+	u8  enc_dir;
+	u8  cr_dc_fault;
+	u8  cr_step_fault;
+	u8  fhu_fault;
+	u8  cutter_fault;
+	u8  usb_otg_oc;
+	u8  usb_hub_oc;
+	u8  pwr_sw;
+	u8  etc_sn;
+	u8  svc_home_sn;
+	u8  cr_home_sn;
+	u8  jam_sn;
+	u8  roll_latch;
+	u8  black_mark_sn;
+	u8  cover;
+	u8  cutter_home_sn;
+	u8  cutter_end_sn;
+	u8  spot_sn;
+	u16 adc16;
+	u16 gap_sn;
+	u16 adc18;
+};
+
+extern struct Sensor *Sensor;
+extern int g_paper_width_left;
+extern int g_paper_width_right;
+
+void sensor_answer_fill(struct sensor_answer *answer);
+
+/* ---- gpio_lines.c: output and input lines by name ------------------------ */
+
+enum encpwm_line {
+	LINE_SPOT_PWR,
+	LINE_SPOT_SN,
+	LINE_PWR_OFF,
+	LINE_FHU_EN,
+	LINE_INK_PWR,
+	LINE_ROLL_SN,
+	LINE_COUNT
+};
+
+extern const char *const encpwm_line_names[LINE_COUNT];
+
+void encpwm_line_attach(enum encpwm_line line, struct gpio_desc *desc);
+void encpwm_line_set(enum encpwm_line line, int value);
+int encpwm_line_get(enum encpwm_line line);
+
+#endif /* MECHDRIVE_H */
