@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, configures and builds, compiles
+# the kernel module against Debian's headers, runs the tests under ASan+UBSan
+# and TSan, and runs the whole test suite last.
+#   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds (quick local runs)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAVOLIN_BUILD_DIR:-$root/build}
+jobs=$(nproc)
+
+bash "$root/scripts/install-deps.sh"
+
+run_ctest_quietly() {   # label, build dir, env...
+  local label=$1 dir=$2; shift 2
+  local log="$dir/ctest.log"
+  if env "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE nosan >"$log" 2>&1; then
+    echo "$label: $(grep -E 'tests passed' "$log" || echo 'no tests')"
+  else
+    cat "$log"
+    echo "$label: tests failed" >&2
+    exit 1
+  fi
+}
+
+configure_and_build() {   # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== build"
+configure_and_build "$build"
+
+echo "== kernel module compile check"
+bash "$root/scripts/check-kmod.sh" | tail -n 1
+
+if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
+  echo "== ASan+UBSan"
+  configure_and_build "$build-asan" -DTAVOLIN_SANITIZE=address
+  run_ctest_quietly "ASan+UBSan" "$build-asan" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+  echo "== TSan"
+  configure_and_build "$build-tsan" -DTAVOLIN_SANITIZE=thread
+  run_ctest_quietly "TSan" "$build-tsan" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+fi
+
+echo "== tests"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
