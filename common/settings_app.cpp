@@ -1,0 +1,172 @@
+#include "settings_app.h"
+
+#include "tavo_path.h"
+
+#include <QDebug>
+#include <QSettings>
+#include <QThread>
+
+#include <cstring>
+
+settings_app g_AppConfig;
+
+namespace {
+
+// One key of "/home/root/vorelsettings.ini": its name, the member holding
+// it (an int or a text) and the value a load takes when the key is missing.
+struct SettingsKey {
+    const char *key;
+    int settings_app::*intMember;
+    QString settings_app::*textMember;
+    int intDefault;
+    const char *textDefault;
+};
+
+constexpr SettingsKey intKey(const char *key, int settings_app::*member, int def)
+{
+    return SettingsKey{key, member, nullptr, def, nullptr};
+}
+
+constexpr SettingsKey textKey(const char *key, QString settings_app::*member, const char *def)
+{
+    return SettingsKey{key, nullptr, member, 0, def};
+}
+
+// In load order. LABELOFFSET is saved but never loaded (see Settings_load).
+const SettingsKey kSettingsKeys[] = {
+    intKey("PRINTERSETTINGS/LABELLEN", &settings_app::m_iLabelLen, 0),
+    intKey("PRINTERSETTINGS/LABELGAPLEN", &settings_app::m_iLabelGapLen, 0),
+    intKey("PRINTERSETTINGS/LABELGAPLEVEL", &settings_app::m_iLabelGapLevel, 1),
+    intKey("PRINTERSETTINGS/LABELGAPTH", &settings_app::m_iLabelGapTh, 3000),
+    intKey("PRINTERSETTINGS/LOGOENABLED", &settings_app::m_iLogoEnabled, 0),
+    intKey("PRINTERSETTINGS/SLEEPTIME", &settings_app::m_SleepTime, SETTINGS_SLEEP_NEVER),
+    intKey("PRINTERSETTINGS/LEFTFSPOS", &settings_app::m_iLeftFsPos, 0),
+    intKey("PRINTERSETTINGS/RIGHTFSPOS", &settings_app::m_iRightFsPos, 0),
+    intKey("PRINTERSETTINGS/STARTPRINTINGPOS", &settings_app::m_iStartPrintingPos, 130),
+    intKey("PRINTERSETTINGS/RIGHTCUTMARGIN", &settings_app::m_iRightCutMargin, 0),
+    intKey("PRINTERSETTINGS/LOADPOS", &settings_app::m_LoadPos_offset, 820),
+    intKey("PRINTERSETTINGS/CUTPOS", &settings_app::m_iCutPos, 1220),
+    intKey("PRINTERSETTINGS/FEEDAMOUNT", &settings_app::m_iFeedAmount, 530),
+    textKey("VENDERFUNC/HOSTIP", &settings_app::m_strHostIp, "0.0.0.0"),
+    textKey("VENDERFUNC/HOSTSUBNET", &settings_app::m_strHostSubnet, "0.0.0.0"),
+    textKey("VENDERFUNC/HOSTGATEWAY", &settings_app::m_strHostGateway, "0.0.0.0"),
+    intKey("PRINTERSETTINGS/FONTRELOAD", &settings_app::m_iFontReload, 1),
+    intKey("PRINTERSETTINGS/IMGTOPM", &settings_app::m_iImgTopM, 0),
+    intKey("PRINTERSETTINGS/IMGLEFTM", &settings_app::m_iImgLeftM, 0),
+    intKey("PRINTERSETTINGS/IMGRIGHTM", &settings_app::m_iImgRightM, 0),
+    intKey("PRINTERSETTINGS/IMGBOTTOMM", &settings_app::m_iImgBottomM, 0),
+    intKey("PRINTERSETTINGS/IMGTOPOFFSET", &settings_app::m_iImgTopOffset, 0),
+    intKey("PRINTERSETTINGS/IMGTOPOFFSETFIRST", &settings_app::m_iImgTopOffsetFirst, 0),
+    intKey("PRINTERSETTINGS/IMGLEFTOFFSET", &settings_app::m_iImgLeftOffset, 0),
+    intKey("PRINTERSETTINGS/AUTOROTATE", &settings_app::m_iAutoRotation, 0),
+    intKey("PRINTERSETTINGS/NETWORKADAPTOR", &settings_app::m_iNetworkAdaptor, 1),
+    intKey("PRINTERSETTINGS/WIFIUSBCONNECTED", &settings_app::m_iWifiUsbConnected, 0),
+    intKey("PRINTERSETTINGS/NETDHCP", &settings_app::m_iNetDhcp, 1),
+    textKey("PRINTERSETTINGS/CLIENTIP", &settings_app::m_strClientIp, "0.0.0.0"),
+    textKey("PRINTERSETTINGS/CLIENTSUBNET", &settings_app::m_strClientSubnet, "0.0.0.0"),
+    textKey("PRINTERSETTINGS/CLIENTGATEWAY", &settings_app::m_strClientGateway, "0.0.0.0"),
+    textKey("PRINTERSETTINGS/WIFISSID", &settings_app::m_strWifiSsid, ""),
+    textKey("PRINTERSETTINGS/WIFIPASSWD", &settings_app::m_strWifiPasswd, ""),
+    intKey("PRINTERSETTINGS/WIFIENABLED", &settings_app::m_iWifiEnabled, 1),
+    intKey("PRINTERSETTINGS/WIFISECURITY", &settings_app::m_iWifiSecurity, 1),
+    intKey("PRINTERSETTINGS/WIFIOPTION1", &settings_app::m_iWifiOption1, 0),
+    textKey("PRINTERSETTINGS/ICCCUSTOM", &settings_app::m_strIccCustom, ""),
+    intKey("PRINTERSETTINGS/ICCMODE", &settings_app::m_iIccMode, 0),
+    intKey("PRINTERSETTINGS/INPUTDPI", &settings_app::m_iInputDpi, 0),
+    intKey("PRINTERSETTINGS/PAPERTYPE", &settings_app::m_iPaperType, 0),
+    intKey("PRINTERSETTINGS/PAPERMATERIAL", &settings_app::m_iPaperMaterial, 4),
+    intKey("PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, 0),
+    intKey("PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 1),
+    intKey("PRINTERSETTINGS/AUTOWIDTHSCALE", &settings_app::m_iAutoWidthScale, 0),
+    intKey("PRINTERSETTINGS/LOCALLUTEN", &settings_app::m_iLocalLutEn, 0),
+    intKey("PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 0),
+    intKey("PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 0),
+    intKey("PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 1252),
+    intKey("PRINTERSETTINGS/PAPERWIDTHTYPE", &settings_app::m_iPaperWidthType, 4),
+    textKey("PRINTERSETTINGS/PAPERWIDTHNAME", &settings_app::m_strPaperWidthName, ""),
+    intKey("LAUNCHER/RUNMODE", &settings_app::m_iRunMode, 0),
+    intKey("LAUNCHER/WAITTIMESEC", &settings_app::m_iWaitTimeSec, 3),
+};
+
+const char kVendorKey[] = "APPCONFIG/VENDOR";
+const char kVendorFunctionKey[] = "APPCONFIG/VENDORFUNCTION";
+const char kLanguageKey[] = "APPCONFIG/LANGUAGE";
+const char kLabelOffsetKey[] = "PRINTERSETTINGS/LABELOFFSET";
+
+}  // namespace
+
+settings_app::settings_app()
+    : m_strPaperWidthName(QStringLiteral("4.0")),
+      m_strVendorFile(QStringLiteral("/home/root/vendor.ini")),
+      m_strConfigFile(QStringLiteral("/home/root/vorelcfg.ini")),
+      m_strSettingsFile(QStringLiteral("/home/root/vorelsettings.ini")),
+      m_strFwFile(QStringLiteral("/home/root/fw.ini"))
+{
+    std::memset(&m_FactoryFlash, 0, sizeof(m_FactoryFlash));
+}
+
+void settings_app::Settings_load()
+{
+    qDebug("Application : Load Configuration");
+
+    QSettings config(tavo::path(m_strConfigFile), QSettings::NativeFormat);
+    const int cfgVendor = config.value(kVendorKey, 0).toInt();
+    const int cfgVendorFunction = config.value(kVendorFunctionKey, 0).toInt();
+    m_iLanguage = config.value(kLanguageKey, 0).toInt();
+
+    m_iLabelOffset = 0;
+
+    QSettings settings(tavo::path(m_strSettingsFile), QSettings::NativeFormat);
+    for (const SettingsKey &k : kSettingsKeys) {
+        if (k.intMember)
+            this->*k.intMember = settings.value(k.key, k.intDefault).toInt();
+        else
+            this->*k.textMember = settings.value(k.key, QString::fromLatin1(k.textDefault)).toString();
+    }
+
+    // The edition written into vendor.ini wins; without it vorelcfg.ini's stays.
+    QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
+    m_iVendor = vendor.value(kVendorKey, cfgVendor).toInt();
+    m_iVendorFunction = vendor.value(kVendorFunctionKey, cfgVendorFunction).toInt();
+
+    qDebug("[RIR][INFO]%s:  TEST Load Offset %d (Status = %d) ", __FUNCTION__,
+           m_LoadPos_offset, int(settings.status()));
+}
+
+void settings_app::Settings_save()
+{
+    QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
+    vendor.setValue(kVendorKey, m_iVendor);
+    vendor.setValue(kVendorFunctionKey, m_iVendorFunction);
+
+    QSettings config(tavo::path(m_strConfigFile), QSettings::NativeFormat);
+    config.setValue(kLanguageKey, m_iLanguage);
+
+    // A threshold below the floor would make every gap look like paper.
+    if (m_iLabelGapTh < SETTINGS_LABELGAPTH_FLOOR)
+        m_iLabelGapTh = SETTINGS_LABELGAPTH_FLOOR;
+
+    QSettings settings(tavo::path(m_strSettingsFile), QSettings::NativeFormat);
+    settings.setValue(kLabelOffsetKey, m_iLabelOffset);
+    for (const SettingsKey &k : kSettingsKeys) {
+        if (k.intMember)
+            settings.setValue(k.key, this->*k.intMember);
+        else
+            settings.setValue(k.key, this->*k.textMember);
+    }
+
+    vendor.sync();
+    settings.sync();
+    config.sync();
+    QThread::msleep(100);
+
+    qDebug("[RIR][INFO]%s: Save Status = %d (0 noerr, 1 access err, 2 fmt err", __FUNCTION__,
+           int(settings.status()));
+    qDebug("[RIR][INFO]%s: m_LoadPos_offset = %d", __FUNCTION__, m_LoadPos_offset);
+}
+
+QString settings_app::SerialText() const
+{
+    return QString::fromLatin1(m_FactoryFlash.serial,
+                               int(qstrnlen(m_FactoryFlash.serial, FACTORY_SERIAL_LEN)));
+}

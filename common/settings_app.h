@@ -1,0 +1,130 @@
+// settings_app.h - the settings store of one program.
+//
+// One global object, g_AppConfig, holds the whole configuration of the
+// program it lives in: the keys of the ini files, a copy of the factory
+// record in flash and the firmware version text. printcored and the panel
+// programs each hold their own copy and meet only through the files:
+//   "/home/root/vendor.ini"       APPCONFIG/VENDOR, APPCONFIG/VENDORFUNCTION
+//                                 (read last: they override vorelcfg.ini)
+//   "/home/root/vorelcfg.ini"     APPCONFIG/LANGUAGE (and the fall-back edition)
+//   "/home/root/vorelsettings.ini" PRINTERSETTINGS/*, VENDERFUNC/*, LAUNCHER/*
+//   "/home/root/fw.ini"           FWINFO/VERSION
+// A load reads every key, a save writes every key. Nothing locks the files
+// between programs, so a program that changes keys on a request must reload
+// first and save after: Settings_update() does exactly that.
+#ifndef TAVOLIN_SETTINGS_APP_H
+#define TAVOLIN_SETTINGS_APP_H
+
+#include <QString>
+
+#include "factory_records.h"
+
+// The floor a save puts under PRINTERSETTINGS/LABELGAPTH.
+#define SETTINGS_LABELGAPTH_FLOOR   800
+// PRINTERSETTINGS/SLEEPTIME value that switches sleeping off.
+#define SETTINGS_SLEEP_NEVER        65400
+
+class settings_app
+{
+public:
+    settings_app();
+
+    void Settings_load();
+    void Settings_save();
+
+    // Reloads every key, applies the change, saves every key: the way to
+    // change keys on behalf of a request without overwriting what another
+    // program wrote since this one last loaded.
+    template <typename Change>
+    void Settings_update(Change change)
+    {
+        Settings_load();
+        change(*this);
+        Settings_save();
+    }
+
+    void FactorySettings_load();
+    void FWInfo_load();
+    void FWInfo_save();
+
+    // The serial text of the factory record, never read past its 27 bytes
+    // (erased flash holds 0xFF there and no terminating zero).
+    QString SerialText() const;
+
+    // Members in the order of the store; the key is in the comment.
+    int m_iVendor = 0;                  // APPCONFIG/VENDOR: edition code
+    int m_iVendorFunction = 0;          // APPCONFIG/VENDORFUNCTION
+    _factory_flash_head_ m_FactoryFlash;  // bytes 0..28 of the factory flash record
+    QString m_strFWVersion;             // FWINFO/VERSION of fw.ini
+    int m_iLabelOffset = 0;             // PRINTERSETTINGS/LABELOFFSET (saved, never loaded)
+    int m_iLabelGapLevel = 1;           // PRINTERSETTINGS/LABELGAPLEVEL
+    int m_iLabelLen = 0;                // PRINTERSETTINGS/LABELLEN
+    int m_iLabelGapLen = 0;             // PRINTERSETTINGS/LABELGAPLEN
+    int m_iLabelGapTh = 0;              // PRINTERSETTINGS/LABELGAPTH
+    int m_iLogoEnabled = 0;             // PRINTERSETTINGS/LOGOENABLED
+    int m_SleepTime = 30;               // PRINTERSETTINGS/SLEEPTIME
+    int m_iLeftFsPos = 0;               // PRINTERSETTINGS/LEFTFSPOS
+    int m_iRightFsPos = 0;              // PRINTERSETTINGS/RIGHTFSPOS
+    int m_iStartPrintingPos = 0;        // PRINTERSETTINGS/STARTPRINTINGPOS
+    int m_iRightCutMargin = 0;          // PRINTERSETTINGS/RIGHTCUTMARGIN
+    int m_LoadPos_offset = 0;           // PRINTERSETTINGS/LOADPOS
+    int m_iCutPos = 0;                  // PRINTERSETTINGS/CUTPOS
+    int m_iFeedAmount = 0;              // PRINTERSETTINGS/FEEDAMOUNT
+    int m_iInputDpi = 0;                // PRINTERSETTINGS/INPUTDPI
+    int m_iPaperType = 0;               // PRINTERSETTINGS/PAPERTYPE: 0 continuous, 1 gap, 2 black mark
+    int m_iPaperMaterial = 0;           // PRINTERSETTINGS/PAPERMATERIAL
+    int m_iCuttingOpt = 1;              // PRINTERSETTINGS/CUTTINGOPT
+    int m_iPrintQuality = 1;            // PRINTERSETTINGS/PRINTQUALITY
+    int m_iAutoWidthScale = 0;          // PRINTERSETTINGS/AUTOWIDTHSCALE
+    int m_iQualityMode = 0;             // PRINTERSETTINGS/QUALITYMODE
+    int m_iDirectionMode = 0;           // PRINTERSETTINGS/DIRECTIONMODE
+    int m_iMaxImageWidth = 1252;        // no key: printable width in dots at 300 dpi
+    int m_iUserPaperWidth = 1252;       // PRINTERSETTINGS/USERPAPERWIDTH
+    int m_iPaperWidthType = 4;          // PRINTERSETTINGS/PAPERWIDTHTYPE
+    QString m_strPaperWidthName;        // PRINTERSETTINGS/PAPERWIDTHNAME
+    int m_iLocalLutEn = 0;              // PRINTERSETTINGS/LOCALLUTEN
+    QString m_strHostIp;                // VENDERFUNC/HOSTIP
+    QString m_strHostSubnet;            // VENDERFUNC/HOSTSUBNET
+    QString m_strHostGateway;           // VENDERFUNC/HOSTGATEWAY
+    int m_iImgTopM = 0;                 // PRINTERSETTINGS/IMGTOPM (1/10 mm)
+    int m_iImgLeftM = 0;                // PRINTERSETTINGS/IMGLEFTM
+    int m_iImgBottomM = 0;              // PRINTERSETTINGS/IMGBOTTOMM
+    int m_iImgRightM = 0;               // PRINTERSETTINGS/IMGRIGHTM
+    int m_iImgTopOffsetFirst = 0;       // PRINTERSETTINGS/IMGTOPOFFSETFIRST
+    int m_iImgTopOffset = 0;            // PRINTERSETTINGS/IMGTOPOFFSET
+    int m_iImgLeftOffset = 0;           // PRINTERSETTINGS/IMGLEFTOFFSET
+    int m_iAutoRotation = 0;            // PRINTERSETTINGS/AUTOROTATE
+    int m_iFontReload = 0;              // PRINTERSETTINGS/FONTRELOAD
+    int m_iNetworkAdaptor = 0;          // PRINTERSETTINGS/NETWORKADAPTOR
+    int m_iNetDhcp = 0;                 // PRINTERSETTINGS/NETDHCP
+    QString m_strClientIp;              // PRINTERSETTINGS/CLIENTIP
+    QString m_strClientSubnet;          // PRINTERSETTINGS/CLIENTSUBNET
+    QString m_strClientGateway;         // PRINTERSETTINGS/CLIENTGATEWAY
+    int m_iWifiUsbConnected = 0;        // PRINTERSETTINGS/WIFIUSBCONNECTED
+    int m_iWifiEnabled = 0;             // PRINTERSETTINGS/WIFIENABLED
+    int m_iWifiSecurity = 0;            // PRINTERSETTINGS/WIFISECURITY
+    int m_iWifiOption1 = 0;             // PRINTERSETTINGS/WIFIOPTION1
+    QString m_strWifiSsid;              // PRINTERSETTINGS/WIFISSID
+    QString m_strWifiPasswd;            // PRINTERSETTINGS/WIFIPASSWD
+    int m_iIccMode = 0;                 // PRINTERSETTINGS/ICCMODE
+    QString m_strIccCustom;             // PRINTERSETTINGS/ICCCUSTOM
+    int m_iRunMode = 0;                 // LAUNCHER/RUNMODE
+    int m_iWaitTimeSec = 0;             // LAUNCHER/WAITTIMESEC
+    int m_iLanguage = 0;                // APPCONFIG/LANGUAGE: UI language 0..6
+
+    // Logical paths of the four settings files.
+    QString m_strVendorFile;
+    QString m_strConfigFile;
+    QString m_strSettingsFile;
+    QString m_strFwFile;
+};
+
+extern settings_app g_AppConfig;
+
+// The first non-empty line of "/home/root/vorel_fw_info.txt", or "Unknown".
+QString LoadFWVersionFromtxt();
+
+// True when Wi-Fi is to run as an access point ("/etc/network/vorel_network.conf").
+bool GetWiFiAPMode();
+
+#endif  // TAVOLIN_SETTINGS_APP_H
