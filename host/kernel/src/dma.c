@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * Coherent DMA buffers. Each buffer is a memfd mapped MAP_32BIT (the driver
+ * keeps kernel addresses in u32 fields) and owns one 256 MiB slot of made-up
+ * physical address space, so a physical address names its buffer. memremap()
+ * of such a range maps the same memfd again (the driver's cached alias), and
+ * user mappings (mm.c) map it a third time: all see the same bytes.
+ */
+#include <errno.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "internal.h"
+
+#define DMA_BASE 0x10000000ULL
+#define DMA_SLOT 0x10000000ULL
+#define DMA_SLOTS 15		/* 0x10000000 .. 0xffffffff */
+#define PAGE 4096ULL
+#define GFP_DIRECT_RECLAIM_HOST 0x400u
+
+struct dma_buf {
+	uint64_t phys;
+	uint64_t size;		/* page-aligned */
+	int fd;
+	void *vaddr;
+};
+
+struct alias {
+	struct alias *next;
+	void *addr;		/* page-aligned start of the mapping */
+	size_t len;
+	uint64_t phys;		/* physical address of addr */
+};
+
+static pthread_mutex_t dma_lock = PTHREAD_MUTEX_INITIALIZER;
+static struct dma_buf bufs[DMA_SLOTS];	/* fd 0 never: unused slots have vaddr NULL */
+static struct alias *aliases;
+
+static uint64_t page_align(uint64_t n)
+{
+	return (n + PAGE - 1) & ~(PAGE - 1);
+}
+
+void *dma_alloc_coherent(struct device *dev, size_t size, unsigned long long *dma_handle,
+			 unsigned int gfp)
+{
+	struct dma_buf *b = NULL;
+	uint64_t len = page_align(size);
+	void *p;
+	int fd, i;
+
+	(void)dev;
+	if (gfp & GFP_DIRECT_RECLAIM_HOST)
+		hostk_k_might_sleep("dma_alloc_coherent with a sleeping gfp");
+	if (size == 0 || len > DMA_SLOT)
+		return NULL;
+	fd = memfd_create("hostk-dma", MFD_CLOEXEC);
+	if (fd < 0)
+		return NULL;
+	if (ftruncate(fd, (off_t)len) != 0) {
+		close(fd);
+		return NULL;
+	}
+	p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
+	if (p == MAP_FAILED) {
+		close(fd);
+		return NULL;
+	}
+	pthread_mutex_lock(&dma_lock);
+	for (i = 0; i < DMA_SLOTS; i++) {
+		if (!bufs[i].vaddr) {
+			b = &bufs[i];
+			b->phys = DMA_BASE + (uint64_t)i * DMA_SLOT;
+			b->size = len;
+			b->fd = fd;
+			b->vaddr = p;
+			break;
+		}
+	}
+	pthread_mutex_unlock(&dma_lock);
+	if (!b) {
+		munmap(p, len);
+		close(fd);
+		return NULL;
+	}
+	*dma_handle = b->phys;
+	return p;
+}
+
+void dma_free_coherent(struct device *dev, size_t size, void *cpu_addr,
+		       unsigned long long dma_handle)
+{
+	int i;
+
+	(void)dev;
+	(void)size;
+	pthread_mutex_lock(&dma_lock);
+	for (i = 0; i < DMA_SLOTS; i++) {
+		struct dma_buf *b = &bufs[i];
+
+		if (b->vaddr && b->vaddr == cpu_addr) {
+			if (b->phys != dma_handle)
+				hostk_bug("dma_free_coherent: handle 0x%llx does not match %p", dma_handle,
+					  cpu_addr);
+			munmap(b->vaddr, b->size);
+			close(b->fd);
+			b->vaddr = NULL;
+			pthread_mutex_unlock(&dma_lock);
+			return;
+		}
+	}
+	pthread_mutex_unlock(&dma_lock);
+	hostk_bug("dma_free_coherent of %p, which dma_alloc_coherent did not return", cpu_addr);
+}
+
+int dma_set_mask(struct device *dev, unsigned long long mask)
+{
+	if (dev->dma_mask)
+		*dev->dma_mask = mask;
+	return 0;
+}
+
+int dma_set_coherent_mask(struct device *dev, unsigned long long mask)
+{
+	dev->coherent_dma_mask = mask;
+	return 0;
+}
+
+int dma_set_mask_and_coherent(struct device *dev, unsigned long long mask)
+{
+	dma_set_mask(dev, mask);
+	return dma_set_coherent_mask(dev, mask);
+}
+
+static struct dma_buf *buf_of_phys_locked(uint64_t phys, uint64_t len)
+{
+	for (int i = 0; i < DMA_SLOTS; i++) {
+		struct dma_buf *b = &bufs[i];
+
+		if (b->vaddr && phys >= b->phys && phys + len <= b->phys + b->size && phys + len >= phys)
+			return b;
+	}
+	return NULL;
+}
+
+int hostk_dma_lookup(uint64_t phys, uint64_t len, int *fd, uint64_t *offset)
+{
+	struct dma_buf *b;
+
+	pthread_mutex_lock(&dma_lock);
+	b = buf_of_phys_locked(phys, len);
+	if (b) {
+		*fd = b->fd;
+		*offset = phys - b->phys;
+	}
+	pthread_mutex_unlock(&dma_lock);
+	return b ? 0 : -ENOENT;
+}
+
+int hostk_dma_region_fd(uint64_t phys, uint64_t *offset)
+{
+	int fd;
+
+	if (hostk_dma_lookup(phys, 1, &fd, offset))
+		return -ENOENT;
+	return fd;
+}
+
+void *memremap(unsigned long long offset, size_t size, unsigned long flags)
+{
+	struct dma_buf *b;
+	struct alias *a;
+	uint64_t start, len;
+	void *p = NULL;
+
+	(void)flags;
+	a = calloc(1, sizeof(*a));
+	if (!a)
+		return NULL;
+	pthread_mutex_lock(&dma_lock);
+	b = buf_of_phys_locked(offset, size ? size : 1);
+	if (b) {
+		start = (offset - b->phys) & ~(PAGE - 1);
+		len = page_align(offset - b->phys + size) - start;
+		p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, b->fd,
+			 (off_t)start);
+		if (p == MAP_FAILED) {
+			p = NULL;
+		} else {
+			a->addr = p;
+			a->len = len;
+			a->phys = b->phys + start;
+			a->next = aliases;
+			aliases = a;
+			p = (char *)p + (offset - a->phys);
+		}
+	}
+	pthread_mutex_unlock(&dma_lock);
+	if (!p) {
+		free(a);
+		printk("\0014memremap: 0x%llx+0x%zx is not DMA memory\n", offset, size);
+	}
+	return p;
+}
+
+void memunmap(void *addr)
+{
+	struct alias **pp, *a = NULL;
+
+	pthread_mutex_lock(&dma_lock);
+	for (pp = &aliases; *pp; pp = &(*pp)->next) {
+		if ((char *)addr >= (char *)(*pp)->addr &&
+		    (char *)addr < (char *)(*pp)->addr + (*pp)->len) {
+			a = *pp;
+			*pp = a->next;
+			break;
+		}
+	}
+	pthread_mutex_unlock(&dma_lock);
+	if (!a)
+		hostk_bug("memunmap of %p, which memremap did not return", addr);
+	munmap(a->addr, a->len);
+	free(a);
+}
+
+unsigned long long virt_to_phys(volatile void *address)
+{
+	uintptr_t p = (uintptr_t)address;
+	unsigned long long phys = 0;
+	bool found = false;
+
+	pthread_mutex_lock(&dma_lock);
+	for (int i = 0; i < DMA_SLOTS && !found; i++) {
+		struct dma_buf *b = &bufs[i];
+
+		if (b->vaddr && p >= (uintptr_t)b->vaddr && p < (uintptr_t)b->vaddr + b->size) {
+			phys = b->phys + (p - (uintptr_t)b->vaddr);
+			found = true;
+		}
+	}
+	for (struct alias *a = aliases; a && !found; a = a->next) {
+		if (p >= (uintptr_t)a->addr && p < (uintptr_t)a->addr + a->len) {
+			phys = a->phys + (p - (uintptr_t)a->addr);
+			found = true;
+		}
+	}
+	pthread_mutex_unlock(&dma_lock);
+	if (!found)
+		hostk_bug("virt_to_phys(%p): not DMA memory; the host only knows DMA buffers",
+			  (void *)p);
+	return phys;
+}

@@ -1,0 +1,147 @@
+// The simulated clock: speed factor, jiffies, sleeps, busy-waits, tick listeners.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <vector>
+
+#include "kside.h"
+#include "test_util.h"
+
+class ClockAtSpeed : public ::testing::TestWithParam<double> {};
+
+TEST_P(ClockAtSpeed, MsleepTakesSimulatedTimeScaledToRealTime)
+{
+    const double speed = GetParam();
+    ClockSpeed cs(speed);
+    uint64_t sim0 = hostk_clock_now_ns();
+    unsigned long j0 = ks_jiffies();
+    auto real0 = std::chrono::steady_clock::now();
+
+    ks_msleep(200);
+
+    double real_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
+    double sim_ms = sim_ms_since(sim0);
+    // As the kernel: msleep(200) sleeps 20 jiffies + 1, ending on a jiffy edge.
+    EXPECT_GE(sim_ms, 200.0);
+    EXPECT_LT(sim_ms, 200.0 + 20.0 + 30.0 * speed);
+    EXPECT_GE(ks_jiffies() - j0, 20u);
+    EXPECT_LE(ks_jiffies() - j0, 22u + static_cast<unsigned long>(3 * speed));
+    EXPECT_NEAR(real_ms, sim_ms / speed, 5.0 + sim_ms / speed * 0.2);
+}
+
+TEST_P(ClockAtSpeed, MdelayBusyWaitsOnSimulatedTime)
+{
+    const double speed = GetParam();
+    ClockSpeed cs(speed);
+    uint64_t sim0 = hostk_clock_now_ns();
+    auto real0 = std::chrono::steady_clock::now();
+
+    ks_mdelay(100);
+
+    double real_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
+    EXPECT_GE(sim_ms_since(sim0), 100.0);
+    EXPECT_LT(real_ms, 100.0 / speed + 30.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ClockAtSpeed, ::testing::Values(1.0, 10.0));
+
+TEST(Clock, SpeedChangeNeverMakesTimeJump)
+{
+    uint64_t before = hostk_clock_now_ns();
+    hostk_clock_set_speed(1000.0);
+    uint64_t after = hostk_clock_now_ns();
+    hostk_clock_set_speed(1.0);
+    uint64_t back = hostk_clock_now_ns();
+
+    EXPECT_GE(after, before);
+    EXPECT_LT(after - before, 50'000'000u);  // a few ms of real time at most x1000
+    EXPECT_GE(back, after);
+    EXPECT_EQ(hostk_clock_speed(), 1.0);
+}
+
+TEST(Clock, NonPositiveSpeedIsIgnored)
+{
+    hostk_clock_set_speed(0.0);
+    hostk_clock_set_speed(-3.0);
+    EXPECT_EQ(hostk_clock_speed(), 1.0);
+}
+
+TEST(Clock, JiffiesAndKtimeFollowTheSameClock)
+{
+    // Like the kernel, jiffies start five minutes before the 32-bit wrap.
+    EXPECT_EQ(ks_initial_jiffies(), 4294937296ul);
+    uint64_t now = hostk_clock_now_ns();
+    unsigned long j = ks_jiffies();
+    long long kt = ks_ktime_get();
+    EXPECT_NEAR(static_cast<double>(j - ks_initial_jiffies()), now / 10e6, 1.0);
+    EXPECT_GE(static_cast<uint64_t>(kt), now);
+    EXPECT_LT(static_cast<uint64_t>(kt) - now, 10'000'000u);
+}
+
+TEST(Clock, ConversionsRoundUpLikeTheKernel)
+{
+    struct {
+        unsigned int ms;
+        unsigned long jiffies;
+    } ms_cases[] = {{0, 0}, {1, 1}, {10, 1}, {11, 2}, {999, 100}, {1000, 100},
+                    {UINT_MAX, (LONG_MAX >> 1) - 1}};
+    for (auto c : ms_cases)
+        EXPECT_EQ(ks_msecs_to_jiffies(c.ms), c.jiffies) << c.ms << " ms";
+
+    struct {
+        unsigned int us;
+        unsigned long jiffies;
+    } us_cases[] = {{0, 0}, {1, 1}, {10000, 1}, {10001, 2}};
+    for (auto c : us_cases)
+        EXPECT_EQ(ks_usecs_to_jiffies(c.us), c.jiffies) << c.us << " us";
+
+    EXPECT_EQ(ks_jiffies_to_msecs(7), 70u);
+}
+
+TEST(Clock, TimeAfterSurvivesWrap)
+{
+    unsigned long a = ULONG_MAX - 5, b = a + 10;  // b wrapped past zero
+    EXPECT_TRUE(ks_time_after(b, a));
+    EXPECT_FALSE(ks_time_after(a, b));
+    EXPECT_FALSE(ks_time_after(a, a));
+}
+
+TEST(Clock, TickListenerRunsEverySimulatedPeriodUntilRemoved)
+{
+    ClockSpeed cs(10.0);
+    struct Rec {
+        std::atomic<int> calls{0};
+        std::atomic<uint64_t> last{0};
+        std::atomic<bool> monotonic{true};
+    } rec;
+    auto cb = [](void *opaque, uint64_t now) {
+        auto *r = static_cast<Rec *>(opaque);
+        if (now < r->last.load())
+            r->monotonic = false;
+        r->last = now;
+        r->calls++;
+    };
+    uint64_t start = hostk_clock_now_ns();
+    hostk_tick_listener *l = hostk_clock_add_tick_listener(cb, &rec, 10'000'000);
+    ASSERT_NE(l, nullptr);
+
+    hostk_clock_sleep_ns(500'000'000);  // 50 periods of simulated time
+    int calls = rec.calls.load();
+    hostk_clock_remove_tick_listener(l);
+    int after_remove = rec.calls.load();
+    hostk_clock_sleep_ns(100'000'000);
+
+    EXPECT_GE(calls, 40);
+    EXPECT_LE(calls, 51);
+    EXPECT_GE(rec.last.load(), start + 10'000'000);
+    EXPECT_TRUE(rec.monotonic.load());
+    EXPECT_EQ(rec.calls.load(), after_remove);
+}
+
+TEST(Clock, TickListenerRejectsZeroPeriod)
+{
+    EXPECT_EQ(hostk_clock_add_tick_listener([](void *, uint64_t) {}, nullptr, 0), nullptr);
+}

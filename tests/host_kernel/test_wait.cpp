@@ -1,0 +1,96 @@
+// wait_event family on the simulated clock, and kernel threads.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "kside.h"
+#include "test_util.h"
+
+namespace {
+// Sets the condition after delay_ms of simulated time, from another thread.
+std::thread wake_later(int delay_ms, bool interruptible_only)
+{
+    return std::thread([=] {
+        hostk_clock_sleep_ns(static_cast<uint64_t>(delay_ms) * 1'000'000);
+        ks_wq_set_and_wake(interruptible_only);
+    });
+}
+}  // namespace
+
+TEST(WaitEvent, WakesEarlyWithTheJiffiesLeft)
+{
+    ClockSpeed cs(10.0);
+    ks_wq_reset();
+    uint64_t t0 = hostk_clock_now_ns();
+    std::thread waker = wake_later(100, false);
+
+    long left = ks_wq_wait_timeout(100);  // 1 s
+    waker.join();
+
+    EXPECT_GT(left, 70);
+    EXPECT_LE(left, 91);
+    EXPECT_LT(sim_ms_since(t0), 400.0);
+}
+
+TEST(WaitEvent, TimesOutWithZero)
+{
+    ClockSpeed cs(10.0);
+    ks_wq_reset();
+    uint64_t t0 = hostk_clock_now_ns();
+
+    EXPECT_EQ(ks_wq_wait_timeout(20), 0);
+    EXPECT_GE(sim_ms_since(t0), 190.0);
+}
+
+TEST(WaitEvent, ConditionAlreadyTrueReturnsTheWholeTimeout)
+{
+    ks_wq_set_and_wake(false);
+    EXPECT_EQ(ks_wq_wait_timeout(20), 20);
+    EXPECT_EQ(ks_wq_wait_interruptible_timeout(20), 20);
+}
+
+// wake_up_interruptible only wakes interruptible sleepers: an uninterruptible
+// waiter sees the condition only when its timeout expires, and then reports
+// 1 jiffy left (condition true at the deadline), as the kernel does.
+TEST(WaitEvent, InterruptibleWakeUpLeavesUninterruptibleSleepers)
+{
+    ClockSpeed cs(10.0);
+    ks_wq_reset();
+    uint64_t t0 = hostk_clock_now_ns();
+    std::thread waker = wake_later(50, true);
+
+    long left = ks_wq_wait_timeout(30);
+    waker.join();
+    EXPECT_EQ(left, 1);
+    EXPECT_GE(sim_ms_since(t0), 290.0);
+
+    ks_wq_reset();
+    t0 = hostk_clock_now_ns();
+    waker = wake_later(50, true);
+    left = ks_wq_wait_interruptible_timeout(30);
+    waker.join();
+    EXPECT_GT(left, 10);
+    EXPECT_LT(sim_ms_since(t0), 250.0);
+}
+
+TEST(Kthread, StopWakesTheThreadAndReturnsItsResult)
+{
+    ClockSpeed cs(10.0);
+    ASSERT_EQ(ks_kthread_counting_run(), 0);
+    hostk_clock_sleep_ns(100'000'000);
+    uint64_t t0 = hostk_clock_now_ns();
+
+    int count = ks_kthread_counting_stop();  // thread sleeps 1 s per round
+
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, 2);
+    EXPECT_LT(sim_ms_since(t0), 500.0);
+}
+
+TEST(Kthread, NeverWokenThreadIsStoppedWithoutRunning)
+{
+    int ran = 0;
+    EXPECT_EQ(ks_kthread_never_woken(&ran), -EINTR);
+    EXPECT_EQ(ran, 0);
+}
