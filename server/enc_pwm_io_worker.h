@@ -1,0 +1,137 @@
+// enc_pwm_io_worker.h - the print server's device client of mechdrive.
+//
+// CEncPwmIOWorker owns "/dev/enc-pwm": it opens and maps it at start-up,
+// builds every command record the print server sends (one write() each,
+// 64 bytes unless stated: byte 0 0x60, byte 7 the code, multi-byte fields
+// big-endian, byte 63 1 except in records 1, 3, 160 and 162), issues the
+// ioctls and asks the driver for the media calibration answer. Record
+// writes are serialised by one lock; ioctls take none.
+//
+// Without a driver every record write and ioctl fails with a log line and
+// the print server runs on CSharedPrinterInfo's private block.
+#ifndef TAVOLIN_ENC_PWM_IO_WORKER_H
+#define TAVOLIN_ENC_PWM_IO_WORKER_H
+
+#include <QMutex>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+
+#include "enc_pwm_device.h"
+#include "protocol_devsub.h"
+
+#define ENC_PWM_DEVICE_PATH     "/dev/enc-pwm"
+
+// What record 161 takes from a page (CPageSettings names the same members).
+struct PrintBufferRequest {
+    qint32 buf_num;         // m_buf_num: the claimed buffer 0..7
+    qint32 dpi_mode;        // m_dpi_mode: 0 300 dpi, 1 600 dpi
+    qint32 nozzle_mode;     // m_nozzle_mode
+    qint32 last_remain;     // m_LastRemain: rows of the last, partial swath step
+    qint32 direction_mode;  // m_direction_mode
+    qint32 copy_count;      // m_PrintOpt.CopyCount
+    qint32 height;          // m_PrintOpt.Height: rows of the page
+    qint32 swath_count;     // m_swath_count
+    qint32 multipass_num;   // m_multipass_num
+    qint32 seamless_val;    // m_seamless_val: overlap rows between swaths
+};
+
+class CEncPwmIOWorker
+{
+public:
+    CEncPwmIOWorker();
+    ~CEncPwmIOWorker();
+
+    CEncPwmIOWorker(const CEncPwmIOWorker &) = delete;
+    CEncPwmIOWorker &operator=(const CEncPwmIOWorker &) = delete;
+
+    // Opens and maps the device, loads the QA file and primes the driver.
+    bool EncPwmIOInit(const QString &path);
+    // One record write under the write lock: write, flush, fsync.
+    int EncPwmWriteData(const void *bytes, int length);
+
+    // Records.
+    void encpwm_StopPrinting();
+    void encpwm_PreparePrint();
+    void encpwm_DoEject();
+    void encpwm_DoFhuTest();
+    void encpwm_DoPruTest();
+    void encpwm_SpotLampSet(int on);
+    void encpwm_DoCutPaper();
+    void encpwm_DoAlignPaper();
+    void encpwm_paperForward(int n, int cut);
+    void encpwm_papreForwardDetail(int n);
+    void encpwm_paperBackwardDetail(int n);
+    void encpwm_SetIDBits(quint32 id, int count);
+    void encpwm_DoServicing(int mode);
+    void encpwm_DoCapping();
+    void encpwm_DoUnCapping();
+    void encpwm_DoSpit();
+    void encpwm_InkPwrOn();
+    void encpwm_InkPwrOff();
+    void SetMediaInfo();
+    void DoRecoverStatus();
+    void encpwm_DoActionCommand(int action, int value);
+    void encpwm_DoEjectPaperAndCut();
+    int GetMediaInfo();
+    void encpwm_loadqa();
+    void encpwm_loadFactorySetting();
+    void encpwm_machinesleep(int mode);
+    void encpwm_DoStartDoc();
+    void encpwm_DoEndDoc();
+    void encpwm_DoPausePrinting(int p);
+    void encpwm_SendCmd(quint32 code, quint8 a, quint8 b, quint8 c);
+
+    // Record 161 for a page (any type with the members of CPageSettings).
+    template <typename Page>
+    void encpwm_DoPrint(const Page *page)
+    {
+        PrintBufferRequest r;
+        r.buf_num = page->m_buf_num;
+        r.dpi_mode = page->m_dpi_mode;
+        r.nozzle_mode = page->m_nozzle_mode;
+        r.last_remain = page->m_LastRemain;
+        r.direction_mode = page->m_direction_mode;
+        r.copy_count = page->m_PrintOpt.CopyCount;
+        r.height = page->m_PrintOpt.Height;
+        r.swath_count = page->m_swath_count;
+        r.multipass_num = page->m_multipass_num;
+        r.seamless_val = page->m_seamless_val;
+        encpwm_SendPrintBuffer(r);
+    }
+    void encpwm_SendPrintBuffer(const PrintBufferRequest &page);
+
+    // Swaths of buffer index ready to print; a store into the shared block.
+    void encpwm_updateswath(int count, int index);
+
+    // Ioctls.
+    void encpwm_ioctl_setPos0();
+    void encpwm_ioctl_startMotor();
+    void encpwm_ioctl_returnMotor();
+    void encpwm_ioctl_move2pos();
+    void encpwm_ioctl_stopMotor();
+    void encpwm_ioctl_SetPosMode(int mode);
+    void encpwm_ioctl_getprtparam(_DevSub_MotorParam_ *param);
+    void encpwm_ioctl_setprtparam(const _DevSub_MotorParam_ *param);
+    void encpwm_ioctl_getDebugCnt(struct debug_count *out);
+    void encpwm_ioctl_getDebugInfo(_DevSub_GetDebugInfo_Extra_ *extra);
+    void encpwm_ioctl_getSensor(struct sensor_answer *out);
+    void encpwm_ioctl_getPrintedSwath(quint32 *out);
+    void encpwm_ioctl_getTsrTemp(struct tsr_temp *out);
+    int encpwm_ioctl_checkBusy();   // the servo's busy word, or -1
+
+    CEncPwmDevice *Device() const { return m_pDevice; }
+
+private:
+    int SendRecord(const struct PwmCmdRecord &record, int length);
+    int Ioctl(unsigned number, uintptr_t arg);
+
+    quint32 m_uReserved = 0;
+    CEncPwmDevice *m_pDevice = nullptr;     // created by EncPwmIOInit, never closed
+    QMutex m_WriteMutex;
+};
+
+extern CEncPwmIOWorker g_PwmIoWorker;
+
+#endif  // TAVOLIN_ENC_PWM_IO_WORKER_H

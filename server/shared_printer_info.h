@@ -1,0 +1,77 @@
+// shared_printer_info.h - the print server's side of the shared block.
+//
+// CSharedPrinterInfo holds the two views of the driver's region that the
+// device client mapped: the block printer_info (uncached) and the print
+// buffer area (cached, region offset 0x8000). It claims print buffers for
+// page jobs, strictly in turn, converts the driver's buffer addresses into
+// the print server's own, loads the QA file into the block and reports
+// error bits. Without a driver it holds a private block of its own, in which
+// the printer state stays 0 (not ready) and no print buffer can be claimed.
+//
+// The busy mask print_selected is changed by both sides: this side sets the
+// bit of a buffer it claims, the driver clears it when the page is printed.
+// Both do it with atomic byte operations, so neither loses the other's bit.
+#ifndef TAVOLIN_SHARED_PRINTER_INFO_H
+#define TAVOLIN_SHARED_PRINTER_INFO_H
+
+#include <QMutex>
+#include <QtGlobal>
+
+#include "printer_info.h"
+
+typedef struct printer_info _Printer;
+
+#define QA_FILE_PATH            "/opt/prj/tavolinQA.bin"
+#define PRINT_CLAIM_REGION      0x8000000u      // claims stay in the region's first 128 MB
+#define PRINT_MAX_SWATHS        255             // buf_info swath count is a byte
+#define PRINT_MAX_ROWS          65535           // buf_info image height is 16 bits
+
+class CSharedPrinterInfo
+{
+public:
+    CSharedPrinterInfo();                             // a private block
+    CSharedPrinterInfo(_Printer *block, quint8 *area);  // the driver's views
+    ~CSharedPrinterInfo();
+
+    CSharedPrinterInfo(const CSharedPrinterInfo &) = delete;
+    CSharedPrinterInfo &operator=(const CSharedPrinterInfo &) = delete;
+
+    void SetDriverShareMemoryAddr(_Printer *block, quint8 *area);
+
+    // Claims the next print buffer for a page of size bytes in swathCount
+    // swaths and rows rows; returns its start in the print area and its
+    // index, or nullptr when the page cannot be placed, no area is mapped or
+    // a stop request ended the wait. Waits in 100 ms steps while the buffer
+    // whose turn it is, or a busy buffer whose bytes it would cover, is busy.
+    quint8 *GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows);
+
+    quint8 *ConvertKernAddrToUserAddr(int n);
+    // Any cma_addr-based address of the print area (USB page data, buffers);
+    // nullptr when length bytes from there are not inside the mapped area.
+    quint8 *KernAddrToUserAddr(quint32 kernAddr, quint32 length);
+
+    int loadQaValue();
+    bool IsPrinterHasErr();
+    void clear_buf_info();
+
+    bool IsPrivateBlock() const { return m_pPrivate != nullptr && m_pPrinter == m_pPrivate; }
+    quint8 BusyMask() const;
+
+    quint8 m_ucNextBuffer = 0;          // the buffer whose turn is next (mod 8)
+    _Printer *m_pPrinter = nullptr;     // the shared block
+    quint8 *m_cached_buffer = nullptr;  // the print area; null while none is mapped
+    qint32 m_iFire1Base = 0;            // fire1_pos as the QA file gave it
+    qint32 m_iFire2Base = 0;            // fire2_pos as the QA file gave it
+    qint32 m_iLoadPosBase = 0;          // load_pos as the QA file gave it
+
+private:
+    bool WaitWhileBusy(quint8 mask, int index);
+    quint8 OverlappingBusy(int index, quint32 size) const;
+
+    _Printer *m_pPrivate = nullptr;     // owned private block
+    QMutex m_ClaimMutex;                // one claim at a time (TCP and USB pages)
+};
+
+extern CSharedPrinterInfo *g_SharedPrinterInfo;
+
+#endif  // TAVOLIN_SHARED_PRINTER_INFO_H

@@ -1,0 +1,295 @@
+#include "fake_enc_pwm_peer.h"
+
+#include "devsock_protocol.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+bool recvAll(int fd, void *data, size_t length)
+{
+    char *p = static_cast<char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::recv(fd, p, length, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool sendAll(int fd, const void *data, size_t length)
+{
+    const char *p = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool sendReply(int fd, uint32_t op, int32_t result, const QByteArray &payload, int passFd = -1)
+{
+    _DevSockReply_ reply;
+    reply.magic = DEVSOCK_MAGIC;
+    reply.op = op;
+    reply.result = result;
+    reply.length = uint32_t(payload.size());
+    if (passFd < 0) {
+        if (!sendAll(fd, &reply, sizeof(reply)))
+            return false;
+    } else {
+        char control[CMSG_SPACE(sizeof(int))];
+        std::memset(control, 0, sizeof(control));
+        struct iovec iov;
+        iov.iov_base = &reply;
+        iov.iov_len = sizeof(reply);
+        struct msghdr msg;
+        std::memset(&msg, 0, sizeof(msg));
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
+        if (::sendmsg(fd, &msg, MSG_NOSIGNAL) != ssize_t(sizeof(reply)))
+            return false;
+    }
+    return payload.isEmpty() || sendAll(fd, payload.constData(), size_t(payload.size()));
+}
+
+}  // namespace
+
+CFakeEncPwmPeer::CFakeEncPwmPeer(quint32 cmaAddr)
+{
+    m_iRegionFd = ::memfd_create("tavolin-test-region", MFD_CLOEXEC);
+    if (m_iRegionFd < 0 || ::ftruncate(m_iRegionFd, PI_REGION_SIZE) != 0)
+        return;
+    void *p = ::mmap(nullptr, PI_REGION_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, m_iRegionFd, 0);
+    if (p == MAP_FAILED)
+        return;
+    m_pRegion = static_cast<quint8 *>(p);
+
+    // What the driver has set up by the time the print server opens it.
+    printer_info *b = block();
+    std::memcpy(b->signature, PI_SIGNATURE_DRIVER, sizeof(PI_SIGNATURE_DRIVER));
+    b->cma_size = PI_REGION_SIZE;
+    b->cma_addr = cmaAddr;
+    b->p_addr = 0x10000000u;
+    for (int i = 0; i < PI_BUFFER_SLOTS; ++i)
+        b->buf_info[i].buf = cmaAddr + quint32(i) * PI_BUFFER_STRIDE + PI_PRINT_AREA_OFFSET;
+    b->capture_buf = cmaAddr + PI_CAPTURE_OFFSET;
+    b->qa.load_pos = 760;
+    b->qa.cut_pos = 1200;
+    b->qa.fire1_pos = 823;
+    b->qa.fire2_pos = 3454;
+    b->qa.speedPRU = 600;
+    b->qa.fhuMoveStep = 529;
+    b->qa.qa_checksum = QA_CHECKSUM_VALID;
+    b->qa.seamless_mode = 1;
+    b->qa.seamless_val = 31;
+    b->qa.qa[8] = 1;
+    b->qa.qa[51] = 120;
+    b->qa.accel_speed = 600;
+    b->qa.EndPos = 3580;
+}
+
+CFakeEncPwmPeer::~CFakeEncPwmPeer()
+{
+    if (m_iStopFd >= 0) {
+        const uint64_t one = 1;
+        (void)!::write(m_iStopFd, &one, sizeof(one));
+    }
+    if (m_Thread.joinable())
+        m_Thread.join();
+    if (m_iStopFd >= 0)
+        ::close(m_iStopFd);
+    if (m_iListenFd >= 0)
+        ::close(m_iListenFd);
+    if (m_pRegion)
+        ::munmap(m_pRegion, PI_REGION_SIZE);
+    if (m_iRegionFd >= 0)
+        ::close(m_iRegionFd);
+}
+
+bool CFakeEncPwmPeer::listen(const QString &socketFile)
+{
+    if (!m_pRegion)
+        return false;
+    const QByteArray native = QFile::encodeName(socketFile);
+    struct sockaddr_un addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(addr.sun_path))
+        return false;
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    m_iListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_iListenFd < 0
+        || ::bind(m_iListenFd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0
+        || ::listen(m_iListenFd, 4) != 0)
+        return false;
+    m_iStopFd = ::eventfd(0, EFD_CLOEXEC);
+    m_Thread = std::thread([this] { serve(); });
+    return true;
+}
+
+void CFakeEncPwmPeer::serve()
+{
+    int conn = -1;
+    for (;;) {
+        struct pollfd fds[2];
+        fds[0].fd = m_iStopFd;
+        fds[0].events = POLLIN;
+        fds[1].fd = conn >= 0 ? conn : m_iListenFd;
+        fds[1].events = POLLIN;
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents)
+            break;
+        if (!fds[1].revents)
+            continue;
+        if (conn < 0) {
+            conn = ::accept4(m_iListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        } else if (!serveConnection(conn)) {
+            ::close(conn);
+            conn = -1;
+        }
+    }
+    if (conn >= 0)
+        ::close(conn);
+}
+
+// Answers one request; false when the client has gone.
+bool CFakeEncPwmPeer::serveConnection(int fd)
+{
+    _DevSockRequest_ req;
+    if (!recvAll(fd, &req, sizeof(req)) || req.magic != DEVSOCK_MAGIC
+        || req.length > DEVSOCK_MAX_PAYLOAD)
+        return false;
+    QByteArray payload(int(req.length), 0);
+    if (req.length && !recvAll(fd, payload.data(), req.length))
+        return false;
+
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    switch (req.op) {
+    case DEVSOCK_WRITE: {
+        m_Writes << payload;
+        const int result = m_iWriteResult ? m_iWriteResult : payload.size();
+        lock.unlock();
+        return sendReply(fd, req.op, result, QByteArray());
+    }
+    case DEVSOCK_IOCTL: {
+        m_Ioctls << IoctlCall{req.number, req.value, payload};
+        const devsock_ioctl_shape shape = devsock_ioctl_arg(req.number);
+        const int result = m_IoctlResult.value(req.number, 0);
+        QByteArray out;
+        if (shape.dir == DEVSOCK_ARG_OUT && result >= 0) {
+            out = m_IoctlOut.value(req.number);
+            out.resize(int(shape.size));
+        }
+        lock.unlock();
+        return sendReply(fd, req.op, result, out);
+    }
+    case DEVSOCK_READ: {
+        m_ReadCounts << req.value;
+        const QByteArray answer = m_ReadAnswer.left(int(req.value));
+        m_ReadAnswer.clear();   // one answer per request, as the driver's store
+        lock.unlock();
+        return sendReply(fd, req.op, answer.size(), answer);
+    }
+    case DEVSOCK_POLL: {
+        const int mask = m_iPollMask;
+        lock.unlock();
+        return sendReply(fd, req.op, mask, QByteArray());
+    }
+    case DEVSOCK_MAP: {
+        lock.unlock();
+        _DevSockMap_ map;
+        map.region_size = PI_REGION_SIZE;
+        map.block_offset = 0;
+        map.block_length = PI_BLOCK_SIZE;
+        map.area_offset = PI_PRINT_AREA_OFFSET;
+        map.area_length = PI_PRINT_AREA_SIZE;
+        return sendReply(fd, req.op, 0,
+                         QByteArray(reinterpret_cast<const char *>(&map), sizeof(map)),
+                         m_iRegionFd);
+    }
+    default:
+        lock.unlock();
+        return sendReply(fd, req.op, -EINVAL, QByteArray());
+    }
+}
+
+void CFakeEncPwmPeer::setIoctlAnswer(unsigned number, const QByteArray &out, int result)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_IoctlOut[number] = out;
+    m_IoctlResult[number] = result;
+}
+
+void CFakeEncPwmPeer::setReadAnswer(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_ReadAnswer = bytes;
+}
+
+void CFakeEncPwmPeer::setPollMask(int mask)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_iPollMask = mask;
+}
+
+void CFakeEncPwmPeer::setWriteResult(int result)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_iWriteResult = result;
+}
+
+QList<QByteArray> CFakeEncPwmPeer::writes() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Writes;
+}
+
+QList<CFakeEncPwmPeer::IoctlCall> CFakeEncPwmPeer::ioctls() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Ioctls;
+}
+
+QList<quint32> CFakeEncPwmPeer::readCounts() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_ReadCounts;
+}
+
+void CFakeEncPwmPeer::clearRecords()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Writes.clear();
+    m_Ioctls.clear();
+    m_ReadCounts.clear();
+}

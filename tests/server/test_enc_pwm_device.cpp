@@ -1,0 +1,188 @@
+// The device seam: the same calls over the simulator's socket, over a
+// character device, and with nothing at the path.
+#include "enc_pwm_device.h"
+
+#include "devsock_protocol.h"
+#include "fake_enc_pwm_peer.h"
+#include "tavo_test_support.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+class DeviceSeam : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Root.mkdir("/dev"); }
+
+    CTempRoot m_Root;
+};
+
+TEST_F(DeviceSeam, NothingAtThePathNeitherExistsNorOpens)
+{
+    CEncPwmDevice dev("/dev/enc-pwm");
+    EXPECT_FALSE(dev.exists());
+    EXPECT_FALSE(dev.open());
+    EXPECT_EQ(dev.kind(), CEncPwmDevice::KIND_NONE);
+    const char record[64] = {0x60};
+    EXPECT_EQ(dev.write(record, sizeof(record)), -1);
+    EXPECT_EQ(dev.ioctl(PWM_DISABLE, uintptr_t(0)), -1);
+    EXPECT_EQ(dev.map(0, PI_BLOCK_SIZE), nullptr);
+}
+
+TEST_F(DeviceSeam, EachCallCrossesTheSocketAsItsArgumentSays)
+{
+    CFakeEncPwmPeer peer;
+    ASSERT_TRUE(peer.listen(m_Root.file("/dev/enc-pwm")));
+    CEncPwmDevice dev("/dev/enc-pwm");
+    ASSERT_TRUE(dev.open());
+    EXPECT_EQ(dev.kind(), CEncPwmDevice::KIND_SOCKET);
+
+    QByteArray record(64, 0);
+    record[0] = 0x60;
+    record[7] = char(PWMCMD_SPIT);
+    EXPECT_EQ(dev.write(record.constData(), size_t(record.size())), 64);
+    EXPECT_EQ(dev.fsync(), 0);
+    ASSERT_EQ(peer.writes().size(), 1);
+    EXPECT_EQ(peer.writes()[0], record);
+
+    // By value, block in, block out, nothing.
+    EXPECT_EQ(dev.ioctl(PWM_DUTY_SET, uintptr_t(1234)), 0);
+    PWM_data in;
+    std::memset(&in, 0, sizeof(in));
+    in.moving_position = 3580;
+    EXPECT_EQ(dev.ioctl(START_CARRIAGE_MOVE, &in), 0);
+    QByteArray sensors(sizeof(sensor_answer), 0);
+    for (int i = 0; i < sensors.size(); ++i)
+        sensors[i] = char(i + 1);
+    peer.setIoctlAnswer(GET_SENSOR, sensors);
+    sensor_answer answer;
+    std::memset(&answer, 0xAA, sizeof(answer));
+    EXPECT_EQ(dev.ioctl(GET_SENSOR, &answer), 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&answer), sizeof(answer)), sensors);
+    EXPECT_EQ(dev.ioctl(ENC_POSITION_ZERO, uintptr_t(0)), 0);
+
+    const QList<CFakeEncPwmPeer::IoctlCall> calls = peer.ioctls();
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[0].number, unsigned(PWM_DUTY_SET));
+    EXPECT_EQ(calls[0].value, 1234u);
+    EXPECT_TRUE(calls[0].in.isEmpty());
+    EXPECT_EQ(calls[1].number, unsigned(START_CARRIAGE_MOVE));
+    EXPECT_EQ(calls[1].in, QByteArray(reinterpret_cast<const char *>(&in), sizeof(in)));
+    EXPECT_TRUE(calls[2].in.isEmpty());
+    EXPECT_EQ(calls[3].number, unsigned(ENC_POSITION_ZERO));
+    EXPECT_TRUE(calls[3].in.isEmpty());
+
+    // A driver failure comes back as -1 and errno, and fills nothing.
+    peer.setIoctlAnswer(GET_PRT_PARAM, QByteArray(), -EFAULT);
+    PWM_data out;
+    std::memset(&out, 0x5A, sizeof(out));
+    errno = 0;
+    EXPECT_EQ(dev.ioctl(GET_PRT_PARAM, &out), -1);
+    EXPECT_EQ(errno, EFAULT);
+    EXPECT_EQ(out.accel_speed, 0x5A5A5A5A);
+    EXPECT_EQ(dev.ioctl(GET_SENSOR, static_cast<void *>(nullptr)), -1);
+    EXPECT_EQ(errno, EFAULT);
+
+    // read() gives what the answer holds, at most count bytes.
+    peer.setReadAnswer(QByteArray("\x96\x00\x01" "abcdefghijkl", 15));
+    char buffer[32];
+    EXPECT_EQ(dev.read(buffer, 8), 8);
+    EXPECT_EQ(QByteArray(buffer, 3), QByteArray("\x96\x00\x01", 3));
+    EXPECT_EQ(dev.read(buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(peer.readCounts(), (QList<quint32>{8, 32}));
+
+    peer.setPollMask(POLLIN | POLLRDNORM);
+    EXPECT_EQ(dev.poll(10), POLLIN | POLLRDNORM);
+}
+
+TEST_F(DeviceSeam, MappedViewsShareTheRegionWithThePeer)
+{
+    CFakeEncPwmPeer peer;
+    ASSERT_TRUE(peer.listen(m_Root.file("/dev/enc-pwm")));
+    CEncPwmDevice dev("/dev/enc-pwm");
+    ASSERT_TRUE(dev.open());
+
+    auto *block = static_cast<printer_info *>(dev.map(0, PI_BLOCK_SIZE));
+    auto *area = static_cast<quint8 *>(dev.map(PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(area, nullptr);
+
+    EXPECT_EQ(block->cma_addr, peer.block()->cma_addr);
+    block->status.swath_ready[3] = 17;
+    EXPECT_EQ(peer.block()->status.swath_ready[3], 17u);
+    peer.block()->status.state = PRT_READY;
+    EXPECT_EQ(block->status.state, PRT_READY);
+    area[10] = 0x42;
+    area[PI_PRINT_AREA_SIZE - 1] = 0x24;
+    EXPECT_EQ(peer.region()[PI_PRINT_AREA_OFFSET + 10], 0x42);
+    EXPECT_EQ(peer.region()[PI_REGION_SIZE - 1], 0x24);
+
+    EXPECT_EQ(dev.map(PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE + 1), nullptr);
+    EXPECT_EQ(dev.map(PI_REGION_SIZE, 4096), nullptr);
+}
+
+TEST_F(DeviceSeam, PeerThatGoesAwayFailsTheCallsWithoutHanging)
+{
+    CEncPwmDevice dev("/dev/enc-pwm");
+    {
+        CFakeEncPwmPeer peer;
+        ASSERT_TRUE(peer.listen(m_Root.file("/dev/enc-pwm")));
+        ASSERT_TRUE(dev.open());
+        const char record[64] = {0x60};
+        EXPECT_EQ(dev.write(record, sizeof(record)), 64);
+    }
+    const char record[64] = {0x60};
+    EXPECT_EQ(dev.write(record, sizeof(record)), -1);
+    EXPECT_FALSE(dev.isOpen());
+    EXPECT_EQ(dev.ioctl(GET_BUSY, static_cast<void *>(nullptr)), -1);
+}
+
+TEST_F(DeviceSeam, SocketWithoutListenerDoesNotOpen)
+{
+    const QByteArray path = QFile::encodeName(m_Root.file("/dev/enc-pwm"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)), 0);
+    ::close(fd);    // the socket file stays, nobody listens
+
+    CEncPwmDevice dev("/dev/enc-pwm");
+    EXPECT_TRUE(dev.exists());
+    EXPECT_FALSE(dev.open());
+}
+
+TEST_F(DeviceSeam, CharacterDeviceIsUsedWithPlainCalls)
+{
+    // /dev/zero takes writes, reads zeros and maps shared memory: enough of
+    // a character device to show the plain calls are used.
+    ASSERT_TRUE(QFile::link("/dev/zero", m_Root.file("/dev/enc-pwm")));
+    CEncPwmDevice dev("/dev/enc-pwm");
+    ASSERT_TRUE(dev.open());
+    EXPECT_EQ(dev.kind(), CEncPwmDevice::KIND_CHARDEV);
+    const char record[64] = {0x60, 0, 0, 0, 0, 0, 0, char(PWMCMD_STATUS_CHECK)};
+    EXPECT_EQ(dev.write(record, sizeof(record)), 64);
+    char answer[32];
+    std::memset(answer, 1, sizeof(answer));
+    EXPECT_EQ(dev.read(answer, sizeof(answer)), 32);
+    EXPECT_EQ(answer[31], 0);
+    EXPECT_NE(dev.map(0, PI_BLOCK_SIZE), nullptr);
+    EXPECT_NE(dev.map(PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE), nullptr);
+}
+
+TEST_F(DeviceSeam, RegularFileIsNoDevice)
+{
+    m_Root.write("/dev/enc-pwm", QByteArray(4096, 0));
+    CEncPwmDevice dev("/dev/enc-pwm");
+    EXPECT_TRUE(dev.exists());
+    EXPECT_FALSE(dev.open());
+}
+
+}  // namespace
