@@ -120,6 +120,7 @@ int ks_plat_last_probe_error(void);
 unsigned int ks_plat_rate(void);	/* "ks,rate" read by the last probe */
 int ks_plat_led_present(void);
 int ks_plat_irq(void);
+int ks_plat_irq_count(void);	/* its interrupt handler's calls */
 unsigned int ks_plat_read_reg(unsigned long off);
 void ks_plat_set_power(int on);
 int ks_plat_read_button(void);

@@ -8,6 +8,7 @@
 #include <linux/device.h>
 #include <linux/dma-mapping.h>
 #include <linux/gpio/consumer.h>
+#include <linux/interrupt.h>
 #include <linux/io.h>
 #include <linux/kernel.h>
 #include <linux/module.h>
@@ -21,6 +22,8 @@
 #include "kside.h"
 
 /* ---- ks-plat ------------------------------------------------------------ */
+
+static atomic_t plat_irqs;
 
 struct ks_plat {
 	struct device *dev;
@@ -36,6 +39,14 @@ static struct ks_plat *last_plat;
 static atomic_t probes, removes;
 static int last_probe_error;
 static int reserved_mem_result;
+
+static irqreturn_t ks_plat_isr(int irq, void *dev_id)
+{
+	(void)irq;
+	(void)dev_id;
+	atomic_inc(&plat_irqs);
+	return IRQ_HANDLED;
+}
 
 static int ks_plat_probe(struct platform_device *pdev)
 {
@@ -71,6 +82,11 @@ static int ks_plat_probe(struct platform_device *pdev)
 		goto fail;
 	}
 	p->irq = platform_get_irq(pdev, 0);
+	if (p->irq > 0) {
+		err = devm_request_irq(dev, p->irq, ks_plat_isr, 0, "ks-plat", p);
+		if (err)
+			goto fail;
+	}
 	if (of_property_read_u32(dev->of_node, "ks,rate", &p->rate))
 		p->rate = 1000;
 	reserved_mem_result = of_reserved_mem_device_init(dev);
@@ -177,3 +193,8 @@ int ks_plat_reserved_mem(void)
 	return reserved_mem_result;
 }
 
+
+int ks_plat_irq_count(void)
+{
+	return atomic_read(&plat_irqs);
+}

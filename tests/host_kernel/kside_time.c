@@ -238,6 +238,9 @@ long ks_wq_wait_interruptible_timeout(long timeout)
 
 static struct task_struct *counter_task;
 
+static DECLARE_WAIT_QUEUE_HEAD(count_wq);
+
+/* Counts its rounds; each round waits up to 10 s for kthread_stop. */
 static int count_fn(void *data)
 {
 	int n = 0;
@@ -245,7 +248,7 @@ static int count_fn(void *data)
 	(void)data;
 	while (!kthread_should_stop()) {
 		n++;
-		schedule_timeout_interruptible(HZ);	/* kthread_stop wakes it early */
+		wait_event_interruptible_timeout(count_wq, kthread_should_stop(), 10 * HZ);
 	}
 	return n;
 }

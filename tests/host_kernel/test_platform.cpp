@@ -131,10 +131,18 @@ TEST_F(Platform, UnbindRunsRemoveAndReleasesManagedResources)
     ASSERT_EQ(hostk_platform_device_register(dev), 0);
     int removes = ks_plat_remove_count();
 
+    int irqs = ks_plat_irq_count();
+    hostk_irq_raise(40);
+    EXPECT_EQ(ks_plat_irq_count(), irqs + 1);
+
     hostk_platform_device_unregister(dev);
     dev = nullptr;
     EXPECT_EQ(ks_plat_remove_count(), removes + 1);
     EXPECT_EQ(hostk_gpio_get_output(12), 0);  // remove() switched it off
+    hostk_irq_raise(40);
+    EXPECT_EQ(ks_plat_irq_count(), irqs + 1);  // the devm interrupt was freed
+    EXPECT_EQ(ks_irq_request(40, false), 0);
+    ks_irq_free(40);
 
     // The devm GPIO was put: a new node on the same line binds again.
     make("ks3", "spot-pwr-gpio", 12);

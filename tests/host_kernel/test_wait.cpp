@@ -81,10 +81,11 @@ TEST(Kthread, StopWakesTheThreadAndReturnsItsResult)
     hostk_clock_sleep_ns(100'000'000);
     uint64_t t0 = hostk_clock_now_ns();
 
-    int count = ks_kthread_counting_stop();  // thread sleeps 1 s per round
+    // The thread waits on a queue for kthread_should_stop(); only the stop's
+    // wake-up can end that wait before its 10 s timeout.
+    int count = ks_kthread_counting_stop();
 
-    EXPECT_GE(count, 1);
-    EXPECT_LE(count, 2);
+    EXPECT_EQ(count, 1);
     EXPECT_LT(sim_ms_since(t0), 500.0);
 }
 
