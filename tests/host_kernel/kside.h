@@ -101,6 +101,9 @@ int ks_get_user_u32(unsigned int *x, const void *uptr);
 int ks_put_user_u16(unsigned short x, void *uptr);
 
 int ks_errno_value(const char *name);
+long ks_strscpy(char *dst, unsigned long size, const char *src);
+int ks_scnprintf_len(char *dst, unsigned long size, const char *word);
+int ks_zero_size_alloc_roundtrip(void);
 
 /* kside_chrdev.c: a character device "ks-echo" (module_init) */
 #define KS_IOC_DOUBLE 0xc0046b01u	/* _IOWR('k', 1, int) */

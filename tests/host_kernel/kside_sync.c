@@ -339,6 +339,35 @@ int ks_put_user_u16(unsigned short x, void *uptr)
 	return put_user(x, (u16 __user *)uptr);
 }
 
+long ks_strscpy(char *dst, unsigned long size, const char *src)
+{
+	return strscpy(dst, src, size);
+}
+
+int ks_scnprintf_len(char *dst, unsigned long size, const char *word)
+{
+	return scnprintf(dst, size, "<%s>", word);
+}
+
+/* kmalloc(0) gives ZERO_SIZE_PTR, which kfree and krealloc accept. */
+int ks_zero_size_alloc_roundtrip(void)
+{
+	void *p = kmalloc(0, GFP_KERNEL);
+	char *q;
+	int ok = p == ZERO_SIZE_PTR && ZERO_OR_NULL_PTR(p);
+
+	q = krealloc(p, 8, GFP_KERNEL);
+	ok = ok && q && !ZERO_OR_NULL_PTR(q);
+	kfree(q);
+	kfree(ZERO_SIZE_PTR);
+	kfree(NULL);
+	q = kcalloc(4, 16, GFP_KERNEL);
+	for (int i = 0; q && i < 64; i++)
+		ok = ok && q[i] == 0;
+	kfree(q);
+	return ok && kcalloc(~0UL / 2, 4, GFP_KERNEL) == NULL;
+}
+
 int ks_errno_value(const char *name)
 {
 	static const struct {

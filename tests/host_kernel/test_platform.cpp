@@ -99,6 +99,9 @@ TEST_F(Platform, ProbeSeesResourcesAndPropertiesOfItsNode)
     EXPECT_EQ(ks_plat_irq(), 40);
     EXPECT_EQ(ks_plat_read_reg(0x8), 0x1008u);
     EXPECT_FALSE(ks_plat_led_present());
+    ks_plat_set_power(0);  // also sets the absent (NULL) LED: a no-op
+    EXPECT_EQ(hostk_gpio_get_output(8), 0);
+    EXPECT_EQ(ks_plat_read_button(), 0);  // absent button reads 0
     EXPECT_EQ(ks_plat_reserved_mem(), -ENODEV);  // no memory-region
     EXPECT_EQ(hostk_log_contains("ks-plat ks1: probed, rate 2400 irq 40"), 1u);
 }

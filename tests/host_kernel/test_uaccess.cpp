@@ -119,3 +119,37 @@ TEST(Errno, KernelNumbersAreTheSystemsNumbers)
     for (auto c : cases)
         EXPECT_EQ(ks_errno_value(c.name), c.value) << c.name;
 }
+
+TEST(KernelStrings, StrscpyTruncatesWithE2big)
+{
+    struct {
+        const char *src;
+        unsigned long size;
+        long ret;
+        const char *result;
+    } cases[] = {{"abc", 8, 3, "abc"}, {"abcdefgh", 8, -E2BIG, "abcdefg"},
+                 {"abcdefg", 8, 7, "abcdefg"}, {"", 1, 0, ""}};
+    for (auto c : cases) {
+        char dst[16];
+        memset(dst, 'z', sizeof(dst));
+        EXPECT_EQ(ks_strscpy(dst, c.size, c.src), c.ret) << c.src;
+        EXPECT_STREQ(dst, c.result);
+    }
+    char dst[4] = "xyz";
+    EXPECT_EQ(ks_strscpy(dst, 0, "a"), -E2BIG);
+    EXPECT_STREQ(dst, "xyz");  // nothing written
+}
+
+TEST(KernelStrings, ScnprintfReturnsWhatFits)
+{
+    char buf[6];
+    EXPECT_EQ(ks_scnprintf_len(buf, sizeof(buf), "ab"), 4);
+    EXPECT_EQ(ks_scnprintf_len(buf, sizeof(buf), "abcdef"), 5);
+    EXPECT_STREQ(buf, "<abcd");
+    EXPECT_EQ(ks_scnprintf_len(buf, 0, "ab"), 0);
+}
+
+TEST(Slab, ZeroSizeAndOverflowingAllocationsBehaveAsTheKernels)
+{
+    EXPECT_TRUE(ks_zero_size_alloc_roundtrip());
+}
