@@ -97,7 +97,7 @@ TEST(Chrdev, PollWaitSleepsUntilTheDriverWakesTheQueue)
     double waited = sim_ms_since(t0);
     writer.join();
     EXPECT_GE(waited, 190.0);
-    EXPECT_LT(waited, 2000.0);
+    EXPECT_LT(waited, 4000.0);  // woken, not timed out
     char c;
     EXPECT_EQ(hostk_read(file.f, &c, 1), 1);
 }

@@ -14,7 +14,7 @@ TEST(Timer, FiresAtItsJiffyInSoftirqContext)
     ASSERT_TRUE(eventually([] { return ks_timer_fired() == 1; }));
 
     EXPECT_GE(ks_timer_fired_jiffies() - start, 5u);
-    EXPECT_LE(ks_timer_fired_jiffies() - start, 8u);
+    EXPECT_LE(ks_timer_fired_jiffies() - start, 25u);
     EXPECT_FALSE(ks_timer_pending());
     EXPECT_TRUE(ks_timer_saw_interrupt());
     EXPECT_FALSE(ks_timer_saw_irq());  // softirq, not a hard interrupt

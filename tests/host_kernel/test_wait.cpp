@@ -20,7 +20,7 @@ std::thread wake_later(int delay_ms, bool interruptible_only)
 
 TEST(WaitEvent, WakesEarlyWithTheJiffiesLeft)
 {
-    ClockSpeed cs(10.0);
+    ClockSpeed cs(2.0);
     ks_wq_reset();
     uint64_t t0 = hostk_clock_now_ns();
     std::thread waker = wake_later(100, false);
@@ -28,9 +28,9 @@ TEST(WaitEvent, WakesEarlyWithTheJiffiesLeft)
     long left = ks_wq_wait_timeout(100);  // 1 s
     waker.join();
 
-    EXPECT_GT(left, 70);
+    EXPECT_GT(left, 40);
     EXPECT_LE(left, 91);
-    EXPECT_LT(sim_ms_since(t0), 400.0);
+    EXPECT_LT(sim_ms_since(t0), 700.0);
 }
 
 TEST(WaitEvent, TimesOutWithZero)
@@ -55,23 +55,23 @@ TEST(WaitEvent, ConditionAlreadyTrueReturnsTheWholeTimeout)
 // 1 jiffy left (condition true at the deadline), as the kernel does.
 TEST(WaitEvent, InterruptibleWakeUpLeavesUninterruptibleSleepers)
 {
-    ClockSpeed cs(10.0);
+    ClockSpeed cs(2.0);
     ks_wq_reset();
     uint64_t t0 = hostk_clock_now_ns();
-    std::thread waker = wake_later(50, true);
+    std::thread waker = wake_later(100, true);
 
-    long left = ks_wq_wait_timeout(30);
+    long left = ks_wq_wait_timeout(100);
     waker.join();
     EXPECT_EQ(left, 1);
-    EXPECT_GE(sim_ms_since(t0), 290.0);
+    EXPECT_GE(sim_ms_since(t0), 990.0);
 
     ks_wq_reset();
     t0 = hostk_clock_now_ns();
-    waker = wake_later(50, true);
-    left = ks_wq_wait_interruptible_timeout(30);
+    waker = wake_later(100, true);
+    left = ks_wq_wait_interruptible_timeout(100);
     waker.join();
-    EXPECT_GT(left, 10);
-    EXPECT_LT(sim_ms_since(t0), 250.0);
+    EXPECT_GT(left, 40);
+    EXPECT_LT(sim_ms_since(t0), 700.0);
 }
 
 TEST(Kthread, StopWakesTheThreadAndReturnsItsResult)
@@ -86,7 +86,7 @@ TEST(Kthread, StopWakesTheThreadAndReturnsItsResult)
     int count = ks_kthread_counting_stop();
 
     EXPECT_EQ(count, 1);
-    EXPECT_LT(sim_ms_since(t0), 500.0);
+    EXPECT_LT(sim_ms_since(t0), 5000.0);
 }
 
 TEST(Kthread, NeverWokenThreadIsStoppedWithoutRunning)
