@@ -131,12 +131,13 @@ TEST(Clock, TickListenerRunsEverySimulatedPeriodUntilRemoved)
 
     hostk_clock_sleep_ns(500'000'000);  // 50 periods of simulated time
     int calls = rec.calls.load();
+    uint64_t periods = (hostk_clock_now_ns() - start) / 10'000'000;
     hostk_clock_remove_tick_listener(l);
     int after_remove = rec.calls.load();
     hostk_clock_sleep_ns(100'000'000);
 
     EXPECT_GE(calls, 25);  // fewer only when a loaded host merges periods
-    EXPECT_LE(calls, 51);
+    EXPECT_LE(calls, static_cast<int>(periods));  // never more than one per period
     EXPECT_GE(rec.last.load(), start + 10'000'000);
     EXPECT_TRUE(rec.monotonic.load());
     EXPECT_EQ(rec.calls.load(), after_remove);
