@@ -18,7 +18,7 @@
 #include "mechdrive.h"
 
 #define READ_POLLS              51
-#define READ_POLL_MS            10
+#define READ_POLL_US            10000
 
 static dev_t g_encpwm_devt;
 static struct cdev g_encpwm_cdev;
@@ -54,7 +54,8 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 		ready = READ_ONCE(printer_info->response_ready);
 		if (ready)
 			break;
-		msleep(READ_POLL_MS);
+		/* msleep() would round 10 ms up to two jiffies */
+		usleep_range(READ_POLL_US, READ_POLL_US + 500);
 	}
 	if (!ready) {
 		pr_info("[PWM] dev_read is failed (Timeout) \n");

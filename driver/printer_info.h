@@ -476,7 +476,11 @@ enum pwm_ioctl {
 #define PWM_IOCTL_FIRST         1
 #define PWM_IOCTL_LAST          21
 
-/* Carriage servo block: the block of ioctls 9, 10, 15 and 17 (55 words) */
+/*
+ * Carriage servo block: the block of ioctls 9, 10, 15 and 17 (55 words).
+ * Only 32-bit words: naturally without padding, so it is not packed and the
+ * driver may index it as an array of words.
+ */
 #define PWM_DATA_WORDS          55
 struct PWM_data {
 	int32_t accel_speed;            /* 0 */
@@ -495,7 +499,7 @@ struct PWM_data {
 	int32_t enc_interval;
 	int32_t busy;                   /* 14 */
 	int32_t servo[PWM_DATA_WORDS - 15];     /* the servo's own words */
-} PI_PACKED;
+};
 
 /* Sensor answer of ioctl 16 */
 struct sensor_answer {
@@ -515,11 +519,11 @@ struct sensor_answer {
 
 struct debug_count {
 	uint32_t count[PI_CAPTURE_AREAS];
-} PI_PACKED;
+};
 
 struct tsr_temp {
 	int32_t value[2];
-} PI_PACKED;
+};
 
 /* ---- Layout checks ------------------------------------------------------- */
 

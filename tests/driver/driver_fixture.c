@@ -1,0 +1,158 @@
+/*
+ * driver_fixture.c - compiled as driver code (kernel headers of the host
+ * layer), so it can call the driver's set-up functions as probe does.
+ */
+#include <linux/kernel.h>
+#include <linux/io.h>
+#include <linux/string.h>
+
+#include "mechdrive.h"
+#include "driver_fixture.h"
+
+static void __iomem *fpga_base;
+
+int drv_setup(void)
+{
+	int ret;
+
+	ret = board_regs_register();
+	if (ret)
+		return ret;
+	fpga_base = ioremap(FIXTURE_FPGA_PHYS, FIXTURE_FPGA_SIZE);
+	pwm_regs_init(fpga_base);
+	ret = encpwm_region_alloc(NULL);
+	if (!ret)
+		ret = encpwm_motion_alloc();
+	if (!ret)
+		ret = encpwm_capture_alloc();
+	if (!ret)
+		ret = encpwm_chrdev_create();
+	return ret;
+}
+
+void drv_teardown(void)
+{
+	u32 index;
+
+	encpwm_chrdev_destroy();
+	encpwm_capture_free();
+	encpwm_motion_free();
+	encpwm_region_free(NULL);
+	iounmap(fpga_base);
+	board_regs_unregister();
+	while (print_q_get(&index))
+		;
+	memset(g_PrtQ, 0, sizeof(g_PrtQ));
+	memset(g_ariPrtSwath, 0, sizeof(g_ariPrtSwath));
+	stop_flag = prepare_flag = prepared_flag = g_check_paper_flag = 0;
+	check_paper_height = CHECK_PAPER_HEIGHT_DEFAULT;
+	move_to_gap_pos_align_flag = move_to_gap_pos_cut_and_align_flag = 0;
+	g_cmd_action_flag = g_func_command = g_iLoadPosOffset = 0;
+	g_iNewPenInstalled = g_iServicingMode = 0;
+	g_pj_printing = g_pj_ready_to_endprint = 0;
+	g_bStartRollChk = g_bBlackMarkAdc = 0;
+	g_cut_mode = 0;
+	g_cut_pages = 1;
+	paper_height = gap_width = g_label_gap_th = g_bmark_width = 0;
+}
+
+struct printer_info *drv_block(void)
+{
+	return printer_info;
+}
+
+uint32_t drv_cma_virt(void)
+{
+	return (u32)(uintptr_t)g_cma_virt;
+}
+
+static int *var_by_name(const char *name)
+{
+	static const struct { const char *name; int *var; } vars[] = {
+		{ "stop_flag", &stop_flag },
+		{ "prepare_flag", &prepare_flag },
+		{ "prepared_flag", &prepared_flag },
+		{ "g_check_paper_flag", &g_check_paper_flag },
+		{ "check_paper_height", &check_paper_height },
+		{ "move_to_gap_pos_align_flag", &move_to_gap_pos_align_flag },
+		{ "move_to_gap_pos_cut_and_align_flag", &move_to_gap_pos_cut_and_align_flag },
+		{ "g_cmd_action_flag", &g_cmd_action_flag },
+		{ "g_cmd_fhu_direction", &g_cmd_fhu_direction },
+		{ "g_cmd_fhu_cutting", &g_cmd_fhu_cutting },
+		{ "g_cmd_fhu_move_amount", &g_cmd_fhu_move_amount },
+		{ "shiftData", &shiftData },
+		{ "idData", &idData },
+		{ "set_id_bit_flag", &set_id_bit_flag },
+		{ "g_iNewPenInstalled", &g_iNewPenInstalled },
+		{ "g_iServicingMode", &g_iServicingMode },
+		{ "g_func_command", &g_func_command },
+		{ "g_iLoadPosOffset", &g_iLoadPosOffset },
+		{ "g_cut_mode", &g_cut_mode },
+		{ "g_cut_pages", &g_cut_pages },
+		{ "paper_height", &paper_height },
+		{ "gap_width", &gap_width },
+		{ "g_label_gap_th", &g_label_gap_th },
+		{ "g_bmark_width", &g_bmark_width },
+		{ "g_gap_threshold", &g_gap_threshold },
+		{ "g_bStartRollChk", &g_bStartRollChk },
+		{ "g_bBlackMarkAdc", &g_bBlackMarkAdc },
+		{ "g_pj_printing", &g_pj_printing },
+		{ "g_pj_ready_to_endprint", &g_pj_ready_to_endprint },
+		{ "g_iPausePrinting", &g_iPausePrinting },
+		{ "g_iPauseReady", &g_iPauseReady },
+		{ "g_iCollectSwath", &g_iCollectSwath },
+	};
+	unsigned int i;
+
+	for (i = 0; i < ARRAY_SIZE(vars); i++)
+		if (!strcmp(vars[i].name, name))
+			return vars[i].var;
+	pr_err("driver_fixture: unknown variable %s\n", name);
+	BUG();
+	return NULL;
+}
+
+int drv_var(const char *name)
+{
+	return *var_by_name(name);
+}
+
+void drv_set_var(const char *name, int value)
+{
+	*var_by_name(name) = value;
+}
+
+struct PrtOpt *drv_prtq(unsigned int index)
+{
+	return &g_PrtQ[index];
+}
+
+struct PWM_data *drv_servo(void)
+{
+	return g_pwm_data;
+}
+
+unsigned int drv_print_q_len(void)
+{
+	return print_q_len();
+}
+
+int drv_print_q_get(uint32_t *index)
+{
+	return print_q_get(index);
+}
+
+void drv_print_q_init(void)
+{
+	print_q_Init();
+}
+
+int drv_response_set(uint8_t code, const void *payload, uint32_t len)
+{
+	return pwm_io_response_set(code, payload, len);
+}
+
+int drv_swath(unsigned int index)
+{
+	return g_ariPrtSwath[index];
+}

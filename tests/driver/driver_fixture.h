@@ -1,0 +1,45 @@
+/*
+ * driver_fixture.h - brings the driver up on the host the way probe does
+ * (region, records, register block, character device) and gives the tests
+ * a view of the driver's globals and of the register block.
+ */
+#ifndef DRIVER_FIXTURE_H
+#define DRIVER_FIXTURE_H
+
+#include "printer_info.h"   /* fixed-width types in both worlds */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int drv_setup(void);
+void drv_teardown(void);
+
+/* register block model (fixture_board.c): control bits, words, writes to enc_reg_set */
+#define FIXTURE_FPGA_PHYS 0x43C00000u
+#define FIXTURE_FPGA_SIZE 0x1000u
+int board_regs_register(void);
+void board_regs_unregister(void);
+uint32_t drv_ctrl_bits(void);
+uint32_t drv_reg_word(unsigned int offset);
+void drv_reg_set_word(unsigned int offset, uint32_t value);
+unsigned int drv_enc_reg_set_writes(uint32_t *out, unsigned int max);
+
+/* driver state */
+struct printer_info *drv_block(void);
+uint32_t drv_cma_virt(void);
+int drv_var(const char *name);          /* a request variable by name; aborts if unknown */
+void drv_set_var(const char *name, int value);
+struct PrtOpt *drv_prtq(unsigned int index);
+struct PWM_data *drv_servo(void);
+unsigned int drv_print_q_len(void);
+int drv_print_q_get(uint32_t *index);
+void drv_print_q_init(void);
+int drv_response_set(uint8_t code, const void *payload, uint32_t len);
+int drv_swath(unsigned int index);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,204 @@
+// Answer reads, poll and the two memory views of the region.
+#include "device_test_support.h"
+
+#include <poll.h>
+#include <thread>
+#include <algorithm>
+
+TEST_F(DeviceTest, BlockAfterSetUp)
+{
+    EXPECT_STREQ(m_block->signature, "TAVOLIN TEST");
+    EXPECT_EQ(m_block->cma_size, 0x10000000u);
+    EXPECT_EQ(m_block->cma_addr, drv_cma_virt());
+    EXPECT_EQ(m_block->capture_buf, m_block->cma_addr + 0x8000000u);
+    EXPECT_NE(m_block->p_addr, 0u);
+
+    // the mapped view is the driver's block
+    m_block->status.error_code_bits = 0x80;
+    EXPECT_EQ(drv_block()->status.error_code_bits, 0x80u);
+    auto *bytes = reinterpret_cast<uint8_t *>(m_block);
+    EXPECT_EQ(bytes[276 + 100], 0x80) << "error bits at block offset 376";
+    EXPECT_EQ(&bytes[1112 + 36 * 3], reinterpret_cast<uint8_t *>(&m_block->buf_info[3]));
+    EXPECT_EQ(&bytes[572 + 60 * 8], reinterpret_cast<uint8_t *>(&m_block->usb_header[8]));
+}
+
+TEST_F(DeviceTest, QaFileBytesAreTheQaBlock)
+{
+    // a 184-byte file: check word at 52, fire1_pos at 4, little-endian
+    uint8_t file[QA_BLOCK_SIZE] = {};
+    file[4] = 0xBC;
+    file[5] = 0x02;   // 700
+    file[52] = 0xAA;
+    file[53] = 0x55;
+    std::memcpy(&m_block->qa, file, sizeof(file));
+    auto *bytes = reinterpret_cast<uint8_t *>(m_block);
+    EXPECT_EQ(m_block->qa.fire1_pos, 700);
+    EXPECT_EQ(m_block->qa.qa_checksum, QA_CHECKSUM_VALID);
+    EXPECT_EQ(bytes[144], 0xAA);
+    EXPECT_EQ(bytes[96], 0xBC);
+}
+
+TEST_F(DeviceTest, PrintAreaViewIsTheCachedAliasOfTheRegion)
+{
+    void *area = nullptr;
+    ASSERT_EQ(hostk_mmap(m_file, PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE, &area), 0);
+    auto *buf3 = static_cast<uint8_t *>(area) + 3 * PI_BUFFER_STRIDE;
+    buf3[0] = 0x5A;
+    auto *alias = reinterpret_cast<uint8_t *>(uintptr_t(drv_cma_virt()));
+    EXPECT_EQ(alias[PI_PRINT_AREA_OFFSET + 3 * PI_BUFFER_STRIDE], 0x5A);
+    EXPECT_EQ(logged("p_info_addr:0x"), 1u);
+    hostk_munmap(area, PI_PRINT_AREA_SIZE);
+}
+
+TEST_F(DeviceTest, MappingsOutsideTheRegionAreRefused)
+{
+    void *addr = nullptr;
+    EXPECT_EQ(hostk_mmap(m_file, PI_PRINT_AREA_OFFSET, PI_REGION_SIZE, &addr), -EINVAL);
+    EXPECT_EQ(hostk_mmap(m_file, PI_REGION_SIZE, 4096, &addr), -EINVAL);
+    EXPECT_EQ(hostk_mmap(m_file, PI_REGION_SIZE - 4096, 4096, &addr), 0);
+    hostk_munmap(addr, 4096);
+}
+
+TEST_F(DeviceTest, MediaAnswerOfContinuousPaperIsThreeBytes)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+    drv_set_var("g_check_paper_flag", 1);
+    ASSERT_EQ(write(record(CMD_MEDIA_INFO)), 64);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_STORE);
+    EXPECT_EQ(read(64), (std::vector<uint8_t>{0x96, 1, 0}));
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+}
+
+TEST_F(DeviceTest, MediaAnswerOfLabelsAndBlackMark)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_GAP_LABEL;
+    drv_set_var("paper_height", 3650);
+    drv_set_var("gap_width", 110);
+    drv_set_var("g_label_gap_th", 2800);
+    write(record(CMD_MEDIA_INFO));
+    std::vector<uint8_t> a = read(64);
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(a[0], 0x96);
+    EXPECT_EQ(a[2], PAPER_GAP_LABEL);
+    EXPECT_EQ(get_le32(a, 3), 3650u);
+    EXPECT_EQ(get_le32(a, 7), 110u);
+    EXPECT_EQ(get_le32(a, 11), 2800u);
+    EXPECT_EQ(logged("[PWM]LABEL paper height mm = 3650, <= 100"), 1u);
+
+    qa().qa[QA_PAPER_TYPE] = PAPER_BLACK_MARK;
+    drv_set_var("g_bmark_width", 90);
+    write(record(CMD_MEDIA_INFO));
+    a = read(64);
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(get_le32(a, 7), 90u);
+    EXPECT_EQ(get_le32(a, 11), 3000u) << "gap threshold of the media code";
+}
+
+TEST_F(DeviceTest, ReadWithoutAnswerWaitsAbout510msAndReturnsNothing)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_GAP_LABEL;
+    write(record(CMD_MEDIA_INFO));
+    ASSERT_EQ(read(64).size(), 15u);
+
+    hostk_clock_set_speed(2.0);     // keep scheduling overhead small against 10 ms polls
+    uint64_t start = hostk_clock_now_ns();
+    EXPECT_TRUE(read(64).empty());
+    double waited_ms = (hostk_clock_now_ns() - start) / 1e6;
+    EXPECT_GE(waited_ms, 500.0);
+    EXPECT_LT(waited_ms, 800.0);
+    EXPECT_EQ(logged("[PWM] dev_read is failed (Timeout)"), 1u);
+}
+
+TEST_F(DeviceTest, ShortReadLeavesTheRestForTheNextRead)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_GAP_LABEL;
+    drv_set_var("gap_width", 0x21);
+    drv_set_var("g_label_gap_th", 0x0A0B0C0D);
+    write(record(CMD_MEDIA_INFO));
+    std::vector<uint8_t> first = read(8);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(first[0], 0x96);
+
+    write(record(CMD_MEDIA_INFO));
+    std::vector<uint8_t> next = read(7);
+    EXPECT_EQ(next, (std::vector<uint8_t>{0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A}))
+        << "the remaining bytes of the first answer come first";
+}
+
+TEST_F(DeviceTest, AnswerStoreGrowsPastItsFirstCapacity)
+{
+    std::vector<uint8_t> payload(9000);
+    for (size_t i = 0; i < payload.size(); i++)
+        payload[i] = uint8_t(i * 7);
+    ASSERT_EQ(drv_response_set(0x42, payload.data(), uint32_t(payload.size())), 0);
+    EXPECT_GE(logged("[RINGBUF]buffer over resize"), 2u);
+
+    std::vector<uint8_t> got = read(20000);
+    ASSERT_EQ(got.size(), payload.size() + 7);
+    EXPECT_EQ(got[0], 0x55);
+    EXPECT_EQ(got[1], 0xAA);
+    EXPECT_EQ(got[2], 0x42);
+    EXPECT_EQ(get_le32(got, 3), 9000u);
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), got.begin() + 7));
+}
+
+TEST_F(DeviceTest, CmaCopyReadIsClampedToTheCopy)
+{
+    ASSERT_EQ(write(record(PWMCMD_CMA_INFO)), 64);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_CMA);
+    std::vector<uint8_t> got = read(4096);
+    ASSERT_EQ(got.size(), 12u);
+    EXPECT_EQ(get_le32(got, 0), m_block->p_addr);
+    EXPECT_EQ(get_le32(got, 4), 0x10000000u);
+    EXPECT_EQ(get_le32(got, 8), m_block->cma_addr);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+}
+
+TEST_F(DeviceTest, ReadIntoAFaultingBufferStillTakesTheBytes)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+    write(record(CMD_MEDIA_INFO));
+    std::vector<uint8_t> buf(16);
+    hostk_uaccess_set_fault(buf.data(), buf.size());
+    EXPECT_EQ(hostk_read(m_file, buf.data(), buf.size()), 3);
+    hostk_uaccess_clear_fault();
+    EXPECT_EQ(logged("[RINGBUF]getElementsToUser: Failed to copy to user"), 1u);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+}
+
+TEST_F(DeviceTest, PollReportsPendingAnswers)
+{
+    EXPECT_EQ(hostk_poll(m_file), 0u);
+    write(record(CMD_MEDIA_INFO));
+    EXPECT_EQ(hostk_poll(m_file), unsigned(POLLIN | POLLRDNORM));
+    read(64);
+    EXPECT_EQ(hostk_poll(m_file), 0u);
+}
+
+TEST_F(DeviceTest, FramedAnswerWakesAWaitingPoller)
+{
+    std::thread answer([] {
+        hostk_clock_sleep_ns(50'000'000);
+        uint8_t payload[2] = {1, 2};
+        drv_response_set(7, payload, 2);
+    });
+    uint64_t start = hostk_clock_now_ns();
+    unsigned mask = hostk_poll_wait(m_file, 5000);
+    answer.join();
+    EXPECT_EQ(mask, unsigned(POLLIN | POLLRDNORM));
+    EXPECT_LT((hostk_clock_now_ns() - start) / 1e6, 2000.0);
+    EXPECT_EQ(read(64).size(), 9u);
+}
+
+TEST_F(DeviceTest, ReleaseFreesTheStoreAndAReadThenFails)
+{
+    write(record(CMD_MEDIA_INFO));
+    hostk_file *second = hostk_open("enc-pwm");
+    ASSERT_NE(second, nullptr);
+    hostk_release(second);          // one store for the device: the release frees it
+    EXPECT_EQ(logged("enc_pwm release"), 1u);
+    EXPECT_TRUE(read(64).empty());
+    EXPECT_EQ(logged("[PWM][ERROR] READ PWM Port not opened2!"), 1u);
+    EXPECT_EQ(drv_response_set(1, nullptr, 0), -ENODEV);
+    EXPECT_EQ(logged("[PWM][ERROR] PWM Port not opened!"), 1u);
+}
