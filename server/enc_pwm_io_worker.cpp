@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstring>
 
-CEncPwmIOWorker g_PwmIoWorker;
+// Created once and never destroyed: threads may still use the mapped block
+// while the program exits.
+CEncPwmIOWorker &g_PwmIoWorker = *new CEncPwmIOWorker;
 
 namespace {
 

@@ -128,10 +128,10 @@ private:
     int Ioctl(unsigned number, uintptr_t arg);
 
     quint32 m_uReserved = 0;
-    CEncPwmDevice *m_pDevice = nullptr;     // created by EncPwmIOInit, never closed
+    CEncPwmDevice *m_pDevice = nullptr;     // created by EncPwmIOInit; closed only with the worker
     QMutex m_WriteMutex;
 };
 
-extern CEncPwmIOWorker g_PwmIoWorker;
+extern CEncPwmIOWorker &g_PwmIoWorker;
 
 #endif  // TAVOLIN_ENC_PWM_IO_WORKER_H
