@@ -1,0 +1,137 @@
+// job_parser.h - the command parser of one panel-protocol channel.
+//
+// There is one CJobParser per channel: 0 the USB gadget device (fed by the
+// USB reader thread), 1 the host port 9100 and 2 the local panel port 9999
+// (both fed by the TCP servers in the main thread). Whoever reads the channel
+// hands every received piece of the stream to parser_entry() together with
+// the channel's reply writer; the parser keeps what it cannot consume yet,
+// collects the raw bytes that follow some frames (page pixels, downloaded
+// images, the Wi-Fi record), carries out every command and writes its
+// replies through the writer: one call of 128 bytes per reply frame, and a
+// second call with the raw data after reply 13 and after the debug capture
+// of device sub-command 14.
+//
+// The parser is not a QObject and takes no lock of its own: each instance
+// is used by one thread. Building a page job claims a print buffer and may
+// wait for the driver in that thread.
+//
+// Limitations: nothing times a transfer out; a page or download whose
+// header does not describe its pixel bytes is consumed and dropped.
+#ifndef TAVOLIN_JOB_PARSER_H
+#define TAVOLIN_JOB_PARSER_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QtGlobal>
+
+#include <functional>
+
+#include "protocol.h"
+
+// Parser channels.
+#define JOB_CHANNEL_USB         0
+#define JOB_CHANNEL_NETWORK     1   // port 9100
+#define JOB_CHANNEL_LOCAL       2   // port 9999
+
+// Parser stages.
+#define JOB_STAGE_IMAGE         0   // pixels of a page (after command 1)
+#define JOB_STAGE_FRAMES        1   // frames
+#define JOB_STAGE_EXTRA         2   // raw data after command 12 or 20
+
+// Kinds of extra data.
+#define JOB_SUBSTAGE_DOWNLOAD   1   // image download (command 20)
+#define JOB_SUBSTAGE_WIFI       3   // Wi-Fi record (command 12)
+
+// Sends length bytes to the channel's current client. Any callable taking a
+// byte pointer and a length will do; a result it returns is not looked at.
+using ParserWriter = std::function<void(const char *bytes, int length)>;
+
+// One download slot of command 20.
+struct _DownSlot_ {
+    quint8 used = 0;
+    QImage image;
+};
+
+class CJobParser
+{
+public:
+    explicit CJobParser(int channel);
+    ~CJobParser();
+
+    CJobParser(const CJobParser &) = delete;
+    CJobParser &operator=(const CJobParser &) = delete;
+
+    // Appends the received bytes and consumes as much as it can; returns
+    // when the buffer is empty or the current stage needs more bytes.
+    void parser_entry(QByteArray *data, const ParserWriter &writer);
+
+    // Words 0 and 2..6 of the short status reply from the shared block;
+    // returns 1.
+    int GetPrinterStatus(_Prn_Status *status);
+    // Number of busy print buffers (bits 0..7 of print_selected).
+    int IsPrinting();
+
+    // Fills m_IfSettings and m_WiFiSettings from the settings and the live
+    // network state.
+    void update_network_config();
+    // Builds the network records and queues a network job (first tick).
+    void init_network();
+
+    // Fields, in this order.
+    qint32 m_iUsbQueueCnt = 0;      // USB gadget packets waiting; stored by the USB reader
+    qint32 m_iChannel;              // JOB_CHANNEL_*
+    qint32 m_iStage = JOB_STAGE_FRAMES;
+    qint32 m_iSubStage = 0;         // JOB_SUBSTAGE_*
+    qint32 m_iReceived = 0;         // bytes of the current transfer received so far
+    quint8 *m_pData = nullptr;      // malloc'ed transfer buffer; null when none
+    qint32 m_iExtraLength = 0;      // length of the Wi-Fi record being received
+    qint32 m_iDownWidth = 0;
+    qint32 m_iDownHeight = 0;
+    qint32 m_iDownSize = 0;
+    qint32 m_iDownSlot = 0;
+    _ImagePrintHeader_ m_ImageHeader;   // the page being received (command 1)
+    _DownSlot_ m_DownSlots[DOWNLOAD_SLOT_COUNT];
+    QByteArray m_prebuf;            // received, not yet consumed
+    _Interface_Settings_ m_IfSettings;
+    _Interface_WiFi_Extra_Settings_ m_WiFiSettings;
+
+private:
+    bool CommandLogging() const { return m_bCmdLog; }
+
+    // Stages; each returns false when it needs more bytes.
+    bool ParseFrames(const ParserWriter &writer);
+    bool ParseImageData();
+    bool ParseExtraData();
+    void ParseDownloadData();
+    void ParseWifiData();
+    void DiscardBuffer();
+    void FreeTransfer();
+
+    void Dispatch(const _VorelPacketT &frame, const ParserWriter &writer);
+    void SendShortStatus(const _VorelPacketT &request, const ParserWriter &writer);
+    void SendFrame(const _VorelPacketT &reply, const ParserWriter &writer);
+
+    // Commands with more than a line of work.
+    void CmdPrintImage(const _VorelPacketT &frame);
+    void CmdUpdateFw(const _VorelPacketT &frame);
+    void CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdSetIfSettings(const _VorelPacketT &frame);
+    void CmdGetIfSettings(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdSetPrinterSettings(const _VorelPacketT &frame);
+    void CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdStopPrinting();
+    void CmdDownloadImage(const _VorelPacketT &frame);
+    void CmdGetJobStatus(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdSetPrintOpt(const _VorelPacketT &frame);
+    void CmdGetFwVersion(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdGetIpInfo(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdSetIpInfo(const _VorelPacketT &frame);
+    void CmdFile(const _VorelPacketT &frame);
+    void CmdQueueJob(int type);
+
+    bool m_bCmdLog = false;         // command logging, read at the start of each parse call
+    int m_iRefuseLogCountdown = 10; // logs one of every eleven refusals of the short status reply
+};
+
+#endif  // TAVOLIN_JOB_PARSER_H

@@ -1,0 +1,30 @@
+// job_parser_globals.h - the print server's flags and counters that the
+// command parsers write and the job worker, the maintenance tick and the
+// log handler read.
+//
+// They are written from the parsing threads (main thread for the TCP
+// channels, the USB reader thread for the USB channel) and read from the job
+// worker and the print data thread, so the integer ones are atomic; they read
+// and assign like plain integers. The stop request g_bStopPrint lives in
+// stop_flag.h.
+#ifndef TAVOLIN_JOB_PARSER_GLOBALS_H
+#define TAVOLIN_JOB_PARSER_GLOBALS_H
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+#include "stop_flag.h"
+
+extern std::atomic<int32_t> g_iPausePrinting;             // command 23: 1 pause, 0 resume
+extern std::atomic<int32_t> g_iPausePrintingMotorFreeze;  // set by the tick's motor-freeze rule
+extern std::atomic<int32_t> g_iAlignModeEnabled;          // command 26: alignment print mode
+extern std::atomic<int32_t> g_iIfSettingStatus;           // 1 after command 12
+extern std::atomic<int32_t> g_iJobCurrentCnt;             // copies queued in the current job
+extern std::atomic<int32_t> g_iJobStartCnt;               // printed_pages at the last current-job reset
+extern std::atomic<int32_t> g_iJobTotalStartCnt;          // printed_pages at the last total reset
+extern std::atomic<uint8_t> g_logEnabled;                 // log to file (set by the log save)
+extern QString g_fwversionToUpdate;                       // version to record after an update
+
+#endif  // TAVOLIN_JOB_PARSER_GLOBALS_H

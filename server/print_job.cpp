@@ -1,0 +1,42 @@
+#include "print_job.h"
+
+#include "page_settings.h"
+
+#include <cstdlib>
+#include <cstring>
+
+CPrintJob::CPrintJob(qint32 type)
+    : m_iJobType(type)
+{
+    std::memset(&m_IfSettings, 0, sizeof(m_IfSettings));
+    std::memset(&m_WiFiSettings, 0, sizeof(m_WiFiSettings));
+    std::memset(&m_Header, 0, sizeof(m_Header));
+}
+
+CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly)
+    : CPrintJob(JOBTYPE_PRINTIMAGE)
+{
+    m_Header = header;
+    m_pPixels = static_cast<quint8 *>(std::malloc(header.Size ? header.Size : 1));
+    if (m_pPixels == nullptr) {
+        qWarning("[RIR][ERROR]%s: no memory for %u pixel bytes", "CPrintJob", header.Size);
+        return;
+    }
+    std::memcpy(m_pPixels, pixels, header.Size);
+    m_pPageSettings = new CPageSettings(m_pPixels, header, local, convertOnly);
+}
+
+CPrintJob::CPrintJob(const _Interface_Settings_ *ifSettings, const _Interface_WiFi_Extra_Settings_ *wifi)
+    : CPrintJob(JOBTYPE_SETWIFICONFIG)
+{
+    m_IfSettings = *ifSettings;
+    m_WiFiSettings = *wifi;
+}
+
+CPrintJob::~CPrintJob()
+{
+    if (m_iJobType == JOBTYPE_PRINTIMAGE) {
+        delete m_pPageSettings;
+        std::free(m_pPixels);
+    }
+}

@@ -1,0 +1,48 @@
+// print_job_worker.h - the queue of print jobs and the thread that runs them.
+//
+// One CPrintJobWorker (g_PrintJobMgr) is created at start-up and lives as
+// long as the program. The channels queue jobs with PutJob from their
+// threads; the worker takes them oldest first. The job list is the only
+// state guarded by the mutex. The queue is also the print server's flow
+// control: the short status reply refuses pages while more than
+// JOB_QUEUE_FULL jobs wait.
+#ifndef TAVOLIN_PRINT_JOB_WORKER_H
+#define TAVOLIN_PRINT_JOB_WORKER_H
+
+#include <QList>
+#include <QMutex>
+#include <QThread>
+
+#include "print_job.h"
+
+// The queue counts as full with more than this many jobs.
+#define JOB_QUEUE_FULL          3
+
+class CPrintJobWorker : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit CPrintJobWorker(QObject *parent = nullptr);
+    ~CPrintJobWorker() override;
+
+    // Appends a job (page jobs add their copies to g_iJobCurrentCnt first);
+    // never refuses one; returns 0. The worker owns the job from here on.
+    int PutJob(CPrintJob *job);
+    // Removes and returns the oldest job, or nullptr.
+    CPrintJob *GetJob();
+    // Deletes every queued job; a job being carried out is not affected.
+    void ClearJob();
+    // More than JOB_QUEUE_FULL jobs queued.
+    bool IsFullJob();
+    // Number of queued jobs.
+    int GetJobCnt();
+
+private:
+    QList<CPrintJob *> m_JobList;   // oldest first
+    QMutex m_JobMutex;              // guards m_JobList
+};
+
+extern CPrintJobWorker *g_PrintJobMgr;
+
+#endif  // TAVOLIN_PRINT_JOB_WORKER_H
