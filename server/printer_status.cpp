@@ -1,0 +1,466 @@
+#include "printer_status.h"
+
+#include "enc_pwm_io_worker.h"
+#include "job_parser_globals.h"
+#include "protocol_ink.h"
+#include "record_file.h"
+#include "settings_app.h"
+#include "tavo_path.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QFile>
+
+#include <cstring>
+
+CPrinterStatus *g_PtrStsMgr = new CPrinterStatus();
+
+namespace {
+
+const int kDropRecordSize = int(sizeof(_InkDropRecord_));
+const int kHwInfoSize = int(sizeof(_HwInfoRecord_));
+
+_Printer *block()
+{
+    return g_SharedPrinterInfo->m_pPrinter;
+}
+
+bool printLogs(const _Printer *p)
+{
+    return p->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
+}
+
+_InkDropRecord_ recordAt(const QByteArray &data, int index)
+{
+    _InkDropRecord_ r;
+    std::memcpy(&r, data.constData() + index * kDropRecordSize, sizeof(r));
+    return r;
+}
+
+QByteArray recordBytes(const _InkDropRecord_ &r)
+{
+    return QByteArray(reinterpret_cast<const char *>(&r), kDropRecordSize);
+}
+
+// The block's pen whose record would be written now.
+_InkDropRecord_ currentPen(const _Printer *p)
+{
+    _InkDropRecord_ r;
+    r.PenId = p->pen.pen_id;
+    r.CyanDrops = p->status.drop_total[INK_C];
+    r.MagentaDrops = p->status.drop_total[INK_M];
+    r.YellowDrops = p->status.drop_total[INK_Y];
+    r.NewPen = p->status.new_pen;
+    return r;
+}
+
+_HwInfoRecord_ hwRecordOf(const _Printer *p)
+{
+    const struct status_area &st = p->status;
+    _HwInfoRecord_ r;
+    r.Reserved = 0;
+    r.PrintedPages = st.printed_pages;
+    r.CutCount = st.cut_count;
+    r.HwWord = st.hw_word;
+    r.PaperLength1 = st.paper_length_1;
+    r.PaperLength2 = st.paper_length_2;
+    r.RollLow = st.roll_low;
+    return r;
+}
+
+bool writeHwRecord(QFile &file, const _HwInfoRecord_ &r)
+{
+    if (!file.seek(0))
+        return false;
+    const bool written = file.write(reinterpret_cast<const char *>(&r), kHwInfoSize) == kHwInfoSize;
+    return tavo::commitFile(file) && written;
+}
+
+// The printer is only declared ready on the driver's block: the private
+// block stands for a printer without a driver.
+bool mayBecomeReady(const _Printer *p)
+{
+    return !(g_SharedPrinterInfo->IsPrivateBlock() && p == g_SharedPrinterInfo->m_pPrinter);
+}
+
+}  // namespace
+
+CPrinterStatus::CPrinterStatus()
+{
+    std::memset(&m_DropRecord, 0, sizeof(m_DropRecord));
+}
+
+void CPrinterStatus::status_update_from_error_bit(_Printer *p)
+{
+    struct status_area &st = p->status;
+    const quint32 e = st.error_code_bits;
+
+    if (e & ERR_JAM)
+        st.paper_state = PAPER_STATE_JAM;
+    else if (e & ERR_PAPER_LOAD)
+        st.paper_state = PAPER_STATE_LOAD_ERR;
+    else if (e & ERR_PAPER_EJECT)
+        st.paper_state = PAPER_STATE_EJECT_ERR;
+    else if (e & ERR_PAPER_EMPTY)
+        st.paper_state = PAPER_STATE_EMPTY;
+    else
+        st.paper_state = PAPER_STATE_NORMAL;
+
+    // A pen fault names the ink state and leaves the printer state alone.
+    bool penFault = true;
+    if (e & ERR_NO_PEN)
+        st.ink_state = INK_STATE_NO_PEN;
+    else if (e & ERR_PEN_REJECTED)
+        st.ink_state = INK_STATE_REJECTED;
+    else if (e & ERR_INK_EMPTY)
+        st.ink_state = INK_STATE_EMPTY;
+    else if (e & ERR_PEN_COMM)
+        st.ink_state = INK_STATE_PEN_COMM;
+    else
+        penFault = false;
+
+    if (!penFault) {
+        st.ink_state = INK_STATE_NORMAL;
+        if (e != 0) {
+            if (st.state != PRT_MEASURING && st.state != PRT_CHECKING)
+                st.state = PRT_ERROR;
+        } else if ((st.state == PRT_NOT_READY || st.state == PRT_ERROR)
+                   && g_AppConfig.m_iVendor != VENDOR_QAL_VOTE && mayBecomeReady(p)) {
+            qDebug("[RIR][INFO]%s: Printer Status Changed %d -> PRT_READY(1)", __FUNCTION__,
+                   st.state);
+            st.state = PRT_READY;
+        }
+    }
+
+    if (e != m_uLastErrorBits) {
+        qDebug("[RIR][INFO]%s:  Error Code changed : %X -> %X", __FUNCTION__, m_uLastErrorBits, e);
+        m_uLastErrorBits = e;
+    }
+}
+
+void CPrinterStatus::update_printer_status()
+{
+    _Printer *p = block();
+    struct status_area &st = p->status;
+    const bool vote = g_AppConfig.m_iVendor == VENDOR_QAL_VOTE;
+
+    status_update_from_error_bit(p);
+
+    if (st.ink_state == INK_STATE_NORMAL) {
+        const int c = calc_ink_percentage(st.drop_total[INK_C]);
+        const int m = calc_ink_percentage(st.drop_total[INK_M]);
+        const int y = calc_ink_percentage(st.drop_total[INK_Y]);
+        const bool low = c < 10 || m < 10 || y < 10;
+        const bool zero = c == 0 || m == 0 || y == 0;
+        if (low && (vote || zero)) {
+            st.error_code_bits |= ERR_INK_EMPTY;
+            st.state = PRT_ERROR;
+            st.ink_state = INK_STATE_EMPTY;
+            if (vote)
+                qDebug("[RIR][ERROR]%s:  Printer INK EMPTY\n", __FUNCTION__);
+            else
+                qDebug("[RIR][ERROR]%s:  Printer INK EMPTY(ZERO)\n", __FUNCTION__);
+        }
+    }
+
+    if (st.ink_state == INK_STATE_NO_PEN)
+        m_uLastPenId = 0;
+    if (st.ink_state == INK_STATE_EMPTY && st.state == PRT_READY) {
+        st.state = PRT_ERROR;
+        qDebug("[RIR][ERROR]%s: Printer Empty Ink", __FUNCTION__);
+    }
+
+    quint32 rollLimit = ROLL_NEAR_END_MM;
+    if (vote) {
+        const quint8 thousands = p->qa.qa[QA_VOTE_ROLL_LIMIT];
+        rollLimit = thousands ? quint32(thousands) * 1000u : ROLL_NEAR_END_VOTE_MM;
+    }
+    if (st.roll_low > rollLimit
+        && (st.paper_state == PAPER_STATE_NORMAL_1 || st.paper_state == PAPER_STATE_NORMAL))
+        st.paper_state = PAPER_STATE_NEAR_END;
+
+    const quint32 penId = p->pen.pen_id;
+    if (penId != 0 && penId != m_uLastPenId) {
+        if (penId == PEN_ID_NEW_PEN) {
+            qDebug("QTSERVER:NEW PEN hp pen changed:%x,%x\n", m_uLastPenId, penId);
+            st.drop_total[INK_C] = 0;
+            st.drop_total[INK_M] = 0;
+            st.drop_total[INK_Y] = 0;
+            st.new_pen = 1;
+            p->pen.pen_id = penId & PEN_ID_KEEP_MASK;
+            SaveInkDropDataVer2(p->pen.pen_id, 0, 0, 0, 1);
+        } else {
+            qDebug("[RIR][INFO]%s: Pen Changed %x to %x ", __FUNCTION__, m_uLastPenId, penId);
+            if (loadInkDropData() == 1) {
+                qDebug("[RIR][INFO]%s: New Pen Installed", __FUNCTION__);
+                g_PwmIoWorker.encpwm_DoServicing(1);
+            } else {
+                qDebug("[RIR][INFO]%s: Load Installed Pen Information! c_drop_cnt = %d",
+                       __FUNCTION__, int(st.drop_total[INK_C]));
+            }
+        }
+        m_uLastPenId = p->pen.pen_id;
+    }
+
+    if (st.state == m_ucLastState && !IsUpdateDropCount())
+        return;
+    if (p->pen.pen_id == 0)
+        return;
+
+    if (printLogs(p)) {
+        qDebug("[RIR][INFO]%s: printer status changed:%d->%d", __FUNCTION__, m_ucLastState,
+               st.state);
+        qDebug("[RIR][INFO]%s: ink:%d,paper:%d,usb:%d", __FUNCTION__, st.ink_state,
+               st.paper_state, st.usb_status);
+    }
+
+    bool saved = false;
+    if (st.state == PRT_READY && m_ucLastState == PRT_NOT_READY) {
+        SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
+                            st.drop_total[INK_Y], st.new_pen);
+        saved = true;
+    } else if (m_ucLastState == PRT_PRINTING || st.state == PRT_PAUSED_PRINTING) {
+        SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
+                            st.drop_total[INK_Y], st.new_pen);
+        saveHwInfo();
+        saved = true;
+    }
+    if (saved && printLogs(p)) {
+        qDebug("[RIR][INFO]%s: INK SAVE PER %d %d %d", __FUNCTION__,
+               calc_ink_percentage(m_uLastDrop[INK_C]), calc_ink_percentage(m_uLastDrop[INK_M]),
+               calc_ink_percentage(m_uLastDrop[INK_Y]));
+        qDebug("[RIR][INFO]%s: finished to print", __FUNCTION__);
+    }
+
+    m_ucLastState = st.state;
+    m_uLastDrop[INK_C] = st.drop_total[INK_C];
+    m_uLastDrop[INK_M] = st.drop_total[INK_M];
+    m_uLastDrop[INK_Y] = st.drop_total[INK_Y];
+}
+
+int CPrinterStatus::loadInkDropData()
+{
+    _Printer *p = block();
+    struct status_area &st = p->status;
+    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
+
+    QFile file(tavo::path(logical));
+    if (!file.open(QIODevice::ReadWrite)) {
+        qDebug("[RIR][ERROR]%s: Failed to File Create and Open : %s", __FUNCTION__,
+               qPrintable(logical));
+        return -1;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    const int count = data.size() / kDropRecordSize;
+    qDebug("[RIR][INFO]%s: drop file loop size:%d / Count = %d", __FUNCTION__, int(data.size()),
+           count);
+
+    int result = -1;
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        m_DropRecord = recordAt(data, i);
+        if (m_DropRecord.PenId != p->pen.pen_id)
+            continue;
+        found = true;
+        qDebug("[RIR][INFO]%s: found drop data ID:  %x: - [CURRENT]%ud,%ud,%ud:%ud == [SAVED] "
+               "%ud,%ud,%ud:%ud \n",
+               __FUNCTION__, p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
+               st.drop_total[INK_Y], st.new_pen, m_DropRecord.CyanDrops,
+               m_DropRecord.MagentaDrops, m_DropRecord.YellowDrops, m_DropRecord.NewPen);
+        qDebug("[RIR][INFO]%s: gas guage = %X, %X, %X\n", __FUNCTION__, p->pen.gauge_c,
+               p->pen.gauge_y, p->pen.gauge_m);
+        qDebug("[RIR][INFO]%s: Update Drop Count from Saved Data! \n", __FUNCTION__);
+        st.drop_total[INK_C] = m_DropRecord.CyanDrops;
+        st.drop_total[INK_M] = m_DropRecord.MagentaDrops;
+        st.drop_total[INK_Y] = m_DropRecord.YellowDrops;
+        st.new_pen = m_DropRecord.NewPen;
+    }
+
+    if (!found) {
+        m_DropRecord.PenId = p->pen.pen_id;
+        m_DropRecord.CyanDrops = quint32(hp_get_count_from_guage(p->pen.gauge_c)) * INK_DROPS_PER_LEVEL;
+        m_DropRecord.MagentaDrops =
+            quint32(hp_get_count_from_guage(p->pen.gauge_m)) * INK_DROPS_PER_LEVEL;
+        m_DropRecord.YellowDrops =
+            quint32(hp_get_count_from_guage(p->pen.gauge_y)) * INK_DROPS_PER_LEVEL;
+        m_DropRecord.NewPen = 0;
+        st.drop_total[INK_C] = m_DropRecord.CyanDrops;
+        st.drop_total[INK_M] = m_DropRecord.MagentaDrops;
+        st.drop_total[INK_Y] = m_DropRecord.YellowDrops;
+        st.new_pen = m_DropRecord.NewPen;
+        SaveInkDropDataVer2(m_DropRecord.PenId, m_DropRecord.CyanDrops, m_DropRecord.MagentaDrops,
+                            m_DropRecord.YellowDrops, m_DropRecord.NewPen);
+        qDebug("[RIR][INFO]%s: NEW CARTRIDGE INSTALLED!", __FUNCTION__);
+        qDebug("[RIR][INFO]%s: New drop data ID:%x:%ud,%ud,%ud:%ud\n", __FUNCTION__,
+               m_DropRecord.PenId, m_DropRecord.CyanDrops, m_DropRecord.MagentaDrops,
+               m_DropRecord.YellowDrops, m_DropRecord.NewPen);
+        result = 1;
+    }
+
+    if (st.drop_total[INK_C] > INK_DROP_LOAD_EMPTY || st.drop_total[INK_M] > INK_DROP_LOAD_EMPTY
+        || st.drop_total[INK_Y] > INK_DROP_LOAD_EMPTY) {
+        st.ink_state = INK_STATE_EMPTY;
+        st.state = PRT_ERROR;
+        qDebug("[RIR][ERROR]%s: LOAD INK EMPTY ", __FUNCTION__);
+    } else if (result != 1) {
+        qDebug("[RIR][INFO]%s:  PEN ID = %X", __FUNCTION__, p->pen.pen_id);
+        qDebug("[RIR][INFO]%s:  Start RecoverStatus -> Printer Check Status Command ",
+               __FUNCTION__);
+        g_PwmIoWorker.DoRecoverStatus();
+    }
+    return result;
+}
+
+void CPrinterStatus::SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magenta,
+                                         quint32 yellow, quint32 newPen)
+{
+    if (id == 0) {
+        qDebug("[RIR][ERROR]%s:  saveInkDropData : printer_write_one == 0!!!!!!!\n", __FUNCTION__);
+        return;
+    }
+    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
+    QFile file(tavo::path(logical));
+    if (!file.open(QIODevice::ReadWrite)) {
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+        return;
+    }
+    QByteArray data = file.readAll();
+    const int count = data.size() / kDropRecordSize;
+    qDebug("[RIR][INFO]%s: SavedCount = %d", __FUNCTION__, count);
+
+    _InkDropRecord_ record;
+    record.PenId = id;
+    record.CyanDrops = cyan;
+    record.MagentaDrops = magenta;
+    record.YellowDrops = yellow;
+    record.NewPen = newPen;
+
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i) {
+        if (recordAt(data, i).PenId == id)
+            found = i;
+    }
+
+    const int limitBytes = INK_DROP_MAX_RECORDS * kDropRecordSize;
+    if (found >= 0) {
+        qDebug("[RIR][INFO]%s: Save Drop Data ID:%x:%ud,%ud,%ud:%ud\n", __FUNCTION__, id, cyan,
+               magenta, yellow, newPen);
+        qDebug("[RIR][INFO]%s: Found Data", __FUNCTION__);
+        data.replace(found * kDropRecordSize, kDropRecordSize, recordBytes(record));
+    } else if (data.size() < limitBytes) {
+        qDebug("[RIR][INFO]%s: New DropData Added %d", __FUNCTION__, count + 1);
+        data.truncate(count * kDropRecordSize);
+        data += recordBytes(record);
+    } else {
+        qDebug("[RIR][INFO]%s: Remove Oldest Data! %d", __FUNCTION__, count - 9);
+        const int keep = INK_DROP_MAX_RECORDS - 1;
+        data = data.mid((count - keep) * kDropRecordSize, keep * kDropRecordSize);
+        data += recordBytes(record);
+    }
+
+    file.resize(0);
+    file.seek(0);
+    file.write(data);
+    qDebug("[RIR][INFO]%s: Save Cnt %d, Save Size %d", __FUNCTION__,
+           int(data.size() / kDropRecordSize), int(data.size()));
+    tavo::commitFile(file);
+    file.close();
+}
+
+void CPrinterStatus::saveInkDropData()
+{
+    const _InkDropRecord_ record = currentPen(block());
+    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
+    QFile file(tavo::path(logical));
+    if (!file.open(QIODevice::ReadWrite)) {
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+        return;
+    }
+    QByteArray data = file.readAll();
+    const int count = data.size() / kDropRecordSize;
+    int found = -1;
+    for (int i = 0; i < count && found < 0; ++i) {
+        if (recordAt(data, i).PenId == record.PenId)
+            found = i;
+    }
+    if (found >= 0) {
+        data.replace(found * kDropRecordSize, kDropRecordSize, recordBytes(record));
+    } else {
+        qDebug("hp pen id mismatch:%x,%x\n", count ? recordAt(data, count - 1).PenId : 0u,
+               record.PenId);
+        data.truncate(count * kDropRecordSize);
+        data += recordBytes(record);
+    }
+    file.resize(0);
+    file.seek(0);
+    file.write(data);
+    tavo::commitFile(file);
+    file.close();
+}
+
+void CPrinterStatus::loadHwInfo()
+{
+    struct status_area &st = block()->status;
+    QFile file(tavo::path(QStringLiteral(HW_INFO_PATH)));
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    qDebug("hwInfo file size:%d\n", int(file.size()));
+
+    _HwInfoRecord_ r;
+    if (file.size() < kHwInfoSize) {
+        st.printed_pages = 0;
+        st.cut_count = 0;
+        st.hw_word = 0;
+        st.paper_length_1 = 0;
+        st.paper_length_2 = 0;
+        st.roll_low = 0;
+        r = hwRecordOf(block());
+        writeHwRecord(file, r);
+        qDebug("first write hwInfo data:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount,
+               r.HwWord, r.PaperLength1);
+    } else {
+        file.read(reinterpret_cast<char *>(&r), kHwInfoSize);
+        st.printed_pages = r.PrintedPages;
+        st.cut_count = r.CutCount;
+        st.hw_word = r.HwWord;
+        st.paper_length_1 = r.PaperLength1;
+        st.paper_length_2 = r.PaperLength2;
+        st.roll_low = r.RollLow;
+        qDebug("read hw info:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount, r.HwWord,
+               r.PaperLength1);
+    }
+    file.close();
+    g_iJobStartCnt = qint32(st.printed_pages);
+}
+
+void CPrinterStatus::saveHwInfo()
+{
+    struct status_area &st = block()->status;
+    QFile file(tavo::path(QStringLiteral(HW_INFO_PATH)));
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    writeHwRecord(file, hwRecordOf(block()));
+    file.close();
+    if (st.save_hw_info_request == 1)
+        st.save_hw_info_request = 0;
+}
+
+int CPrinterStatus::hp_get_count_from_guage(quint32 gauge)
+{
+    const int level = __builtin_popcount(gauge & 0x3FFu);
+    qDebug("Guage : %X -> level %d ", gauge, level);
+    return level;
+}
+
+bool CPrinterStatus::IsUpdateDropCount()
+{
+    const struct status_area &st = block()->status;
+    return st.drop_total[INK_C] != m_uLastDrop[INK_C] || st.drop_total[INK_M] != m_uLastDrop[INK_M]
+           || st.drop_total[INK_Y] != m_uLastDrop[INK_Y];
+}
+
+bool CPrinterStatus::IsPossiblePrint(_Printer *p)
+{
+    return p->status.state == PRT_READY;
+}

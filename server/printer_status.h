@@ -1,0 +1,129 @@
+// printer_status.h - printer, ink and paper state, and the ink bookkeeping.
+//
+// The driver keeps raw state in the shared block: the printer state byte,
+// error bits, drop counts per colour, the pen's identity and gauges, and six
+// hardware counters. CPrinterStatus turns the error bits into the printer,
+// ink and paper state bytes that the status replies carry, and keeps the ink
+// accounting across power cycles and pen changes in two record files:
+//
+//   "/opt2/prj/InkDropData.bin"  up to ten 20-byte records, oldest first, one
+//                                per pen seen: id, cyan, magenta and yellow
+//                                drop counts, new-pen flag (little-endian u32)
+//   "/opt2/prj/HwInfo.bin"       one 28-byte record: a reserved word (written
+//                                as 0, ignored when read), then the block's
+//                                printed_pages, cut_count, hw_word,
+//                                paper_length_1, paper_length_2 and roll_low
+//
+// Both are written from offset 0, flushed, fsync'ed and followed by sync().
+// A file error is logged and the step goes on with what the block holds.
+//
+// Limitations: on the private block (no driver) the printer is never
+// promoted to ready; everything here runs in the main thread and writes the
+// shared block without a lock, as every other writer of the block does.
+#ifndef TAVOLIN_PRINTER_STATUS_H
+#define TAVOLIN_PRINTER_STATUS_H
+
+#include <QtGlobal>
+
+#include <cstddef>
+
+#include "shared_printer_info.h"
+
+#define INK_DROP_DATA_PATH      "/opt2/prj/InkDropData.bin"
+#define HW_INFO_PATH            "/opt2/prj/HwInfo.bin"
+#define INK_DROP_MAX_RECORDS    10
+#define INK_DROPS_PER_LEVEL     153000000u      // drops one gauge level stands for
+#define INK_DROP_LOAD_EMPTY     1800000000u     // a restored count above this is an empty pen
+#define PEN_ID_KEEP_MASK        0x3FFFFFFFu     // a new pen is stored without its two top bits
+#define ROLL_NEAR_END_MM        22000u
+#define ROLL_NEAR_END_VOTE_MM   20000u          // ballot edition, QA byte 110 at 0
+#define VENDOR_QAL_VOTE         5               // the ballot edition
+#define QA_VOTE_ROLL_LIMIT      49              // qa[49], QA byte 110: ballot roll limit in 1000 mm
+
+// Paper state byte.
+#define PAPER_STATE_EMPTY       0
+#define PAPER_STATE_NORMAL_1    1
+#define PAPER_STATE_NORMAL      2
+#define PAPER_STATE_LOAD_ERR    3
+#define PAPER_STATE_EJECT_ERR   4
+#define PAPER_STATE_NEAR_END    5
+#define PAPER_STATE_JAM         6
+
+// Ink state byte.
+#define INK_STATE_NO_PEN        0
+#define INK_STATE_NORMAL        1
+#define INK_STATE_EMPTY         2
+#define INK_STATE_PEN_COMM      3
+#define INK_STATE_REJECTED      4
+
+// Printer state 15: printing paused while the mechanism cools down.
+#define PRT_PAUSED_PRINTING     15
+
+#pragma pack(push, 1)
+// One record of InkDropData.bin.
+struct _InkDropRecord_ {
+    quint32 PenId;
+    quint32 CyanDrops;
+    quint32 MagentaDrops;
+    quint32 YellowDrops;
+    quint32 NewPen;
+};
+
+// HwInfo.bin.
+struct _HwInfoRecord_ {
+    quint32 Reserved;
+    quint32 PrintedPages;
+    quint32 CutCount;
+    quint32 HwWord;
+    quint32 PaperLength1;
+    quint32 PaperLength2;
+    quint32 RollLow;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(_InkDropRecord_) == 20, "_InkDropRecord_ size");
+static_assert(offsetof(_InkDropRecord_, CyanDrops) == 4, "_InkDropRecord_.CyanDrops");
+static_assert(offsetof(_InkDropRecord_, MagentaDrops) == 8, "_InkDropRecord_.MagentaDrops");
+static_assert(offsetof(_InkDropRecord_, YellowDrops) == 12, "_InkDropRecord_.YellowDrops");
+static_assert(offsetof(_InkDropRecord_, NewPen) == 16, "_InkDropRecord_.NewPen");
+static_assert(sizeof(_HwInfoRecord_) == 28, "_HwInfoRecord_ size");
+static_assert(offsetof(_HwInfoRecord_, PrintedPages) == 4, "_HwInfoRecord_.PrintedPages");
+static_assert(offsetof(_HwInfoRecord_, RollLow) == 24, "_HwInfoRecord_.RollLow");
+
+class CPrinterStatus
+{
+public:
+    CPrinterStatus();
+
+    // Paper, ink and printer state bytes of the block from its error bits.
+    void status_update_from_error_bit(_Printer *p);
+    // The step of the maintenance tick.
+    void update_printer_status();
+
+    void loadHwInfo();
+    void saveHwInfo();
+
+    // 1 when a new record was started from the pen's gauges, -1 otherwise.
+    int loadInkDropData();
+    void SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magenta, quint32 yellow,
+                             quint32 newPen);
+    // The older writer: rewrites the current pen's record or appends one,
+    // with no limit on the number of records.
+    void saveInkDropData();
+
+    // Set bits among bits 0..9 of a gauge word.
+    int hp_get_count_from_guage(quint32 gauge);
+    bool IsUpdateDropCount();
+    bool IsPossiblePrint(_Printer *p);
+
+private:
+    _InkDropRecord_ m_DropRecord;
+    quint32 m_uLastPenId = 0;
+    quint8 m_ucLastState = 0;
+    quint32 m_uLastDrop[3] = {0, 0, 0};
+    quint32 m_uLastErrorBits = 0;       // error bits the derivation last saw
+};
+
+extern CPrinterStatus *g_PtrStsMgr;
+
+#endif  // TAVOLIN_PRINTER_STATUS_H

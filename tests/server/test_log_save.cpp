@@ -1,0 +1,193 @@
+// The daily log file, its line format and date switch, the USB stick
+// lookup and the log save with its results.
+#include "log_save.h"
+
+#include "job_parser_globals.h"
+#include "process_runner.h"
+#include "tavo_test_support.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
+
+const QDateTime kMarch5(QDate(2024, 3, 5), QTime(14, 7, 9));
+
+QMessageLogContext context(const char *function, int line)
+{
+    return QMessageLogContext("printer.cpp", line, function, "default");
+}
+
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Root.mkdir("/tmp/log"); }
+
+    QByteArray logOf(const QDate &date) const { return m_Root.read(LogFileName(date)); }
+
+    CTempRoot m_Root;
+};
+
+TEST_F(LogFileTest, EachLevelWritesOneLineWithItsTag)
+{
+    struct Case {
+        QtMsgType type;
+        const char *line;
+    } const cases[] = {
+        {QtDebugMsg, "[Debug] 2024-03-05 14:07:09  [RIR][INFO]tick: text\n"},
+        {QtInfoMsg, "[Info] 2024-03-05 14:07:09  [RIR][INFO]tick: text\n"},
+        {QtWarningMsg, "[Warning] 2024-03-05 14:07:09  [RIR][INFO]tick: text\n"},
+        // a critical line carries the function and the line number, no separator
+        {QtCriticalMsg, "[Critical] 2024-03-05 14:07:09  [RIR][INFO]tick: textslot_tick42\n"},
+    };
+    QByteArray expected;
+    for (const Case &c : cases) {
+        LogToFileAt(kMarch5, c.type, context("slot_tick", 42),
+                    QStringLiteral("[RIR][INFO]tick: text"));
+        expected += c.line;
+    }
+    EXPECT_EQ(LogFileName(kMarch5.date()), QStringLiteral("/tmp/log/server2024-03-05.log"));
+    EXPECT_EQ(logOf(kMarch5.date()), expected);
+}
+
+TEST_F(LogFileTest, AMessageAfterMidnightGoesIntoTheNextDaysFile)
+{
+    const QDateTime before(QDate(2024, 3, 5), QTime(23, 59, 59));
+    const QDateTime after(QDate(2024, 3, 6), QTime(0, 0, 1));
+    LogToFileAt(before, QtDebugMsg, context("f", 1), QStringLiteral("last of the day"));
+    LogToFileAt(after, QtDebugMsg, context("f", 1), QStringLiteral("first of the day"));
+    EXPECT_EQ(logOf(before.date()), QByteArray("[Debug] 2024-03-05 23:59:59  last of the day\n"));
+    EXPECT_EQ(logOf(after.date()), QByteArray("[Debug] 2024-03-06 00:00:01  first of the day\n"));
+}
+
+TEST_F(LogFileTest, AMessageThatCannotBeWrittenIsDropped)
+{
+    QDir(m_Root.file("/tmp/log")).removeRecursively();
+    LogToFileAt(kMarch5, QtDebugMsg, context("f", 1), QStringLiteral("lost"));
+    EXPECT_FALSE(m_Root.exists(LogFileName(kMarch5.date())));
+    EXPECT_FALSE(m_Root.exists("/tmp/log"));
+}
+
+struct UsbCase {
+    const char *name;
+    QByteArray mtab;
+    QStringList dirs;       // folders that exist under the root
+    int result;
+    QString path;
+};
+
+TEST(GetUsbPath, FindsTheMountedStickUnderRunMedia)
+{
+    const UsbCase cases[] = {
+        {"stick", "/dev/root / ext4 rw 0 0\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
+         {"/run/media/sda1"}, 1, "/run/media/sda1"},
+        {"second disk", "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n", {"/run/media/sdb1"}, 1,
+         "/run/media/sdb1"},
+        {"mounted elsewhere", "/dev/sda1 /mnt/usb vfat rw 0 0\n", {"/mnt/usb"}, -1, ""},
+        {"mount point missing", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n", {}, -1, ""},
+        {"case matters", "/dev/sda1 /run/media/SDA1 vfat rw 0 0\n", {"/run/media/SDA1"}, -1, ""},
+        {"empty line ends the search",
+         "/dev/root / ext4 rw 0 0\n\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
+         {"/run/media/sda1"}, -1, ""},
+        {"fields split at single blanks", "/dev/sda1  /run/media/sda1 vfat rw 0 0\n",
+         {"/run/media/sda1"}, -1, ""},
+        {"no trailing newline", "/dev/sda1 /run/media/sda1 vfat rw 0 0", {"/run/media/sda1"}, 1,
+         "/run/media/sda1"},
+    };
+    for (const UsbCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempRoot root;
+        root.write("/etc/mtab", c.mtab);
+        for (const QString &d : c.dirs)
+            root.mkdir(d);
+        QString path = QStringLiteral("unchanged");
+        EXPECT_EQ(GetUsbPath(path), c.result);
+        EXPECT_EQ(path, c.result == 1 ? c.path : QStringLiteral("unchanged"));
+    }
+
+    CTempRoot noMtab;
+    QString path;
+    EXPECT_EQ(GetUsbPath(path), -1);
+}
+
+class LogSaveTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        g_logEnabled = 0;
+        qInstallMessageHandler(nullptr);
+    }
+
+    // The calls of a script, arguments only.
+    QList<QStringList> callsOf(const QString &program) const
+    {
+        QList<QStringList> out;
+        for (const QStringList &call : tavo::recordedCommands()) {
+            if (call.value(0) == program)
+                out << call.mid(1);
+        }
+        return out;
+    }
+
+    CTempRoot m_Root;
+};
+
+TEST_F(LogSaveTest, SavingIsRefusedUntilItIsAllowed)
+{
+    g_logEnabled = 0;
+    {
+        CLogCapture log;
+        EXPECT_EQ(DoPrintandSaveLog(), LOG_SAVE_DISABLED);
+        EXPECT_TRUE(log.contains(QStringLiteral("[TCPS] Log Disabled----------")));
+    }
+    EXPECT_TRUE(tavo::recordedCommands().isEmpty());
+    EXPECT_FALSE(m_Root.exists("/tmp/log"));
+}
+
+TEST_F(LogSaveTest, WithoutAStickTheLogsAreCollectedButNotCopied)
+{
+    g_logEnabled = 1;
+    m_Root.write("/etc/mtab", "/dev/sda1 /mnt/usb vfat rw 0 0\n");
+    CLogCapture log;
+    EXPECT_EQ(DoPrintandSaveLog(), LOG_SAVE_NO_USB);
+    EXPECT_TRUE(m_Root.exists("/tmp/log"));
+    const QList<QStringList> saves = callsOf(QStringLiteral(LOG_SAVE_SCRIPT));
+    ASSERT_EQ(saves.size(), 1);
+    ASSERT_EQ(saves[0].size(), 1);
+    const QRegularExpression name(QStringLiteral("^/tmp/log/\\d{4}-\\d\\d-\\d\\d_\\d{6}\\.log$"));
+    EXPECT_TRUE(name.match(saves[0][0]).hasMatch()) << qPrintable(saves[0][0]);
+    EXPECT_TRUE(callsOf(QStringLiteral(LOG_MOVE_SCRIPT)).isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("[TCPS][ERROR] does not found usb1!")));
+
+    // File logging stays off: messages still reach the handler in place.
+    log.clear();
+    qDebug("still here");
+    EXPECT_TRUE(log.contains(QStringLiteral("still here")));
+}
+
+TEST_F(LogSaveTest, ASavedLogSwitchesFileLoggingOn)
+{
+    g_logEnabled = 1;
+    m_Root.write("/etc/mtab", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+    m_Root.mkdir("/run/media/sda1");
+    // The collecting script writes the file it is named; the copy script
+    // copies the log folder to the stick.
+    m_Root.script("/home/root/savelog.sh", "echo collected > \"$TAVOLIN_ROOT$1\"");
+    m_Root.script("/home/root/movelog.sh", "cp \"$TAVOLIN_ROOT\"/tmp/log/*.log \"$TAVOLIN_ROOT$1\"/");
+
+    EXPECT_EQ(DoPrintandSaveLog(), LOG_SAVE_OK);
+    EXPECT_EQ(callsOf(QStringLiteral(LOG_MOVE_SCRIPT)), QList<QStringList>{{"/run/media/sda1"}});
+    EXPECT_EQ(QDir(m_Root.file("/run/media/sda1")).entryList(QDir::Files).size(), 1);
+
+    // From now on every message lands in the daily file.
+    qDebug("[RIR][INFO]%s: after the save", "test");
+    qInstallMessageHandler(nullptr);
+    const QByteArray daily = m_Root.read(LogFileName(QDate::currentDate()));
+    EXPECT_TRUE(daily.contains("[Debug] ")) << daily.constData();
+    EXPECT_TRUE(daily.contains("  [RIR][INFO]test: after the save\n")) << daily.constData();
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+// Printer status: the state bytes from the error bits, ink empty by count,
+// the near-empty roll, pen changes and the two bookkeeping files.
+#include "printer_status.h"
+#include "printer_status_fixture.h"
+
+#include "job_parser_globals.h"
+#include "protocol_ink.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The drop count that calc_ink_percentage reports as `percent` left.
+quint32 dropsFor(int percent)
+{
+    return quint32(100 - percent) * INK_DROPS_PER_PERCENT;
+}
+
+QByteArray dropRecord(quint32 id, quint32 c, quint32 m, quint32 y, quint32 flag)
+{
+    const _InkDropRecord_ r{id, c, m, y, flag};
+    return QByteArray(reinterpret_cast<const char *>(&r), sizeof(r));
+}
+
+std::vector<_InkDropRecord_> dropRecords(const QByteArray &file)
+{
+    std::vector<_InkDropRecord_> out(size_t(file.size()) / sizeof(_InkDropRecord_));
+    if (!out.empty())
+        std::memcpy(out.data(), file.constData(), out.size() * sizeof(_InkDropRecord_));
+    return out;
+}
+
+struct ErrorBitCase {
+    quint32 errors;
+    quint8 stateIn;
+    int vendor;
+    quint8 paper;
+    quint8 ink;
+    quint8 stateOut;
+};
+
+class PrinterStatusTest : public DriverBlockTest
+{
+protected:
+    void SetUp() override
+    {
+        DriverBlockTest::SetUp();
+        openDriver();
+    }
+
+    QByteArray dropFile() const { return m_Root.read(INK_DROP_DATA_PATH); }
+
+    CPrinterStatus m_Status;
+};
+
+TEST_F(PrinterStatusTest, StateBytesFollowTheErrorBits)
+{
+    const ErrorBitCase cases[] = {
+        // paper: the first of jam, load, eject, empty wins
+        {ERR_JAM | ERR_PAPER_EMPTY, PRT_READY, 0, PAPER_STATE_JAM, INK_STATE_NORMAL, PRT_ERROR},
+        {ERR_PAPER_LOAD | ERR_PAPER_EMPTY, PRT_READY, 0, PAPER_STATE_LOAD_ERR, INK_STATE_NORMAL, PRT_ERROR},
+        {ERR_PAPER_EJECT, PRT_READY, 0, PAPER_STATE_EJECT_ERR, INK_STATE_NORMAL, PRT_ERROR},
+        {ERR_PAPER_EMPTY, PRT_READY, 0, PAPER_STATE_EMPTY, INK_STATE_NORMAL, PRT_ERROR},
+        // pen faults name the ink state and leave the printer state alone
+        {ERR_NO_PEN | ERR_INK_EMPTY, PRT_READY, 0, PAPER_STATE_NORMAL, INK_STATE_NO_PEN, PRT_READY},
+        {ERR_NO_PEN | ERR_PEN_REJECTED, PRT_PRINTING, 0, PAPER_STATE_NORMAL, INK_STATE_NO_PEN, PRT_PRINTING},
+        {ERR_PEN_REJECTED, PRT_READY, 0, PAPER_STATE_NORMAL, INK_STATE_REJECTED, PRT_READY},
+        {ERR_INK_EMPTY, PRT_READY, 0, PAPER_STATE_NORMAL, INK_STATE_EMPTY, PRT_READY},
+        {ERR_PEN_COMM, PRT_NOT_READY, 0, PAPER_STATE_NORMAL, INK_STATE_PEN_COMM, PRT_NOT_READY},
+        {ERR_JAM | ERR_NO_PEN, PRT_READY, 0, PAPER_STATE_JAM, INK_STATE_NO_PEN, PRT_READY},
+        // other errors make an error state, except while measuring or checking
+        {ERR_COVER_OPEN, PRT_CHECKING, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_CHECKING},
+        {ERR_COVER_OPEN, PRT_MEASURING, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_MEASURING},
+        {ERR_COVER_OPEN, PRT_PRINTING, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_ERROR},
+        {ERR_CARRIAGE, PRT_NOT_READY, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_ERROR},
+        // no errors: not ready and error become ready, other states stay
+        {0, PRT_ERROR, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_READY},
+        {0, PRT_NOT_READY, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_READY},
+        {0, PRT_PRINTING, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_PRINTING},
+        {0, PRT_CHECKING, 0, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_CHECKING},
+        // the ballot edition does not leave an error state here
+        {0, PRT_ERROR, VENDOR_QAL_VOTE, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_ERROR},
+        {0, PRT_NOT_READY, VENDOR_QAL_VOTE, PAPER_STATE_NORMAL, INK_STATE_NORMAL, PRT_NOT_READY},
+    };
+    for (const ErrorBitCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "errors " << std::hex << c.errors << std::dec
+                                        << " state " << int(c.stateIn) << " vendor " << c.vendor);
+        g_AppConfig.m_iVendor = c.vendor;
+        block()->status.error_code_bits = c.errors;
+        block()->status.state = c.stateIn;
+        block()->status.paper_state = 99;
+        block()->status.ink_state = 99;
+        m_Log.clear();
+        m_Status.status_update_from_error_bit(block());
+        EXPECT_EQ(block()->status.paper_state, c.paper);
+        EXPECT_EQ(block()->status.ink_state, c.ink);
+        EXPECT_EQ(block()->status.state, c.stateOut);
+        const bool promoted = c.stateIn != PRT_READY && c.stateOut == PRT_READY;
+        EXPECT_EQ(m_Log.contains(QStringLiteral("-> PRT_READY(1)")), promoted);
+    }
+}
+
+TEST_F(PrinterStatusTest, ErrorCodeChangesAreLoggedOnce)
+{
+    block()->status.error_code_bits = ERR_JAM;
+    m_Status.status_update_from_error_bit(block());
+    m_Status.status_update_from_error_bit(block());
+    block()->status.error_code_bits = 0;
+    m_Status.status_update_from_error_bit(block());
+    const QStringList lines = m_Log.lines().filter(QStringLiteral("Error Code changed"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("0 -> 10")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("10 -> 0")));
+}
+
+TEST(PrinterStatusPrivateBlock, APrinterWithoutDriverNeverBecomesReady)
+{
+    CTempRoot root;
+    delete g_SharedPrinterInfo;
+    g_SharedPrinterInfo = new CSharedPrinterInfo();
+    ASSERT_TRUE(g_SharedPrinterInfo->IsPrivateBlock());
+    g_AppConfig = settings_app();
+    CPrinterStatus status;
+    printer_info *p = g_SharedPrinterInfo->m_pPrinter;
+
+    for (int tick = 0; tick < 3; ++tick)
+        status.update_printer_status();
+    EXPECT_EQ(p->status.state, PRT_NOT_READY);
+    EXPECT_EQ(p->status.ink_state, INK_STATE_NORMAL);
+    EXPECT_EQ(p->status.paper_state, PAPER_STATE_NORMAL);
+
+    p->status.state = PRT_ERROR;
+    status.status_update_from_error_bit(p);
+    EXPECT_EQ(p->status.state, PRT_ERROR);
+}
+
+TEST_F(PrinterStatusTest, InkRunsOutByCountAsTheEditionSays)
+{
+    struct Case {
+        int vendor;
+        int c, m, y;
+        bool empty;
+        const char *log;
+    } const cases[] = {
+        {VENDOR_QAL_VOTE, 9, 50, 50, true, "Printer INK EMPTY\n"},
+        {0, 9, 50, 50, false, nullptr},
+        {0, 50, 50, 0, true, "Printer INK EMPTY(ZERO)"},
+        {VENDOR_QAL_VOTE, 0, 50, 50, true, "Printer INK EMPTY\n"},
+        {VENDOR_QAL_VOTE, 10, 10, 10, false, nullptr},
+        {4, 50, 0, 50, true, "Printer INK EMPTY(ZERO)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "vendor " << c.vendor << " " << c.c << "/" << c.m
+                                        << "/" << c.y);
+        CPrinterStatus status;
+        g_AppConfig.m_iVendor = c.vendor;
+        block()->status.error_code_bits = 0;
+        block()->status.state = PRT_READY;
+        block()->status.drop_total[INK_C] = dropsFor(c.c);
+        block()->status.drop_total[INK_M] = dropsFor(c.m);
+        block()->status.drop_total[INK_Y] = dropsFor(c.y);
+        m_Log.clear();
+        status.update_printer_status();
+        EXPECT_EQ(block()->status.ink_state, c.empty ? INK_STATE_EMPTY : INK_STATE_NORMAL);
+        EXPECT_EQ(block()->status.state, c.empty ? PRT_ERROR : PRT_READY);
+        EXPECT_EQ(bool(block()->status.error_code_bits & ERR_INK_EMPTY), c.empty);
+        if (c.log) {
+            EXPECT_TRUE(m_Log.contains(QString::fromLatin1(c.log)));
+        }
+
+        // Latched through the error bit: the next tick keeps it empty.
+        if (c.empty) {
+            block()->status.drop_total[INK_C] = 0;
+            block()->status.drop_total[INK_M] = 0;
+            block()->status.drop_total[INK_Y] = 0;
+            status.update_printer_status();
+            EXPECT_EQ(block()->status.ink_state, INK_STATE_EMPTY);
+            EXPECT_EQ(block()->status.state, PRT_ERROR);
+        }
+    }
+}
+
+TEST_F(PrinterStatusTest, AnEmptyInkStateTakesTheReadyPrinterToError)
+{
+    // Ink state 2 from the error bits leaves the state alone in the
+    // derivation; the step after it turns a ready printer into an error.
+    block()->status.error_code_bits = ERR_INK_EMPTY;
+    block()->status.state = PRT_READY;
+    m_Status.update_printer_status();
+    EXPECT_EQ(block()->status.state, PRT_ERROR);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("Printer Empty Ink")));
+}
+
+TEST_F(PrinterStatusTest, NearlyEmptyRollFollowsTheEditionsLimit)
+{
+    struct Case {
+        int vendor;
+        quint8 qaLimit;
+        quint32 rollLow;
+        quint32 errors;
+        quint8 paper;
+    } const cases[] = {
+        {0, 0, 22001, 0, PAPER_STATE_NEAR_END},
+        {0, 0, 22000, 0, PAPER_STATE_NORMAL},
+        {0, 15, 22000, 0, PAPER_STATE_NORMAL},              // QA byte 110 is the ballot's only
+        {0, 0, 30000, ERR_JAM, PAPER_STATE_JAM},           // a paper error stays
+        {VENDOR_QAL_VOTE, 15, 15001, 0, PAPER_STATE_NEAR_END},
+        {VENDOR_QAL_VOTE, 15, 15000, 0, PAPER_STATE_NORMAL},
+        {VENDOR_QAL_VOTE, 0, 20001, 0, PAPER_STATE_NEAR_END},
+        {VENDOR_QAL_VOTE, 0, 20000, 0, PAPER_STATE_NORMAL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "vendor " << c.vendor << " qa " << int(c.qaLimit)
+                                        << " roll_low " << c.rollLow);
+        CPrinterStatus status;
+        g_AppConfig.m_iVendor = c.vendor;
+        block()->qa.qa[QA_VOTE_ROLL_LIMIT] = c.qaLimit;
+        block()->status.roll_low = c.rollLow;
+        block()->status.error_code_bits = c.errors;
+        status.update_printer_status();
+        EXPECT_EQ(block()->status.paper_state, c.paper);
+    }
+}
+
+TEST_F(PrinterStatusTest, ANewPenStartsFromZeroWithItsOwnRecord)
+{
+    block()->status.drop_total[INK_C] = 5;
+    block()->status.drop_total[INK_M] = 6;
+    block()->status.drop_total[INK_Y] = 7;
+    block()->pen.pen_id = PEN_ID_NEW_PEN;
+
+    m_Status.update_printer_status();
+
+    EXPECT_EQ(block()->pen.pen_id, 0x3FFFFFFFu);
+    EXPECT_EQ(block()->status.drop_total[INK_C], 0u);
+    EXPECT_EQ(block()->status.drop_total[INK_M], 0u);
+    EXPECT_EQ(block()->status.drop_total[INK_Y], 0u);
+    EXPECT_EQ(block()->status.new_pen, 1u);
+    EXPECT_EQ(dropFile(), dropRecord(0x3FFFFFFF, 0, 0, 0, 1));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("QTSERVER:NEW PEN hp pen changed:0,bfffffff")));
+
+    // The stored id is the pen from now on: no second change.
+    m_Log.clear();
+    m_Status.update_printer_status();
+    EXPECT_FALSE(m_Log.contains(QStringLiteral("Pen Changed")));
+    EXPECT_FALSE(m_Log.contains(QStringLiteral("NEW PEN")));
+}
+
+TEST_F(PrinterStatusTest, AnUnknownPenStartsFromItsGaugesAndIsServiced)
+{
+    // 3, 0 and 1 bits among bits 0..9; bits above 9 do not count.
+    block()->pen.gauge_c = 0x007 | 0x400;
+    block()->pen.gauge_m = 0xC00;
+    block()->pen.gauge_y = 0x200;
+    block()->pen.pen_id = 0x1234;
+
+    m_Status.update_printer_status();
+
+    EXPECT_EQ(block()->status.drop_total[INK_C], 3u * 153000000u);
+    EXPECT_EQ(block()->status.drop_total[INK_M], 0u);
+    EXPECT_EQ(block()->status.drop_total[INK_Y], 153000000u);
+    EXPECT_EQ(block()->status.new_pen, 0u);
+    EXPECT_EQ(dropFile(), dropRecord(0x1234, 3u * 153000000u, 0, 153000000u, 0));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("New Pen Installed")));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("Guage : 407 -> level 3")));
+    // Servicing with mode 1, and no status-check request for a new pen.
+    const QList<QByteArray> sent = m_Peer.writes();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(quint8(sent[0][7]), PWMCMD_SVC_SERVICING);
+    EXPECT_EQ(quint8(sent[0][8]), 1);
+}
+
+TEST_F(PrinterStatusTest, AKnownPenGetsItsCountsBack)
+{
+    m_Root.write(INK_DROP_DATA_PATH, dropRecord(0x11, 1, 2, 3, 0) + dropRecord(0x22, 400, 500, 600, 1)
+                                         + dropRecord(0x33, 7, 8, 9, 0));
+    block()->pen.pen_id = 0x22;
+
+    m_Status.update_printer_status();
+
+    EXPECT_EQ(block()->status.drop_total[INK_C], 400u);
+    EXPECT_EQ(block()->status.drop_total[INK_M], 500u);
+    EXPECT_EQ(block()->status.drop_total[INK_Y], 600u);
+    EXPECT_EQ(block()->status.new_pen, 1u);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("Load Installed Pen Information! c_drop_cnt = 400")));
+    // A known pen is checked by the driver, not serviced.
+    EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_STATUS_CHECK});
+}
+
+TEST_F(PrinterStatusTest, AKnownPenThatIsUsedUpIsEmptyAtOnce)
+{
+    m_Root.write(INK_DROP_DATA_PATH, dropRecord(0x22, 1800000001u, 0, 0, 0));
+    block()->pen.pen_id = 0x22;
+    block()->status.state = PRT_READY;
+
+    m_Status.update_printer_status();
+
+    EXPECT_EQ(block()->status.ink_state, INK_STATE_EMPTY);
+    EXPECT_EQ(block()->status.state, PRT_ERROR);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("LOAD INK EMPTY")));
+    EXPECT_TRUE(recordCodes().isEmpty());
+}
+
+TEST_F(PrinterStatusTest, RemovingThePenForgetsItSoItsReturnIsAChange)
+{
+    m_Root.write(INK_DROP_DATA_PATH, dropRecord(0x22, 100, 200, 300, 0));
+    block()->pen.pen_id = 0x22;
+    m_Status.update_printer_status();
+    block()->status.drop_total[INK_C] = 150;    // printed with it
+
+    block()->pen.pen_id = 0;
+    block()->status.error_code_bits = ERR_NO_PEN;
+    m_Status.update_printer_status();
+
+    block()->pen.pen_id = 0x22;
+    block()->status.error_code_bits = 0;
+    block()->status.drop_total[INK_C] = 0;      // what the driver holds after a re-insert
+    m_Log.clear();
+    m_Status.update_printer_status();
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("Pen Changed 0 to 22")));
+    EXPECT_EQ(block()->status.drop_total[INK_C], 100u);
+}
+
+TEST_F(PrinterStatusTest, TheDropFileKeepsTheTenNewestPens)
+{
+    QByteArray ten;
+    for (quint32 id = 1; id <= 10; ++id)
+        ten += dropRecord(id, id * 10, id * 20, id * 30, 0);
+    m_Root.write(INK_DROP_DATA_PATH, ten);
+
+    m_Status.SaveInkDropDataVer2(11, 110, 220, 330, 1);
+    QByteArray file = dropFile();
+    ASSERT_EQ(file.size(), 200);
+    EXPECT_EQ(file, ten.mid(20) + dropRecord(11, 110, 220, 330, 1));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("Remove Oldest Data! 1")));
+
+    // A pen already in the file is updated in place; the size stays.
+    m_Status.SaveInkDropDataVer2(5, 1, 2, 3, 0);
+    file = dropFile();
+    ASSERT_EQ(file.size(), 200);
+    EXPECT_EQ(file.mid(3 * 20, 20), dropRecord(5, 1, 2, 3, 0));
+    EXPECT_EQ(dropRecords(file).front().PenId, 2u);
+    EXPECT_EQ(dropRecords(file).back().PenId, 11u);
+}
+
+TEST_F(PrinterStatusTest, TheDropFileGrowsRecordByRecord)
+{
+    // A trailing piece is not a record: the next one is written over it.
+    m_Root.write(INK_DROP_DATA_PATH, dropRecord(1, 1, 1, 1, 0) + QByteArray(7, '\x5a'));
+    m_Status.SaveInkDropDataVer2(2, 2, 2, 2, 0);
+    EXPECT_EQ(dropFile(), dropRecord(1, 1, 1, 1, 0) + dropRecord(2, 2, 2, 2, 0));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("New DropData Added 2")));
+
+    // A file longer than ten records (from the older writer) is cut to ten.
+    QByteArray twelve;
+    for (quint32 id = 1; id <= 12; ++id)
+        twelve += dropRecord(id, 0, 0, 0, 0);
+    m_Root.write(INK_DROP_DATA_PATH, twelve);
+    m_Status.SaveInkDropDataVer2(13, 0, 0, 0, 0);
+    EXPECT_EQ(dropFile(), twelve.mid(3 * 20) + dropRecord(13, 0, 0, 0, 0));
+
+    // Pen id 0 is never saved.
+    const QByteArray before = dropFile();
+    m_Status.SaveInkDropDataVer2(0, 1, 2, 3, 0);
+    EXPECT_EQ(dropFile(), before);
+}
+
+TEST_F(PrinterStatusTest, ElevenPensThroughTheTickPushOutTheFirst)
+{
+    block()->pen.gauge_c = 0x3FF;
+    block()->pen.gauge_m = 0x3FF;
+    block()->pen.gauge_y = 0x3FF;
+    for (quint32 id = 0x100; id < 0x100 + 11; ++id) {
+        block()->pen.pen_id = id;
+        m_Status.update_printer_status();
+    }
+    const std::vector<_InkDropRecord_> records = dropRecords(dropFile());
+    ASSERT_EQ(records.size(), 10u);
+    EXPECT_EQ(records.front().PenId, 0x101u);
+    EXPECT_EQ(records.back().PenId, 0x10Au);
+    EXPECT_EQ(records.back().CyanDrops, 10u * 153000000u);
+}
+
+TEST_F(PrinterStatusTest, SavePointsWriteThePenAndTheCounters)
+{
+    m_Root.write(INK_DROP_DATA_PATH, dropRecord(0x22, 0, 0, 0, 0));
+    block()->pen.pen_id = 0x22;
+    block()->status.state = PRT_NOT_READY;
+    m_Status.update_printer_status();           // ready: its record is written
+    EXPECT_EQ(block()->status.state, PRT_READY);
+    EXPECT_FALSE(m_Root.exists(HW_INFO_PATH));
+
+    // Printing: counts move, nothing is saved while the last state is ready.
+    block()->status.state = PRT_PRINTING;
+    block()->status.drop_total[INK_C] = 1000;
+    m_Status.update_printer_status();
+    EXPECT_EQ(dropFile(), dropRecord(0x22, 0, 0, 0, 0));
+
+    // Every change while printing saves both files.
+    block()->status.drop_total[INK_C] = 2000;
+    block()->status.printed_pages = 77;
+    block()->status.roll_low = 5;
+    m_Status.update_printer_status();
+    EXPECT_EQ(dropFile(), dropRecord(0x22, 2000, 0, 0, 0));
+    _HwInfoRecord_ hw;
+    const QByteArray hwFile = m_Root.read(HW_INFO_PATH);
+    ASSERT_EQ(hwFile.size(), 28);
+    std::memcpy(&hw, hwFile.constData(), sizeof(hw));
+    EXPECT_EQ(hw.PrintedPages, 77u);
+    EXPECT_EQ(hw.RollLow, 5u);
+
+    // Nothing changed: nothing saved.
+    m_Root.write(INK_DROP_DATA_PATH, QByteArray());
+    m_Status.update_printer_status();
+    EXPECT_TRUE(dropFile().isEmpty());
+
+    // The cooling pause saves as well.
+    block()->status.state = PRT_PAUSED_PRINTING;
+    m_Status.update_printer_status();
+    EXPECT_EQ(dropFile(), dropRecord(0x22, 2000, 0, 0, 0));
+}
+
+TEST_F(PrinterStatusTest, WithoutAPenNothingIsSavedOrRemembered)
+{
+    block()->status.state = PRT_NOT_READY;
+    m_Status.update_printer_status();
+    EXPECT_EQ(block()->status.state, PRT_READY);
+    EXPECT_FALSE(m_Root.exists(INK_DROP_DATA_PATH));
+
+    // The change to ready was not remembered without a pen, so the pen that
+    // shows up now still meets the "ready after not ready" save point.
+    m_Root.write(INK_DROP_DATA_PATH, dropRecord(0x22, 100, 200, 300, 0));
+    block()->pen.pen_id = 0x22;
+    m_Log.clear();
+    m_Status.update_printer_status();
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("Save Drop Data ID:22:100d,200d,300d:0d")));
+    EXPECT_EQ(dropFile(), dropRecord(0x22, 100, 200, 300, 0));
+}
+
+TEST_F(PrinterStatusTest, HardwareCountersRoundTripThroughTheirFile)
+{
+    // Too short: replaced by a zero record, the block's counters read 0.
+    m_Root.write(HW_INFO_PATH, QByteArray(10, '\x7f'));
+    block()->status.printed_pages = 5;
+    block()->status.roll_low = 6;
+    g_iJobStartCnt = 99;
+    m_Status.loadHwInfo();
+    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(28, '\0'));
+    EXPECT_EQ(block()->status.printed_pages, 0u);
+    EXPECT_EQ(block()->status.roll_low, 0u);
+    EXPECT_EQ(g_iJobStartCnt.load(), 0);
+
+    // Longer files are read from their first 28 bytes; word 0 is ignored.
+    const quint32 words[7] = {0xDEAD, 120, 30, 4, 5000, 6000, 700};
+    m_Root.write(HW_INFO_PATH, QByteArray(reinterpret_cast<const char *>(words), 28) + "tail");
+    m_Status.loadHwInfo();
+    const struct status_area &st = block()->status;
+    EXPECT_EQ(st.printed_pages, 120u);
+    EXPECT_EQ(st.cut_count, 30u);
+    EXPECT_EQ(st.hw_word, 4u);
+    EXPECT_EQ(st.paper_length_1, 5000u);
+    EXPECT_EQ(st.paper_length_2, 6000u);
+    EXPECT_EQ(st.roll_low, 700u);
+    EXPECT_EQ(g_iJobStartCnt.load(), 120);
+
+    // A save writes the current counters and answers the driver's request.
+    block()->status.cut_count = 31;
+    block()->status.save_hw_info_request = 1;
+    m_Status.saveHwInfo();
+    EXPECT_EQ(block()->status.save_hw_info_request, 0);
+    const QByteArray saved = m_Root.read(HW_INFO_PATH);
+    quint32 out[7];
+    std::memcpy(out, saved.constData(), 28);
+    EXPECT_EQ(out[1], 120u);
+    EXPECT_EQ(out[2], 31u);
+    EXPECT_EQ(out[6], 700u);
+    g_iJobStartCnt = 0;
+}
+
+TEST_F(PrinterStatusTest, AnUnwritableHardwareFileKeepsTheRequest)
+{
+    QDir(m_Root.file("/opt2/prj")).removeRecursively();
+    m_Root.write("/opt2/prj", QByteArray("not a folder"));
+    block()->status.save_hw_info_request = 1;
+    m_Status.saveHwInfo();
+    EXPECT_EQ(block()->status.save_hw_info_request, 1);
+}
+
+}  // namespace
