@@ -1,0 +1,47 @@
+// if_local_network_server.h - port 9999, the panels' connection.
+//
+// The panel on this machine connects once at its start and never again.
+// The server therefore follows the newest connection: every accepted
+// socket becomes the current one, and the current socket is the one that
+// is read and replied to, whichever socket signalled. An older connection
+// stays open until its peer closes it; then only that socket is closed.
+//
+// Everything runs in the main thread, driven by the sockets' signals; the
+// parser of channel 2 gets every byte read and the writer below.
+#ifndef TAVOLIN_IF_LOCAL_NETWORK_SERVER_H
+#define TAVOLIN_IF_LOCAL_NETWORK_SERVER_H
+
+#include <QObject>
+
+class CJobParser;
+class QTcpServer;
+
+#define LOCAL_SERVER_PORT       9999
+
+class CIFLocalNetworkServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The server object is created by the caller, with the main window as parent.
+    explicit CIFLocalNetworkServer(QTcpServer *server);
+
+    // Listens on every address at port; false (and a log line) when the
+    // port cannot be bound.
+    bool StartLocalServer(quint16 port, CJobParser *parser);
+
+    // The writer handed to the parser: the bytes go to the current client.
+    static void network_write(const char *bytes, int length);
+
+private slots:
+    void LS_newConnection();
+    void LS_ClientConnected();
+    void LS_ServerClosed();
+    void LS_ReadMessage();
+
+private:
+    QTcpServer *m_pServer;
+    CJobParser *m_pParser = nullptr;
+};
+
+#endif  // TAVOLIN_IF_LOCAL_NETWORK_SERVER_H

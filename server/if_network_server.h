@@ -1,0 +1,44 @@
+// if_network_server.h - port 9100, the host computers' connection.
+//
+// One host at a time: while a client is connected every further connection
+// is closed at once; when the client goes, the next connection is taken.
+// Everything runs in the main thread, driven by the sockets' signals; the
+// parser of channel 1 gets every byte read and the writer below.
+#ifndef TAVOLIN_IF_NETWORK_SERVER_H
+#define TAVOLIN_IF_NETWORK_SERVER_H
+
+#include <QObject>
+
+class CJobParser;
+class QTcpServer;
+class QTcpSocket;
+
+#define NETWORK_SERVER_PORT     9100
+
+class CIFNetworkServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The server object is created by the caller, with the main window as parent.
+    explicit CIFNetworkServer(QTcpServer *server);
+
+    // Listens on every address at port; false (and a log line) when the
+    // port cannot be bound.
+    bool StartServer(quint16 port, CJobParser *parser);
+
+    // The writer handed to the parser: the bytes go to the current client.
+    static void network_write(const char *bytes, int length);
+
+private slots:
+    void S_newConnection();
+    void S_MultiSocketReadMessage(QTcpSocket *sock);
+    void S_MultiSocketDisconnected(QTcpSocket *sock);
+
+private:
+    QTcpServer *m_pServer;
+    CJobParser *m_pParser = nullptr;
+    bool m_bTcpParsing = false;     // a parse of this port is running
+};
+
+#endif  // TAVOLIN_IF_NETWORK_SERVER_H

@@ -1,0 +1,384 @@
+#include "main_window.h"
+
+#include "enc_pwm_io_worker.h"
+#include "if_local_network_server.h"
+#include "if_network_server.h"
+#include "job_parser.h"
+#include "job_parser_globals.h"
+#include "print_job_worker.h"
+#include "printer_status.h"
+#include "process_runner.h"
+#include "settings_app.h"
+#include "tavo_path.h"
+
+#include <QByteArray>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+
+#include <unistd.h>
+
+std::atomic<int32_t> g_iWiFiSettingStatus{WIFI_SETTING_IDLE};
+std::atomic<int32_t> g_iWiFiSettingFailCnt{WIFI_CHECK_FAILS};
+MainWindow *g_theMainWindow = nullptr;
+
+namespace {
+
+bool g_binit = false;       // the first tick has run
+
+const double kFeedStepMm = 0.027406;
+
+void sleepMs(unsigned long ms)
+{
+    QThread::msleep(ms);
+}
+
+MainWindow::HoldFunction s_pHold = &sleepMs;
+
+}  // namespace
+
+MainWindow::MainWindow(QObject *parent)
+    : QObject(parent)
+{
+    m_iFwUpdateCountdown = FW_UPDATE_WAIT_TICKS;
+
+    delete g_SharedPrinterInfo;
+    g_SharedPrinterInfo = new CSharedPrinterInfo();
+
+    m_pSensorTimer = new QTimer(this);
+    m_pSpitTimer = new QTimer(this);
+
+    QDir().mkpath(tavo::path(QStringLiteral("/opt2/prj/")));
+
+    g_AppConfig.Settings_load();
+    g_AppConfig.FactorySettings_load();
+    qDebug("[RIR][INFO]%s:  Vendor Code = %d", "MainWindow", g_AppConfig.m_iVendor);
+
+    if (g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH))) {
+        g_PtrStsMgr->loadHwInfo();
+        g_PwmIoWorker.SetMediaInfo();
+        SendFirstPageLoadPos();
+    } else {
+        // The private block of the shared-block object stays in use; the
+        // printer never becomes ready on it.
+        qDebug("[RIR][ERROR]%s:  ENC PWM Driver did NOT loaded!!!", "MainWindow");
+    }
+
+    // One job worker for the life of the program.
+    if (!g_PrintJobMgr)
+        g_PrintJobMgr = new CPrintJobWorker();
+    g_PrintJobMgr->start(QThread::InheritPriority);
+
+    m_pUsbParser = new CJobParser(JOB_CHANNEL_USB);
+    m_pNetworkParser = new CJobParser(JOB_CHANNEL_NETWORK);
+    m_pLocalParser = new CJobParser(JOB_CHANNEL_LOCAL);
+
+    m_pLocalServer = new CIFLocalNetworkServer(new QTcpServer(this));
+    m_pLocalServer->setParent(this);
+    m_pNetworkServer = new CIFNetworkServer(new QTcpServer(this));
+    m_pNetworkServer->setParent(this);
+    m_pLocalServer->StartLocalServer(LOCAL_SERVER_PORT, m_pLocalParser);
+    m_pNetworkServer->StartServer(NETWORK_SERVER_PORT, m_pNetworkParser);
+
+    _Printer *p = g_SharedPrinterInfo->m_pPrinter;
+    m_iSpitInterval = SpitIntervalMs(p);
+    qDebug("[RIR][INFO]%s: spit_time:%d\n", "MainWindow", m_iSpitInterval);
+
+    for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
+        p->buf_info[i].swath_count = 0;
+        p->buf_info[i].image_height = 0;
+    }
+    p->qa.cr_home_pos = 0;
+    p->status.seamless_flag = p->qa.seamless_mode;
+
+    m_pUpdateProcess = new QProcess(this);
+    connect(m_pUpdateProcess, &QProcess::readyReadStandardOutput, this,
+            &MainWindow::slot_FW_Finish_MSG_Filter);
+
+    connect(m_pSensorTimer, &QTimer::timeout, this, &MainWindow::slot_sensorChkProcess);
+    connect(m_pSpitTimer, &QTimer::timeout, this, &MainWindow::slot_DoSpit);
+    m_pSensorTimer->start(SENSOR_TICK_MS);
+    m_pSpitTimer->start(m_iSpitInterval);
+
+    m_iCheckPurpose = CHECK_NONE;
+    connect(&m_CheckProcess, &QProcess::readyReadStandardOutput, this,
+            &MainWindow::slot_QProcessMsgFilter);
+
+    CheckWifiDongle();
+
+    g_iJobTotalStartCnt = qint32(p->status.printed_pages);
+}
+
+// Nothing is torn down on the target: the program ends with the system.
+// Only tests destroy a main window; the parsers stay with the program.
+MainWindow::~MainWindow()
+{
+    m_CheckProcess.disconnect(this);
+    if (m_CheckProcess.state() != QProcess::NotRunning)
+        m_CheckProcess.waitForFinished(3000);
+}
+
+qint32 MainWindow::SpitIntervalMs(_Printer *p)
+{
+    quint8 &hours = p->qa.qa[QA_SPIT_HOURS];
+    if (hours == 0)
+        hours = SPIT_HOURS_WHEN_ZERO;
+    return qint32(hours) * SPIT_HOUR_MS + SPIT_EXTRA_MS;
+}
+
+void MainWindow::SetHoldFunction(HoldFunction hold)
+{
+    s_pHold = hold ? hold : &sleepMs;
+}
+
+// The first page's load position, from the settings, as feed steps.
+void MainWindow::SendFirstPageLoadPos()
+{
+    const float v = float(g_AppConfig.m_iImgTopOffsetFirst) / 10.0f;
+    qDebug("[RIR][INFO]%s: 1ST Page LoadPos 1 %f", "MainWindow", double(v));
+    const double x = double(v) / kFeedStepMm;
+    const int n = int(std::floor(x + 0.5));
+    qDebug("[RIR][INFO]%s: 1ST Page LoadPos 2 %f  %d", "MainWindow", x, n);
+    g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_SETLOADPOS, qint16(n));
+}
+
+void MainWindow::slot_DoSpit()
+{
+    g_PwmIoWorker.encpwm_DoSpit();
+    const qint32 interval = SpitIntervalMs(g_SharedPrinterInfo->m_pPrinter);
+    if (interval != m_iSpitInterval) {
+        qDebug("[RIR][INFO]%s: spit_time changed:%d,%d\n", "slot_DoSpit", m_iSpitInterval,
+               interval);
+        m_iSpitInterval = interval;
+    }
+    m_pSpitTimer->start(m_iSpitInterval);
+}
+
+void MainWindow::slot_sensorChkProcess()
+{
+    _Printer *p = g_SharedPrinterInfo->m_pPrinter;
+
+    g_PtrStsMgr->update_printer_status();
+    MotorFreezeRule(p);
+
+    if (!g_binit) {
+        g_binit = true;
+        qDebug("[RIR][INFO]%s:  INIT SEQUENCE START...", "slot_sensorChkProcess");
+        m_pLocalParser->init_network();
+    }
+
+    WifiStationRule();
+
+    if (p->status.save_hw_info_request == 1) {
+        qDebug("QTSERVER:FILE_ACTION_SAVE_HWINFO\n");
+        g_PtrStsMgr->saveHwInfo();
+        p->status.save_hw_info_request = 0;
+    }
+
+    if (p->status.service_request == SVC_REQ_USB_FW_UPDATE)
+        UsbFirmwareUpdate(p);
+    if (p->status.service_request == SVC_REQ_FW_UPDATE)
+        FirmwareUpdate(p);
+}
+
+void MainWindow::MotorFreezeRule(_Printer *p)
+{
+    if (!(p->status.state == PRT_PRINTING || g_iPausePrintingMotorFreeze)
+        || g_iPausePrinting == 1)
+        return;
+    quint32 swaths = 0;
+    g_PwmIoWorker.encpwm_ioctl_getPrintedSwath(&swaths);
+    if (swaths > MOTOR_FREEZE_SWATHS) {
+        if (!g_iPausePrintingMotorFreeze) {
+            g_iPausePrintingMotorFreeze = 1;
+            g_PwmIoWorker.encpwm_DoPausePrinting(1);
+            qDebug("[RIR][INFO]%s: START PAUSE MOTOR FREEZE %d", "slot_sensorChkProcess",
+                   int(swaths));
+        }
+    } else if (swaths < MOTOR_FREEZE_SWATHS && g_iPausePrintingMotorFreeze) {
+        g_iPausePrintingMotorFreeze = 0;
+        qDebug("[RIR][INFO]%s: STOP PAUSE MOTOR FREEZE %d", "slot_sensorChkProcess", int(swaths));
+        g_PwmIoWorker.encpwm_DoPausePrinting(0);
+    }
+}
+
+void MainWindow::WifiStationRule()
+{
+    if (g_iWiFiSettingStatus != WIFI_SETTING_CHECKING) {
+        m_iWifiCheckCountdown = WIFI_CHECK_TICKS;
+        return;
+    }
+    if (--m_iWifiCheckCountdown > 0)
+        return;
+    m_iWifiCheckCountdown = WIFI_CHECK_TICKS;
+    qDebug("[RIR][INFO]%s: Check WiFi Station Connected!", "slot_sensorChkProcess");
+    CheckWifiStation();
+    --g_iWiFiSettingFailCnt;
+}
+
+void MainWindow::UsbFirmwareUpdate(_Printer *p)
+{
+    qDebug("UBSCMD : printer fw udpate start...");
+    p->status.service_request = 0;
+    QString script;
+    if (FindUpgradeScripFile(script) != 1) {
+        qDebug("USBCMD : Failed to update printer");
+        return;
+    }
+    qDebug("USBCMD : Success to update printer fw.. printer reboot start...");
+    // The script gets its time and then the reboot, whether it has ended or
+    // not; the process object is kept so that nothing kills it before.
+    auto *process = new QProcess(this);
+    tavo::startProcess(*process, script);
+    process->waitForFinished(USB_FW_SCRIPT_WAIT_MS);
+    RebootAndHold();
+}
+
+void MainWindow::FirmwareUpdate(_Printer *p)
+{
+    const qint32 before = m_iFwUpdateCountdown--;
+    if (before > 0) {
+        qDebug("[TCPS] : Wait FW Update %d ", m_iFwUpdateCountdown);
+        return;
+    }
+    qDebug("UBSCMD : printer fw udpate start...");
+    p->status.service_request = 0;
+    p->status.state = PRT_FWUPDATE;
+    qDebug("[TCPS] : report status update");
+
+    QFile archive(tavo::path(QStringLiteral(FW_UPDATE_ARCHIVE)));
+    if (!archive.open(QIODevice::ReadOnly)) {
+        qDebug("[ERROR] USBCMD : /tmp/update.tar.gz doesn't exsited!");
+        return;
+    }
+    archive.close();
+    qDebug("[RIR][INFO]%s: USBCMD : Success to update printer fw.. printer reboot start... %s",
+           "slot_sensorChkProcess", qPrintable(g_fwversionToUpdate));
+    const QString command = QStringLiteral(FW_UPDATE_SCRIPT " %1").arg(g_fwversionToUpdate);
+    qDebug("filename : %s", qPrintable(command));
+    tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT),
+                       QStringList{g_fwversionToUpdate});
+    m_pUpdateProcess->waitForFinished(-1);
+}
+
+void MainWindow::slot_FW_Finish_MSG_Filter()
+{
+    const QByteArray output = m_pUpdateProcess->readAllStandardOutput();
+    if (!output.contains("FW Update finished"))
+        return;
+    qDebug("%s", output.constData());
+    qDebug("Success FW Update %s", qPrintable(g_fwversionToUpdate));
+    g_AppConfig.m_strFWVersion = g_fwversionToUpdate;
+    g_AppConfig.FWInfo_save();
+    ::sync();
+    RebootAndHold();
+}
+
+void MainWindow::RebootAndHold()
+{
+    tavo::runProcess(QStringLiteral("reboot"));
+    s_pHold(REBOOT_HOLD_MS);
+}
+
+void MainWindow::CheckWifiDongle()
+{
+    m_iCheckPurpose = CHECK_WIFI_DONGLE;
+    g_AppConfig.m_iWifiUsbConnected = 0;
+    if (tavo::startProcess(m_CheckProcess, QStringLiteral("lsusb")))
+        m_CheckProcess.waitForFinished(-1);
+}
+
+void MainWindow::CheckWifiStation()
+{
+    m_iCheckPurpose = CHECK_WIFI_STATION;
+    if (tavo::startProcess(m_CheckProcess, QStringLiteral("wpa_cli"),
+                           QStringList{QStringLiteral("-i"), QStringLiteral("wlan0"),
+                                       QStringLiteral("status")}))
+        m_CheckProcess.waitForFinished(-1);
+}
+
+void MainWindow::slot_QProcessMsgFilter()
+{
+    const QByteArray output = m_CheckProcess.readAllStandardOutput();
+    qDebug("[APP][INFO]%s: Start", "slot_QProcessMsgFilter");
+
+    if (m_iCheckPurpose == CHECK_WIFI_DONGLE) {
+        qDebug("%s", output.constData());
+        const bool dongle = output.contains("RTL8188EUS") && output.contains("Wireless Network");
+        if (dongle)
+            qDebug("[APP][INFO]%s:  WiFi USB Dongle Connected ", "slot_QProcessMsgFilter");
+        else
+            qDebug("[APP][INFO]%s:  WiFi USB Dongle NOT Connected ", "slot_QProcessMsgFilter");
+        m_iCheckPurpose = CHECK_NONE;
+        qDebug("[RIR][INFO]%s: Check WiFi Dongle and Save", "slot_QProcessMsgFilter");
+        // Reload first: the panel may have changed keys since this program loaded them.
+        g_AppConfig.Settings_update(
+            [dongle](settings_app &s) { s.m_iWifiUsbConnected = dongle ? 1 : 0; });
+    } else if (m_iCheckPurpose == CHECK_WIFI_STATION
+               || m_iCheckPurpose == CHECK_WIFI_STATION_RESTART) {
+        qDebug("%s", output.constData());
+        const bool completed = output.contains("wpa_state=COMPLETED");
+        const bool address = output.contains("ip_address=");
+        if (completed && address) {
+            qDebug("[RIR]%s: WiFi Configuration is OK!!", "slot_QProcessMsgFilter");
+            m_iCheckPurpose = CHECK_NONE;
+            g_iWiFiSettingStatus = WIFI_SETTING_IDLE;
+        } else if (completed && m_iCheckPurpose == CHECK_WIFI_STATION) {
+            tavo::runProcess(QStringLiteral("killall"),
+                             QStringList{QStringLiteral("-9"), QStringLiteral("udhcpc")},
+                             NETWORK_RESTART_WAIT_MS);
+            tavo::runProcess(QStringLiteral("/etc/init.d/networking"),
+                             QStringList{QStringLiteral("stop")}, NETWORK_RESTART_WAIT_MS);
+            tavo::runProcess(QStringLiteral("/etc/init.d/networking"),
+                             QStringList{QStringLiteral("start")}, NETWORK_RESTART_WAIT_MS);
+            qDebug("[RIR]%s:  networking restart ok wait ip allocated....",
+                   "slot_QProcessMsgFilter");
+            m_iCheckPurpose = CHECK_WIFI_STATION_RESTART;
+            g_iWiFiSettingFailCnt = WIFI_CHECK_FAILS;
+        } else if (g_iWiFiSettingFailCnt == 0) {
+            qDebug("[RIR][ERROR]%s:  WiFi Setting Failed!!! ", "slot_QProcessMsgFilter");
+            g_iWiFiSettingStatus = WIFI_SETTING_FAILED;
+        }
+    }
+
+    qDebug("[APP][INFO]%s: End", "slot_QProcessMsgFilter");
+}
+
+int MainWindow::FindUpgradeScripFile(QString &path)
+{
+    QFile mtab(tavo::path(QStringLiteral("/etc/mtab")));
+    if (!mtab.open(QIODevice::ReadOnly))
+        return -1;
+    int result = -1;
+    for (;;) {
+        const QString line = QString::fromLocal8Bit(mtab.readLine()).trimmed();
+        const QStringList fields = line.split(QLatin1Char(' '));
+        if (fields.size() < 2) {
+            qDebug("USBCMD: parts count %d", int(fields.size()));
+            break;
+        }
+        const QString mountPoint = fields.at(1);
+        if (!mountPoint.contains(QLatin1String("/run/media/sd")))
+            continue;
+        result = 0;
+        const QStringList scripts =
+            QDir(tavo::path(mountPoint + QStringLiteral("/update")))
+                .entryList(QStringList{QStringLiteral("*.sh")}, QDir::Files, QDir::Unsorted);
+        for (const QString &name : scripts) {
+            qDebug("%s", qPrintable(name));
+            if (name.toLower() == QLatin1String(USB_FW_SCRIPT_NAME)) {
+                path = QStringLiteral("%1/update/%2").arg(mountPoint, name);
+                result = 1;
+                break;
+            }
+        }
+    }
+    mtab.close();
+    return result;
+}
