@@ -45,6 +45,7 @@ long ks_wq_wait_timeout(long timeout);
 long ks_wq_wait_interruptible_timeout(long timeout);
 
 int ks_kthread_counting_run(void);	/* starts a thread that counts until stopped */
+int ks_kthread_counting_started(void);
 int ks_kthread_counting_stop(void);	/* kthread_stop result: the count */
 int ks_kthread_never_woken(int *ran);	/* kthread_stop result of a never-woken thread */
 

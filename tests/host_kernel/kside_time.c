@@ -239,6 +239,7 @@ long ks_wq_wait_interruptible_timeout(long timeout)
 static struct task_struct *counter_task;
 
 static DECLARE_WAIT_QUEUE_HEAD(count_wq);
+static int count_started;
 
 /* Counts its rounds; each round waits up to 10 s for kthread_stop. */
 static int count_fn(void *data)
@@ -246,6 +247,7 @@ static int count_fn(void *data)
 	int n = 0;
 
 	(void)data;
+	WRITE_ONCE(count_started, 1);
 	while (!kthread_should_stop()) {
 		n++;
 		wait_event_interruptible_timeout(count_wq, kthread_should_stop(), 10 * HZ);
@@ -253,8 +255,14 @@ static int count_fn(void *data)
 	return n;
 }
 
+int ks_kthread_counting_started(void)
+{
+	return READ_ONCE(count_started);
+}
+
 int ks_kthread_counting_run(void)
 {
+	WRITE_ONCE(count_started, 0);
 	counter_task = kthread_run(count_fn, NULL, "ks-count/%d", 0);
 	return IS_ERR(counter_task) ? (int)PTR_ERR(counter_task) : 0;
 }

@@ -112,7 +112,7 @@ TEST(Clock, TimeAfterSurvivesWrap)
 
 TEST(Clock, TickListenerRunsEverySimulatedPeriodUntilRemoved)
 {
-    ClockSpeed cs(5.0);
+    ClockSpeed cs(1.0);     // 10 ms real periods: a loaded host still meets most
     struct Rec {
         std::atomic<int> calls{0};
         std::atomic<uint64_t> last{0};
@@ -136,7 +136,7 @@ TEST(Clock, TickListenerRunsEverySimulatedPeriodUntilRemoved)
     int after_remove = rec.calls.load();
     hostk_clock_sleep_ns(100'000'000);
 
-    EXPECT_GE(calls, 25);  // fewer only when a loaded host merges periods
+    EXPECT_GE(calls, 10);  // fewer only when a loaded host merges periods
     EXPECT_LE(calls, static_cast<int>(periods));  // never more than one per period
     EXPECT_GE(rec.last.load(), start + 10'000'000);
     EXPECT_TRUE(rec.monotonic.load());

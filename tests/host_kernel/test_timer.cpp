@@ -6,15 +6,15 @@
 
 TEST(Timer, FiresAtItsJiffyInSoftirqContext)
 {
-    ClockSpeed cs(10.0);
+    ClockSpeed cs(1.0);     // real time: the upper bound must survive a loaded machine
     unsigned long start = ks_jiffies();
 
-    EXPECT_EQ(ks_timer_start(5), 0);  // was not pending
+    EXPECT_EQ(ks_timer_start(30), 0);  // was not pending
     EXPECT_TRUE(ks_timer_pending());
     ASSERT_TRUE(eventually([] { return ks_timer_fired() == 1; }));
 
-    EXPECT_GE(ks_timer_fired_jiffies() - start, 5u);
-    EXPECT_LE(ks_timer_fired_jiffies() - start, 25u);
+    EXPECT_GE(ks_timer_fired_jiffies() - start, 30u);
+    EXPECT_LE(ks_timer_fired_jiffies() - start, 50u);
     EXPECT_FALSE(ks_timer_pending());
     EXPECT_TRUE(ks_timer_saw_interrupt());
     EXPECT_FALSE(ks_timer_saw_irq());  // softirq, not a hard interrupt

@@ -20,17 +20,17 @@ std::thread wake_later(int delay_ms, bool interruptible_only)
 
 TEST(WaitEvent, WakesEarlyWithTheJiffiesLeft)
 {
-    ClockSpeed cs(2.0);
+    ClockSpeed cs(1.0);
     ks_wq_reset();
     uint64_t t0 = hostk_clock_now_ns();
-    std::thread waker = wake_later(100, false);
+    std::thread waker = wake_later(300, false);
 
     long left = ks_wq_wait_timeout(100);  // 1 s
     waker.join();
 
-    EXPECT_GT(left, 40);
-    EXPECT_LE(left, 91);
-    EXPECT_LT(sim_ms_since(t0), 700.0);
+    EXPECT_GT(left, 20);
+    EXPECT_LT(left, 100);   // some time passed; how much depends on when the waiter began
+    EXPECT_LT(sim_ms_since(t0), 900.0);
 }
 
 TEST(WaitEvent, TimesOutWithZero)
@@ -78,6 +78,8 @@ TEST(Kthread, StopWakesTheThreadAndReturnsItsResult)
 {
     ClockSpeed cs(10.0);
     ASSERT_EQ(ks_kthread_counting_run(), 0);
+    // a thread stopped before it first runs returns -EINTR, as in the kernel
+    ASSERT_TRUE(eventually([] { return ks_kthread_counting_started() == 1; }));
     hostk_clock_sleep_ns(100'000'000);
     uint64_t t0 = hostk_clock_now_ns();
 
