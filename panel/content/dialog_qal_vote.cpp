@@ -1,0 +1,22 @@
+#include "dialog_qal_vote.h"
+
+Dialog_qal_vote* g_qal_me = nullptr;
+
+void SendDataToPrinterCBQal(const char* data, int len)
+{
+    if (g_qal_me != nullptr)
+        g_qal_me->SendDataToPrinter(data, len);
+}
+
+Dialog_qal_vote::Dialog_qal_vote(QWidget* parent) : QDialog(parent)
+{
+    g_qal_me = this;
+    CreatePrinterLink(this, SendDataToPrinterCBQal);
+    ConnectPrintServer(this);
+}
+
+Dialog_qal_vote::~Dialog_qal_vote()
+{
+    if (g_qal_me == this)
+        g_qal_me = nullptr;
+}

@@ -1,0 +1,224 @@
+// ctavoprinter.h - the panel's printer link: client side of the panel protocol.
+//
+// One CTavoPrinter per program, created by the main screen that runs and kept
+// in g_PtrCtrl. Each request method builds one 128-byte frame (plus the raw
+// bytes that follow some frames) and hands it to the write callback that the
+// main screen installs; with no callback installed the request is dropped.
+// The link's own thread parses the print server's replies out of the receive
+// buffer that the main screen fills with parser_add(), copies their bodies
+// into the mirror below and has sig_CallEvent(int) raised in the GUI thread
+// with the command number (211 for every device reply).
+//
+// Threads: request methods and parser_add() run in the GUI thread; run() and
+// the parser in the link thread. The receive buffer has its own lock. The
+// mirror is written by the link thread under the mirror lock; a reader that
+// needs a consistent copy of a member takes it with Snapshot(). The three
+// flags are atomics. The link thread queues its events under a lock of its own
+// and the GUI thread raises them, so that no Qt event carries data between the
+// threads.
+//
+// Limitations: there is no reconnection and no request/reply matching; a
+// reply only updates the mirror. Only replies to 9, 13, 14, 16, 24, 42 and 211
+// are understood; the short status replies of the other commands are logged
+// and dropped.
+#ifndef TAVOLIN_CTAVOPRINTER_H
+#define TAVOLIN_CTAVOPRINTER_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QThread>
+
+#include <atomic>
+#include <deque>
+#include <cstdint>
+#include <mutex>
+
+#include "protocol.h"
+
+// The write callback: one call per frame, one more per raw data block.
+typedef void (*PrinterWriteCB)(const char* data, int len);
+
+// How many body bytes each reply copies into the mirror. The print server of
+// this build sends the widths below; a panel build that talks to a server with
+// shorter replies passes its own profile. Every width is clamped to the size of
+// the mirror member it fills.
+struct CTavoLinkProfile {
+    int StatusBytes = sizeof(_GetStatus2Body_);                 // reply 9
+    int IfSettingsBytes = sizeof(_Interface_Settings_);         // reply 13
+    int WifiExtraBytes = WIFI_EXTRA_SETTINGS_SIZE;              // raw bytes after reply 13
+    int PrinterSettingsBytes = sizeof(_Printer_Settings_);      // reply 14
+    int MediaInfoBytes = sizeof(_MediaInfo_);                   // reply 16
+    int JobStatusBytes = sizeof(_JobStatus_);                   // reply 24
+    int FwVersionBytes = sizeof(_FwVersionInfo_);               // reply 42
+    int PenDataBytes = sizeof(_DevSub_PenDataReply_);           // device reply 3
+    int MotorParamBytes = sizeof(_DevSub_MotorParam_);          // device reply 5
+    int DebugCntBytes = sizeof(_DevSub_DebugCntReply_);         // device reply 13
+    int SensorBytes = sizeof(_DevSub_SensorReply_);             // device reply 18
+    int PenTempBytes = sizeof(_DevSub_TsrTempReply_);           // device reply 35
+    int PositionInfoBytes = sizeof(_DevSub_PositionInfo_);      // device reply 36
+};
+
+// Bit of RequestFlags: a position-information request is waiting for its reply.
+constexpr uint32_t REQ_FLAG_POSITION_INFO = 0x1;
+
+class CTavoPrinter : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit CTavoPrinter(QObject* parent = nullptr, const CTavoLinkProfile& profile = CTavoLinkProfile());
+    // Stops the link thread and waits for it.
+    ~CTavoPrinter() override;
+
+    void SetWriteCB(PrinterWriteCB cb);
+    // Appends bytes received from the print server (GUI thread).
+    void parser_add(const QByteArray& bytes);
+
+    // ---- requests ---------------------------------------------------------
+    void GetStatus0();
+    void GetStatus1();
+    void SetSleepMode(int mode);
+    void GetFwVersion();
+    void GetIFSettings();
+    void SetIFSettings(const _Interface_Settings_* settings, const _Interface_WiFi_Extra_Settings_* wifi);
+    void GetPrinterSettings();
+    void SetPrinterSettings(const _Printer_Settings_* settings);
+    void GetMediaInfo();
+    void SetMediaInfo();
+    void AutoCalibration();
+    void HeadCleaning();
+    void RecoverStatus();
+    void FeedPaper(int amount, int flag);
+    void CutPaper();
+    void EjectPaper();
+    void GetJobStatus();
+    void InitJobStatus(int which);
+    void AlignPaper();
+    void StopPrinting();
+    void CartridgeChange(int mode);
+    void DoPausePrinting(int pause);
+    void StartDoc();
+    void EndDoc();
+    void DownloadImage(const QImage& image, int slot);
+    void PrintDownImage(const _ImagePrintOption_& option);
+    void RemoveDownImage(int id);
+    void PrintImage(const QImage& image, _ImagePrintHeader_ header);
+    void SetAlignMode(const _AlignModeConfig_& config);
+    void UpdateUsbStorFwUpgrade(const _Usb_FW_Version_& version);
+    void SetPrintOpt(const _PrintOpt_& option);
+    void DoInsertPaperFront();
+    // Device sub-command: the first `length` bytes of `data` (at most the
+    // 112 of a body) become the body; body word 0 is the sub-command.
+    void DevCmd(const void* data, int length);
+    void DevCmd_GetPositionInfo();
+    // One page without start or end of document, with the header taken from
+    // m_PrinterSettings.
+    void PrintImageSimple(const QImage& image);
+
+    // 0 when every bit of `mask` is set in RequestFlags, at once or within
+    // `timeoutMs` (checked every 5 ms in the calling thread); 1 when the time
+    // ran out. A caller waiting for the position information reads 1 as "the
+    // pending bit has been cleared: the reply is in".
+    int WaitCommandReply(unsigned int mask, int timeoutMs);
+
+    // The panel's frame check (both magic words, Length above 19).
+    static bool IsValidPacket(const void* frame);
+
+    // A consistent copy of one mirror member, e.g. Snapshot(m_StatusReply).
+    template <typename T>
+    T Snapshot(const T& member) const
+    {
+        std::lock_guard<std::mutex> lock(m_MirrorMutex);
+        return member;
+    }
+    // Replaces one mirror member as a whole (the settings screens' edits).
+    template <typename T>
+    void Store(T& member, const T& value)
+    {
+        std::lock_guard<std::mutex> lock(m_MirrorMutex);
+        member = value;
+    }
+    // The firmware version text of the last reply 42.
+    QByteArray FwVersionText() const;
+
+    // ---- mirror of the printer state: all zero until a reply fills it -----
+    char m_FwVersion[50] = {};                        // reply 42: version text, NUL-terminated
+    uint8_t m_FwReserved[2] = {};                     // reply 42: body bytes 50..51
+    int32_t m_iServerVendor = 0;                      // reply 42: the print server's edition code
+    _Interface_Settings_ m_IFSettings = {};           // reply 13 body
+    _Interface_WiFi_Extra_Settings_ m_WiFiSettings = {};  // the 500 bytes after reply 13
+    _Printer_Settings_ m_PrinterSettings = {};        // reply 14; edited by the settings screens
+    _MediaInfo_ m_MediaInfo = {};                     // reply 16; sent back by SetMediaInfo
+    _GetStatus2Body_ m_StatusReply = {};              // reply 9
+    _JobStatus_ m_JobStatus = {};                     // reply 24
+    _DevSub_SensorReply_ m_LastSensor = {};           // device reply 18
+    _DevSub_PenDataReply_ m_PenIdInfo = {};           // device reply 3
+    _DevSub_MotorParam_ m_MotorParam = {};            // device reply 5
+    _DevSub_DebugCntReply_ m_DebugCnt = {};           // device reply 13
+    _DevSub_GetDebugInfo_Extra_ m_DebugInfo = {};     // raw bytes after device reply 14
+    int32_t m_iPenTempCmd = 0;                        // device reply 35: sub-command
+    int32_t m_iPenTsr = 0;                            //   pen data byte 26
+    int32_t m_iPenTemp = 0;                           //   temperature
+    _DevSub_PositionInfo_ m_PositionInfo = {};        // device reply 36
+    // 1 after device reply 3, 5, 13, 18, 35 and the end of the capture after
+    // 14; cleared by the screens that wait for it.
+    std::atomic<uint8_t> ReplyFlag{0};
+    // 1 after DoPausePrinting with a non-zero value.
+    std::atomic<uint8_t> PausedFlag{0};
+    // REQ_FLAG_* bits of requests waiting for their reply.
+    std::atomic<uint32_t> RequestFlags{0};
+
+signals:
+    // Raised in the GUI thread, after the mirror member has been written.
+    void sig_CallEvent(int iEvt);
+
+protected:
+    void run() override;
+
+private slots:
+    // Runs in the GUI thread: raises the events the link thread has queued.
+    void DeliverEvents();
+
+private:
+    // What the link thread hands to the GUI thread.
+    enum LinkEventKind { LINK_CALL_EVENT, LINK_SAVE_LOG_RESULT };
+    struct LinkEvent {
+        LinkEventKind Kind;
+        int Value;
+    };
+    // Link thread: queues an event and wakes the GUI thread when the queue
+    // was empty.
+    void PostEvent(LinkEventKind kind, int value);
+    void ShowSaveLogResult(int result);
+
+    void ClientParser();
+    void ParseFrame(const _PacketT& frame);
+    void ParseDeviceReply(const _PacketT& frame);
+    void ParseWifiSettings(const _PacketT& frame);
+    void ParseExtraData();
+    int PendingBytes() const;
+    // Copies `width` bytes (clamped to the member) of the body into `member`
+    // under the mirror lock; the rest of the member is zero-filled.
+    template <typename T>
+    void CopyBody(T& member, const _PacketT& frame, int width);
+
+    void SendFrame(const _PacketT& frame);
+    void SendRaw(const char* data, int len);
+    void SendCommand(uint32_t command);
+    void SendWord(uint32_t command, uint32_t word);
+    template <typename Record>
+    void SendRecord(uint32_t command, const Record& record);
+    // The pixel rows of an RGB888 image as they go on the wire.
+    void SendPixels(const QImage& rgb, uint32_t size);
+
+    const CTavoLinkProfile m_Profile;
+    mutable std::mutex m_MirrorMutex;
+    // Set by the link thread as its last act; read after wait().
+    std::atomic<bool> m_bThreadDone{false};
+    std::mutex m_EventMutex;
+    std::deque<LinkEvent> m_PendingEvents;   // guarded by m_EventMutex
+};
+
+extern CTavoPrinter* g_PtrCtrl;
+
+#endif  // TAVOLIN_CTAVOPRINTER_H

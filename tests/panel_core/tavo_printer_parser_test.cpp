@@ -1,0 +1,448 @@
+// The printer link's reply parser: the link thread takes replies out of the
+// receive buffer, fills the mirror and raises sig_CallEvent in the GUI thread.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "cpaneltime.h"
+#include "ctavoprinter.h"
+#include "fake_print_server.h"
+#include "log_lines.h"
+
+namespace {
+
+QByteArray Reply(uint32_t command, const void* body, int length)
+{
+    return CFakePrintServer::Frame(command, body, length);
+}
+
+template <typename Record>
+QByteArray RecordReply(uint32_t command, const Record& record)
+{
+    return CFakePrintServer::RecordFrame(command, record);
+}
+
+QByteArray DeviceReply(std::initializer_list<int32_t> words)
+{
+    std::vector<int32_t> body(words);
+    return Reply(CMD_DEV, body.data(), static_cast<int>(4 * body.size()));
+}
+
+_GetStatus2Body_ StatusBody(uint8_t state, uint32_t pages)
+{
+    _GetStatus2Body_ body{};
+    body.PrinterState = state;
+    body.InkState = 1;
+    body.PaperState = 2;
+    body.ErrorBits = 0x501;
+    body.InkPercent[0] = 80;
+    body.InkPercent[1] = 35;
+    body.InkPercent[2] = 57;
+    body.PageCount = pages;
+    return body;
+}
+
+// A pattern that shows where each byte of a capture went.
+QByteArray Pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + seed + i / 251) & 0xFF);
+    return bytes;
+}
+
+class TavoPrinterParser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Link = std::make_unique<CTavoPrinter>();
+        // Queued into this (GUI) thread, as a main screen receives them.
+        QObject::connect(m_Link.get(), &CTavoPrinter::sig_CallEvent, &m_Receiver,
+                         [this](int event) { m_Events.push_back(event); });
+        m_Link->start();
+    }
+
+    void TearDown() override
+    {
+        m_Link.reset();
+        CPanelTime::SetDivisor(1);
+    }
+
+    bool WaitForEvents(size_t count, int timeoutMs = 3000)
+    {
+        return WaitUntil([&] { return m_Events.size() >= count; }, timeoutMs);
+    }
+
+    // Lets the link thread run for `ms` milliseconds.
+    void Settle(int ms = 60)
+    {
+        WaitUntil([] { return false; }, ms);
+    }
+
+    std::unique_ptr<CTavoPrinter> m_Link;
+    QObject m_Receiver;
+    std::vector<int> m_Events;
+};
+
+TEST_F(TavoPrinterParser, AReplySplitAcrossReadsWaitsForAllItsBytes)
+{
+    const _GetStatus2Body_ body = StatusBody(1, 77);
+    const QByteArray reply = CFakePrintServer::StatusReply(body);
+
+    m_Link->parser_add(reply.left(50));
+    Settle();
+    m_Link->parser_add(reply.mid(50, 70));
+    Settle();
+    EXPECT_TRUE(m_Events.empty());
+
+    m_Link->parser_add(reply.mid(120));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Events, std::vector<int>({9}));
+    const _GetStatus2Body_ mirror = m_Link->Snapshot(m_Link->m_StatusReply);
+    EXPECT_EQ(0, std::memcmp(&mirror, &body, sizeof body));
+}
+
+TEST_F(TavoPrinterParser, TwoRepliesInOneReadAreParsedInOrder)
+{
+    _Printer_Settings_ settings{};
+    settings.Quality = 3;
+    settings.SleepModeTime = 600;
+    m_Link->parser_add(CFakePrintServer::StatusReply(StatusBody(2, 5)) + RecordReply(CMD_GET_PRINTER_SETTINGS, settings));
+
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Events, std::vector<int>({9, 14}));
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PrinterState, 2);
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_PrinterSettings).SleepModeTime, 600);
+}
+
+TEST_F(TavoPrinterParser, EachReplyFillsItsMirrorMember)
+{
+    _MediaInfo_ media{104, 1500, 120, 3000};
+    _JobStatus_ job{3, 10, 250, 1};
+    _FwVersionInfo_ version{};
+    std::strcpy(version.FwVersion, "TV-2.4.1 2024-03-01");
+    version.Vendor = 4;
+
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        int event;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"media information", RecordReply(CMD_GET_MEDIAINFO, media), 16,
+         [&] {
+             const _MediaInfo_ m = m_Link->Snapshot(m_Link->m_MediaInfo);
+             EXPECT_EQ(0, std::memcmp(&m, &media, sizeof m));
+         }},
+        {"job status", RecordReply(CMD_GET_JOBSTATUS, job), 24,
+         [&] {
+             const _JobStatus_ j = m_Link->Snapshot(m_Link->m_JobStatus);
+             EXPECT_EQ(0, std::memcmp(&j, &job, sizeof j));
+         }},
+        {"firmware version", RecordReply(CMD_GET_FWVERSION, version), 42,
+         [&] {
+             EXPECT_EQ(m_Link->FwVersionText(), QByteArray("TV-2.4.1 2024-03-01"));
+             EXPECT_EQ(m_Link->Snapshot(m_Link->m_iServerVendor), 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Events.clear();
+        m_Link->parser_add(c.reply);
+        ASSERT_TRUE(WaitForEvents(1));
+        EXPECT_EQ(m_Events, std::vector<int>({c.event}));
+        c.check();
+    }
+}
+
+TEST_F(TavoPrinterParser, AFirmwareTextFillingItsWholeFieldStaysTerminated)
+{
+    _FwVersionInfo_ version{};
+    std::memset(version.FwVersion, 'V', sizeof version.FwVersion);
+    version.Vendor = 2;
+    m_Link->parser_add(RecordReply(CMD_GET_FWVERSION, version));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Link->FwVersionText(), QByteArray(49, 'V'));
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_iServerVendor), 2);
+}
+
+TEST_F(TavoPrinterParser, DeviceRepliesFillTheMirrorAndRaiseTheReplyFlag)
+{
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool replyFlag;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"pen data (3)", DeviceReply({3, 0x04030201, 0x08070605}), true,
+         [&] {
+             const _DevSub_PenDataReply_ pen = m_Link->Snapshot(m_Link->m_PenIdInfo);
+             const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&pen.Pen);
+             EXPECT_EQ(pen.SubCmd, 3);
+             EXPECT_EQ(bytes[0], 1);
+             EXPECT_EQ(bytes[7], 8);
+         }},
+        {"motor parameters (5)", DeviceReply({5, 1, 300, 40, 900, 12, 2, 5, 70, 100, 2000, 1234}), true,
+         [&] {
+             const _DevSub_MotorParam_ motor = m_Link->Snapshot(m_Link->m_MotorParam);
+             EXPECT_EQ(motor.moving_speed, 900);
+             EXPECT_EQ(motor.EncPosition, 1234);
+         }},
+        {"debug counters (13)", DeviceReply({13, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}), true,
+         [&] {
+             const _DevSub_DebugCntReply_ counts = m_Link->Snapshot(m_Link->m_DebugCnt);
+             EXPECT_EQ(counts.Counts.count[0], 10u);
+             EXPECT_EQ(counts.Counts.count[9], 100u);
+         }},
+        {"sensors (18)", DeviceReply({18, 0x00020001, 0x00040003, 0x00060005, 0x00080007, 0x000A0009}), true,
+         [&] {
+             const _DevSub_SensorReply_ sensor = m_Link->Snapshot(m_Link->m_LastSensor);
+             EXPECT_EQ(sensor.SubCmd, 18);
+             EXPECT_EQ(sensor.iValues[3], 4) << "iValues[3] is the roll sensor";
+             EXPECT_EQ(sensor.iValues[9], 10);
+         }},
+        {"pen temperature (35)", DeviceReply({35, 88, 41}), true,
+         [&] {
+             EXPECT_EQ(m_Link->Snapshot(m_Link->m_iPenTsr), 88);
+             EXPECT_EQ(m_Link->Snapshot(m_Link->m_iPenTemp), 41);
+         }},
+        {"position information (36)", DeviceReply({36, 10, 20, 130, 820, 1220, 530}), false,
+         [&] {
+             const _DevSub_PositionInfo_ position = m_Link->Snapshot(m_Link->m_PositionInfo);
+             EXPECT_EQ(position.LoadPos, 820);
+             EXPECT_EQ(position.FeedAmount, 530);
+         }},
+        {"log saved (26)", DeviceReply({26, 0}), false, [] {}},
+        {"unknown sub-command (99)", DeviceReply({99, 1}), false, [] {}},
+    };
+
+    // The message box of the save-log reply is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(5);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Events.clear();
+        m_Link->ReplyFlag = 0;
+        m_Link->parser_add(c.reply);
+        ASSERT_TRUE(WaitForEvents(1));
+        EXPECT_EQ(m_Events, std::vector<int>({211}));
+        EXPECT_EQ(m_Link->ReplyFlag.load(), c.replyFlag ? 1 : 0);
+        c.check();
+    }
+}
+
+TEST_F(TavoPrinterParser, PositionInfoReplyEndsThePendingRequest)
+{
+    m_Link->DevCmd_GetPositionInfo();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(m_Link->WaitCommandReply(REQ_FLAG_POSITION_INFO, 1000), 0) << "pending: answered at once";
+    EXPECT_LT(timer.elapsed(), 500);
+
+    m_Link->parser_add(DeviceReply({36, 1, 2, 3, 4, 5, 6}));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Link->RequestFlags.load() & REQ_FLAG_POSITION_INFO, 0u);
+    timer.restart();
+    EXPECT_EQ(m_Link->WaitCommandReply(REQ_FLAG_POSITION_INFO, 10), 1);
+    EXPECT_GE(timer.elapsed(), 10);
+    EXPECT_EQ(m_Link->WaitCommandReply(REQ_FLAG_POSITION_INFO, 0), 1) << "no time: at once";
+}
+
+TEST_F(TavoPrinterParser, ACaptureFollowedByAStatusReplyCompletesAndTheStatusIsParsedNext)
+{
+    const QByteArray capture = Pattern(DEBUG_INFO_EXTRA_SIZE, 3);
+    m_Link->parser_add(DeviceReply({14, DEBUG_INFO_EXTRA_SIZE}));
+    // The capture arrives in socket-sized pieces, the status reply right behind it.
+    const QByteArray rest = capture + CFakePrintServer::StatusReply(StatusBody(1, 9));
+    for (int offset = 0; offset < rest.size(); offset += 65536)
+        m_Link->parser_add(rest.mid(offset, 65536));
+
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Events, std::vector<int>({211, 9}));
+    EXPECT_EQ(m_Link->ReplyFlag.load(), 1);
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 9u);
+    QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
+    std::memcpy(stored.data(), &m_Link->m_DebugInfo, stored.size());
+    EXPECT_TRUE(stored == capture);
+}
+
+TEST_F(TavoPrinterParser, ACaptureEndingWithFewerThanAFrameOfBytesStillCompletes)
+{
+    m_Link->parser_add(DeviceReply({14, 1000}));
+    m_Link->parser_add(Pattern(1000, 1));
+    ASSERT_TRUE(WaitUntil([&] { return m_Link->ReplyFlag.load() == 1; }, 3000));
+}
+
+TEST_F(TavoPrinterParser, AnOversizedCaptureKeepsTheAreaAndDropsTheSurplus)
+{
+    CLogLines log;
+    const int announced = DEBUG_INFO_EXTRA_SIZE + 1000;
+    const QByteArray capture = Pattern(announced, 5);
+    m_Link->parser_add(DeviceReply({14, announced}));
+    m_Link->parser_add(capture + CFakePrintServer::StatusReply(StatusBody(1, 31)));
+
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Events, std::vector<int>({211, 9})) << "the stream stays aligned after the surplus";
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 31u);
+    ASSERT_EQ(m_Link->ReplyFlag.load(), 1);
+    QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
+    std::memcpy(stored.data(), &m_Link->m_DebugInfo, stored.size());
+    EXPECT_TRUE(stored == capture.left(DEBUG_INFO_EXTRA_SIZE));
+    EXPECT_EQ(log.CountContaining("Length Extra = " + QString::number(announced)), 1);
+}
+
+TEST_F(TavoPrinterParser, AShortStatusReplyIsLoggedAndDropped)
+{
+    CLogLines log;
+    m_Link->parser_add(CFakePrintServer::ShortStatusReply(CMD_CUT_PAPER) + CFakePrintServer::StatusReply(StatusBody(1, 4)));
+    ASSERT_TRUE(WaitForEvents(1));
+    Settle();
+    EXPECT_EQ(m_Events, std::vector<int>({9}));
+    EXPECT_EQ(log.Count("[APP][ERROR]ClientParser: Unknown Command 43"), 1);
+}
+
+TEST_F(TavoPrinterParser, AfterStrayBytesTheParserFindsTheNextFrame)
+{
+    // A Wi-Fi record that came after the parser had given up on it, and a
+    // frame whose Length is too short, both followed by good replies.
+    _Interface_WiFi_Extra_Settings_ late{};
+    std::strcpy(late.WiFiSsid, "late");
+    const QByteArray lateRecord(reinterpret_cast<const char*>(&late), sizeof late);
+    CLogLines log;
+
+    m_Link->parser_add(lateRecord + CFakePrintServer::StatusReply(StatusBody(1, 1)));
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 1u);
+
+    const QByteArray shortLength = CFakePrintServer::Frame(CMD_GETSTATUS1, nullptr, 0, 19);
+    const QByteArray minimalLength = CFakePrintServer::Frame(CMD_GET_JOBSTATUS, nullptr, 0, 20);
+    m_Link->parser_add(shortLength + minimalLength + CFakePrintServer::StatusReply(StatusBody(1, 2)));
+    ASSERT_TRUE(WaitForEvents(3));
+    EXPECT_EQ(m_Events, std::vector<int>({9, 24, 9})) << "Length 19 refused, Length 20 taken";
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 2u);
+    EXPECT_GE(log.Count("[APP][INFO]ClientParser: InvalidPacket!"), 2);
+}
+
+TEST_F(TavoPrinterParser, InterfaceReplyTakesTheWifiRecordThatFollows)
+{
+    _Interface_Settings_ iface{};
+    iface.IfaceSelected = 1;
+    std::strcpy(iface.IpAddress, "10.0.0.9");
+    _Interface_WiFi_Extra_Settings_ wifi{};
+    wifi.WiFiMode = 1;
+    std::strcpy(wifi.WiFiSsid, "shop-floor");
+    CLogLines log;
+
+    m_Link->parser_add(RecordReply(CMD_GET_IF_SETTINGS, iface));
+    Settle(150);
+    // The record comes late, with the next reply glued to it.
+    m_Link->parser_add(QByteArray(reinterpret_cast<const char*>(&wifi), sizeof wifi) +
+                       CFakePrintServer::StatusReply(StatusBody(1, 3)));
+
+    ASSERT_TRUE(WaitForEvents(2));
+    EXPECT_EQ(m_Events, std::vector<int>({13, 9}));
+    EXPECT_EQ(FieldText(m_Link->Snapshot(m_Link->m_IFSettings).IpAddress), QByteArray("10.0.0.9"));
+    EXPECT_EQ(FieldText(m_Link->Snapshot(m_Link->m_WiFiSettings).WiFiSsid), QByteArray("shop-floor"));
+    EXPECT_EQ(log.Count("[APP][INFO]ClientParser: WiFi SSID : shop-floor "), 1);
+}
+
+TEST_F(TavoPrinterParser, AMissingWifiRecordLeavesTheInterfaceMirrorUnchanged)
+{
+    CPanelTime::SetDivisor(100);   // the ten seconds of waiting become 100 ms
+    _Interface_Settings_ iface{};
+    iface.IfaceSelected = 2;
+    CLogLines log;
+    m_Link->parser_add(RecordReply(CMD_GET_IF_SETTINGS, iface));
+
+    ASSERT_TRUE(WaitForEvents(1, 5000));
+    EXPECT_EQ(m_Events, std::vector<int>({13}));
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_IFSettings).IfaceSelected, 0);
+    EXPECT_EQ(log.Count("[APP][ERROR]ClientParser: Failed to wait Extra body for wifi settings!!!"), 1);
+}
+
+TEST_F(TavoPrinterParser, TheSaveLogResultIsShownInTheGuiThread)
+{
+    QStringList texts;
+    bool inGuiThread = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts.append(box->text());
+            inGuiThread = box->thread() == QApplication::instance()->thread();
+            box->close();
+        }
+    });
+    closer.start(5);
+
+    m_Link->parser_add(DeviceReply({26, 3}));
+    ASSERT_TRUE(WaitUntil([&] { return texts.size() == 1; }, 3000));
+    EXPECT_EQ(texts.first(), QStringLiteral("Failed to Save log into USB Storage. Error Code 3!"));
+    EXPECT_TRUE(inGuiThread);
+
+    m_Link->parser_add(DeviceReply({26, 0}));
+    ASSERT_TRUE(WaitUntil([&] { return texts.size() == 2; }, 3000));
+    EXPECT_EQ(texts.last(), QStringLiteral("Finished to copy log into USB Storage. remove usb storage!"));
+}
+
+TEST_F(TavoPrinterParser, RepliesFedInOddPiecesWhileTheThreadParsesAllArriveAndReadWhole)
+{
+    // Every word of reply i carries i, so a copy taken while the link thread
+    // writes the next reply would show mixed values.
+    auto body = [](uint32_t i) {
+        _GetStatus2Body_ b{};
+        b.PrinterState = 1;
+        b.ErrorBits = i;
+        for (int c = 0; c < 3; ++c) {
+            b.InkCount[c] = i;
+            b.InkPercent[c] = i;
+            b.StatusCounters[c] = i;
+        }
+        b.PageCount = i;
+        return b;
+    };
+    int torn = 0;
+    QObject::connect(m_Link.get(), &CTavoPrinter::sig_CallEvent, &m_Receiver, [&](int) {
+        const _GetStatus2Body_ b = m_Link->Snapshot(m_Link->m_StatusReply);
+        for (int c = 0; c < 3; ++c)
+            torn += (b.InkCount[c] != b.PageCount || b.InkPercent[c] != b.PageCount ||
+                     b.StatusCounters[c] != b.PageCount || b.ErrorBits != b.PageCount) ? 1 : 0;
+    });
+
+    QByteArray stream;
+    const int replies = 40;
+    for (int i = 0; i < replies; ++i)
+        stream += CFakePrintServer::StatusReply(body(static_cast<uint32_t>(i)));
+    int offset = 0;
+    int piece = 1;
+    while (offset < stream.size()) {
+        m_Link->parser_add(stream.mid(offset, piece));
+        offset += piece;
+        piece = piece % 173 + 37;
+        // Let the GUI side read while the link thread parses.
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+    ASSERT_TRUE(WaitForEvents(replies, 10000));
+    EXPECT_EQ(m_Events, std::vector<int>(replies, 9));
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, static_cast<uint32_t>(replies - 1));
+}
+
+}  // namespace
