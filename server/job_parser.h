@@ -28,6 +28,8 @@
 
 #include "protocol.h"
 
+class CPrintJob;
+
 // Parser channels.
 #define JOB_CHANNEL_USB         0
 #define JOB_CHANNEL_NETWORK     1   // port 9100
@@ -104,6 +106,10 @@ private:
     bool ParseExtraData();
     void ParseDownloadData();
     void ParseWifiData();
+    void ConsumeDropped();
+    void StartDropping(quint32 size, int stage, int subStage);
+    bool StartTransfer(quint64 size);
+    void QueueJob(CPrintJob *job);
     void DiscardBuffer();
     void FreeTransfer();
 
@@ -128,9 +134,11 @@ private:
     void CmdGetIpInfo(const _VorelPacketT &frame, const ParserWriter &writer);
     void CmdSetIpInfo(const _VorelPacketT &frame);
     void CmdFile(const _VorelPacketT &frame);
-    void CmdQueueJob(int type);
 
     bool m_bCmdLog = false;         // command logging, read at the start of each parse call
+    bool m_bDropData = false;       // the current transfer's header was refused: drop its bytes
+    quint32 m_uDropRemain = 0;      // bytes of the refused transfer still to come
+    quint32 m_uDropTotal = 0;
     int m_iRefuseLogCountdown = 10; // logs one of every eleven refusals of the short status reply
 };
 

@@ -4,6 +4,8 @@
 #include "settings_app.h"
 #include "shared_printer_info.h"
 
+#include <QDebug>
+
 #define EDITION_UKT     2
 
 CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly)
@@ -15,7 +17,7 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     if (g_AppConfig.m_iVendor == EDITION_UKT) {
         header.PrintQuality |= PS_QUALITY_FIXED;
         if (printLog)
-            qInfo("[RIR]%s:  PrintQuality Fixed for UKT", "CPageSettings");
+            qDebug("[RIR]%s:  PrintQuality Fixed for UKT", "CPageSettings");
     }
     if (g_iAlignModeEnabled)
         header.PrintQuality &= PS_QUALITY_MASK;

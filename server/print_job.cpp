@@ -2,6 +2,8 @@
 
 #include "page_settings.h"
 
+#include <QDebug>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +21,7 @@ CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local
     m_Header = header;
     m_pPixels = static_cast<quint8 *>(std::malloc(header.Size ? header.Size : 1));
     if (m_pPixels == nullptr) {
-        qWarning("[RIR][ERROR]%s: no memory for %u pixel bytes", "CPrintJob", header.Size);
+        qDebug("[RIR][ERROR]%s: no memory for %u pixel bytes", "CPrintJob", header.Size);
         return;
     }
     std::memcpy(m_pPixels, pixels, header.Size);

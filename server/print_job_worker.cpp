@@ -2,6 +2,7 @@
 
 #include "job_parser_globals.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 
 CPrintJobWorker *g_PrintJobMgr = nullptr;
@@ -21,7 +22,7 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
     if (job->m_iJobType == JOBTYPE_PRINTIMAGE) {
         const int copies = static_cast<int>(job->Header().CopyCount);
         g_iJobCurrentCnt += copies;
-        qInfo("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
+        qDebug("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
     }
     QMutexLocker lock(&m_JobMutex);
     m_JobList.append(job);
@@ -43,7 +44,7 @@ void CPrintJobWorker::ClearJob()
         qDeleteAll(m_JobList);
         m_JobList.clear();
     }
-    qInfo("[RIR][INFO]%s:  Clear Job Count = %d", "ClearJob", count);
+    qDebug("[RIR][INFO]%s:  Clear Job Count = %d", "ClearJob", count);
 }
 
 bool CPrintJobWorker::IsFullJob()

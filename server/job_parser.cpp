@@ -1,0 +1,292 @@
+// The receive machine of CJobParser: frames, the pixels of a page, and the
+// raw data after an image download or a Wi-Fi record.
+#include "job_parser.h"
+
+#include "job_parser_globals.h"
+#include "print_job.h"
+#include "print_job_worker.h"
+#include "shared_printer_info.h"
+#include "tavo_path.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const kFn = "parser_entry";
+
+// Bytes of a transfer that the parser will take at most; the counters are
+// 32-bit signed.
+const quint64 kMaxTransfer = 0x7FFFFFFFu;
+
+}  // namespace
+
+CJobParser::CJobParser(int channel)
+    : m_iChannel(channel)
+{
+    std::memset(&m_ImageHeader, 0, sizeof(m_ImageHeader));
+    std::memset(&m_IfSettings, 0, sizeof(m_IfSettings));
+    std::memset(&m_WiFiSettings, 0, sizeof(m_WiFiSettings));
+}
+
+CJobParser::~CJobParser()
+{
+    std::free(m_pData);
+}
+
+void CJobParser::parser_entry(QByteArray *data, const ParserWriter &writer)
+{
+    m_bCmdLog = g_SharedPrinterInfo->m_pPrinter->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
+    if (data)
+        m_prebuf.append(*data);
+    if (m_bCmdLog)
+        qDebug("[RIR][INFO]%s:  Current Buffer Size = %d ", kFn, m_prebuf.size());
+
+    while (!m_prebuf.isEmpty()) {
+        bool more;
+        switch (m_iStage) {
+        case JOB_STAGE_FRAMES:
+            more = ParseFrames(writer);
+            break;
+        case JOB_STAGE_IMAGE:
+            more = ParseImageData();
+            break;
+        case JOB_STAGE_EXTRA:
+            more = ParseExtraData();
+            break;
+        default:
+            qDebug("[TCPS][JOBPARSER] UNKNOWN STAGE : %d", m_iStage);
+            m_iStage = JOB_STAGE_FRAMES;
+            DiscardBuffer();
+            more = false;
+            break;
+        }
+        if (!more)
+            return;
+    }
+}
+
+bool CJobParser::ParseFrames(const ParserWriter &writer)
+{
+    if (m_prebuf.size() < PACKET_SIZE)
+        return false;
+
+    _VorelPacketT frame;
+    std::memcpy(&frame, m_prebuf.constData(), PACKET_SIZE);
+    if (!ServerSide::IsValidPacket(&frame)) {
+        qDebug("[RIR][ERROR]%s:  [ERROR] packet is invalied! m_prebuf.size = %d \n", kFn,
+               m_prebuf.size());
+        DiscardBuffer();
+        return false;
+    }
+    Dispatch(frame, writer);
+    m_prebuf.remove(0, PACKET_SIZE);
+    return true;
+}
+
+bool CJobParser::ParseImageData()
+{
+    // A frame where pixels are expected (a second client on the same port)
+    // ends the page: it cannot be told apart from the rest of the stream.
+    if (m_prebuf.size() > PACKET_HEADER_SIZE && ServerSide::IsValidPacket(m_prebuf.constData())) {
+        qDebug("[RIR][ERROR]%s:  INVALID Image data, IMAGE stage -> command", kFn);
+        m_iReceived = 0;
+        m_bDropData = false;
+        m_iStage = JOB_STAGE_FRAMES;
+        DiscardBuffer();
+        return false;
+    }
+    if (m_bDropData) {
+        ConsumeDropped();
+        return true;
+    }
+    if (m_pData == nullptr) {
+        qDebug("[RIR][ERROR]%s:  IMAGE STAGE : ExtraBuffer is null, but recevied image data....", kFn);
+        m_iStage = JOB_STAGE_FRAMES;
+        DiscardBuffer();
+        return false;
+    }
+
+    const int want = static_cast<int>(m_ImageHeader.Size) - m_iReceived;
+    const int n = std::min(want, m_prebuf.size());
+    std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
+    m_prebuf.remove(0, n);
+    m_iReceived += n;
+
+    if (m_iReceived != static_cast<int>(m_ImageHeader.Size)) {
+        qDebug("[RIR][INFO]%s: BUF remain Size = %d, Readed %d", kFn, m_prebuf.size(), m_iReceived);
+        return true;
+    }
+
+    qDebug("[RIR][INFO]%s:  finished to received image data %d %d", kFn, m_ImageHeader.Width,
+           m_ImageHeader.Height);
+    QueueJob(new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false));
+    m_iReceived = 0;
+    m_iStage = JOB_STAGE_FRAMES;
+    FreeTransfer();
+    return true;
+}
+
+bool CJobParser::ParseExtraData()
+{
+    if (m_bDropData) {
+        ConsumeDropped();
+        return true;
+    }
+    switch (m_iSubStage) {
+    case JOB_SUBSTAGE_DOWNLOAD:
+        ParseDownloadData();
+        return true;
+    case JOB_SUBSTAGE_WIFI:
+        ParseWifiData();
+        return true;
+    default:
+        qDebug("[RIR][ERROR]%s: UNKNOWN SUB STAGE %d", kFn, m_iSubStage);
+        m_iStage = JOB_STAGE_FRAMES;
+        DiscardBuffer();
+        return true;
+    }
+}
+
+void CJobParser::ParseDownloadData()
+{
+    qDebug("[RIR][INFO]%s: >>ReadLength = %d, Buf Size = %d", kFn, m_iDownSize - m_iReceived,
+           m_prebuf.size());
+    const int n = std::min(m_iDownSize - m_iReceived, m_prebuf.size());
+    std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
+    m_prebuf.remove(0, n);
+    m_iReceived += n;
+
+    if (m_iReceived == m_iDownSize) {
+        _DownSlot_ &slot = m_DownSlots[m_iDownSlot];
+        slot.used = 1;
+        // The slot keeps its own copy; the transfer buffer is freed below.
+        slot.image = QImage(m_pData, m_iDownWidth, m_iDownHeight,
+                            static_cast<int>(ImageRowBytes(static_cast<quint32>(m_iDownWidth))),
+                            QImage::Format_RGB888)
+                         .copy();
+        const QString file = QStringLiteral("/tmp/downloadimg%1.bmp").arg(m_iDownSlot);
+        if (!slot.image.save(tavo::path(file), "BMP"))
+            qDebug("[RIR][ERROR]%s: can not save %s", kFn, qPrintable(file));
+        qDebug("[RIR][INFO]%s: IMAGE DOWNLOAD SUCCESS", kFn);
+        m_iStage = JOB_STAGE_FRAMES;
+        FreeTransfer();
+    }
+    qDebug("[RIR][INFO]%s: <<ReadLength = %d, Buf Size = %d", kFn, n, m_prebuf.size());
+}
+
+void CJobParser::ParseWifiData()
+{
+    qDebug("[RIR][ERROR]%s:  Wait WiFi Info Extra Data", kFn);
+    qDebug("[RIR][INFO]%s: >>ReadLength = %d, Buf Size = %d", kFn, m_iExtraLength - m_iReceived,
+           m_prebuf.size());
+    const int n = std::min(m_iExtraLength - m_iReceived, m_prebuf.size());
+    std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
+    m_prebuf.remove(0, n);
+    m_iReceived += n;
+    if (m_iReceived < m_iExtraLength)
+        return;
+
+    std::memcpy(&m_WiFiSettings, m_pData, sizeof(m_WiFiSettings));
+    qDebug("[RIR][INFO]%s: WIFI SET INFO SUCCESS", kFn);
+    m_iStage = JOB_STAGE_FRAMES;
+    FreeTransfer();
+
+    const QByteArray ssid = FieldText(m_WiFiSettings.WiFiSsid);
+    const QByteArray password = FieldText(m_WiFiSettings.WiFiPassword);
+    qDebug("[RIR][INFO]%s:  Enabled = %d", kFn, m_WiFiSettings.Enabled);
+    qDebug("[RIR][INFO]%s:  WiFiMode = %d", kFn, m_WiFiSettings.WiFiMode);
+    qDebug("[RIR][INFO]%s:  WiFiSecurity = %d", kFn, m_WiFiSettings.WiFiSecurity);
+    qDebug("[RIR][INFO]%s:  WiFiOption = %d", kFn, m_WiFiSettings.WiFiOption);
+    qDebug("[RIR][INFO]%s:  WiFiSsid = %s", kFn, ssid.constData());
+    qDebug("[RIR][INFO]%s:  WiFiPassword = %s", kFn, password.constData());
+
+    bool usable = true;
+    if (m_IfSettings.IfaceSelected == IFACE_WIFI) {
+        if (ssid.size() < 2) {
+            qDebug("[RIR][INFO]%s:  Wifi SSID is too short NEED to Settings!", kFn);
+            usable = false;
+        }
+        if (m_WiFiSettings.WiFiSecurity != 0 && password.size() < 2) {
+            qDebug("[RIR][INFO]%s:  Wifi Password is too short NEED to Settings!", kFn);
+            usable = false;
+        }
+    }
+    if (usable)
+        QueueJob(new CPrintJob(&m_IfSettings, &m_WiFiSettings));
+}
+
+// Takes the bytes of a transfer whose header was refused, without keeping them.
+void CJobParser::ConsumeDropped()
+{
+    const quint32 n = std::min<quint32>(m_uDropRemain, static_cast<quint32>(m_prebuf.size()));
+    m_prebuf.remove(0, static_cast<int>(n));
+    m_uDropRemain -= n;
+    if (m_uDropRemain == 0) {
+        qDebug("[RIR][ERROR]%s: refused data consumed, %u bytes dropped", kFn, m_uDropTotal);
+        m_bDropData = false;
+        m_iReceived = 0;
+        m_iStage = JOB_STAGE_FRAMES;
+    }
+}
+
+// Starts taking `size` bytes that follow a refused header and dropping them.
+void CJobParser::StartDropping(quint32 size, int stage, int subStage)
+{
+    FreeTransfer();
+    m_iReceived = 0;
+    if (size == 0) {
+        m_iStage = JOB_STAGE_FRAMES;
+        return;
+    }
+    m_bDropData = true;
+    m_uDropRemain = size;
+    m_uDropTotal = size;
+    m_iStage = stage;
+    m_iSubStage = subStage;
+}
+
+// Allocates the buffer for a transfer of size bytes; false when it cannot.
+bool CJobParser::StartTransfer(quint64 size)
+{
+    if (m_pData) {
+        qDebug("[RIR][ERROR]%s: Unknown Condition, Need to check", kFn);
+        FreeTransfer();
+    }
+    m_bDropData = false;
+    m_iReceived = 0;
+    if (size == 0 || size > kMaxTransfer)
+        return false;
+    m_pData = static_cast<quint8 *>(std::malloc(static_cast<size_t>(size)));
+    return m_pData != nullptr;
+}
+
+void CJobParser::QueueJob(CPrintJob *job)
+{
+    if (g_PrintJobMgr) {
+        g_PrintJobMgr->PutJob(job);
+        return;
+    }
+    qDebug("[RIR][ERROR]%s: no job worker, job %d dropped", kFn, job->m_iJobType);
+    delete job;
+}
+
+void CJobParser::DiscardBuffer()
+{
+    m_prebuf.clear();
+}
+
+void CJobParser::FreeTransfer()
+{
+    std::free(m_pData);
+    m_pData = nullptr;
+}
+
+void CJobParser::SendFrame(const _VorelPacketT &reply, const ParserWriter &writer)
+{
+    if (writer)
+        writer(reinterpret_cast<const char *>(&reply), PACKET_SIZE);
+}

@@ -1,0 +1,610 @@
+// What CJobParser does for each command of the panel protocol.
+#include "job_parser.h"
+
+#include "dev_sub.h"
+#include "enc_pwm_io_worker.h"
+#include "job_parser_globals.h"
+#include "print_job.h"
+#include "print_job_worker.h"
+#include "record_file.h"
+#include "settings_app.h"
+#include "shared_printer_info.h"
+#include "tavo_path.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+const char *const kFn = "parser_entry";
+
+const char *const kUpdateArchive = "/tmp/update.tar.gz";
+const char *const kHomeFolder = "/root/home/";
+
+#define EDITION_UKT     2
+
+_Printer *block()
+{
+    return g_SharedPrinterInfo->m_pPrinter;
+}
+
+// Copies a file over another one; the target is replaced only once the copy
+// is complete, so a failed copy leaves whatever was there.
+bool replaceFile(const QString &from, const QString &to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    QFile copy(part);
+    if (!copy.open(QIODevice::ReadWrite) || !tavo::commitFile(copy)) {
+        QFile::remove(part);
+        return false;
+    }
+    copy.close();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(part);
+        return false;
+    }
+    ::sync();
+    return true;
+}
+
+// A file name from the wire that stays inside its folder.
+bool isPlainFileName(const QByteArray &name)
+{
+    return !name.isEmpty() && !name.contains('/') && !name.contains("..");
+}
+
+}  // namespace
+
+void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    const bool log = CommandLogging();
+    const int cmd = PacketCommandCode(frame);
+    const quint32 word0 = PacketBodyWord(frame, 0);
+    _Printer *p = block();
+
+    switch (cmd) {
+    case CMD_GETSTATUS:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : GETSTATUS", kFn);
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_PRINT_IMAGE:
+        CmdPrintImage(frame);
+        break;
+    case CMD_HEAD_CLEANING:
+        if (p->status.state == PRT_READY)
+            g_PwmIoWorker.encpwm_DoServicing(8);
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_CARTRIDGE_CHANGE:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : Cartridge change Mode %d", kFn, int(word0));
+        if (word0 == 1)
+            g_PwmIoWorker.encpwm_DoCapping();
+        else
+            g_PwmIoWorker.encpwm_DoUnCapping();
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_CHECK_PRINTER:
+        if (p->status.state == PRT_PRINTING)
+            qDebug("[RIR][ERROR]%s: PRINTER is PRINTING... CAN NOT START CHECK PRINTER FUNCTION!", kFn);
+        else
+            p->status.service_request = SVC_REQ_STATUS_CHECK;
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_EJECT_PAPER:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : EJECT PAPER", kFn);
+        p->status.eject_request = 1;
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_UPDATE_FW:
+        CmdUpdateFw(frame);
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_START_DOC:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : Start Doc \n", kFn);
+        QueueJob(new CPrintJob(JOBTYPE_STARTDOC));
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_END_DOC:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : End Doc \n", kFn);
+        QueueJob(new CPrintJob(JOBTYPE_ENDDOC));
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_GETSTATUS1:
+        CmdGetStatus1(frame, writer);
+        break;
+    case CMD_SET_SLEEPMODE:
+        qDebug("[RIR][INFO]%s: Set Sleep Mode = %d", kFn, frame.Body[0]);
+        g_PwmIoWorker.encpwm_machinesleep(frame.Body[0]);
+        break;
+    case CMD_SET_IF_SETTINGS:
+        CmdSetIfSettings(frame);
+        break;
+    case CMD_GET_IF_SETTINGS:
+        CmdGetIfSettings(frame, writer);
+        break;
+    case CMD_GET_PRINTER_SETTINGS:
+        CmdGetPrinterSettings(frame, writer);
+        break;
+    case CMD_SET_PRINTER_SETTINGS:
+        CmdSetPrinterSettings(frame);
+        break;
+    case CMD_GET_MEDIAINFO:
+        CmdGetMediaInfo(frame, writer);
+        break;
+    case CMD_SET_MEDIAINFO:
+        g_AppConfig.m_iLabelGapLen = static_cast<int>(PacketRecord<_MediaInfo_>(frame).LabelGapLength);
+        g_PwmIoWorker.SetMediaInfo();
+        break;
+    case CMD_AUTO_CALIBRATION:
+        qDebug("[RIR][INFO]%s: CMD_AUTO_CALIBRATION", kFn);
+        g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_5, 0);
+        break;
+    case CMD_STOPPRINTING:
+        CmdStopPrinting();
+        break;
+    case CMD_DOWNLOAD_IMAGE:
+        CmdDownloadImage(frame);
+        break;
+    case CMD_PRINT_DOWN_IMAGE:
+        qDebug("[RIR][INFO]%s:  COMMAND : CMD_PRINT_DOWN_IMAGE ", kFn);
+        break;
+    case CMD_REMOVE_DOWN_IMAGE:
+        qDebug("[RIR][INFO]%s: COMMAND : CMD_REMOVE_DOWN_IMAGE %d ", kFn, int(word0));
+        for (_DownSlot_ &slot : m_DownSlots) {
+            slot.used = 0;
+            slot.image = QImage();
+        }
+        break;
+    case CMD_PRINT_PAUSE:
+        qDebug("[RIR][INFO]%s: COMMAND : CMD_PRINT_PAUSE Mode %d", kFn, int(word0));
+        g_iPausePrinting = static_cast<qint32>(word0);
+        g_PwmIoWorker.encpwm_DoPausePrinting(static_cast<int>(word0));
+        break;
+    case CMD_GET_JOBSTATUS:
+        CmdGetJobStatus(frame, writer);
+        break;
+    case CMD_INIT_JOBSTATUS:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : CMD_INIT_JOBSTATUS ", kFn);
+        if (word0 != 0) {
+            g_iJobTotalStartCnt = static_cast<qint32>(p->status.printed_pages);
+        } else {
+            g_iJobCurrentCnt = 0;
+            g_iJobStartCnt = static_cast<qint32>(p->status.printed_pages);
+        }
+        break;
+    case CMD_SET_ALIGNMODE: {
+        const _AlignModeConfig_ align = PacketRecord<_AlignModeConfig_>(frame);
+        if (log)
+            qDebug("[RIR][INFO]%s:  CMD_SET_ALIGNMODE", kFn);
+        qDebug("[RIR][INFO]%s: ALIGN MODE = %d", kFn, int(align.AlignMode));
+        g_iAlignModeEnabled = static_cast<qint32>(align.AlignMode);
+        break;
+    }
+    case CMD_SET_PRINTOPT:
+        CmdSetPrintOpt(frame);
+        break;
+    case CMD_INSERTPAPER_FRONT:
+        if (log)
+            qDebug("[RIR][INFO]%s:  CMD_INSERTPAPER_FRONT", kFn);
+        qDebug("[RIR][INFO]%s: Start Insert Paper Moving before hit 2 sensor (gap, bm)", kFn);
+        g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_INSERTPAPERFRONT, 0);
+        break;
+    case CMD_GET_FWVERSION:
+        CmdGetFwVersion(frame, writer);
+        break;
+    case CMD_CUT_PAPER:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : CUT PRINTER", kFn);
+        p->status.cut_request = 1;
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_FEED_PAPER: {
+        const _FeedPaper_ feed = PacketRecord<_FeedPaper_>(frame);
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : Feed Paper = \n", kFn);
+        g_PwmIoWorker.encpwm_paperForward(feed.Amount, feed.CutAfter != 0 ? 1 : 0);
+        break;
+    }
+    case CMD_ALIGN_PAPER:
+        if (log)
+            qDebug("[RIR][INFO]%s: COMMAND : ALIGN PAPER", kFn);
+        // Only the cover may be open; any mechanism or paper error refuses.
+        if ((p->status.error_code_bits & 0xFE) == 0)
+            g_PwmIoWorker.encpwm_DoAlignPaper();
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_GET_IPINFO:
+        CmdGetIpInfo(frame, writer);
+        break;
+    case CMD_SET_IPINFO:
+        CmdSetIpInfo(frame);
+        SendShortStatus(frame, writer);
+        break;
+    case CMD_FILE:
+        CmdFile(frame);
+        break;
+    case CMD_DEV:
+        DevSub_Dispatch(frame.Body, writer, log);
+        break;
+    default:
+        qDebug("[RIR][INFO]%s:  Unknown Cmd:%02x\n", kFn, cmd);
+        break;
+    }
+}
+
+void CJobParser::CmdPrintImage(const _VorelPacketT &frame)
+{
+    m_ImageHeader = PacketRecord<_ImagePrintHeader_>(frame);
+    const _ImagePrintHeader_ &h = m_ImageHeader;
+    if (CommandLogging()) {
+        qDebug("[RIR][INFO]%s:  Recevied Image Header Command", kFn);
+        qDebug("------------- One Page Header Received ---------------------\n");
+        const char *const names[] = {"HeaderSize", "Width",     "Height",   "Size",
+                                     "CopyCount",  "BytePerPixel", "PrintQuality", "CutPos",
+                                     "CutMode",    "CutPages",  "PaperKinds", "MediaType",
+                                     "PageGap",    "ScaleMode"};
+        for (int i = 0; i < 14; ++i)
+            qDebug("%20s:%d\n", names[i], int(PacketBodyWord(frame, i)));
+        qDebug("-------------------------------------------------------------\n");
+    }
+
+    // A page whose header does not describe its pixels would be read past
+    // its end by the page pipeline: its bytes are taken and dropped.
+    const quint64 needed = ImageRowBytes(h.Width) * h.Height;
+    if (h.Width == 0 || h.Height == 0 || h.Size < needed) {
+        qDebug("[RIR][ERROR]%s: Invalid image header %u x %u size %u (needs %llu), page dropped", kFn,
+               h.Width, h.Height, h.Size, static_cast<unsigned long long>(needed));
+        StartDropping(h.Size, JOB_STAGE_IMAGE, m_iSubStage);
+        return;
+    }
+    if (!StartTransfer(h.Size)) {
+        qDebug("[RIR][ERROR]%s: no buffer for %u image bytes, page dropped", kFn, h.Size);
+        StartDropping(h.Size, JOB_STAGE_IMAGE, m_iSubStage);
+        return;
+    }
+    m_iStage = JOB_STAGE_IMAGE;
+}
+
+void CJobParser::CmdDownloadImage(const _VorelPacketT &frame)
+{
+    const _DownloadImage_ d = PacketRecord<_DownloadImage_>(frame);
+    m_iDownWidth = static_cast<qint32>(d.Width);
+    m_iDownHeight = static_cast<qint32>(d.Height);
+    m_iDownSize = static_cast<qint32>(d.Size);
+    m_iDownSlot = static_cast<qint32>(d.Slot);
+
+    const quint64 needed = ImageRowBytes(d.Width) * d.Height;
+    if (d.Slot >= DOWNLOAD_SLOT_COUNT || d.Width == 0 || d.Height == 0 || d.Size < needed ||
+        d.Width > 0x7FFFFFFFu || d.Height > 0x7FFFFFFFu) {
+        qDebug("[RIR][ERROR]%s: Invalid download slot %u: %u x %u size %u, image dropped", kFn, d.Slot,
+               d.Width, d.Height, d.Size);
+        StartDropping(d.Size, JOB_STAGE_EXTRA, JOB_SUBSTAGE_DOWNLOAD);
+        return;
+    }
+    if (!StartTransfer(d.Size)) {
+        qDebug("[RIR][ERROR]%s: no buffer for %u image bytes, image dropped", kFn, d.Size);
+        StartDropping(d.Size, JOB_STAGE_EXTRA, JOB_SUBSTAGE_DOWNLOAD);
+        return;
+    }
+    m_iStage = JOB_STAGE_EXTRA;
+    m_iSubStage = JOB_SUBSTAGE_DOWNLOAD;
+}
+
+void CJobParser::CmdUpdateFw(const _VorelPacketT &frame)
+{
+    qDebug("[RIR][INFO]%s: COMMAND : Update Printer FW \n", kFn);
+    if (IsPrinting() != 0) {
+        qDebug("[RIR][INFO]%s:  [ERROR] Printer is printing, so can not update fw!!\n", kFn);
+        return;
+    }
+    const _Usb_FW_Version_ fw = PacketRecord<_Usb_FW_Version_>(frame);
+    const QByteArray path = FieldText(fw.strFwFilePath);
+    const QByteArray version = FieldText(fw.strFWVersion);
+    qDebug("[RIR][INFO]%s:  Vendor = %d", kFn, fw.Vendor);
+    qDebug("[RIR][INFO]%s: pBody->strFWVersion = %s", kFn, version.constData());
+    qDebug("[RIR][INFO]%s:  pBody->strFwFilePath = %s", kFn, path.constData());
+
+    const QString from = tavo::path(QString::fromUtf8(path));
+    if (!replaceFile(from, tavo::path(QString::fromLatin1(kUpdateArchive)))) {
+        qDebug("[RIR][ERROR]%s: FW file copy failed %s -> %s", kFn, path.constData(), kUpdateArchive);
+        return;
+    }
+
+    _Printer *p = block();
+    p->status.state = PRT_FWUPDATE;
+    g_fwversionToUpdate = QString::fromUtf8(version);
+    p->status.service_request = PRT_FWUPDATE;
+}
+
+void CJobParser::CmdSetIfSettings(const _VorelPacketT &frame)
+{
+    m_IfSettings = PacketRecord<_Interface_Settings_>(frame);
+    qDebug("[RIR][INFO]%s:  Selected Interface = %d", kFn, m_IfSettings.IfaceSelected);
+    qDebug("[RIR][INFO]%s:  iDhcp = %d", kFn, m_IfSettings.Dhcp);
+    qDebug("[RIR][INFO]%s:  IP/SUBNET/GATEWAY = %s, %s, %s", kFn,
+           FieldText(m_IfSettings.IpAddress).constData(), FieldText(m_IfSettings.SubnetMask).constData(),
+           FieldText(m_IfSettings.Gateway).constData());
+    FreeTransfer();
+    m_bDropData = false;
+    m_iReceived = 0;
+    m_pData = static_cast<quint8 *>(std::malloc(WIFI_EXTRA_SETTINGS_SIZE));
+    m_iSubStage = JOB_SUBSTAGE_WIFI;
+    m_iStage = JOB_STAGE_EXTRA;
+    m_iExtraLength = WIFI_EXTRA_SETTINGS_SIZE;
+    g_iIfSettingStatus = 1;
+    if (m_pData == nullptr) {
+        qDebug("[RIR][ERROR]%s: no buffer for the Wi-Fi record, dropped", kFn);
+        StartDropping(WIFI_EXTRA_SETTINGS_SIZE, JOB_STAGE_EXTRA, JOB_SUBSTAGE_WIFI);
+    }
+}
+
+void CJobParser::CmdGetIfSettings(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    qDebug("[RIR]%s: GET_IF start", kFn);
+    update_network_config();
+    qDebug("[RIR]%s: GET_IF end", kFn);
+    _VorelPacketT reply = MakePacket(frame.Command);
+    SetPacketRecord(&reply, m_IfSettings);
+    SendFrame(reply, writer);
+    if (writer)
+        writer(reinterpret_cast<const char *>(&m_WiFiSettings), WIFI_EXTRA_SETTINGS_SIZE);
+}
+
+void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    settings_app &s = g_AppConfig;
+    _Printer_Settings_ ps;
+    std::memset(&ps, 0, sizeof(ps));
+    ps.Quality = static_cast<quint8>(s.m_iPrintQuality);
+    if (s.m_iVendor == EDITION_UKT) {
+        ps.Quality |= PS_QUALITY_FIXED;
+        if (CommandLogging())
+            qDebug("[RIR]%s:  PrintQuality Fixed for UKT", kFn);
+    }
+    ps.CutOption = static_cast<quint8>(s.m_iCuttingOpt);
+    ps.InputDpi = static_cast<quint8>(s.m_iInputDpi);
+    ps.MediaType = static_cast<quint8>(s.m_iPaperType);
+    ps.PaperMaterial = static_cast<quint8>(s.m_iPaperMaterial);
+    ps.Layout = static_cast<quint8>(s.m_iAutoWidthScale);
+    ps.SleepModeTime = static_cast<quint16>(s.m_SleepTime);
+    ps.LogEnabled = 0;
+    ps.UniDirection = s.m_iDirectionMode != 0 ? 1 : 0;
+    if (ps.UniDirection) {
+        // Kept in memory only; the files get it with the next save.
+        s.m_iPrintQuality |= PS_QUALITY_UNIDIRECTION;
+        qDebug("[RIR][INFO]%s: Get Printer Settings Direction Mode SET", kFn);
+    }
+    ps.AutoRotation = static_cast<quint8>(s.m_iAutoRotation);
+
+    _VorelPacketT reply = MakePacket(frame.Command);
+    SetPacketRecord(&reply, ps);
+    SendFrame(reply, writer);
+    qDebug("[RIR][INFO]%s:  End CMD_GET_PRINTER_SETTINGS", kFn);
+}
+
+void CJobParser::CmdSetPrinterSettings(const _VorelPacketT &frame)
+{
+    const _Printer_Settings_ ps = PacketRecord<_Printer_Settings_>(frame);
+    qDebug("[RIR][INFO]%s: CMD_SET_PRINTER_SETTINGS: m_iPrintQulity = %X UniDirection = %d MediaType = %d",
+           kFn, ps.Quality, ps.UniDirection, ps.MediaType);
+    g_AppConfig.Settings_update([&ps](settings_app &s) {
+        qDebug("[RIR][INFO]%s: CMD_SET_PRINTER_SETTINGS", kFn);
+        s.m_iPrintQuality = ps.Quality;
+        // High quality, by its nibble, or a fixed quality selects the quality mode.
+        s.m_iQualityMode = ((ps.Quality & PS_QUALITY_MASK) == PS_QUALITY_HIGH ||
+                            (ps.Quality & PS_QUALITY_FIXED)) ? 1 : 0;
+        s.m_iDirectionMode = ps.UniDirection == 1 ? 2 : 0;
+        qDebug("[RIR][INFO]%s: m_iInputDpi = %X", kFn, ps.InputDpi);
+        qDebug("[RIR][INFO]%s: iAutoRotation = %d", kFn, ps.AutoRotation);
+        qDebug("[RIR][INFO]%s: g_AppConfig.m_SleepTime = %d", kFn, s.m_SleepTime);
+        s.m_SleepTime = ps.SleepModeTime;
+        s.m_iCuttingOpt = ps.CutOption;
+        s.m_iInputDpi = ps.InputDpi;
+        s.m_iPaperType = ps.MediaType;
+        s.m_iPaperMaterial = ps.PaperMaterial;
+        s.m_iAutoWidthScale = ps.Layout;
+        s.m_iAutoRotation = ps.AutoRotation;
+        qDebug("[RIR][INFO]%s: g_AppConfig.m_iDirectionMode = %d", kFn, s.m_iDirectionMode);
+    });
+    g_PwmIoWorker.SetMediaInfo();
+}
+
+void CJobParser::CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    g_PwmIoWorker.GetMediaInfo();
+    _MediaInfo_ info;
+    info.PaperWidth = block()->status.paper_width;
+    info.LabelLength = static_cast<quint32>(g_AppConfig.m_iLabelLen);
+    info.LabelGapLength = static_cast<quint32>(g_AppConfig.m_iLabelGapLen);
+    info.LabelGapThreshold = static_cast<quint32>(g_AppConfig.m_iLabelGapTh);
+    _VorelPacketT reply = MakePacket(frame.Command);
+    SetPacketRecord(&reply, info);
+    SendFrame(reply, writer);
+    qDebug("[RIR][INFO]%s: MEDIA INFO OUT2", kFn);
+}
+
+void CJobParser::CmdStopPrinting()
+{
+    qDebug("[RIR][INFO]%s: COMMAND : CMD_STOPPRINTING", kFn);
+    g_bStopPrint = 1;
+    if (g_PrintJobMgr)
+        g_PrintJobMgr->ClearJob();
+    g_PwmIoWorker.encpwm_StopPrinting();
+    g_iJobStartCnt = static_cast<qint32>(block()->status.printed_pages);
+    g_iJobCurrentCnt = 0;
+}
+
+void CJobParser::CmdGetJobStatus(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    const bool log = CommandLogging();
+    if (log)
+        qDebug("[RIR][INFO]%s: COMMAND : CMD_GET_JOBSTATUS ", kFn);
+    const _Printer *p = block();
+    _JobStatus_ js;
+    js.TotalPrintedCount = p->status.printed_pages - static_cast<quint32>(g_iJobStartCnt.load());
+    js.TotalJobCount = static_cast<quint32>(g_iJobCurrentCnt.load());
+    js.PowerTotalPageCount = p->status.printed_pages - static_cast<quint32>(g_iJobTotalStartCnt.load());
+    js.JobStatus = (p->status.state == PRT_PRINTING || p->status.state == PRINTER_STATE_WAIT_PRINTING) ? 1 : 0;
+    _VorelPacketT reply = MakePacket(frame.Command);
+    SetPacketRecord(&reply, js);
+    SendFrame(reply, writer);
+    if (log) {
+        qDebug("[RIR][INFO]%s:  TotalJobCount = %d ", kFn, int(js.TotalJobCount));
+        qDebug("[RIR][INFO]%s:  TotalPrintedCount = %d ", kFn, int(js.TotalPrintedCount));
+        qDebug("[RIR][INFO]%s:  PowerTotalPageCount = %d", kFn, int(js.PowerTotalPageCount));
+        qDebug("[RIR][INFO]%s:  JobStatus = %d ", kFn, int(js.JobStatus));
+    }
+}
+
+void CJobParser::CmdSetPrintOpt(const _VorelPacketT &frame)
+{
+    const _PrintOpt_ opt = PacketRecord<_PrintOpt_>(frame);
+    const QByteArray name = FieldText(opt.PaperWidthName);
+    if (CommandLogging())
+        qDebug("[RIR][INFO]%s: COMMAND : CMD_SET_PRINTOPT \n", kFn);
+    qDebug("[RIR][INFO]%s:  SET PRINT OPT = %d -> %d", kFn, g_AppConfig.m_iUserPaperWidth, int(opt.PaperWidth));
+    qDebug("[RIR][INFO]%s:  TEST Load Offset %d", kFn, g_AppConfig.m_LoadPos_offset);
+    qDebug("[RIR][INFO]%s:  Paper Width Name %s", kFn, name.constData());
+    g_AppConfig.Settings_update([&](settings_app &s) {
+        s.m_iUserPaperWidth = static_cast<int>(opt.PaperWidth);
+        s.m_iPaperWidthType = static_cast<int>(opt.PaperWidthType);
+        s.m_strPaperWidthName = QString::fromUtf8(name);
+    });
+}
+
+void CJobParser::CmdGetFwVersion(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    const bool log = CommandLogging();
+    if (log)
+        qDebug("[RIR][INFO]%s: COMMAND : Get FW Version \n", kFn);
+    g_AppConfig.FWInfo_load();
+    const QByteArray text = g_AppConfig.m_strFWVersion.toUtf8();
+    qDebug("[RIR][INFO]%s: FW Str = %s len = %d", kFn, text.constData(), text.size());
+
+    _FwVersionInfo_ fw;
+    std::memset(&fw, 0, sizeof(fw));
+    // A longer text is cut to the 49 characters the field holds.
+    SetFieldText(fw.FwVersion, text);
+    fw.Vendor = static_cast<quint32>(g_AppConfig.m_iVendor);
+    _VorelPacketT reply = MakePacket(frame.Command);
+    SetPacketRecord(&reply, fw);
+    SendFrame(reply, writer);
+    if (log) {
+        qDebug("[RIR][INFO]%s: COMMAND : FW Version %s", kFn, fw.FwVersion);
+        qDebug("[RIR][INFO]%s: COMMAND : Vendor %d", kFn, int(fw.Vendor));
+    }
+}
+
+void CJobParser::CmdGetIpInfo(const _VorelPacketT &frame, const ParserWriter &writer)
+{
+    const bool log = CommandLogging();
+    _HostAddressReply_ host;
+    std::memset(&host, 0, sizeof(host));
+    // Texts longer than their field are cut to fit with their NUL.
+    SetFieldText(host.HostIp, g_AppConfig.m_strHostIp.toUtf8());
+    SetFieldText(host.HostSubnet, g_AppConfig.m_strHostSubnet.toUtf8());
+    SetFieldText(host.HostGateway, g_AppConfig.m_strHostGateway.toUtf8());
+    if (log) {
+        qDebug("[RIR][INFO]%s: COMMAND : Get IP Info \n", kFn);
+        qDebug("[RIR][INFO]%s: COMMAND : IP %s", kFn, host.HostIp);
+        qDebug("[RIR][INFO]%s: COMMAND : Subnet %s", kFn, host.HostSubnet);
+        qDebug("[RIR][INFO]%s: COMMAND : IP %s", kFn, host.HostGateway);
+    }
+    _VorelPacketT reply = MakePacket(frame.Command, PACKET_LENGTH_HOSTADDR);
+    SetPacketRecord(&reply, host);
+    SendFrame(reply, writer);
+}
+
+void CJobParser::CmdSetIpInfo(const _VorelPacketT &frame)
+{
+    const bool log = CommandLogging();
+    const _HostAddress_ host = PacketRecord<_HostAddress_>(frame);
+    const QByteArray ip = FieldText(host.HostIp);
+    const QByteArray subnet = FieldText(host.HostSubnet);
+    const QByteArray gateway = FieldText(host.HostGateway);
+    if (log)
+        qDebug("[RIR][INFO]%s: COMMAND : Set IP Info \n", kFn);
+    g_AppConfig.Settings_update([&](settings_app &s) {
+        if (log) {
+            qDebug("[RIR][INFO]%s: COMMAND : IP %s", kFn, ip.constData());
+            qDebug("[RIR][INFO]%s: COMMAND : Subnet %s", kFn, subnet.constData());
+            qDebug("[RIR][INFO]%s: COMMAND : IP %s", kFn, gateway.constData());
+        }
+        s.m_strHostIp = QString::fromUtf8(ip);
+        s.m_strHostSubnet = QString::fromUtf8(subnet);
+        s.m_strHostGateway = QString::fromUtf8(gateway);
+    });
+}
+
+void CJobParser::CmdFile(const _VorelPacketT &frame)
+{
+    const bool log = CommandLogging();
+    const _FileRecord_ rec = PacketRecord<_FileRecord_>(frame);
+    const QByteArray name = FieldText(rec.FileName);
+    const QByteArray version = FieldText(rec.FileVersion);
+    _Printer *p = block();
+    if (log) {
+        qDebug("[RIR][INFO]%s: COMMAND : FILE CMD %d \n", kFn, int(frame.Command));
+        qDebug("[RIR][INFO]%s: FILECMD : %d -> %d size %d", kFn, int(rec.FileFunc), int(rec.FileDest),
+               int(rec.FileSize));
+        qDebug("[RIR][INFO]%s: FILECMD : File Name = %s ", kFn, name.constData());
+        qDebug("[RIR][INFO]%s: FILECMD : File Size %d ", kFn, int(rec.FileSize));
+        qDebug("[RIR][INFO]%s: FILECMD : File Func %d Dest %d ", kFn, int(rec.FileFunc), int(rec.FileDest));
+        qDebug("[RIR][INFO]%s: FILECMD : File Ver = %s ", kFn, version.constData());
+        qDebug("%s", QByteArray(reinterpret_cast<const char *>(frame.Body), 76).toHex(' ').constData());
+    }
+
+    QString target = QString::fromLatin1(kUpdateArchive);
+    if (rec.FileDest == 1) {
+        if (!isPlainFileName(name)) {
+            qDebug("[RIR][ERROR]%s: FILECMD : refused file name = %s ", kFn, name.constData());
+            return;
+        }
+        target = QString::fromLatin1(kHomeFolder) + QString::fromUtf8(name);
+    }
+
+    // The file's bytes wait in the page buffer that the first USB page
+    // header names; they must lie inside the mapped print area.
+    const quint32 dataAddr = p->usb_header[0].DataAddr;
+    const quint8 *data = g_SharedPrinterInfo->KernAddrToUserAddr(dataAddr, rec.FileSize);
+    if (log)
+        qDebug("[RIR][INFO]%s: FILECMD : capture_image %X, Usb buffer 0 %X ", kFn,
+               static_cast<unsigned>(reinterpret_cast<quintptr>(data)), dataAddr);
+    if (data == nullptr) {
+        qDebug("[RIR][ERROR]%s: FILECMD : file size %u at %X is outside the print area", kFn, rec.FileSize,
+               dataAddr);
+        return;
+    }
+
+    QFile file(tavo::path(target));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        qDebug("[RIR][ERROR]%s: FILECMD : file can not open = %s", kFn, qPrintable(target));
+        return;
+    }
+    const qint64 written = file.write(reinterpret_cast<const char *>(data), rec.FileSize);
+    const bool committed = tavo::commitFile(file);
+    file.close();
+    if (written != qint64(rec.FileSize) || !committed) {
+        qDebug("[RIR][ERROR]%s: FILECMD : write failed = %s", kFn, qPrintable(target));
+        return;
+    }
+
+    p->status.state = PRT_FWUPDATE;
+    g_fwversionToUpdate = QString::fromUtf8(version);
+    p->status.service_request = PRT_FWUPDATE;
+}

@@ -1,0 +1,314 @@
+// Device sub-commands (command 211): what each does to the shared block and
+// the driver, and the records it answers with.
+#include "dev_sub.h"
+#include "job_parser_fixture.h"
+#include "log_save.h"
+
+#include <QSettings>
+
+#include <functional>
+
+namespace {
+
+using DevSub = JobParserTest;
+
+QByteArray devRequest(std::initializer_list<quint32> body)
+{
+    return frame(CMD_DEV, words(body));
+}
+
+// The reply frame of a sub-command with the given body.
+QByteArray devReply(const QByteArray &body)
+{
+    return frame(CMD_DEV, body);
+}
+
+// Every byte of the pen data area non-zero, so that padding shows.
+void fillPen(printer_info *b)
+{
+    quint8 *pen = reinterpret_cast<quint8 *>(&b->pen);
+    for (int i = 0; i < PEN_DATA_SIZE; ++i)
+        pen[i] = quint8(0x80 + i);
+}
+
+TEST_F(DevSub, PenDataIsRepackedFieldByFieldWithItsPaddingZero)
+{
+    fillPen(block());
+    feed(devRequest({DevSub_GetID}));
+    ASSERT_EQ(m_Writes.size(), 1);
+
+    QByteArray body = words({DevSub_GetID});
+    for (int i = 0; i < PEN_DATA_SIZE; ++i) {
+        const bool padding = i == 6 || i == 7 || i == 27 || i == 38 || i == 39 || i == 55 || i == 59 ||
+                             i == 62 || i == 63;
+        body.append(char(padding ? 0 : 0x80 + i));
+    }
+    EXPECT_EQ(m_Writes[0], devReply(body));
+}
+
+TEST_F(DevSub, RepliesCarryTheDriversRecordsUnchanged)
+{
+    openDriver();
+    // The carriage servo block: word n holds 1000 + n.
+    QByteArray pwm;
+    for (int n = 0; n < PWM_DATA_WORDS; ++n)
+        pwm += words({quint32(1000 + n)});
+    m_Peer.setIoctlAnswer(GET_PRT_PARAM, pwm);
+    QByteArray counts;
+    for (int n = 0; n < 10; ++n)
+        counts += words({quint32(n * 11)});
+    m_Peer.setIoctlAnswer(GET_DEBUG_COUNT, counts);
+    const QByteArray sensors("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00\x09\x00\x0A\x01", 20);
+    m_Peer.setIoctlAnswer(GET_SENSOR, sensors);
+    m_Peer.setIoctlAnswer(GET_TSR_TEMP, words({7, 41}));
+    block()->pen.temperature = 0xF0;
+
+    feed(devRequest({DevSub_GetMotorParam}) + devRequest({DevSub_GetDebugCnt}) +
+         devRequest({DevSub_GetSensor}) + devRequest({DevSub_GetTsrTemp}));
+    ASSERT_EQ(m_Writes.size(), 4);
+    EXPECT_EQ(m_Writes[0], devReply(words({DevSub_GetMotorParam, 1014, 1000, 1001, 1002, 1003, 1004, 1005, 1007,
+                                           1009, 1010, 1012})));
+    EXPECT_EQ(m_Writes[1], devReply(words({DevSub_GetDebugCnt}) + counts));
+    EXPECT_EQ(m_Writes[2], devReply(words({DevSub_GetSensor}) + sensors));
+    // The TSR byte is sent zero-extended, whatever its top bit.
+    EXPECT_EQ(m_Writes[3], devReply(words({DevSub_GetTsrTemp, 0xF0, 41})));
+}
+
+TEST_F(DevSub, TheDebugCaptureFollowsItsReplyFrame)
+{
+    openDriver();
+    QByteArray capture(PI_CAPTURE_SIZE, 0);
+    for (int i = 0; i < capture.size(); i += 4096)
+        capture[i] = char(i / 4096 + 1);
+    m_Peer.setIoctlAnswer(GET_DEBUG_INFO, capture);
+    feed(devRequest({DevSub_GetDebugInfo}));
+    ASSERT_EQ(m_Writes.size(), 2);
+    EXPECT_EQ(m_Writes[0], devReply(words({DevSub_GetDebugInfo, DEBUG_INFO_EXTRA_SIZE})));
+    ASSERT_EQ(m_Writes[1].size(), DEBUG_INFO_EXTRA_SIZE);
+    EXPECT_EQ(m_Writes[1], QByteArray(4, 0) + capture);
+    EXPECT_EQ(written().size(), PACKET_SIZE + DEBUG_INFO_EXTRA_SIZE);
+}
+
+TEST_F(DevSub, WithoutADriverTheRecordRepliesAreZero)
+{
+    feed(devRequest({DevSub_GetSensor}) + devRequest({DevSub_GetDebugInfo}));
+    ASSERT_EQ(m_Writes.size(), 3);
+    EXPECT_EQ(m_Writes[0], devReply(words({DevSub_GetSensor})));
+    EXPECT_EQ(m_Writes[2], QByteArray(DEBUG_INFO_EXTRA_SIZE, 0));
+}
+
+struct DevCase {
+    const char *what;
+    QByteArray request;
+    QList<int> records;         // record codes sent
+    QList<unsigned> ioctls;     // ioctl numbers issued
+    std::function<void(printer_info *)> check;
+};
+
+TEST_F(DevSub, SubCommandsReachTheDriver)
+{
+    openDriver();
+    QByteArray setId = words({DevSub_SetID, 0, 0x20400, 5});
+    QByteArray motor = words({DevSub_SetMotorParam, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20});
+    const QList<DevCase> cases = {
+        {"set pen ID", frame(CMD_DEV, setId), {PWMCMD_SETIDBIT}, {},
+         [](printer_info *b) {
+             EXPECT_EQ(b->pen.id_bits, 0x20400u);
+             EXPECT_EQ(b->pen.id_bit_count, 5u);
+         }},
+        {"set motor parameters", frame(CMD_DEV, motor), {}, {GET_PRT_PARAM, SET_PRT_PARAM}, nullptr},
+        {"motor start", devRequest({DevSub_MotorStart}), {}, {GET_PRT_PARAM, START_CARRIAGE_MOVE}, nullptr},
+        {"motor stop", devRequest({DevSub_MotorStop}), {}, {GET_PRT_PARAM, STOP_CARRIAGE_MOVE, PWM_DISABLE}, nullptr},
+        {"encoder zero", devRequest({DevSub_MotorEncZeroSet}), {}, {PWM_DISABLE, ENC_POSITION_ZERO}, nullptr},
+        {"action", devRequest({DevSub_DoAction, 1}), {CMD_DO_ACTION}, {}, nullptr},
+        {"carriage test", devRequest({DevSub_PruTest}), {PWMCMD_PRUTEST}, {}, nullptr},
+        {"feed test", devRequest({DevSub_FhuTest}), {PWMCMD_FHUTEST_2}, {}, nullptr},
+        {"ink drop data init", devRequest({DevSub_InkDropDataInit}), {}, {}, nullptr},
+        {"unknown 31", devRequest({DevSub_FhuFeed, 300}), {}, {}, nullptr},
+        {"unknown 12", devRequest({12}), {}, {}, nullptr},
+        {"unknown 40", devRequest({40}), {}, {}, nullptr},
+    };
+    for (const DevCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Peer.clearRecords();
+        m_Writes.clear();
+        feed(c.request);
+        EXPECT_TRUE(m_Writes.isEmpty());
+        EXPECT_EQ(recordCodes(), c.records);
+        QList<unsigned> numbers;
+        for (const CFakeEncPwmPeer::IoctlCall &call : m_Peer.ioctls())
+            numbers << call.number;
+        EXPECT_EQ(numbers, c.ioctls);
+        if (c.check)
+            c.check(block());
+    }
+    EXPECT_TRUE(m_Log.contains("[APP][INFO]DevSub_Dispatch: Unknown SubCmd= 31 "));
+}
+
+TEST_F(DevSub, CarriageSpeedIsClampedIntoTheQaBlock)
+{
+    const struct {
+        qint32 sent;
+        quint16 stored;
+    } cases[] = {{100, 250}, {250, 250}, {400, 400}, {600, 600}, {700, 600}, {-5, 250}};
+    for (const auto &c : cases) {
+        m_Log.clear();
+        // Word 1 is not read; the speed is word 2.
+        feed(devRequest({DevSub_SetPruSpeed, 999, quint32(c.sent)}));
+        EXPECT_EQ(block()->qa.speedPRU, c.stored) << c.sent;
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]DevSub_Dispatch: DevSub_SetPruSpeed: %1").arg(c.sent)));
+    }
+    EXPECT_TRUE(m_Writes.isEmpty());
+}
+
+TEST_F(DevSub, PrintPositionsTuneTheQaBlockAndSaveNothing)
+{
+    openDriver();
+    printer_info *b = block();
+    g_SharedPrinterInfo->m_iFire1Base = 700;
+    g_SharedPrinterInfo->m_iFire2Base = 2500;
+    b->qa.load_pos = 820;
+    b->qa.cut_pos = 1220;
+    b->qa.fhuMoveStep = 530;
+    // Another program's file value comes back with the reload afterwards.
+    {
+        QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        other.setValue("PRINTERSETTINGS/LEFTFSPOS", 9);
+    }
+
+    // Same load position: no load action.
+    feed(devRequest({DevSub_SetPrintPos, 10, 20, 130, 5, 820, 1300, 540}));
+    EXPECT_EQ(b->qa.fire1_pos, 700 + 130 + 10);
+    EXPECT_EQ(b->qa.fire2_pos, 2500 + 130 + 20);
+    EXPECT_EQ(b->qa.load_pos, 820);
+    EXPECT_EQ(b->qa.cut_pos, 1300);
+    EXPECT_EQ(b->qa.fhuMoveStep, 540);
+    EXPECT_TRUE(m_Peer.writes().isEmpty());
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]DevSub_Dispatch:  fire1_pos = 953 -> 840 (StartPosOffset = 130, LeftOffset = 10)"));
+    EXPECT_EQ(g_AppConfig.m_iLeftFsPos, 9);
+    EXPECT_FALSE(QSettings(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat)
+                     .contains("PRINTERSETTINGS/CUTPOS"));
+
+    // A new load position sends the load action once.
+    feed(devRequest({DevSub_SetPrintPos, 10, 20, 130, 5, 900, 1300, 540}));
+    EXPECT_EQ(b->qa.load_pos, 900);
+    EXPECT_EQ(recordCodes(), QList<int>{CMD_DO_ACTION});
+    EXPECT_EQ(quint8(m_Peer.writes().value(0).at(8)), DO_ACTION_LABEL_ALIGN);
+
+    // A sender of seven words leaves the feed word 0: the feed step stays.
+    feed(devRequest({DevSub_SetPrintPos, 10, 20, 130, 5, 900, 1300}));
+    EXPECT_EQ(b->qa.fhuMoveStep, 540);
+    EXPECT_TRUE(m_Writes.isEmpty());
+}
+
+TEST_F(DevSub, PositionInfoComesFromTheFilesAndGoesBackToThem)
+{
+    openDriver();
+    g_SharedPrinterInfo->m_iFire1Base = 700;
+    g_SharedPrinterInfo->m_iFire2Base = 2500;
+    {
+        QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        other.setValue("PRINTERSETTINGS/STARTPRINTINGPOS", 140);
+    }
+    feed(devRequest({DevSub_GetPositionInfo}));
+    EXPECT_EQ(m_Writes.value(0), devReply(words({DevSub_GetPositionInfo, 0, 0, 140, 820, 1220, 530})));
+    EXPECT_TRUE(m_Log.contains("[RIR]GetPositionInfo: Start Position = 140"));
+
+    feed(devRequest({DevSub_SetPositionInfo, 3, 4, 150, 830, 1230, 520}));
+    settings_app stored;
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iLeftFsPos, 3);
+    EXPECT_EQ(stored.m_iRightFsPos, 4);
+    EXPECT_EQ(stored.m_iStartPrintingPos, 150);
+    EXPECT_EQ(stored.m_LoadPos_offset, 830);
+    EXPECT_EQ(stored.m_iCutPos, 1230);
+    EXPECT_EQ(stored.m_iFeedAmount, 520);
+    const printer_info *b = block();
+    EXPECT_EQ(b->qa.fire1_pos, 700 + 150 + 3);
+    EXPECT_EQ(b->qa.fire2_pos, 2500 + 150 + 4);
+    EXPECT_EQ(b->qa.load_pos, 830);
+    EXPECT_EQ(b->qa.cut_pos, 1230);
+    EXPECT_EQ(b->qa.fhuMoveStep, 520);
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]SetPositionInfo:  cut_pos"));
+    EXPECT_EQ(m_Writes.size(), 1);
+    EXPECT_FALSE(m_Root.exists(FACTORY_SETTING_FILE));
+}
+
+TEST_F(DevSub, FactoryPositionsAreRecordedThenAppliedAsPositionInfo)
+{
+    feed(devRequest({DevSub_SaveFactoryPositionInfo, 3, 4, 150, 830, 1230, 520}));
+    EXPECT_EQ(m_Root.read(FACTORY_SETTING_FILE), words({1, 36, 38, 3, 4, 150, 830, 1230, 520}));
+    settings_app stored;
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iCutPos, 1230);
+    EXPECT_EQ(block()->qa.cut_pos, 1230);
+
+    // A record that cannot be written does not stop the rest.
+    QDir(m_Root.file("/opt/prj")).removeRecursively();
+    feed(devRequest({DevSub_SaveFactoryPositionInfo, 3, 4, 150, 830, 1240, 520}));
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iCutPos, 1240);
+    EXPECT_EQ(block()->qa.cut_pos, 1240);
+}
+
+TEST_F(DevSub, FirstPageLoadPositionInFeedSteps)
+{
+    openDriver();
+    const struct {
+        int offset;
+        qint16 steps;
+    } cases[] = {{100, 365}, {-100, -365}, {0, 0}, {1, 4}, {137, 500}};
+    for (const auto &c : cases) {
+        {
+            QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+            other.setValue("PRINTERSETTINGS/IMGTOPOFFSETFIRST", c.offset);
+        }
+        m_Peer.clearRecords();
+        feed(devRequest({DevSub_UpdateIniSettings}));
+        ASSERT_EQ(recordCodes(), QList<int>{CMD_DO_ACTION}) << c.offset;
+        const QByteArray r = m_Peer.writes()[0];
+        EXPECT_EQ(quint8(r[8]), DO_ACTION_SETLOADPOS);
+        EXPECT_EQ(qint16((quint8(r[9]) << 8) | quint8(r[10])), c.steps) << c.offset;
+        EXPECT_EQ(g_AppConfig.m_iImgTopOffsetFirst, c.offset);
+    }
+}
+
+TEST_F(DevSub, ReloadTakesTheSettingsAndTheQaFile)
+{
+    openDriver();
+    {
+        QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        other.setValue("PRINTERSETTINGS/CUTPOS", 1111);
+    }
+    feed(devRequest({DevSub_ReloadSettings}));
+    EXPECT_EQ(g_AppConfig.m_iCutPos, 1111);
+    EXPECT_EQ(block()->qa.cut_pos, 1111);   // the QA block is completed from the settings
+    EXPECT_TRUE(m_Writes.isEmpty());
+}
+
+TEST_F(DevSub, SavingLogsAnswersWithTheResult)
+{
+    feed(devRequest({DevSub_SaveLog, 0, 0, 0}));
+    EXPECT_EQ(g_logEnabled, 1);
+    ASSERT_EQ(m_Writes.size(), 1);
+    // No stick is mounted in an empty root.
+    EXPECT_EQ(m_Writes[0], devReply(words({DevSub_SaveLog, LOG_SAVE_NO_USB})));
+}
+
+TEST_F(DevSub, PatternJobsAreQueuedExceptPageTypes)
+{
+    feed(devRequest({DevSub_NozzlePatternPrint, JOBTYPE_STARTDOC}) +
+         devRequest({DevSub_NozzlePatternPrint, JOBTYPE_PRINTIMAGE}) +
+         devRequest({DevSub_NozzlePatternPrint, JOBTYPE_DOWNLOAD}) +
+         devRequest({DevSub_NozzlePatternPrint, 7}));
+    QList<CPrintJob *> jobs = takeJobs();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs[0]->m_iJobType, JOBTYPE_STARTDOC);
+    EXPECT_EQ(jobs[1]->m_iJobType, 7);
+    EXPECT_EQ(jobs[1]->m_pPageSettings, nullptr);
+    EXPECT_EQ(g_iJobCurrentCnt, 0);
+    EXPECT_TRUE(m_Writes.isEmpty());
+    qDeleteAll(jobs);
+}
+
+}  // namespace

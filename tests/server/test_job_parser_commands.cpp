@@ -1,0 +1,370 @@
+// What the parser does for each command: the shared block, the driver's
+// records, the job queue, the settings files, the firmware update from a
+// file (6) and the file from the USB page buffer (210).
+#include "job_parser_fixture.h"
+
+#include <QSettings>
+
+#include <functional>
+
+namespace {
+
+using Commands = JobParserTest;
+
+struct CommandCase {
+    const char *what;
+    QByteArray request;
+    std::function<void(printer_info *)> setup;
+    QList<int> records;         // codes of the records sent
+    std::function<void(printer_info *)> check;
+};
+
+TEST_F(Commands, EachCommandActsOnTheBlockAndTheDriver)
+{
+    openDriver();
+    const QList<CommandCase> cases = {
+        {"head cleaning while ready", frame(CMD_HEAD_CLEANING), [](printer_info *b) { b->status.state = PRT_READY; },
+         {PWMCMD_SVC_SERVICING}, nullptr},
+        {"head cleaning while printing", frame(CMD_HEAD_CLEANING),
+         [](printer_info *b) { b->status.state = PRT_PRINTING; }, {}, nullptr},
+        {"capping", frame(CMD_CARTRIDGE_CHANGE, words({1})), nullptr, {PWMCMD_SVC_CAP}, nullptr},
+        {"uncapping", frame(CMD_CARTRIDGE_CHANGE, words({2})), nullptr, {PWMCMD_SVC_UNCAP}, nullptr},
+        {"printer check", frame(CMD_CHECK_PRINTER), [](printer_info *b) { b->status.state = PRT_READY; }, {},
+         [](printer_info *b) { EXPECT_EQ(b->status.service_request, SVC_REQ_STATUS_CHECK); }},
+        {"printer check while printing", frame(CMD_CHECK_PRINTER),
+         [](printer_info *b) { b->status.state = PRT_PRINTING; }, {},
+         [](printer_info *b) { EXPECT_EQ(b->status.service_request, 0); }},
+        {"eject", frame(CMD_EJECT_PAPER), nullptr, {},
+         [](printer_info *b) { EXPECT_EQ(b->status.eject_request, 1); }},
+        {"cut", frame(CMD_CUT_PAPER), nullptr, {}, [](printer_info *b) { EXPECT_EQ(b->status.cut_request, 1); }},
+        {"align with only the cover open", frame(CMD_ALIGN_PAPER),
+         [](printer_info *b) { b->status.error_code_bits = ERR_COVER_OPEN | ERR_NO_PEN; }, {PWMCMD_ALIGNPAPER},
+         nullptr},
+        {"align with a jam", frame(CMD_ALIGN_PAPER), [](printer_info *b) { b->status.error_code_bits = ERR_JAM; },
+         {}, nullptr},
+        {"align with the paper out", frame(CMD_ALIGN_PAPER),
+         [](printer_info *b) { b->status.error_code_bits = ERR_PAPER_EMPTY; }, {}, nullptr},
+        {"sleep", frame(CMD_SET_SLEEPMODE, QByteArray(1, 1)), nullptr, {PWMCMD_SLEEP}, nullptr},
+        {"auto calibration", frame(CMD_AUTO_CALIBRATION), nullptr, {CMD_DO_ACTION}, nullptr},
+        {"insert paper", frame(CMD_INSERTPAPER_FRONT), nullptr, {CMD_DO_ACTION}, nullptr},
+        {"feed", frame(CMD_FEED_PAPER, words({quint32(-300), 1})), nullptr, {PWMCMD_FEED}, nullptr},
+        {"feed of 0", frame(CMD_FEED_PAPER, words({0, 1})), nullptr, {}, nullptr},
+        {"pause", frame(CMD_PRINT_PAUSE, words({1})), nullptr, {PWMCMD_PAUSE},
+         [](printer_info *) { EXPECT_EQ(g_iPausePrinting, 1); }},
+        {"resume", frame(CMD_PRINT_PAUSE, words({0})), nullptr, {PWMCMD_RESUME},
+         [](printer_info *) { EXPECT_EQ(g_iPausePrinting, 0); }},
+        {"align mode", frame(CMD_SET_ALIGNMODE, words({1})), nullptr, {},
+         [](printer_info *) { EXPECT_EQ(g_iAlignModeEnabled, 1); }},
+        {"print downloaded images", frame(CMD_PRINT_DOWN_IMAGE, words({0xFF, 4})), nullptr, {}, nullptr},
+    };
+    for (const CommandCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(&block()->status, 0, sizeof(block()->status));
+        if (c.setup)
+            c.setup(block());
+        m_Peer.clearRecords();
+        feed(c.request);
+        EXPECT_EQ(recordCodes(), c.records);
+        if (c.check)
+            c.check(block());
+    }
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+}
+
+TEST_F(Commands, RecordsCarryTheRequestsArguments)
+{
+    openDriver();
+    feed(frame(CMD_HEAD_CLEANING) + frame(CMD_AUTO_CALIBRATION) + frame(CMD_INSERTPAPER_FRONT) +
+         frame(CMD_FEED_PAPER, words({quint32(-300), 7})));
+    const QList<QByteArray> sent = m_Peer.writes();
+    ASSERT_EQ(sent.size(), 3);   // head cleaning needs a ready printer
+    EXPECT_EQ(quint8(sent[0][8]), DO_ACTION_5);
+    EXPECT_EQ(quint8(sent[1][8]), DO_ACTION_INSERTPAPERFRONT);
+    EXPECT_EQ(sent[2].mid(5, 2), QByteArray("\x01\x2C", 2));   // 300 steps
+    EXPECT_EQ(sent[2][8], 1);                                    // backward
+    EXPECT_EQ(sent[2][9], 1);                                    // cut after the feed
+
+    block()->status.state = PRT_READY;
+    m_Peer.clearRecords();
+    feed(frame(CMD_HEAD_CLEANING));
+    ASSERT_EQ(m_Peer.writes().size(), 1);
+    EXPECT_EQ(quint8(m_Peer.writes()[0][8]), 8);     // servicing mode 8
+}
+
+TEST_F(Commands, DocumentBracketsAreQueuedAsJobs)
+{
+    feed(frame(CMD_START_DOC) + frame(CMD_END_DOC));
+    const QList<CPrintJob *> jobs = takeJobs();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs[0]->m_iJobType, JOBTYPE_STARTDOC);
+    EXPECT_EQ(jobs[1]->m_iJobType, JOBTYPE_ENDDOC);
+    qDeleteAll(jobs);
+}
+
+TEST_F(Commands, StopEmptiesTheQueueAndRestartsTheCurrentJob)
+{
+    openDriver();
+    g_PrintJobMgr->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+    g_PrintJobMgr->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+    block()->status.printed_pages = 31;
+    g_iJobCurrentCnt = 4;
+    feed(frame(CMD_STOPPRINTING));
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+    EXPECT_EQ(g_bStopPrint, 1);
+    EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_STOPPRINT});
+    EXPECT_EQ(g_iJobStartCnt, 31);
+    EXPECT_EQ(g_iJobCurrentCnt, 0);
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]ClearJob:  Clear Job Count = 2"));
+    EXPECT_TRUE(m_Writes.isEmpty());
+}
+
+TEST_F(Commands, PrinterSettingsAreStoredOverWhatTheFilesHoldNow)
+{
+    openDriver();
+    // Another program changed a key since this one loaded the settings.
+    {
+        QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        other.setValue("PRINTERSETTINGS/LOADPOS", 900);
+    }
+    _Printer_Settings_ ps;
+    std::memset(&ps, 0, sizeof(ps));
+    ps.Quality = 4;
+    ps.CutOption = 2;
+    ps.InputDpi = 1;
+    ps.MediaType = 1;
+    ps.PaperMaterial = 1;
+    ps.Layout = 1;
+    ps.SleepModeTime = 120;
+    ps.LogEnabled = 1;
+    ps.UniDirection = 1;
+    ps.AutoRotation = 1;
+    feed(frame(CMD_SET_PRINTER_SETTINGS, recordBytes(ps)));
+    EXPECT_TRUE(m_Writes.isEmpty());
+    EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_PRINTER_SETTINGS});
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry: g_AppConfig.m_SleepTime = 65400"));
+
+    settings_app stored;
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iPrintQuality, 4);
+    EXPECT_EQ(stored.m_iQualityMode, 1);
+    EXPECT_EQ(stored.m_iDirectionMode, 2);
+    EXPECT_EQ(stored.m_SleepTime, 120);
+    EXPECT_EQ(stored.m_iCuttingOpt, 2);
+    EXPECT_EQ(stored.m_iInputDpi, 1);
+    EXPECT_EQ(stored.m_iPaperType, 1);
+    EXPECT_EQ(stored.m_iPaperMaterial, 1);
+    EXPECT_EQ(stored.m_iAutoWidthScale, 1);
+    EXPECT_EQ(stored.m_iAutoRotation, 1);
+    EXPECT_EQ(stored.m_LoadPos_offset, 900);
+}
+
+TEST_F(Commands, QualityModeFollowsTheQualityNibbleAndTheFixedBit)
+{
+    const struct {
+        quint8 quality;
+        quint8 uni;
+        int mode;
+        int direction;
+    } cases[] = {{4, 0, 1, 0}, {3, 1, 0, 2}, {1, 2, 0, 0}, {0x23, 0, 1, 0}, {0x14, 0, 1, 0}, {0x12, 0, 0, 0}};
+    for (const auto &c : cases) {
+        _Printer_Settings_ ps;
+        std::memset(&ps, 0, sizeof(ps));
+        ps.Quality = c.quality;
+        ps.UniDirection = c.uni;
+        feed(frame(CMD_SET_PRINTER_SETTINGS, recordBytes(ps)));
+        EXPECT_EQ(g_AppConfig.m_iPrintQuality, c.quality);
+        EXPECT_EQ(g_AppConfig.m_iQualityMode, c.mode) << int(c.quality);
+        EXPECT_EQ(g_AppConfig.m_iDirectionMode, c.direction) << int(c.uni);
+    }
+}
+
+TEST_F(Commands, MediaGapLengthIsKeptInMemoryOnly)
+{
+    openDriver();
+    feed(frame(CMD_SET_MEDIAINFO, words({58, 100, 12, 900})));
+    EXPECT_EQ(g_AppConfig.m_iLabelGapLen, 12);
+    EXPECT_EQ(g_AppConfig.m_iLabelLen, 0);
+    EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_PRINTER_SETTINGS});
+    settings_app stored;
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iLabelGapLen, 0);
+}
+
+TEST_F(Commands, PaperWidthAndHostAddressesAreSaved)
+{
+    _PrintOpt_ opt;
+    std::memset(&opt, 0, sizeof(opt));
+    opt.OptKind = 2;
+    opt.PaperWidthType = 2;
+    opt.PaperWidth = 944;
+    std::memcpy(opt.PaperWidthName, "80mm-wide-xx", 12);    // fills the field, no NUL
+    _HostAddress_ host;
+    std::memset(&host, 0, sizeof(host));
+    std::strcpy(host.HostIp, "10.0.0.5");
+    std::strcpy(host.HostSubnet, "255.255.255.0");
+    std::memset(host.HostGateway, '9', 16);                  // no NUL either
+    feed(frame(CMD_SET_PRINTOPT, recordBytes(opt)) + frame(CMD_SET_IPINFO, recordBytes(host)));
+
+    settings_app stored;
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iPaperWidthType, 2);
+    EXPECT_EQ(stored.m_iUserPaperWidth, 944);
+    EXPECT_EQ(stored.m_strPaperWidthName, QStringLiteral("80mm-wide-xx"));
+    EXPECT_EQ(stored.m_strHostIp, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(stored.m_strHostSubnet, QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(stored.m_strHostGateway, QString(16, QLatin1Char('9')));
+    ASSERT_EQ(m_Writes.size(), 1);   // 106 answers with the short status
+}
+
+// ---- Firmware update from a file (command 6) ---------------------------------
+
+QByteArray fwRequest(const QByteArray &path, const QByteArray &version)
+{
+    _Usb_FW_Version_ fw;
+    std::memset(&fw, 0, sizeof(fw));
+    std::memcpy(fw.strFwFilePath, path.constData(), size_t(qMin(path.size(), 50)));
+    std::memcpy(fw.strFWVersion, version.constData(), size_t(qMin(version.size(), 22)));
+    fw.Vendor = 3;
+    return frame(CMD_UPDATE_FW, recordBytes(fw));
+}
+
+TEST_F(Commands, FirmwareUpdateCopiesTheArchiveOverAnOldOne)
+{
+    m_Root.write("/run/media/sda1/update.tar.gz", "new archive");
+    m_Root.write("/tmp/update.tar.gz", "an older and longer archive");
+    feed(fwRequest("/run/media/sda1/update.tar.gz", "2.0.1"));
+    EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray("new archive"));
+    EXPECT_FALSE(m_Root.exists("/tmp/update.tar.gz.part"));
+    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
+    EXPECT_EQ(block()->status.service_request, PRT_FWUPDATE);
+    EXPECT_EQ(g_fwversionToUpdate, QStringLiteral("2.0.1"));
+    ASSERT_EQ(m_Writes.size(), 1);
+    EXPECT_EQ(m_Writes[0].mid(8, 8), words({CMD_UPDATE_FW, PACKET_LENGTH_STATUS}));
+}
+
+TEST_F(Commands, AFailedFirmwareCopyChangesNothing)
+{
+    m_Root.write("/tmp/update.tar.gz", "kept");
+    block()->status.state = PRT_READY;
+    feed(fwRequest("/run/media/sda1/missing.tar.gz", "2.0.1"));
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry: FW file copy failed /run/media/sda1/missing.tar.gz"));
+    EXPECT_EQ(block()->status.state, PRT_READY);
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_TRUE(g_fwversionToUpdate.isEmpty());
+    EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray("kept"));
+    EXPECT_EQ(m_Writes.size(), 1);
+}
+
+TEST_F(Commands, FirmwareUpdateWaitsWhilePrinting)
+{
+    m_Root.write("/run/media/sda1/update.tar.gz", "new archive");
+    block()->status.print_selected = 0x04;
+    feed(fwRequest("/run/media/sda1/update.tar.gz", "2.0.1"));
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry:  [ERROR] Printer is printing, so can not update fw!!\n"));
+    EXPECT_FALSE(m_Root.exists("/tmp/update.tar.gz"));
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_EQ(m_Writes.size(), 1);
+}
+
+TEST_F(Commands, FirmwareTextsAreReadWithinTheirFields)
+{
+    // A path of 50 characters without its NUL is followed by the version.
+    const QByteArray path = "/run/media/sda1/" + QByteArray(34, 'p');
+    m_Root.write(QString::fromLatin1(path), "archive");
+    feed(fwRequest(path, QByteArray(22, 'v')));
+    EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray("archive"));
+    EXPECT_EQ(g_fwversionToUpdate, QString(22, QLatin1Char('v')));
+}
+
+// ---- File from the USB page buffer (command 210) -------------------------------
+
+class FileCommand : public JobParserTest
+{
+protected:
+    void SetUp() override
+    {
+        JobParserTest::SetUp();
+        openDriver();
+        // The gadget put the file's bytes 0x1000 into the print area.
+        m_uDataAddr = block()->cma_addr + PI_PRINT_AREA_OFFSET + 0x1000;
+        block()->usb_header[0].DataAddr = m_uDataAddr;
+        std::memcpy(m_Peer.region() + PI_PRINT_AREA_OFFSET + 0x1000, kData, sizeof(kData) - 1);
+    }
+
+    QByteArray request(quint32 size, const QByteArray &name, quint32 dest, const QByteArray &version = "3.1")
+    {
+        _FileRecord_ rec;
+        std::memset(&rec, 0, sizeof(rec));
+        rec.FileSize = size;
+        std::memcpy(rec.FileName, name.constData(), size_t(qMin(name.size(), 32)));
+        rec.FileFunc = 1;
+        rec.FileDest = dest;
+        SetFieldText(rec.FileVersion, version);
+        return frame(CMD_FILE, recordBytes(rec));
+    }
+
+    static constexpr char kData[] = "file bytes from the USB host";
+    quint32 m_uDataAddr = 0;
+};
+
+TEST_F(FileCommand, TheFileIsWrittenFromTheFirstPageBufferOverWhatWasThere)
+{
+    m_Root.write("/root/home/label.txt", QByteArray(100, 'x'));
+    feed(request(10, "label.txt", 1));
+    EXPECT_EQ(m_Root.read("/root/home/label.txt"), QByteArray("file bytes"));
+    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
+    EXPECT_EQ(block()->status.service_request, PRT_FWUPDATE);
+    EXPECT_EQ(g_fwversionToUpdate, QStringLiteral("3.1"));
+    EXPECT_TRUE(m_Writes.isEmpty());
+
+    feed(request(sizeof(kData) - 1, "ignored/name", 0));
+    EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray(kData));
+}
+
+TEST_F(FileCommand, NamesThatLeaveTheFolderAndSizesBeyondTheAreaAreRefused)
+{
+    m_Root.mkdir("/root/home");
+    const struct {
+        const char *what;
+        QByteArray request;
+    } cases[] = {
+        {"parent folder", request(10, "../etc/passwd", 1)},
+        {"sub-folder", request(10, "a/b", 1)},
+        {"dots only", request(10, "..", 1)},
+        {"empty name", request(10, "", 1)},
+        {"past the print area", request(PI_PRINT_AREA_SIZE, "big.bin", 1)},
+        {"past the print area, archive", request(0xFFFFFFFFu, "", 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        block()->status.service_request = 0;
+        m_Writes.clear();
+        feed(c.request + frame(CMD_GETSTATUS));
+        EXPECT_EQ(block()->status.service_request, 0);
+        EXPECT_EQ(m_Writes.size(), 1);   // the next frame is processed
+    }
+    EXPECT_FALSE(m_Root.exists("/root/etc/passwd"));
+    EXPECT_FALSE(m_Root.exists("/root/home/big.bin"));
+    EXPECT_FALSE(m_Root.exists("/tmp/update.tar.gz"));
+}
+
+TEST_F(FileCommand, ATargetThatCannotBeOpenedIsConsumed)
+{
+    // No "/root/home" folder.
+    feed(request(10, "label.txt", 1) + frame(CMD_GETSTATUS));
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry: FILECMD : file can not open = /root/home/label.txt"));
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_EQ(m_Writes.size(), 1);
+}
+
+TEST_F(Commands, AFileCommandWithoutAPrintAreaWritesNothing)
+{
+    _FileRecord_ rec;
+    std::memset(&rec, 0, sizeof(rec));
+    rec.FileSize = 4;
+    feed(frame(CMD_FILE, recordBytes(rec)));
+    EXPECT_FALSE(m_Root.exists("/tmp/update.tar.gz"));
+    EXPECT_EQ(block()->status.service_request, 0);
+}
+
+}  // namespace

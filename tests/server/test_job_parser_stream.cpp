@@ -1,0 +1,322 @@
+// The parser's receive machine: frames however the stream is cut, pages
+// and downloaded images arriving in pieces, refused headers, and the Wi-Fi
+// record of command 12.
+#include "job_parser_fixture.h"
+#include "page_settings.h"
+
+#include <QImage>
+
+namespace {
+
+using Stream = JobParserTest;
+
+const QByteArray kStatusReq = frame(CMD_GETSTATUS);
+
+// The command of every reply frame written, in order.
+QList<quint32> replyCommands(const QList<QByteArray> &writes)
+{
+    QList<quint32> commands;
+    for (const QByteArray &w : writes) {
+        _VorelPacketT p;
+        std::memcpy(&p, w.constData(), sizeof(p));
+        commands << p.Command;
+    }
+    return commands;
+}
+
+TEST_F(Stream, FrameSplitOverTwoReadsIsDispatchedOnceAfterTheSecond)
+{
+    feed(kStatusReq.left(64));
+    EXPECT_TRUE(m_Writes.isEmpty());
+    EXPECT_EQ(m_Parser.m_prebuf.size(), 64);
+
+    feed(kStatusReq.mid(64));
+    ASSERT_EQ(m_Writes.size(), 1);
+    EXPECT_EQ(m_Writes[0].size(), PACKET_SIZE);
+    EXPECT_TRUE(m_Parser.m_prebuf.isEmpty());
+}
+
+TEST_F(Stream, SeveralFramesInOneReadAreDispatchedInOrderAndAHalfFrameWaits)
+{
+    feed(frame(CMD_CUT_PAPER) + kStatusReq + frame(CMD_EJECT_PAPER).left(50));
+    EXPECT_EQ(replyCommands(m_Writes), (QList<quint32>{CMD_CUT_PAPER, CMD_GETSTATUS}));
+    EXPECT_EQ(block()->status.cut_request, 1);
+    EXPECT_EQ(block()->status.eject_request, 0);
+    EXPECT_EQ(m_Parser.m_prebuf.size(), 50);
+
+    feed(frame(CMD_EJECT_PAPER).mid(50));
+    EXPECT_EQ(replyCommands(m_Writes),
+              (QList<quint32>{CMD_CUT_PAPER, CMD_GETSTATUS, CMD_EJECT_PAPER}));
+    EXPECT_EQ(block()->status.eject_request, 1);
+}
+
+TEST_F(Stream, TheLowByteOfACommandUpTo256IsDispatched)
+{
+    feed(frame(256));
+    ASSERT_EQ(m_Writes.size(), 1);
+    EXPECT_EQ(m_Writes[0],
+              shortStatus(CMD_GETSTATUS, PRN_STATUS_READY, 0, PRN_ERR_NONE, {100, 100, 100}, PRN_ACCEPT_PAGE));
+}
+
+TEST_F(Stream, AnInvalidFrameDiscardsEverythingBuffered)
+{
+    const struct {
+        const char *what;
+        QByteArray bad;
+    } cases[] = {
+        {"command 257", frame(257)},
+        {"length 15", frame(CMD_GETSTATUS, QByteArray(), 15)},
+        {"length 129", frame(CMD_GETSTATUS, QByteArray(), 129)},
+        {"first magic", QByteArray(4, 0) + frame(CMD_GETSTATUS).mid(4)},
+        {"second magic", frame(CMD_GETSTATUS).left(4) + QByteArray("ZZZY") + frame(CMD_GETSTATUS).mid(8)},
+        {"another framing", QByteArray("\x55\xAA\x00\x05", 4) + QByteArray(124, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Writes.clear();
+        m_Log.clear();
+        // A good frame behind the bad one goes with it.
+        feed(c.bad + kStatusReq);
+        EXPECT_TRUE(m_Writes.isEmpty());
+        EXPECT_TRUE(m_Parser.m_prebuf.isEmpty());
+        EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry:  [ERROR] packet is invalied! m_prebuf.size = 256"));
+        // The next read starts afresh.
+        feed(kStatusReq);
+        EXPECT_EQ(m_Writes.size(), 1);
+    }
+}
+
+TEST_F(Stream, AnUnknownCommandIsOnlyLoggedAndConsumed)
+{
+    feed(frame(11) + kStatusReq);
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry:  Unknown Cmd:0b\n"));
+    EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+}
+
+TEST_F(Stream, APageInPiecesMakesExactlyOneJobAndWhatFollowsIsFrames)
+{
+    // 2000 x 1 pixels: 6000 bytes.
+    const _ImagePrintHeader_ h = pageHeader(2000, 1, 3);
+    ASSERT_EQ(h.Size, 6000u);
+    const QByteArray pixels = pattern(6000);
+    feed(frame(CMD_PRINT_IMAGE, recordBytes(h)));
+    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_IMAGE);
+
+    for (int i = 0; i < 5; ++i) {
+        feed(pixels.mid(i * 1000, 1000));
+        EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0) << "after read " << i + 1;
+    }
+    feed(pixels.mid(5000) + kStatusReq);
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 1);
+    EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+    EXPECT_EQ(m_Parser.m_pData, nullptr);
+    EXPECT_EQ(g_iJobCurrentCnt, 3);
+
+    QList<CPrintJob *> jobs = takeJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    CPrintJob *job = jobs[0];
+    EXPECT_EQ(job->m_iJobType, JOBTYPE_PRINTIMAGE);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(job->m_pPixels), 6000), pixels);
+    EXPECT_EQ(std::memcmp(&job->Header(), &h, sizeof(h)), 0);
+    ASSERT_NE(job->m_pPageSettings, nullptr);
+    EXPECT_EQ(job->m_pPageSettings->m_local_print, 1);
+    EXPECT_EQ(job->m_pPageSettings->m_image->width(), 2000);
+    EXPECT_EQ(job->m_pPageSettings->m_image->height(), 1);
+    qDeleteAll(jobs);
+}
+
+TEST_F(Stream, OnlyTheLocalChannelMarksPagesLocal)
+{
+    const _ImagePrintHeader_ h = pageHeader(4, 2);
+    for (int channel : {JOB_CHANNEL_USB, JOB_CHANNEL_NETWORK, JOB_CHANNEL_LOCAL}) {
+        CJobParser parser(channel);
+        QByteArray bytes = frame(CMD_PRINT_IMAGE, recordBytes(h)) + pattern(int(h.Size));
+        parser.parser_entry(&bytes, ParserWriter());
+        QList<CPrintJob *> jobs = takeJobs();
+        ASSERT_EQ(jobs.size(), 1) << channel;
+        EXPECT_EQ(jobs[0]->m_pPageSettings->m_local_print, channel == JOB_CHANNEL_LOCAL ? 1 : 0) << channel;
+        qDeleteAll(jobs);
+    }
+}
+
+TEST_F(Stream, AFrameWhereTheImageWasExpectedDropsThePage)
+{
+    const _ImagePrintHeader_ h = pageHeader(100, 10);
+    feed(frame(CMD_PRINT_IMAGE, recordBytes(h)) + pattern(500));
+    // A second client's status request arrives in the middle of the pixels.
+    feed(kStatusReq + pattern(700));
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry:  INVALID Image data, IMAGE stage -> command"));
+    EXPECT_TRUE(m_Writes.isEmpty());
+    EXPECT_TRUE(m_Parser.m_prebuf.isEmpty());
+    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+
+    // The page is lost; the stream goes on with frames.
+    feed(kStatusReq);
+    EXPECT_EQ(m_Writes.size(), 1);
+    // The next page frees what the lost one left behind.
+    feed(frame(CMD_PRINT_IMAGE, recordBytes(pageHeader(4, 1))) + pattern(12));
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry: Unknown Condition, Need to check"));
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 1);
+    qDeleteAll(takeJobs());
+}
+
+TEST_F(Stream, APageWhoseHeaderDoesNotDescribeItsPixelsIsConsumedAndDropped)
+{
+    _ImagePrintHeader_ noWidth = pageHeader(10, 10);
+    noWidth.Width = 0;
+    _ImagePrintHeader_ noHeight = pageHeader(10, 10);
+    noHeight.Height = 0;
+    _ImagePrintHeader_ shortSize = pageHeader(10, 10);  // rows of 32 bytes: 320 needed
+    shortSize.Size = 319;
+    _ImagePrintHeader_ unpadded = pageHeader(10, 10);
+    unpadded.Size = 300;                                // 30 bytes a row would be unpadded
+    _ImagePrintHeader_ overflow = pageHeader(0x40000000u, 0x40000000u);
+    overflow.Size = 64;                                 // width x height x 3 wraps in 32 bits
+    const struct {
+        const char *what;
+        _ImagePrintHeader_ h;
+    } cases[] = {{"width 0", noWidth}, {"height 0", noHeight}, {"size short", shortSize},
+                 {"rows not padded", unpadded}, {"wrapping size", overflow}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Writes.clear();
+        m_Log.clear();
+        // The pixel bytes come in two reads; the frame behind them is answered.
+        const QByteArray data = pattern(int(c.h.Size));
+        feed(frame(CMD_PRINT_IMAGE, recordBytes(c.h)) + data.left(int(c.h.Size / 2)));
+        feed(data.mid(int(c.h.Size / 2)) + kStatusReq);
+        EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+        EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+        EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry: Invalid image header"));
+        EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+    }
+    EXPECT_EQ(g_iJobCurrentCnt, 0);
+}
+
+TEST_F(Stream, AnEmptyRefusedPageLeavesTheParserOnFrames)
+{
+    _ImagePrintHeader_ h = pageHeader(10, 10);
+    h.Size = 0;
+    feed(frame(CMD_PRINT_IMAGE, recordBytes(h)) + kStatusReq);
+    EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+}
+
+TEST_F(Stream, ADownloadedImageFillsItsSlotAndIsSaved)
+{
+    const int width = 5, height = 3;     // rows of 16 bytes, 15 of them pixels
+    const QByteArray pixels = pattern(16 * height);
+    feed(frame(CMD_DOWNLOAD_IMAGE, words({quint32(width), quint32(height), 48, 6})) + pixels.left(20));
+    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_EXTRA);
+    EXPECT_EQ(m_Parser.m_DownSlots[6].used, 0);
+    // In stage 2 even frame-like bytes are data: nothing is dropped.
+    feed(pixels.mid(20) + kStatusReq);
+    EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+    ASSERT_EQ(m_Parser.m_DownSlots[6].used, 1);
+    const QImage &image = m_Parser.m_DownSlots[6].image;
+    ASSERT_EQ(image.size(), QSize(width, height));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(quint8(pixels[0]), quint8(pixels[1]), quint8(pixels[2])));
+    EXPECT_EQ(image.pixel(4, 2), qRgb(quint8(pixels[32 + 12]), quint8(pixels[32 + 13]), quint8(pixels[32 + 14])));
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry: IMAGE DOWNLOAD SUCCESS"));
+
+    QImage saved(m_Root.file("/tmp/downloadimg6.bmp"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.pixel(4, 2), image.pixel(4, 2));
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+
+    // Command 22 empties every slot, whatever its word says.
+    feed(frame(CMD_REMOVE_DOWN_IMAGE, words({3})));
+    EXPECT_EQ(m_Parser.m_DownSlots[6].used, 0);
+}
+
+TEST_F(Stream, ADownloadOutsideTheSlotsOrItsSizeIsConsumedAndDropped)
+{
+    const struct {
+        const char *what;
+        QByteArray body;
+        int bytes;
+    } cases[] = {
+        {"slot 8", words({5, 3, 48, 8}), 48},
+        {"slot -1", words({5, 3, 48, 0xFFFFFFFFu}), 48},
+        {"size short", words({5, 3, 47, 1}), 47},
+        {"width 0", words({0, 3, 48, 1}), 48},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Writes.clear();
+        feed(frame(CMD_DOWNLOAD_IMAGE, c.body) + pattern(c.bytes) + kStatusReq);
+        EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+        for (const _DownSlot_ &slot : m_Parser.m_DownSlots)
+            EXPECT_EQ(slot.used, 0);
+    }
+    EXPECT_FALSE(m_Root.exists("/tmp/downloadimg8.bmp"));
+}
+
+// Command 12 with the interface record and then the Wi-Fi record in pieces.
+struct WifiCase {
+    const char *what;
+    quint8 iface;
+    quint8 security;
+    QByteArray ssid;
+    QByteArray password;
+    bool job;
+    const char *log;
+};
+
+TEST_F(Stream, TheWifiRecordQueuesANetworkJobWhenItIsUsable)
+{
+    const WifiCase cases[] = {
+        {"ethernet, no SSID", IFACE_ETHERNET, 1, "", "", true, nullptr},
+        {"no interface", IFACE_NONE, 0, "", "", true, nullptr},
+        {"wifi, empty SSID", IFACE_WIFI, 0, "", "", false, "Wifi SSID is too short NEED to Settings!"},
+        {"wifi, one-letter SSID", IFACE_WIFI, 0, "a", "", false, "Wifi SSID is too short NEED to Settings!"},
+        {"wifi, open", IFACE_WIFI, 0, "ab", "", true, nullptr},
+        {"wifi, short password", IFACE_WIFI, 2, "home", "x", false,
+         "Wifi Password is too short NEED to Settings!"},
+        {"wifi, secured", IFACE_WIFI, 2, "home", "xy", true, nullptr},
+        {"wifi, SSID filling its field", IFACE_WIFI, 0, QByteArray(128, 'S'), "", true, nullptr},
+    };
+    for (const WifiCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Log.clear();
+        g_iIfSettingStatus = 0;
+        _Interface_Settings_ ifs;
+        std::memset(&ifs, 0, sizeof(ifs));
+        ifs.IfaceSelected = c.iface;
+        SetFieldText(ifs.IpAddress, "10.0.0.7");
+        _Interface_WiFi_Extra_Settings_ wifi;
+        std::memset(&wifi, 0, sizeof(wifi));
+        wifi.Enabled = 1;
+        wifi.WiFiMode = WIFI_MODE_STATION;
+        wifi.WiFiSecurity = c.security;
+        std::memcpy(wifi.WiFiSsid, c.ssid.constData(), size_t(c.ssid.size()));
+        SetFieldText(wifi.WiFiPassword, c.password);
+        const QByteArray record = recordBytes(wifi);
+
+        feed(frame(CMD_SET_IF_SETTINGS, recordBytes(ifs)) + record.left(100));
+        EXPECT_EQ(g_iIfSettingStatus, 1);
+        EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+        feed(record.mid(100, 300));
+        feed(record.mid(400));
+        EXPECT_TRUE(m_Writes.isEmpty());
+        EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+        EXPECT_EQ(std::memcmp(&m_Parser.m_WiFiSettings, &wifi, sizeof(wifi)), 0);
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiSsid = %1")
+                                       .arg(QString::fromLatin1(c.ssid))));
+
+        QList<CPrintJob *> jobs = takeJobs();
+        ASSERT_EQ(jobs.size(), c.job ? 1 : 0);
+        if (c.job) {
+            EXPECT_EQ(jobs[0]->m_iJobType, JOBTYPE_SETWIFICONFIG);
+            EXPECT_EQ(std::memcmp(&jobs[0]->m_IfSettings, &ifs, sizeof(ifs)), 0);
+            EXPECT_EQ(std::memcmp(&jobs[0]->m_WiFiSettings, &wifi, sizeof(wifi)), 0);
+        } else {
+            EXPECT_TRUE(m_Log.contains(QString::fromLatin1(c.log)));
+        }
+        qDeleteAll(jobs);
+    }
+}
+
+}  // namespace
