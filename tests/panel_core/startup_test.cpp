@@ -135,6 +135,8 @@ public:
         env.insert("TMPDIR", root);
         env.insert("XDG_RUNTIME_DIR", root + "/runtime");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // In a thread-sanitizer build, as the test programs do (panel_test_main.cpp).
+        env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " ignore_noninstrumented_modules=1");
         m_Process.setProcessEnvironment(env);
         m_Process.setProcessChannelMode(QProcess::MergedChannels);
         m_Process.start(QStringLiteral(APPTAVOLIN_PATH), QStringList());
@@ -146,7 +148,7 @@ public:
             m_Process.waitForFinished(5000);
         }
     }
-    bool WaitForLine(const QString& part, int timeoutMs = 10000)
+    bool WaitForLine(const QString& part, int timeoutMs = 30000)
     {
         return WaitUntil(
             [&] {
