@@ -45,3 +45,13 @@ void BrushDC_StateStop(void)
 	g_pwm_data->busy = 0;
 	pr_debug("%s\n", __func__);
 }
+
+/*
+ * The servo's state machine, run once per carriage PWM period from pwm_irq.
+ * The servo is not driven yet: the carriage channel is never started, so
+ * this only notes that it was called.
+ */
+void BrushDC_Controller_Isr(void)
+{
+	pr_debug("%s\n", __func__);
+}

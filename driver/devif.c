@@ -17,6 +17,7 @@
 
 #include "mechdrive.h"
 
+#define ENCPWM_CLASS            "CLASS_TEST"
 #define READ_POLLS              51
 #define READ_POLL_US            10000
 
@@ -48,7 +49,7 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 	size_t n;
 	int i;
 
-	pr_notice("%s:  read length :%d,%d\n", __func__, (int)g_tick_count, (int)count);
+	pr_notice("%s:  read length :%d,%d\n", __func__, (int)READ_ONCE(g_tick_count), (int)count);
 
 	for (i = 0; i < READ_POLLS; i++) {
 		ready = READ_ONCE(printer_info->response_ready);
@@ -68,7 +69,7 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 		if (copy_to_user(buf, &printer_info->cma_copy_p_addr, n))
 			return -EFAULT;
 		printer_info->response_ready = PI_RESPONSE_NONE;
-		pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)g_tick_count, (int)n);
+		pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)READ_ONCE(g_tick_count), (int)n);
 		return n;
 	}
 
@@ -77,7 +78,7 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 		return 0;
 	}
 	n = answer_store_take_to_user((u8 __user *)buf, count);
-	pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)g_tick_count, (int)n);
+	pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)READ_ONCE(g_tick_count), (int)n);
 	return n;
 }
 
@@ -143,36 +144,41 @@ static const struct file_operations enc_pwm_fops = {
 	.release = dev_release,
 };
 
+/*
+ * The node /dev/enc-pwm with one minor number in the class "CLASS_TEST".
+ * The character device is added before the node appears, so that an open
+ * never finds a node without its device.
+ */
 int encpwm_chrdev_create(void)
 {
 	int ret;
 
 	ret = alloc_chrdev_region(&g_encpwm_devt, 0, 1, ENCPWM_NAME);
 	if (ret) {
-		pr_err("%s: alloc_chrdev_region failed (%d)\n", __func__, ret);
+		pr_alert("alloc_chrdev_region failed\n");
 		return ret;
 	}
 	cdev_init(&g_encpwm_cdev, &enc_pwm_fops);
 	g_encpwm_cdev.owner = THIS_MODULE;
 	ret = cdev_add(&g_encpwm_cdev, g_encpwm_devt, 1);
 	if (ret) {
-		pr_err("%s: cdev_add failed (%d)\n", __func__, ret);
+		pr_alert("Create character device failed\n");
 		goto err_region;
 	}
 #if LINUX_VERSION_CODE >= KERNEL_VERSION(6, 4, 0)
-	g_encpwm_class = class_create(ENCPWM_NAME);
+	g_encpwm_class = class_create(ENCPWM_CLASS);
 #else
-	g_encpwm_class = class_create(THIS_MODULE, ENCPWM_NAME);
+	g_encpwm_class = class_create(THIS_MODULE, ENCPWM_CLASS);
 #endif
 	if (IS_ERR(g_encpwm_class)) {
 		ret = PTR_ERR(g_encpwm_class);
-		pr_err("%s: class_create failed (%d)\n", __func__, ret);
+		pr_alert("Create class failed\n");
 		goto err_cdev;
 	}
 	g_encpwm_device = device_create(g_encpwm_class, NULL, g_encpwm_devt, NULL, ENCPWM_NAME);
 	if (IS_ERR(g_encpwm_device)) {
 		ret = PTR_ERR(g_encpwm_device);
-		pr_err("%s: device_create failed (%d)\n", __func__, ret);
+		pr_alert("Create device failed\n");
 		goto err_class;
 	}
 	return 0;

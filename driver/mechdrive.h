@@ -18,6 +18,8 @@
 #include <linux/poll.h>
 #include <linux/mm.h>
 #include <linux/device.h>
+#include <linux/interrupt.h>
+#include <linux/timer.h>
 
 #include "printer_info.h"
 
@@ -158,6 +160,7 @@ extern int fhu_stop_pos;
 extern int iDivEncInterval;
 
 void pwm_regs_init(void __iomem *base);
+void pwm_block_init(void __iomem *base);
 void pwm_ctrl_set(u32 bits);
 void pwm_ctrl_clear(u32 bits);
 
@@ -244,6 +247,7 @@ extern struct PWM_data g_enc_pwm_temp_data;     /* block of the next carriage mo
 
 void BrushDC_Init(void);
 void BrushDC_StateStop(void);
+void BrushDC_Controller_Isr(void);
 
 /* ---- capture.c: motion capture ------------------------------------------ */
 
@@ -287,22 +291,163 @@ extern int g_paper_width_right;
 
 void sensor_answer_fill(struct sensor_answer *answer);
 
-/* ---- gpio_lines.c: output and input lines by name ------------------------ */
+/* ---- gpio_lines.c: the board's lines by name ----------------------------- */
 
+/* In the order of the device tree's GPIO table: outputs first, then inputs. */
 enum encpwm_line {
-	LINE_SPOT_PWR,
-	LINE_SPOT_SN,
-	LINE_PWR_OFF,
+	LINE_CR_CTRL_MODE,
+	LINE_CR_DIR,
+	LINE_CR_SLEEP,
+	LINE_CR_STEP_MODE0,
+	LINE_CR_STEP_MODE1,
+	LINE_CR_STEP_MODE2,
+	LINE_FHU_DIR,
 	LINE_FHU_EN,
-	LINE_INK_PWR,
+	LINE_FHU_MODE0,
+	LINE_FHU_MODE1,
+	LINE_FHU_MODE2,
+	LINE_FHU_NRST,
+	LINE_SVC_DIR,
+	LINE_SVC_MS1,           /* fan */
+	LINE_SVC_MS2,           /* marks the encoder interrupt's run time */
+	LINE_SVC_MS3,           /* pen ASIC reset, pulsed with ink-pwr */
+	LINE_SVC_EN,
+	LINE_SVC_NRST,
+	LINE_CUTTER_CTRL_MODE,
+	LINE_CUTTER_DIR,
+	LINE_CUTTER_SLEEP,
+	LINE_BUZZER,
+	LINE_PWR_OFF,
+	LINE_SPOT_PWR,
+	LINE_INK_PWR,           /* pen and carriage board supply, active low */
+	LINE_LED_G,             /* paper LED, active low */
+	LINE_LED_Y,             /* status LED, active low */
+	LINE_LED_R,             /* ink LED, active low */
+	LINE_CUT,
+	LINE_ENC_A,
+	LINE_ENC_B,
+	LINE_ENC_ERR,
+	LINE_ENC_OUT,
+	LINE_ENC_DIR,
+	LINE_BTN1,
+	LINE_BTN2,
+	LINE_BTN3,
+	LINE_CR_DC_FAULT,
+	LINE_CR_STEP_FAULT,
+	LINE_FHU_FAULT,
+	LINE_CUTTER_FAULT,
+	LINE_USB_OTG_OC,
+	LINE_USB_HUB_OC,
+	LINE_PWR_SW,
+	LINE_ETC_SN,
+	LINE_SVC_HOME_SN,       /* 1 = service station away from home */
+	LINE_CR_HOME_SN,        /* 1 = carriage at home */
+	LINE_JAM_SN,
 	LINE_ROLL_SN,
+	LINE_BLACK_MARK_SN,
+	LINE_COV_SN,            /* 1 = cover open */
+	LINE_CUTTER_HOME_SN,
+	LINE_CUTTER_END_SN,
+	LINE_SPOT_SN,
 	LINE_COUNT
 };
 
-extern const char *const encpwm_line_names[LINE_COUNT];
+#define LINE_LAST_OUTPUT        LINE_CUT
 
-void encpwm_line_attach(enum encpwm_line line, struct gpio_desc *desc);
+const char *encpwm_line_name(enum encpwm_line line);
+const char *encpwm_line_label(enum encpwm_line line);
+int encpwm_lines_request(struct device *dev, int *numbers);
+void encpwm_lines_free(void);
 void encpwm_line_set(enum encpwm_line line, int value);
 int encpwm_line_get(enum encpwm_line line);
+
+/* ---- probe.c: the platform device ---------------------------------------- */
+
+/* One per bound device. */
+struct encpwm_device {
+	int enc_irq;
+	int pwm_irq;
+	u32 mem_start;
+	u32 mem_end;                    /* inclusive */
+	void __iomem *base;
+	int gpio[LINE_COUNT];           /* GPIO numbers, or the error of a missing line */
+	int stop;                       /* the loop thread is asked to end */
+	struct task_struct *loop;
+};
+
+unsigned long dma_get_cma_size_int_byte(struct device *dev);
+
+/* ---- loop.c: the control loop thread -------------------------------------- */
+
+int loop_thread(void *data);
+
+/* ---- print_state.c: the printing state at start ------------------------- */
+
+void init_print(int mode);
+
+/* ---- cutter.c ------------------------------------------------------------ */
+
+extern struct timer_list cut_timer;
+void cut_timeout_cb(struct timer_list *timer);
+
+/* ---- feed.c: the paper-feed stepper --------------------------------------- */
+
+void Fhu_Pwm_Isr(void);
+
+/* ---- media.c: media sensing ----------------------------------------------- */
+
+extern u16 *g_pGapSensorData;           /* gap sensor samples by feed position */
+extern u32 *g_pGapSensorHisto;          /* threshold work area */
+extern u16 *g_pBmADCSensorData;         /* black-mark sensor samples */
+extern int g_iNewPaperCheck;
+
+#define GAP_SAMPLES             0x6000
+#define GAP_HISTO_VALUES        12400
+#define BM_SAMPLES              0x9000
+
+int encpwm_samples_alloc(void);
+void encpwm_samples_free(void);
+int get_black_mark_sn(void);
+
+/* ---- service.c: the service station --------------------------------------- */
+
+void svc_step_isr(void);
+void do_svc_close(int mode);
+void do_change_ink(void);
+void do_capping(void);
+
+/* ---- carriage_moves.c: carriage moves and homing ------------------------- */
+
+void slow_pru_motor(void);
+void pru_go_to_home(int mode);
+
+/* ---- page_print.c: page printing and firing -------------------------------- */
+
+irqreturn_t enc_irq(int irq, void *dev_id);
+
+/* ---- pwm.c: the PWM interrupt ---------------------------------------------- */
+
+irqreturn_t pwm_irq(int irq, void *dev_id);
+void pwm_all_off(void);
+
+/* ---- sensors.c: sensors, status tests and LEDs ---------------------------- */
+
+#define GAP_NO_PAPER_THRESHOLD  15000
+#define ZYNQ_TEMP_FAN_ON        44500   /* XADC counts; the fan runs above it */
+
+extern u16 zynq_temp;
+extern int g_gap_no_paper_threshold;
+
+void check_sensor(void);
+int status_check_cover(u8 cover, u32 *bits, u8 *state);
+int status_is_stop_printing(void);
+int status_is_paper_empty_in_printing(int threshold, u32 *bits, u8 *state);
+int status_is_paper_empty(int threshold, u32 *bits, u8 *state);
+void status_check_printer_status_error_mask(u32 *bits, u8 *state);
+void status_check_paperwidth_sensor(int failed, u32 *bits, u8 *state);
+void status_check_ink_status(u32 *bits);
+int status_check_status(int level);
+void check_led_status(int *status_led, int *paper_led, int *ink_led);
+void check_fhu_hold(u32 *last_bits);
 
 #endif /* MECHDRIVE_H */

@@ -11,11 +11,25 @@
 #include <linux/kernel.h>
 #include <linux/io.h>
 #include <linux/delay.h>
+#include <linux/interrupt.h>
 
 #include "mechdrive.h"
+#include "outside.h"
 
 #define FHU_PULSE_IDLE          0x40000000u
 #define ENC_ZERO_ATTEMPTS       100
+
+#define PEND_SHIFT              16
+#define PEND_CR                 0x010000u
+#define PEND_FHU                0x020000u
+#define PEND_SVC                0x040000u
+#define PEND_CUT                0x080000u
+#define PEND_LCD                0x100000u
+#define PEND_ALL                0x1F0000u
+
+#define SENSOR_POLL_EVERY       10      /* PWM interrupts per sensor poll */
+#define ADC16_REFRESH_AT        5
+#define XADC_ADC16              16
 
 void __iomem *pwm0_reg;
 void __iomem *pwm1_reg;
@@ -36,6 +50,7 @@ void __iomem *pwm1_pulse;
 
 u32 busy_state;
 u32 int_end_state;
+static int pwn_irq_cnt;         /* PWM interrupts since the last sensor poll, 0..9 */
 int fhu_stop_pos;
 int iDivEncInterval;
 
@@ -57,6 +72,24 @@ void pwm_regs_init(void __iomem *base)
 	pwm3_cnt = base + 0x2C;
 	pwm4_cnt = base + 0x30;
 	pwm1_pulse = base + 0x34;
+}
+
+#define LCD_DUTY_DEFAULT        0x2300
+
+/*
+ * The block as probe leaves it: feed pulse register idle, backlight duty set,
+ * interrupt status cleared and the backlight on; no motor runs.
+ */
+void pwm_block_init(void __iomem *base)
+{
+	pwm_regs_init(base);
+	writel(FHU_PULSE_IDLE, pwm1_pulse);
+	lcd_pwm_duty_set(LCD_DUTY_DEFAULT);
+	writel(0, enc_reg);
+	pwm_ctrl_set(CTRL_LCD_OUT);
+	pwn_irq_cnt = 0;
+	busy_state = 0;
+	int_end_state = 0;
 }
 
 void pwm_ctrl_set(u32 bits)
@@ -206,4 +239,70 @@ void enc_positon_zero_set(void)
 		if (enc_positon_get() == 0)
 			break;
 	}
+}
+
+/*
+ * Motor outputs and channel interrupts off, pending interrupts acknowledged
+ * and the feed pulse register idle: what removal leaves behind, so that no
+ * motor runs and no interrupt is raised while the driver is taken down.
+ * The LCD backlight keeps running: the panel is not the driver's to darken.
+ */
+void pwm_all_off(void)
+{
+	busy_state = 0;
+	int_end_state = 0;
+	pwm_ctrl_clear(CTRL_CR_INT | CTRL_FHU_INT | CTRL_SVC_INT);
+	pwm_ctrl_clear(CTRL_CR_OUT | CTRL_FHU_OUT | CTRL_SVC_OUT | CTRL_CUT_OUT);
+	writel(FHU_PULSE_IDLE, pwm1_pulse);
+	pwm_ctrl_clear(PEND_ALL);
+}
+
+static u32 pwm_pending(void)
+{
+	return readl(enc_reg) & PEND_ALL;
+}
+
+/*
+ * The block raises one line for all five channels. Every pending channel is
+ * served in channel order before the status word is read again, so a channel
+ * that becomes pending meanwhile is served in the next round rather than lost.
+ * The sensors are polled on every tenth interrupt, whichever channel raised it.
+ */
+irqreturn_t pwm_irq(int irq, void *dev_id)
+{
+	u32 pending;
+
+	/* the status word settles over the first reads; the second one counts */
+	readl(enc_reg);
+	pending = pwm_pending();
+	readl(enc_reg);
+	readl(enc_reg);
+
+	while (pending) {
+		if (pending & PEND_CR) {
+			pwm_ctrl_clear(PEND_CR);
+			if (pwn_irq_cnt == ADC16_REFRESH_AT)
+				xadc_axi_read_reg(XADC_ADC16, &Sensor->adc16);
+			BrushDC_Controller_Isr();
+		}
+		if (pending & PEND_FHU)
+			Fhu_Pwm_Isr();          /* acknowledges its own bit */
+		if (pending & PEND_SVC) {
+			pwm_ctrl_clear(PEND_SVC);
+			svc_step_isr();
+		}
+		if (pending & PEND_CUT)
+			pwm_ctrl_clear(PEND_CUT);
+		if (pending & PEND_LCD)
+			pwm_ctrl_clear(PEND_LCD);
+
+		if (pwn_irq_cnt < SENSOR_POLL_EVERY - 1) {
+			pwn_irq_cnt++;
+		} else {
+			check_sensor();
+			pwn_irq_cnt = 0;
+		}
+		pending = pwm_pending();
+	}
+	return IRQ_HANDLED;
 }

@@ -531,7 +531,7 @@ int print_work(struct usb_page_header *header)
 	if (QA_DBG(QA_DEBUG_PRINT))
 		pr_info("!!!!!!! EncPwm Print Working...Width:%d,Height:%d,Buf:%x,usb:%d,t:%d\n",
 			header->Width, header->Height, header->DataAddr, Status->usb_status,
-			(int)g_tick_count);
+			(int)READ_ONCE(g_tick_count));
 	if (!prepared_flag)
 		prepare_flag = 1;
 	else if (QA_DBG(QA_DEBUG_PRINT))

@@ -1,93 +1,55 @@
 // SPDX-License-Identifier: GPL-2.0
-/*
- * outside_modules.c - host stand-ins of hp_inkjet, ad8801 and the XADC
- * reader, with the signatures the driver declares in driver/outside.h.
- */
-#include <stdatomic.h>
-#include <stdint.h>
-
+/* outside_modules.c - the short view of pen.h, dac.h and xadc.h. */
+#include "dac.h"
 #include "outside_modules.h"
+#include "pen.h"
+#include "xadc.h"
 
-#define XADC_CHANNELS 32
-#define DAC_CHANNELS 8
+static struct {
+	unsigned int pen[4];
+	unsigned int xadc;
+} base;
 
-static atomic_uint g_calls[OUTSIDE_CALL_COUNT];
-static atomic_uint g_encoder_pos;
-static _Atomic uint16_t g_xadc[XADC_CHANNELS];
-static atomic_int g_dac[DAC_CHANNELS] = { -1, -1, -1, -1, -1, -1, -1, -1 };
+static const enum pen_call pen_of[4] = {
+	[OUTSIDE_PRINT_CANCEL] = PEN_PRINT_CANCEL,
+	[OUTSIDE_BUILD_DATE] = PEN_BUILD_DATE,
+	[OUTSIDE_ENCODER_POS] = PEN_ENCODER_POS,
+	[OUTSIDE_TEST_FPGA] = PEN_TEST_FPGA,
+};
 
 unsigned int outside_calls(enum outside_call call)
 {
-	return atomic_load(&g_calls[call]);
+	switch (call) {
+	case OUTSIDE_AD8801_WRITE:
+		return dac_writes_total();
+	case OUTSIDE_XADC_READ:
+		return xadc_reads_total() - base.xadc;
+	case OUTSIDE_CALL_COUNT:
+		return 0;
+	default:
+		return pen_calls(pen_of[call]) - base.pen[call];
+	}
 }
 
 void outside_reset(void)
 {
-	for (int i = 0; i < OUTSIDE_CALL_COUNT; i++)
-		atomic_store(&g_calls[i], 0);
-	for (int i = 0; i < DAC_CHANNELS; i++)
-		atomic_store(&g_dac[i], -1);
+	for (int i = 0; i < 4; i++)
+		base.pen[i] = pen_calls(pen_of[i]);
+	base.xadc = xadc_reads_total();
+	dac_reset();
 }
 
 void outside_set_encoder_pos(uint32_t pos)
 {
-	atomic_store(&g_encoder_pos, pos);
+	pen_set_encoder_pos(pos);
 }
 
 void outside_set_xadc(int channel, uint16_t value)
 {
-	if (channel >= 0 && channel < XADC_CHANNELS)
-		atomic_store(&g_xadc[channel], value);
+	xadc_set(channel, value);
 }
 
 int outside_dac_value(int channel)
 {
-	return channel >= 0 && channel < DAC_CHANNELS ? atomic_load(&g_dac[channel]) : -1;
-}
-
-/* ---- what the driver calls ---- */
-
-void print_cancel(void);
-const char *get_hpinkjet_build_date(void);
-uint32_t get_encoder_pos(void);
-int test_fpga(void);
-int ad8801_write(int channel, int value);
-int xadc_axi_read_reg(int channel, uint16_t *value);
-
-void print_cancel(void)
-{
-	atomic_fetch_add(&g_calls[OUTSIDE_PRINT_CANCEL], 1);
-}
-
-const char *get_hpinkjet_build_date(void)
-{
-	atomic_fetch_add(&g_calls[OUTSIDE_BUILD_DATE], 1);
-	return "host";
-}
-
-uint32_t get_encoder_pos(void)
-{
-	atomic_fetch_add(&g_calls[OUTSIDE_ENCODER_POS], 1);
-	return atomic_load(&g_encoder_pos);
-}
-
-int test_fpga(void)
-{
-	atomic_fetch_add(&g_calls[OUTSIDE_TEST_FPGA], 1);
-	return 0;
-}
-
-int ad8801_write(int channel, int value)
-{
-	atomic_fetch_add(&g_calls[OUTSIDE_AD8801_WRITE], 1);
-	if (channel >= 0 && channel < DAC_CHANNELS)
-		atomic_store(&g_dac[channel], value);
-	return 0;
-}
-
-int xadc_axi_read_reg(int channel, uint16_t *value)
-{
-	atomic_fetch_add(&g_calls[OUTSIDE_XADC_READ], 1);
-	*value = channel >= 0 && channel < XADC_CHANNELS ? atomic_load(&g_xadc[channel]) : 0;
-	return 0;
+	return dac_value(channel);
 }

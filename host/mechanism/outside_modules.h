@@ -1,8 +1,7 @@
 /* SPDX-License-Identifier: GPL-2.0 */
 /*
- * outside_modules.h - the simulated pen module (hp_inkjet), motor current DAC
- * (ad8801) and XADC reader that the driver calls. Each records what it was
- * asked; scenario controls set what they answer.
+ * outside_modules.h - a short view of the outside modules the driver calls
+ * (pen.h, dac.h, xadc.h) for tests that need no more than call counts.
  */
 #ifndef OUTSIDE_MODULES_H
 #define OUTSIDE_MODULES_H
@@ -25,6 +24,7 @@ enum outside_call {
 
 /* how often each function was called since the last reset */
 unsigned int outside_calls(enum outside_call call);
+/* call counts and DAC values cleared; the scenario is kept */
 void outside_reset(void);
 
 /* scenario controls */

@@ -105,6 +105,8 @@ void hostk_module_exit(void);
  */
 #define HOSTK_NR_IRQS 256
 void hostk_irq_raise(unsigned int irq);
+/* Handlers requested on irq; *flags (if given) gets the first one's IRQF_ flags. */
+unsigned int hostk_irq_actions(unsigned int irq, unsigned long *flags);
 
 /* ---- memory-mapped registers ------------------------------------------ */
 /*
@@ -121,6 +123,8 @@ typedef void (*hostk_mmio_write_fn)(void *opaque, uint64_t offset, uint32_t valu
 int hostk_mmio_register(uint64_t phys_base, uint64_t size, hostk_mmio_read_fn read_cb,
 			hostk_mmio_write_fn write_cb, void *opaque);
 void hostk_mmio_unregister(uint64_t phys_base);
+/* True while a request_mem_region() claim covers phys. */
+bool hostk_mem_region_claimed(uint64_t phys);
 
 /* ---- GPIO lines -------------------------------------------------------- */
 /*
@@ -137,6 +141,9 @@ void hostk_gpio_set_input(unsigned int line, int value);
  * new call replaces it, NULL removes it. */
 typedef void (*hostk_gpio_listener_fn)(void *opaque, unsigned int line, int value);
 void hostk_gpio_set_listener(hostk_gpio_listener_fn cb, void *opaque);
+/* True while the driver holds line (gpiod_get); label (if given) gets the
+ * consumer name it was requested with or set to, "" when it is free. */
+bool hostk_gpio_requested(unsigned int line, char *label, size_t len);
 
 /* ---- platform devices (a device-tree node each) ------------------------ */
 struct hostk_pdev;
@@ -147,6 +154,10 @@ int hostk_platform_add_irq(struct hostk_pdev *dev, unsigned int irq);
 int hostk_platform_add_u32(struct hostk_pdev *dev, const char *property, uint32_t value);
 /* A GPIO property, e.g. "spot-pwr-gpio" or "reset-gpios", naming a line. */
 int hostk_platform_add_gpio(struct hostk_pdev *dev, const char *property, unsigned int line);
+/* A reserved-memory region ("memory-region") of size bytes: the device's
+ * contiguous-memory pool once the driver attaches it with
+ * of_reserved_mem_device_init(), as dev_get_cma_area()/cma_get_size() report. */
+int hostk_platform_add_reserved_mem(struct hostk_pdev *dev, uint64_t size);
 /* Adds the device and binds it to a registered matching driver (probe). */
 int hostk_platform_device_register(struct hostk_pdev *dev);
 /* Unbinds (remove, then managed resources are released) and frees dev. */

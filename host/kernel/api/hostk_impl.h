@@ -412,6 +412,16 @@ const struct of_device_id *of_match_device(const struct of_device_id *matches,
 int of_reserved_mem_device_init(struct device *dev);
 void of_reserved_mem_device_release(struct device *dev);
 unsigned int irq_of_parse_and_map(struct device_node *node, int index);
+const char *of_node_full_name(const struct device_node *np);
+const char *of_node_get_device_type(const struct device_node *np);
+struct resource *hostk_k_request_mem_region(unsigned long long start, unsigned long long n,
+					    const char *name);
+void hostk_k_release_mem_region(unsigned long long start, unsigned long long n);
+
+/* a device's contiguous-memory pool: its reserved memory once attached */
+struct cma;
+struct cma *dev_get_cma_area(struct device *dev);
+unsigned long cma_get_size(const struct cma *cma);
 
 /* gpio.c */
 struct gpio_desc *gpiod_get(struct device *dev, const char *con_id, enum gpiod_flags flags);
@@ -428,6 +438,8 @@ int gpiod_get_value(const struct gpio_desc *desc);
 void gpiod_set_value(struct gpio_desc *desc, int value);
 int gpiod_get_value_cansleep(const struct gpio_desc *desc);
 void gpiod_set_value_cansleep(struct gpio_desc *desc, int value);
+int gpiod_set_consumer_name(struct gpio_desc *desc, const char *name);
+int desc_to_gpio(const struct gpio_desc *desc);
 
 /* module.c */
 void hostk_k_module_register(const char *unit, int (*init)(void), void (*exit)(void));

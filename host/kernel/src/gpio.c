@@ -16,6 +16,7 @@
 
 struct gpio_desc {
 	unsigned int line;
+	char label[32];		/* the consumer's name while requested */
 	bool requested;
 	bool output;
 	int out;
@@ -81,6 +82,7 @@ struct gpio_desc *gpiod_get(struct device *dev, const char *con_id, enum gpiod_f
 		return (struct gpio_desc *)(long)-EBUSY;
 	}
 	desc->requested = true;
+	snprintf(desc->label, sizeof(desc->label), "%s", con_id ? con_id : "?");
 	if ((flags & FLAGS_DIR_SET) && !(flags & FLAGS_DIR_OUT))
 		desc->output = false;
 	pthread_mutex_unlock(&gpio_lock);
@@ -103,7 +105,25 @@ void gpiod_put(struct gpio_desc *desc)
 		return;
 	pthread_mutex_lock(&gpio_lock);
 	desc->requested = false;
+	desc->label[0] = '\0';
 	pthread_mutex_unlock(&gpio_lock);
+}
+
+int gpiod_set_consumer_name(struct gpio_desc *desc, const char *name)
+{
+	if (!desc)
+		return 0;
+	if (bad_desc(desc))
+		return -EINVAL;
+	pthread_mutex_lock(&gpio_lock);
+	snprintf(desc->label, sizeof(desc->label), "%s", name ? name : "?");
+	pthread_mutex_unlock(&gpio_lock);
+	return 0;
+}
+
+int desc_to_gpio(const struct gpio_desc *desc)
+{
+	return bad_desc(desc) ? -EINVAL : (int)desc->line;
 }
 
 static void devm_gpiod_release(struct device *dev, void *data)
@@ -222,4 +242,18 @@ void hostk_gpio_set_listener(hostk_gpio_listener_fn cb, void *opaque)
 	listener = cb;
 	listener_opaque = opaque;
 	pthread_mutex_unlock(&gpio_lock);
+}
+
+bool hostk_gpio_requested(unsigned int line, char *label, size_t len)
+{
+	bool requested;
+
+	if (line >= HOSTK_NR_GPIOS)
+		return false;
+	pthread_mutex_lock(&gpio_lock);
+	requested = lines[line].requested;
+	if (label && len)
+		snprintf(label, len, "%s", requested ? lines[line].label : "");
+	pthread_mutex_unlock(&gpio_lock);
+	return requested;
 }

@@ -163,3 +163,75 @@ void hostk_k_mmio_write(volatile void *addr, unsigned int value, unsigned int wi
 	pthread_rwlock_unlock(&regions_lock);
 	hostk_irq_deliver_deferred();
 }
+
+/* ---- claims of register ranges (request_mem_region) --------------------- */
+
+struct claim {
+	struct claim *next;
+	uint64_t start, n;
+	struct resource res;
+};
+
+static pthread_mutex_t claims_lock = PTHREAD_MUTEX_INITIALIZER;
+static struct claim *claims;
+
+struct resource *hostk_k_request_mem_region(unsigned long long start, unsigned long long n,
+					    const char *name)
+{
+	struct claim *c;
+
+	if (n == 0)
+		return NULL;
+	pthread_mutex_lock(&claims_lock);
+	for (c = claims; c; c = c->next) {
+		if (start < c->start + c->n && c->start < start + n) {
+			pthread_mutex_unlock(&claims_lock);
+			return NULL;
+		}
+	}
+	c = calloc(1, sizeof(*c));
+	if (c) {
+		c->start = start;
+		c->n = n;
+		c->res.start = start;
+		c->res.end = start + n - 1;
+		c->res.name = name;
+		c->res.flags = 0x00000200UL;	/* IORESOURCE_MEM */
+		c->next = claims;
+		claims = c;
+	}
+	pthread_mutex_unlock(&claims_lock);
+	return c ? &c->res : NULL;
+}
+
+void hostk_k_release_mem_region(unsigned long long start, unsigned long long n)
+{
+	struct claim **pp, *c = NULL;
+
+	pthread_mutex_lock(&claims_lock);
+	for (pp = &claims; *pp; pp = &(*pp)->next) {
+		if ((*pp)->start == start && (*pp)->n == n) {
+			c = *pp;
+			*pp = c->next;
+			break;
+		}
+	}
+	pthread_mutex_unlock(&claims_lock);
+	if (!c) {
+		printk("\0014Trying to free nonexistent resource <%016llx-%016llx>\n", start,
+		       start + n - 1);
+		return;
+	}
+	free(c);
+}
+
+bool hostk_mem_region_claimed(uint64_t phys)
+{
+	bool claimed = false;
+
+	pthread_mutex_lock(&claims_lock);
+	for (struct claim *c = claims; c && !claimed; c = c->next)
+		claimed = phys >= c->start && phys < c->start + c->n;
+	pthread_mutex_unlock(&claims_lock);
+	return claimed;
+}

@@ -426,3 +426,18 @@ void enable_irq(unsigned int irq)
 		hostk_irq_deliver_deferred();
 	}
 }
+
+unsigned int hostk_irq_actions(unsigned int irq, unsigned long *flags)
+{
+	unsigned int n = 0;
+
+	if (irq == 0 || irq >= HOSTK_NR_IRQS)
+		return 0;
+	pthread_mutex_lock(&desc_lock);
+	for (struct irq_action *a = descs[irq].actions; a; a = a->next) {
+		if (n++ == 0 && flags)
+			*flags = a->flags;
+	}
+	pthread_mutex_unlock(&desc_lock);
+	return n;
+}

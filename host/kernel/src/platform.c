@@ -29,6 +29,10 @@ struct device_node {
 	struct hostk_pdev *pdev;
 };
 
+struct cma {
+	unsigned long size;
+};
+
 struct hostk_pdev {
 	struct hostk_pdev *next;
 	struct platform_device pdev;
@@ -39,6 +43,9 @@ struct hostk_pdev {
 	struct prop *props;
 	struct platform_driver *bound;
 	bool registered;
+	struct cma reserved;		/* the node's reserved memory, if any */
+	bool has_reserved;
+	bool reserved_attached;		/* by of_reserved_mem_device_init */
 };
 
 struct hostk_devres {
@@ -244,6 +251,22 @@ static const struct prop *find_prop(const struct device_node *np, const char *na
 		if (strcmp(p->name, name) == 0)
 			return p;
 	return NULL;
+}
+
+int hostk_platform_add_reserved_mem(struct hostk_pdev *d, uint64_t size)
+{
+	int err;
+
+	if (size == 0)
+		return -EINVAL;
+	if (d->has_reserved)
+		return -EBUSY;
+	err = add_prop(d, "memory-region", 1, false);
+	if (err)
+		return err;
+	d->reserved.size = (unsigned long)size;
+	d->has_reserved = true;
+	return 0;
 }
 
 int hostk_node_gpio_line(const struct device_node *np, const char *propname)
@@ -484,10 +507,40 @@ int of_reserved_mem_device_init(struct device *dev)
 {
 	if (!dev || !dev->of_node)
 		return -EINVAL;
-	return find_prop(dev->of_node, "memory-region") ? 0 : -ENODEV;
+	if (!find_prop(dev->of_node, "memory-region"))
+		return -ENODEV;
+	dev->of_node->pdev->reserved_attached = dev->of_node->pdev->has_reserved;
+	return 0;
 }
 
 void of_reserved_mem_device_release(struct device *dev)
 {
-	(void)dev;
+	if (dev && dev->of_node)
+		dev->of_node->pdev->reserved_attached = false;
+}
+
+struct cma *dev_get_cma_area(struct device *dev)
+{
+	struct hostk_pdev *d;
+
+	if (!dev || !dev->of_node)
+		return NULL;
+	d = dev->of_node->pdev;
+	return d->reserved_attached ? &d->reserved : NULL;
+}
+
+unsigned long cma_get_size(const struct cma *cma)
+{
+	return cma->size;
+}
+
+const char *of_node_full_name(const struct device_node *np)
+{
+	return np ? np->pdev->name : "<no-node>";
+}
+
+const char *of_node_get_device_type(const struct device_node *np)
+{
+	(void)np;
+	return NULL;	/* host nodes carry no device_type */
 }

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * feed.c - the paper-feed stepper on PWM channel 1: the FPGA emits a
+ * programmed number of pulses and interrupts on each of them.
+ *
+ * Limitations: feed moves are not driven yet; the pulse handler only
+ * acknowledges its interrupt.
+ */
+#include <linux/kernel.h>
+
+#include "mechdrive.h"
+
+#define PEND_FHU                0x020000u
+
+/* Feed pulse, from pwm_irq on a channel-1 interrupt. */
+void Fhu_Pwm_Isr(void)
+{
+	pwm_ctrl_clear(PEND_FHU);
+	pr_debug("%s\n", __func__);
+}

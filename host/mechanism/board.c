@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * board.c - the simulated printer board (see board.h): wiring of the models
+ * to the host kernel layer, the node, the lines and the scenario controls.
+ */
+#include <errno.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "board.h"
+#include "hostk.h"
+
+#define EVENTS 1024
+#define GAP_PAPER               8000    /* the gap sensor sees paper */
+#define GAP_NO_PAPER            30000
+#define BLACK_MARK_PAPER        10000
+#define BLACK_MARK_NO_PAPER     50000
+#define DIE_AT_REST_C           40.0
+
+static struct {
+	pthread_mutex_t lock;
+	bool created;
+	unsigned int changes[BOARD_LINE_COUNT];
+	char events[EVENTS][40];
+	size_t event_next;
+	size_t event_count;
+} board = { .lock = PTHREAD_MUTEX_INITIALIZER };
+
+/* Driven lines change from the driver's threads, interrupts included. */
+static void line_changed(void *opaque, unsigned int gpio, int level)
+{
+	const char *name = board_gpio_name(gpio);
+
+	(void)opaque;
+	if (!name)
+		return;
+	pthread_mutex_lock(&board.lock);
+	board.changes[gpio - BOARD_GPIO_BASE]++;
+	snprintf(board.events[board.event_next], sizeof(board.events[0]), "%s=%d", name, level);
+	board.event_next = (board.event_next + 1) % EVENTS;
+	if (board.event_count < EVENTS)
+		board.event_count++;
+	pthread_mutex_unlock(&board.lock);
+}
+
+uint16_t board_die_counts(double celsius)
+{
+	/* XADC temperature transfer: T = code * 503.975 / 65536 - 273.15 */
+	double code = (celsius + 273.15) * 65536.0 / 503.975;
+
+	return code < 0 ? 0 : code > 65535 ? 65535 : (uint16_t)(code + 0.5);
+}
+
+static void inputs_at_rest(void)
+{
+	for (unsigned int n = 0; n < BOARD_LINE_COUNT; n++) {
+		const char *name = board_line_name(n);
+
+		if (!board_line_is_output(name))
+			board_set_input(name, 0);
+	}
+	board_set_input("cr-home-sn", 1);
+	board_set_paper(true);
+	board_set_die_temperature(board_die_counts(DIE_AT_REST_C));
+	xadc_set(XADC_AUX16, 0);
+	xadc_set(XADC_AUX18, 0);
+}
+
+int board_create(void)
+{
+	int err;
+
+	pthread_mutex_lock(&board.lock);
+	if (board.created) {
+		pthread_mutex_unlock(&board.lock);
+		return -EBUSY;
+	}
+	memset(board.changes, 0, sizeof(board.changes));
+	board.event_next = 0;
+	board.event_count = 0;
+	board.created = true;
+	pthread_mutex_unlock(&board.lock);
+
+	err = fpga_create(BOARD_FPGA_PHYS);
+	if (err) {
+		board.created = false;
+		return err;
+	}
+	dac_reset();
+	xadc_reads_clear();
+	pen_reset();
+	inputs_at_rest();
+	hostk_gpio_set_listener(line_changed, NULL);
+	return 0;
+}
+
+void board_destroy(void)
+{
+	if (!board.created)
+		return;
+	hostk_gpio_set_listener(NULL, NULL);
+	fpga_destroy();
+	pthread_mutex_lock(&board.lock);
+	board.created = false;
+	pthread_mutex_unlock(&board.lock);
+}
+
+struct hostk_pdev *board_node_new(const struct board_node_options *options)
+{
+	static const struct board_node_options complete;
+	struct hostk_pdev *node;
+	char property[64];
+	int err = 0;
+
+	if (!options)
+		options = &complete;
+	node = hostk_platform_device_new(BOARD_NODE_NAME, BOARD_COMPATIBLE);
+	if (!node)
+		return NULL;
+	if (!options->omit_mem)
+		err = hostk_platform_add_mem(node, BOARD_FPGA_PHYS, BOARD_FPGA_SIZE);
+	if (!err && !options->omit_enc_irq) {
+		err = hostk_platform_add_irq(node, BOARD_IRQ_ENC);
+		if (!err && !options->omit_pwm_irq)
+			err = hostk_platform_add_irq(node, BOARD_IRQ_PWM);
+	}
+	if (!err && !options->omit_reserved_mem)
+		err = hostk_platform_add_reserved_mem(node, BOARD_CMA_SIZE);
+	for (unsigned int n = 0; !err && n < BOARD_LINE_COUNT; n++) {
+		const char *name = board_line_name(n);
+
+		if (options->omit_gpio && strcmp(options->omit_gpio, name) == 0)
+			continue;
+		snprintf(property, sizeof(property), "%s-gpio", name);
+		err = hostk_platform_add_gpio(node, property, BOARD_GPIO_BASE + n);
+	}
+	if (!err)
+		err = hostk_platform_add_u32(node, "phandle", 0x2f);
+	if (err) {
+		hostk_platform_device_unregister(node);
+		return NULL;
+	}
+	return node;
+}
+
+/* ---- lines ------------------------------------------------------------------ */
+
+static int gpio_of(const char *line)
+{
+	int gpio = board_line_gpio(line);
+
+	if (gpio < 0)
+		fprintf(stderr, "board: no line named %s\n", line);
+	return gpio;
+}
+
+int board_output(const char *line)
+{
+	int gpio = gpio_of(line);
+
+	return gpio < 0 ? -1 : hostk_gpio_get_output((unsigned int)gpio);
+}
+
+unsigned int board_output_changes(const char *line)
+{
+	int gpio = gpio_of(line);
+	unsigned int n;
+
+	if (gpio < 0)
+		return 0;
+	pthread_mutex_lock(&board.lock);
+	n = board.changes[gpio - BOARD_GPIO_BASE];
+	pthread_mutex_unlock(&board.lock);
+	return n;
+}
+
+static int inputs[BOARD_LINE_COUNT];
+
+void board_set_input(const char *line, int level)
+{
+	int gpio = gpio_of(line);
+
+	if (gpio < 0)
+		return;
+	pthread_mutex_lock(&board.lock);
+	inputs[gpio - BOARD_GPIO_BASE] = !!level;
+	pthread_mutex_unlock(&board.lock);
+	hostk_gpio_set_input((unsigned int)gpio, level);
+}
+
+int board_input(const char *line)
+{
+	int gpio = gpio_of(line);
+	int level;
+
+	if (gpio < 0)
+		return -1;
+	pthread_mutex_lock(&board.lock);
+	level = inputs[gpio - BOARD_GPIO_BASE];
+	pthread_mutex_unlock(&board.lock);
+	return level;
+}
+
+bool board_line_held(const char *line, char *label, size_t len)
+{
+	int gpio = gpio_of(line);
+
+	return gpio >= 0 && hostk_gpio_requested((unsigned int)gpio, label, len);
+}
+
+size_t board_events(char (*out)[40], size_t max)
+{
+	size_t n, first;
+
+	pthread_mutex_lock(&board.lock);
+	n = board.event_count < max ? board.event_count : max;
+	first = (board.event_next + EVENTS - board.event_count) % EVENTS;
+	for (size_t i = 0; i < n; i++)
+		memcpy(out[i], board.events[(first + i) % EVENTS], sizeof(out[i]));
+	pthread_mutex_unlock(&board.lock);
+	return n;
+}
+
+void board_events_clear(void)
+{
+	pthread_mutex_lock(&board.lock);
+	board.event_next = 0;
+	board.event_count = 0;
+	pthread_mutex_unlock(&board.lock);
+}
+
+/* ---- scenario ------------------------------------------------------------ */
+
+void board_press_button(int button, bool pressed)
+{
+	static const char *const names[] = { "btn1", "btn2", "btn3" };
+
+	if (button >= 1 && button <= 3)
+		board_set_input(names[button - 1], pressed);
+}
+
+void board_set_cover_open(bool open)
+{
+	board_set_input("cov-sn", open);
+}
+
+void board_set_roll_end(bool end)
+{
+	board_set_input("roll-sn", end);
+}
+
+void board_set_paper(bool present)
+{
+	board_set_input("black-mark-sn", !present);
+	xadc_set(XADC_GAP, present ? GAP_PAPER : GAP_NO_PAPER);
+	xadc_set(XADC_BLACK_MARK, present ? BLACK_MARK_PAPER : BLACK_MARK_NO_PAPER);
+}
+
+void board_set_die_temperature(uint16_t xadc_counts)
+{
+	xadc_set(XADC_DIE_TEMP, xadc_counts);
+}
+
+void board_set_pen(enum pen_presence presence)
+{
+	pen_set_presence(presence);
+}

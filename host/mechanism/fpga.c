@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * fpga.c - the simulated FPGA register block (see fpga.h).
+ *
+ * The driver's readl/writel reach mmio_read/mmio_write under the layer's
+ * region lock; the clock advances the channels on a tick thread. Both take
+ * the block's own lock, and interrupts are raised only after it is dropped,
+ * since the handler reads the block again.
+ */
+#include <errno.h>
+#include <pthread.h>
+#include <string.h>
+
+#include "board_wiring.h"
+#include "fpga.h"
+#include "hostk.h"
+
+#define LOG_SIZE 4096
+#define CTRL_MASK 0xFFFFu
+#define PENDING_MASK 0x1F0000u
+#define NS_PER_COUNT (1000000000u / FPGA_CLOCK_HZ)
+
+static const uint32_t int_enable[FPGA_CHANNELS] = { FPGA_INT_CR, FPGA_INT_FHU, FPGA_INT_SVC, 0, 0 };
+
+static struct {
+	pthread_mutex_t lock;
+	bool created;
+	uint64_t phys;
+	struct hostk_tick_listener *tick;
+
+	uint32_t word[FPGA_CHANNELS];   /* duty << 16 | period */
+	uint32_t ctrl;
+	uint32_t pending;
+	uint32_t pulse;                 /* feed pulse register */
+	uint32_t counted[FPGA_CHANNELS];
+	uint32_t phase[FPGA_CHANNELS];  /* counts into the current period */
+	uint64_t last_ns;
+	uint64_t rest_ns;               /* time not yet a whole count */
+
+	int32_t enc_position;
+	uint32_t enc_interval;
+	bool enc_stuck;
+
+	struct fpga_access log[LOG_SIZE];
+	size_t log_next;
+	size_t log_count;
+} fpga = { .lock = PTHREAD_MUTEX_INITIALIZER };
+
+static void log_access(bool write, uint64_t offset, uint32_t value)
+{
+	struct fpga_access *a = &fpga.log[fpga.log_next];
+
+	a->write = write;
+	a->offset = (uint32_t)offset;
+	a->value = value;
+	fpga.log_next = (fpga.log_next + 1) % LOG_SIZE;
+	if (fpga.log_count < LOG_SIZE)
+		fpga.log_count++;
+}
+
+/* Caller holds the lock. Returns true when the PWM line has just risen. */
+static bool set_pending_locked(uint32_t bits)
+{
+	bool rises = fpga.pending == 0 && bits != 0;
+
+	fpga.pending |= bits & PENDING_MASK;
+	return rises;
+}
+
+static uint32_t read_locked(uint64_t offset)
+{
+	unsigned int ch;
+
+	if (offset < 5 * 4)
+		return fpga.word[offset / 4];
+	switch (offset) {
+	case FPGA_ENC_SET:
+		return (uint32_t)fpga.enc_position;
+	case FPGA_ENC_CLR:
+		return fpga.enc_interval;
+	case FPGA_ENC_REG:
+		return fpga.pending;
+	case FPGA_PULSE:
+		return fpga.pulse;
+	default:
+		break;
+	}
+	if (offset >= FPGA_PWM0_CNT && offset < FPGA_PWM0_CNT + 4 * FPGA_CHANNELS) {
+		ch = (unsigned int)(offset - FPGA_PWM0_CNT) / 4;
+		return (fpga.counted[ch] & 0xFFFFu) << 16 | (fpga.phase[ch] & 0xFFFFu);
+	}
+	return 0;
+}
+
+static uint32_t mmio_read(void *opaque, uint64_t offset, unsigned int width)
+{
+	uint32_t value;
+
+	(void)opaque;
+	(void)width;
+	pthread_mutex_lock(&fpga.lock);
+	value = read_locked(offset);
+	log_access(false, offset, value);
+	pthread_mutex_unlock(&fpga.lock);
+	return value;
+}
+
+static void ctrl_set_locked(uint32_t bits)
+{
+	uint32_t starting = bits & ~fpga.ctrl & 0x1Fu;
+
+	for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++) {
+		if (starting & FPGA_OUT(ch)) {
+			fpga.counted[ch] = 0;
+			fpga.phase[ch] = 0;
+		}
+	}
+	fpga.ctrl |= bits;
+	if ((bits & FPGA_ENC_RESET) && !fpga.enc_stuck)
+		fpga.enc_position = 0;
+}
+
+static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned int width)
+{
+	(void)opaque;
+	(void)width;
+	pthread_mutex_lock(&fpga.lock);
+	log_access(true, offset, value);
+	if (offset < 5 * 4) {
+		fpga.word[offset / 4] = value;
+	} else if (offset == FPGA_ENC_SET) {
+		ctrl_set_locked(value & CTRL_MASK);
+	} else if (offset == FPGA_ENC_CLR) {
+		fpga.ctrl &= ~(value & CTRL_MASK);
+		fpga.pending &= ~(value & PENDING_MASK);
+	} else if (offset == FPGA_ENC_REG) {
+		fpga.pending = value & PENDING_MASK;
+	} else if (offset == FPGA_PULSE) {
+		fpga.pulse = value;
+	}
+	pthread_mutex_unlock(&fpga.lock);
+}
+
+/* Runs the channels up to now; returns true when the PWM line has risen. */
+static bool advance_locked(uint64_t now_ns)
+{
+	uint64_t counts;
+	bool rises = false;
+
+	if (now_ns <= fpga.last_ns)
+		return false;
+	fpga.rest_ns += now_ns - fpga.last_ns;
+	fpga.last_ns = now_ns;
+	counts = fpga.rest_ns / NS_PER_COUNT;
+	fpga.rest_ns %= NS_PER_COUNT;
+
+	for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++) {
+		uint32_t period = fpga.word[ch] & 0xFFFFu;
+		uint64_t total, pulses;
+
+		if (!(fpga.ctrl & FPGA_OUT(ch)) || period == 0)
+			continue;
+		total = fpga.phase[ch] + counts;
+		pulses = total / period;
+		fpga.phase[ch] = (uint32_t)(total % period);
+		if (ch == 1) {
+			uint32_t left = fpga.pulse & 0xFFFFu;
+
+			if (pulses > left)
+				pulses = left;
+			fpga.pulse = (fpga.pulse & ~0xFFFFu) | (left - (uint32_t)pulses);
+		}
+		fpga.counted[ch] += (uint32_t)pulses;
+		if (pulses && (fpga.ctrl & int_enable[ch]))
+			rises |= set_pending_locked(FPGA_PENDING(ch));
+	}
+	return rises;
+}
+
+static void clock_tick(void *opaque, uint64_t now_ns)
+{
+	bool rises;
+
+	(void)opaque;
+	pthread_mutex_lock(&fpga.lock);
+	rises = advance_locked(now_ns);
+	pthread_mutex_unlock(&fpga.lock);
+	if (rises)
+		hostk_irq_raise(BOARD_IRQ_PWM);
+}
+
+int fpga_create(uint64_t phys)
+{
+	int err;
+
+	pthread_mutex_lock(&fpga.lock);
+	if (fpga.created) {
+		pthread_mutex_unlock(&fpga.lock);
+		return -EBUSY;
+	}
+	memset(fpga.word, 0, sizeof(fpga.word));
+	fpga.ctrl = 0;
+	fpga.pending = 0;
+	fpga.pulse = 0;
+	memset(fpga.counted, 0, sizeof(fpga.counted));
+	memset(fpga.phase, 0, sizeof(fpga.phase));
+	fpga.last_ns = hostk_clock_now_ns();
+	fpga.rest_ns = 0;
+	fpga.enc_position = 0;
+	fpga.enc_interval = 0;
+	fpga.enc_stuck = false;
+	fpga.log_next = 0;
+	fpga.log_count = 0;
+	fpga.phys = phys;
+	fpga.created = true;
+	pthread_mutex_unlock(&fpga.lock);
+
+	err = hostk_mmio_register(phys, BOARD_FPGA_SIZE, mmio_read, mmio_write, NULL);
+	if (err) {
+		fpga.created = false;
+		return err;
+	}
+	fpga.tick = hostk_clock_add_tick_listener(clock_tick, NULL, FPGA_TICK_NS);
+	if (!fpga.tick) {
+		hostk_mmio_unregister(phys);
+		fpga.created = false;
+		return -ENOMEM;
+	}
+	return 0;
+}
+
+void fpga_destroy(void)
+{
+	if (!fpga.created)
+		return;
+	hostk_clock_remove_tick_listener(fpga.tick);
+	fpga.tick = NULL;
+	hostk_mmio_unregister(fpga.phys);
+	pthread_mutex_lock(&fpga.lock);
+	fpga.created = false;
+	pthread_mutex_unlock(&fpga.lock);
+}
+
+uint32_t fpga_ctrl(void)
+{
+	uint32_t v;
+
+	pthread_mutex_lock(&fpga.lock);
+	v = fpga.ctrl;
+	pthread_mutex_unlock(&fpga.lock);
+	return v;
+}
+
+uint32_t fpga_word(unsigned int offset)
+{
+	uint32_t v;
+
+	pthread_mutex_lock(&fpga.lock);
+	v = read_locked(offset);
+	pthread_mutex_unlock(&fpga.lock);
+	return v;
+}
+
+uint32_t fpga_pending(void)
+{
+	uint32_t v;
+
+	pthread_mutex_lock(&fpga.lock);
+	v = fpga.pending;
+	pthread_mutex_unlock(&fpga.lock);
+	return v;
+}
+
+uint32_t fpga_channel_pulses(unsigned int ch)
+{
+	uint32_t v;
+
+	if (ch >= FPGA_CHANNELS)
+		return 0;
+	pthread_mutex_lock(&fpga.lock);
+	v = fpga.counted[ch];
+	pthread_mutex_unlock(&fpga.lock);
+	return v;
+}
+
+void fpga_raise_pending(uint32_t channel_mask)
+{
+	bool rises;
+
+	pthread_mutex_lock(&fpga.lock);
+	rises = set_pending_locked((channel_mask & 0x1Fu) << 16);
+	pthread_mutex_unlock(&fpga.lock);
+	if (rises)
+		hostk_irq_raise(BOARD_IRQ_PWM);
+}
+
+void fpga_set_encoder(int32_t position, uint32_t interval)
+{
+	pthread_mutex_lock(&fpga.lock);
+	fpga.enc_position = position;
+	fpga.enc_interval = interval;
+	pthread_mutex_unlock(&fpga.lock);
+}
+
+void fpga_set_encoder_stuck(bool stuck)
+{
+	pthread_mutex_lock(&fpga.lock);
+	fpga.enc_stuck = stuck;
+	pthread_mutex_unlock(&fpga.lock);
+}
+
+void fpga_encoder_edge(void)
+{
+	hostk_irq_raise(BOARD_IRQ_ENC);
+}
+
+size_t fpga_accesses(struct fpga_access *out, size_t max)
+{
+	size_t n, first;
+
+	pthread_mutex_lock(&fpga.lock);
+	n = fpga.log_count < max ? fpga.log_count : max;
+	first = (fpga.log_next + LOG_SIZE - fpga.log_count) % LOG_SIZE;
+	for (size_t i = 0; i < n; i++)
+		out[i] = fpga.log[(first + i) % LOG_SIZE];
+	pthread_mutex_unlock(&fpga.lock);
+	return n;
+}
+
+void fpga_accesses_clear(void)
+{
+	pthread_mutex_lock(&fpga.lock);
+	fpga.log_next = 0;
+	fpga.log_count = 0;
+	pthread_mutex_unlock(&fpga.lock);
+}

@@ -1,0 +1,319 @@
+// device_server.cpp - the device protocol's server end (see device_server.h).
+#include "device_server.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "devsock_protocol.h"
+#include "hostk.h"
+
+namespace {
+
+const int POLL_SLICE_MS = 100;
+
+bool recvAll(int fd, void *data, size_t length)
+{
+    char *p = static_cast<char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::recv(fd, p, length, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool sendAll(int fd, const void *data, size_t length)
+{
+    const char *p = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+// The reply header, with passFd attached as SCM_RIGHTS when it is not -1,
+// then the payload.
+bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_t length,
+               int passFd = -1)
+{
+    _DevSockReply_ reply;
+    reply.magic = DEVSOCK_MAGIC;
+    reply.op = op;
+    reply.result = result;
+    reply.length = length;
+
+    struct iovec iov;
+    iov.iov_base = &reply;
+    iov.iov_len = sizeof(reply);
+    struct msghdr msg;
+    std::memset(&msg, 0, sizeof(msg));
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    char control[CMSG_SPACE(sizeof(int))];
+    if (passFd >= 0) {
+        std::memset(control, 0, sizeof(control));
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passFd, sizeof(passFd));
+    }
+    ssize_t n;
+    do {
+        n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return false;
+    if (size_t(n) < sizeof(reply)
+        && !sendAll(fd, reinterpret_cast<char *>(&reply) + n, sizeof(reply) - size_t(n)))
+        return false;
+    return length == 0 || sendAll(fd, payload, length);
+}
+
+}  // namespace
+
+DeviceServer::DeviceServer(std::string socketPath)
+    : m_strPath(std::move(socketPath))
+{
+}
+
+DeviceServer::~DeviceServer()
+{
+    stop();
+    if (m_iWakePipe[0] >= 0) {
+        ::close(m_iWakePipe[0]);
+        ::close(m_iWakePipe[1]);
+    }
+}
+
+bool DeviceServer::listen()
+{
+    struct sockaddr_un addr;
+    std::memset(&addr, 0, sizeof(addr));
+    addr.sun_family = AF_UNIX;
+    if (m_strPath.size() >= sizeof(addr.sun_path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(addr.sun_path, m_strPath.c_str(), m_strPath.size());
+
+    if (::pipe2(m_iWakePipe, O_CLOEXEC) != 0)
+        return false;
+    m_iListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_iListenFd < 0)
+        return false;
+    ::unlink(m_strPath.c_str());
+    if (::bind(m_iListenFd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0
+        || ::listen(m_iListenFd, 4) != 0) {
+        const int saved = errno;
+        ::close(m_iListenFd);
+        m_iListenFd = -1;
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+void DeviceServer::run(int stopFd)
+{
+    while (!m_bStopping.load()) {
+        struct pollfd fds[3] = {{m_iListenFd, POLLIN, 0}, {m_iWakePipe[0], POLLIN, 0},
+                                {stopFd, POLLIN, 0}};
+        if (::poll(fds, stopFd >= 0 ? 3 : 2, 1000) < 0 && errno != EINTR)
+            break;
+        reapFinished();
+        if (fds[1].revents || (stopFd >= 0 && fds[2].revents) || m_bStopping.load())
+            break;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(m_iListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Connections.emplace_back();
+        Connection *c = &m_Connections.back();
+        c->fd = fd;
+        c->thread = std::thread(&DeviceServer::serve, this, c);
+    }
+}
+
+void DeviceServer::requestStop()
+{
+    m_bStopping.store(true);
+    if (m_iWakePipe[1] >= 0) {
+        const char byte = 1;
+        (void)!::write(m_iWakePipe[1], &byte, 1);
+    }
+}
+
+void DeviceServer::stop()
+{
+    requestStop();
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (Connection &c : m_Connections)
+            ::shutdown(c.fd, SHUT_RDWR);
+    }
+    for (;;) {
+        std::list<Connection> ending;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ending.splice(ending.end(), m_Connections);
+        }
+        if (ending.empty())
+            break;
+        for (Connection &c : ending)
+            c.thread.join();
+    }
+    if (m_iListenFd >= 0) {
+        ::close(m_iListenFd);
+        m_iListenFd = -1;
+        ::unlink(m_strPath.c_str());
+    }
+}
+
+void DeviceServer::reapFinished()
+{
+    std::list<Connection> finished;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto it = m_Connections.begin(); it != m_Connections.end();) {
+            auto next = std::next(it);
+            if (it->done.load())
+                finished.splice(finished.end(), m_Connections, it);
+            it = next;
+        }
+    }
+    for (Connection &c : finished)
+        c.thread.join();
+}
+
+// One connection: the device opened for it, its requests served in order.
+void DeviceServer::serve(Connection *c)
+{
+    struct hostk_file *file = hostk_open("enc-pwm");
+    if (!file) {
+        std::fprintf(stderr, "mechsim: open of the device failed: %s\n", std::strerror(errno));
+    } else {
+        while (!m_bStopping.load() && handle(c->fd, file))
+            ;
+        hostk_release(file);
+    }
+    ::close(c->fd);
+    c->done.store(true);
+}
+
+bool DeviceServer::handle(int fd, struct hostk_file *file)
+{
+    _DevSockRequest_ request;
+    if (!recvAll(fd, &request, sizeof(request)))
+        return false;
+    if (request.magic != DEVSOCK_MAGIC || request.length > DEVSOCK_MAX_PAYLOAD) {
+        std::fprintf(stderr, "mechsim: a request out of step; connection closed\n");
+        return false;
+    }
+    std::vector<uint8_t> payload(request.length);
+    if (request.length && !recvAll(fd, payload.data(), payload.size()))
+        return false;
+
+    switch (request.op) {
+    case DEVSOCK_WRITE: {
+        if (payload.size() > 7) {
+            m_uRecords.fetch_add(1);
+            std::fprintf(stderr, "mechsim: record 0x%02x (%zu bytes)\n", payload[7],
+                         payload.size());
+        }
+        const ptrdiff_t n = hostk_write(file, payload.data(), payload.size());
+        return sendReply(fd, request.op, int32_t(n), nullptr, 0);
+    }
+    case DEVSOCK_IOCTL: {
+        const devsock_ioctl_shape shape = devsock_ioctl_arg(request.number);
+        std::vector<uint8_t> block;
+        unsigned long arg = 0;
+        if (shape.dir == DEVSOCK_ARG_VALUE) {
+            arg = request.value;
+        } else if (shape.dir == DEVSOCK_ARG_IN) {
+            if (payload.size() != shape.size)
+                return sendReply(fd, request.op, -EINVAL, nullptr, 0);
+            arg = reinterpret_cast<unsigned long>(payload.data());
+        } else if (shape.dir == DEVSOCK_ARG_OUT) {
+            block.assign(shape.size, 0);
+            arg = reinterpret_cast<unsigned long>(block.data());
+        }
+        if (shape.dir != DEVSOCK_ARG_IN && !payload.empty())
+            return sendReply(fd, request.op, -EINVAL, nullptr, 0);
+        const long result = hostk_ioctl(file, request.number, arg);
+        if (result < 0 || shape.dir != DEVSOCK_ARG_OUT)
+            return sendReply(fd, request.op, int32_t(result), nullptr, 0);
+        return sendReply(fd, request.op, int32_t(result), block.data(), uint32_t(block.size()));
+    }
+    case DEVSOCK_READ: {
+        std::vector<uint8_t> bytes(request.value < DEVSOCK_MAX_PAYLOAD ? request.value
+                                                                        : DEVSOCK_MAX_PAYLOAD);
+        const ptrdiff_t n = hostk_read(file, bytes.data(), bytes.size());
+        return sendReply(fd, request.op, int32_t(n), bytes.data(), n > 0 ? uint32_t(n) : 0);
+    }
+    case DEVSOCK_POLL: {
+        int remaining = int32_t(request.value);
+        unsigned int mask = 0;
+        for (;;) {
+            const int slice = remaining < 0 || remaining > POLL_SLICE_MS ? POLL_SLICE_MS
+                                                                         : remaining;
+            mask = hostk_poll_wait(file, slice);
+            if (remaining >= 0)
+                remaining -= slice;
+            if (mask || remaining == 0 || m_bStopping.load())
+                break;
+        }
+        return sendReply(fd, request.op, int32_t(mask), nullptr, 0);
+    }
+    case DEVSOCK_MAP: {
+        // What mmap() of the block maps: the region's memfd, region offset
+        // X at memfd offset X.
+        void *view = nullptr;
+        const int rc = hostk_mmap(file, 0, PI_BLOCK_SIZE, &view);
+        if (rc < 0)
+            return sendReply(fd, request.op, rc, nullptr, 0);
+        int regionFd = -1;
+        uint64_t offset = 0;
+        size_t backed = 0;
+        const int info = hostk_mmap_info(view, &regionFd, &offset, &backed);
+        const uint32_t regionSize = static_cast<const printer_info *>(view)->cma_size;
+        hostk_munmap(view, PI_BLOCK_SIZE);
+        struct stat st;
+        if (info < 0 || offset != 0 || ::fstat(regionFd, &st) != 0
+            || uint64_t(st.st_size) < regionSize)
+            return sendReply(fd, request.op, -EPROTO, nullptr, 0);
+        _DevSockMap_ map;
+        map.region_size = regionSize;
+        map.block_offset = 0;
+        map.block_length = PI_BLOCK_SIZE;
+        map.area_offset = PI_PRINT_AREA_OFFSET;
+        map.area_length = PI_PRINT_AREA_SIZE;
+        return sendReply(fd, request.op, 0, &map, sizeof(map), regionFd);
+    }
+    default:
+        return sendReply(fd, request.op, -EINVAL, nullptr, 0);
+    }
+}

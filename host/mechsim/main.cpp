@@ -1,0 +1,124 @@
+// mechsim - the printer's mechanism on a development machine.
+//
+// Loads the mechanism driver over the simulated board (probe on the node the
+// board describes) and serves its device at the root's "/dev/enc-pwm" as a
+// Unix socket that the print server's device client speaks to, passing the
+// driver's DMA region so that both share the block and the print buffers.
+// Runs until SIGTERM or SIGINT, then closes the connections and removes the
+// driver.
+//
+// Usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]
+//   --speed   simulated time runs <factor> times faster than real time
+//   HOSTK_ECHO_PRINTK=1 copies the driver's kernel log to standard error.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "device_server.h"
+#include "hostk.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]\n");
+    return 2;
+}
+
+bool makeDirs(const std::string &path)
+{
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/')
+            continue;
+        const std::string dir = path.substr(0, at);
+        if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    double speed = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
+            speed = std::atof(argv[++i]);
+            if (speed <= 0)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+    // Only ever under a root: the machine's own /dev is not ours to touch.
+    const char *rootEnv = std::getenv("TAVOLIN_ROOT");
+    std::string root = rootEnv ? rootEnv : "";
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    if (root.empty() || root == "/") {
+        std::fprintf(stderr, "mechsim: set TAVOLIN_ROOT to the folder to serve the device in\n");
+        return usage();
+    }
+
+    // Every thread the simulation starts inherits the blocked signals; they
+    // arrive through the signalfd only.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    const int stopFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+
+    if (speed > 0)
+        hostk_clock_set_speed(speed);
+    int err = board_create();
+    if (err) {
+        std::fprintf(stderr, "mechsim: board: %s\n", std::strerror(-err));
+        return 1;
+    }
+    err = hostk_module_init();
+    struct hostk_pdev *node = err ? nullptr : board_node_new(nullptr);
+    if (node)
+        err = hostk_platform_device_register(node);
+    if (err || !node || !hostk_platform_device_is_bound(node)) {
+        std::fprintf(stderr, "mechsim: the driver did not probe (%d)\n", err);
+        hostk_platform_device_unregister(node);
+        hostk_module_exit();
+        board_destroy();
+        return 1;
+    }
+
+    int status = 0;
+    const std::string socketPath = root + "/dev/enc-pwm";
+    {
+        DeviceServer server(socketPath);
+        if (!makeDirs(root + "/dev") || !server.listen()) {
+            std::fprintf(stderr, "mechsim: cannot serve %s: %s\n", socketPath.c_str(),
+                         std::strerror(errno));
+            status = 1;
+        } else {
+            std::printf("mechsim: serving %s\n", socketPath.c_str());
+            std::fflush(stdout);
+            server.run(stopFd);
+        }
+        server.stop();
+    }
+
+    hostk_platform_device_unregister(node);
+    hostk_module_exit();
+    board_destroy();
+    if (stopFd >= 0)
+        ::close(stopFd);
+    std::fprintf(stderr, "mechsim: stopped\n");
+    return status;
+}
