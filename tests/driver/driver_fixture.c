@@ -5,6 +5,10 @@
 #include <linux/kernel.h>
 #include <linux/io.h>
 #include <linux/string.h>
+#include <linux/stddef.h>
+#include <linux/jiffies.h>
+#include <linux/timer.h>
+#include <linux/ioport.h>
 
 #include "mechdrive.h"
 #include "driver_fixture.h"
@@ -101,6 +105,9 @@ static int *var_by_name(const char *name)
 		{ "g_iPausePrinting", &g_iPausePrinting },
 		{ "g_iPauseReady", &g_iPauseReady },
 		{ "g_iCollectSwath", &g_iCollectSwath },
+		{ "g_iNewPaperCheck", &g_iNewPaperCheck },
+		{ "iDivEncInterval", &iDivEncInterval },
+		{ "fhu_stop_pos", &fhu_stop_pos },
 	};
 	unsigned int i;
 
@@ -155,4 +162,138 @@ int drv_response_set(uint8_t code, const void *payload, uint32_t len)
 int drv_swath(unsigned int index)
 {
 	return g_ariPrtSwath[index];
+}
+
+/* ---- the sensor and motion records, by field name ------------------------ */
+
+#define FIELD(rec, f) { #f, sizeof((rec)->f), offsetof(typeof(*(rec)), f) }
+
+struct field {
+	const char *name;
+	size_t size;
+	size_t offset;
+};
+
+static const struct field sensor_fields[] = {
+	FIELD(Sensor, enc_dir), FIELD(Sensor, svc_home_sn), FIELD(Sensor, cr_home_sn),
+	FIELD(Sensor, jam_sn), FIELD(Sensor, roll_latch), FIELD(Sensor, black_mark_sn),
+	FIELD(Sensor, cover), FIELD(Sensor, cutter_home_sn), FIELD(Sensor, cutter_end_sn),
+	FIELD(Sensor, adc16), FIELD(Sensor, gap_sn), FIELD(Sensor, adc18),
+};
+
+static const struct field motor_fields[] = {
+	FIELD(Motor, vref), FIELD(Motor, fhu_dir), FIELD(Motor, hold_mode),
+	FIELD(Motor, svc_irq_cnt), FIELD(Motor, load_paper_flag), FIELD(Motor, svc_pos),
+};
+
+static void *field_at(void *record, const struct field *fields, size_t n, const char *name,
+		      size_t *size)
+{
+	size_t i;
+
+	for (i = 0; i < n; i++) {
+		if (!strcmp(fields[i].name, name)) {
+			*size = fields[i].size;
+			return (u8 *)record + fields[i].offset;
+		}
+	}
+	pr_err("driver_fixture: unknown field %s\n", name);
+	BUG();
+	return NULL;
+}
+
+static int field_get(void *p, size_t size)
+{
+	return size == 1 ? *(u8 *)p : size == 2 ? *(u16 *)p : *(s32 *)p;
+}
+
+static void field_set(void *p, size_t size, int value)
+{
+	if (size == 1)
+		*(u8 *)p = (u8)value;
+	else if (size == 2)
+		*(u16 *)p = (u16)value;
+	else
+		*(s32 *)p = value;
+}
+
+int drv_sensor_field(const char *name)
+{
+	size_t size;
+	void *p = field_at(Sensor, sensor_fields, ARRAY_SIZE(sensor_fields), name, &size);
+
+	return field_get(p, size);
+}
+
+void drv_set_sensor_field(const char *name, int value)
+{
+	size_t size;
+	void *p = field_at(Sensor, sensor_fields, ARRAY_SIZE(sensor_fields), name, &size);
+
+	field_set(p, size, value);
+}
+
+int drv_motor_field(const char *name)
+{
+	size_t size;
+	void *p = field_at(Motor, motor_fields, ARRAY_SIZE(motor_fields), name, &size);
+
+	return field_get(p, size);
+}
+
+void drv_set_motor_field(const char *name, int value)
+{
+	size_t size;
+	void *p = field_at(Motor, motor_fields, ARRAY_SIZE(motor_fields), name, &size);
+
+	field_set(p, size, value);
+}
+
+uint32_t drv_busy_state(void)
+{
+	return busy_state;
+}
+
+void drv_set_busy_state(uint32_t bits)
+{
+	busy_state = bits;
+}
+
+uint16_t drv_zynq_temp(void)
+{
+	return zynq_temp;
+}
+
+void drv_line_set(const char *name, int value)
+{
+	int i;
+
+	for (i = 0; i < LINE_COUNT; i++) {
+		if (!strcmp(encpwm_line_name(i), name)) {
+			encpwm_line_set(i, value);
+			return;
+		}
+	}
+	pr_err("driver_fixture: unknown line %s\n", name);
+	BUG();
+}
+
+void drv_cut_timer_arm(unsigned int ms)
+{
+	mod_timer(&cut_timer, jiffies + msecs_to_jiffies(ms));
+}
+
+int drv_cut_timer_pending(void)
+{
+	return timer_pending(&cut_timer);
+}
+
+/* Another owner of a register range, as a second driver would claim it. */
+int drv_claim_range(uint64_t start, uint64_t size, int claim)
+{
+	if (!claim) {
+		release_mem_region(start, size);
+		return 0;
+	}
+	return request_mem_region(start, size, "other") ? 0 : -EBUSY;
 }

@@ -38,6 +38,21 @@ void drv_print_q_init(void);
 int drv_response_set(uint8_t code, const void *payload, uint32_t len);
 int drv_swath(unsigned int index);
 
+/* the sensor record and the motion record, by field name (u8, u16 or 32-bit fields) */
+int drv_sensor_field(const char *name);
+void drv_set_sensor_field(const char *name, int value);
+int drv_motor_field(const char *name);
+void drv_set_motor_field(const char *name, int value);
+uint32_t drv_busy_state(void);
+void drv_set_busy_state(uint32_t bits);
+uint16_t drv_zynq_temp(void);
+/* a line driven by the driver's own call, by its name */
+void drv_line_set(const char *name, int value);
+void drv_cut_timer_arm(unsigned int ms);
+int drv_cut_timer_pending(void);
+/* claim (1) or release (0) a register range under another owner's name */
+int drv_claim_range(uint64_t start, uint64_t size, int claim);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,279 @@
+// Probe and removal of the driver on the simulated board: what the block
+// holds afterwards, what the board sees taken (register range, interrupts,
+// lines, the device node, the DMA region), failures that leave nothing
+// behind, and a removal that stops the hardware first.
+#include "board_test_support.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool moduleInitLogged[2];
+
+// The module is loaded once for the whole program, before the first test.
+class ModuleLoad : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        hostk_log_clear();
+        ASSERT_EQ(hostk_module_init(), 0);
+        moduleInitLogged[0] = hostk_log_contains("enc_pwm_init:  START") == 1;
+        moduleInitLogged[1] =
+            hostk_log_contains("enc_pwm_init:  Module parameters were (0x00000000) and \"\"") == 1;
+    }
+};
+const auto *const s_moduleLoad = ::testing::AddGlobalTestEnvironment(new ModuleLoad);
+
+const uint64_t DMA_SLOT_FIRST = 0x10000000u;
+const int DMA_SLOTS = 15;
+
+// Index of the first kernel log record containing text, or -1.
+long logIndex(const char *text)
+{
+    char line[512];
+    for (size_t i = 0; i < hostk_log_count(); i++) {
+        if (hostk_log_line(i, line, sizeof(line), nullptr) >= 0 && std::strstr(line, text))
+            return long(i);
+    }
+    return -1;
+}
+
+class Probe : public BoardTest {
+public:
+    // Whatever probe or removal took from the board is back.
+    void expectNothingLeft()
+    {
+        EXPECT_FALSE(m_Node && hostk_platform_device_is_bound(m_Node));
+        EXPECT_EQ(hostk_irq_actions(BOARD_IRQ_ENC, nullptr), 0u);
+        EXPECT_EQ(hostk_irq_actions(BOARD_IRQ_PWM, nullptr), 0u);
+        for (unsigned n = 0; n < BOARD_LINE_COUNT; n++)
+            EXPECT_FALSE(board_line_held(board_line_name(n), nullptr, 0)) << board_line_name(n);
+        EXPECT_FALSE(hostk_mem_region_claimed(BOARD_FPGA_PHYS));
+        errno = 0;
+        EXPECT_EQ(hostk_open("enc-pwm"), nullptr);
+        EXPECT_EQ(errno, ENOENT);
+        for (int i = 0; i < DMA_SLOTS; i++) {
+            uint64_t offset;
+            EXPECT_EQ(hostk_dma_region_fd(DMA_SLOT_FIRST + uint64_t(i) * 0x10000000u, &offset),
+                      -ENOENT);
+        }
+        // no motor output, no channel interrupt (the backlight may stay on)
+        EXPECT_EQ(fpga_ctrl() & ~uint32_t(FPGA_OUT(4)), 0u);
+        EXPECT_EQ(fpga_pending(), 0u);
+    }
+
+    // After a failure the board takes a complete driver again.
+    void expectProbeAgain()
+    {
+        removeDriver();
+        EXPECT_TRUE(probe());
+    }
+};
+
+TEST_F(Probe, ModuleLoadLogsAndRegistersTheDriver)
+{
+    EXPECT_TRUE(moduleInitLogged[0]);
+    EXPECT_TRUE(moduleInitLogged[1]);
+    EXPECT_TRUE(probe());
+}
+
+TEST_F(Probe, BuildsTheBlockThePrintServerMaps)
+{
+    probeAndStart();
+    hostk_file *file = hostk_open("enc-pwm");
+    ASSERT_NE(file, nullptr);
+    void *addr = nullptr;
+    ASSERT_EQ(hostk_mmap(file, 0, PI_BLOCK_SIZE, &addr), 0);
+    const auto *view = static_cast<const printer_info *>(addr);
+    const auto *bytes = static_cast<const uint8_t *>(addr);
+
+    EXPECT_STREQ(view->signature, "TAVOLIN TEST");
+    EXPECT_EQ(bytes[12], 0);
+    uint32_t word;
+    std::memcpy(&word, bytes + 80, 4);
+    EXPECT_EQ(word, 0x10000000u);
+    std::memcpy(&word, bytes + 1436, 4);
+    EXPECT_EQ(word, view->cma_addr + 0x8000000u);
+    uint64_t offset = 1;
+    EXPECT_GE(hostk_dma_region_fd(view->p_addr, &offset), 0);
+    EXPECT_EQ(offset, 0u);
+    for (unsigned n = 0; n < PI_BUFFER_SLOTS; n++) {
+        std::memcpy(&word, bytes + 1112 + 36 * n, 4);
+        EXPECT_EQ(word, view->cma_addr + n * 0x800000u + 0x8000u) << "buffer " << n;
+    }
+    EXPECT_EQ(logged("printer memory resource defined."), 1u);
+    EXPECT_EQ(logged("printer cma memory pool size: 320 MB"), 1u);
+
+    hostk_munmap(addr, PI_BLOCK_SIZE);
+    hostk_release(file);
+}
+
+TEST_F(Probe, TakesTheRegisterBlockInterruptsAndLines)
+{
+    probeAndStart();
+
+    EXPECT_TRUE(hostk_mem_region_claimed(BOARD_FPGA_PHYS));
+    EXPECT_EQ(fpga_ctrl(), uint32_t(FPGA_OUT(4)));          // backlight on, no motor
+    EXPECT_EQ(fpga_word(0x10) >> 16, 0x2300u);              // backlight duty
+    EXPECT_EQ(fpga_word(FPGA_PULSE), 0x40000000u);          // feed pulse register idle
+    EXPECT_EQ(fpga_pending(), 0u);
+
+    for (unsigned irq : {unsigned(BOARD_IRQ_ENC), unsigned(BOARD_IRQ_PWM)}) {
+        unsigned long flags = 0;
+        EXPECT_EQ(hostk_irq_actions(irq, &flags), 1u) << irq;
+        EXPECT_EQ(flags & 0xFu, 0x1u) << "rising edge on " << irq;
+    }
+
+    // every line held; outputs driven low, except the pen supply, which the
+    // start of the loop switched off (it is active low)
+    for (unsigned n = 0; n < BOARD_LINE_COUNT; n++) {
+        const char *name = board_line_name(n);
+        EXPECT_TRUE(board_line_held(name, nullptr, 0)) << name;
+        if (!board_line_is_output(name)) {
+            EXPECT_EQ(board_output(name), -1) << name;
+        } else if (std::strcmp(name, "ink-pwr") != 0) {
+            EXPECT_EQ(board_output(name), 0) << name;
+        }
+    }
+    EXPECT_EQ(board_output("ink-pwr"), 1);
+
+    const struct {
+        const char *line;
+        const char *label;
+    } labels[] = {
+        {"ink-pwr", "INK PWR"}, {"led-g", "LED G"}, {"led-y", "LED Y"}, {"led-r", "LED R"},
+        {"cut", "CUT"}, {"enc-err", "ENC Err"}, {"btn2", "BTN 2"}, {"svc-ms1", "svc-ms1"},
+        {"spot-sn", "spot-sn"},
+    };
+    for (const auto &l : labels) {
+        char label[32];
+        ASSERT_TRUE(board_line_held(l.line, label, sizeof(label)));
+        EXPECT_STREQ(label, l.label);
+    }
+    // the GPIO numbers of twelve lines are logged, led-g (line 25) first
+    EXPECT_EQ(logged("enc-pwm enc-pwm@43c00000: led_g_gpio: 0x7d"), 1u);
+    EXPECT_EQ(logged("enc-pwm enc-pwm@43c00000: btn3_gpio: 0x88"), 1u);
+}
+
+TEST_F(Probe, WithoutReservedMemoryTheRegionStillComesFromTheDefaultPool)
+{
+    board_node_options options{};
+    options.omit_reserved_mem = true;
+    ASSERT_TRUE(probe(&options));
+    EXPECT_EQ(logged("printer memory resource undefined."), 1u);
+    EXPECT_EQ(logged("CMA:NO CMA region"), 1u);
+    EXPECT_EQ(logged("printer cma memory pool size: 0 MB"), 1u);
+    EXPECT_STREQ(block()->signature, "TAVOLIN TEST");
+}
+
+TEST_F(Probe, AMissingLineIsLoggedWithItsLabelAndNothingIsKept)
+{
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        {"cr-ctrl-mode", " gpio is invalid for GPIO -2,cr-ctrl-mode:status:0"},
+        {"ink-pwr", " gpio is invalid for GPIO -2,INK PWR:status:0"},
+        {"led-g", " gpio is invalid for GPIO -2,LED G:status:0"},
+        {"btn3", " gpio is invalid for GPIO -2,BTN 3:status:0"},
+        {"spot-sn", " gpio is invalid for GPIO -2,spot-sn:status:0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        hostk_log_clear();
+        board_node_options options{};
+        options.omit_gpio = c.line;
+        EXPECT_FALSE(probe(&options));
+        EXPECT_EQ(logged(c.message), 1u);
+        EXPECT_EQ(logged(" gpio is invalid for GPIO"), 1u);
+        EXPECT_EQ(logged("gpio request array FAILED:status:-2"), 1u);
+        expectNothingLeft();
+        expectProbeAgain();
+        removeDriver();
+        expectNothingLeft();
+    }
+}
+
+TEST_F(Probe, AFailingProbeUnwindsEverythingAndReturnsItsError)
+{
+    struct Case {
+        const char *name;
+        board_node_options options;
+        bool rangeBusy;
+        std::vector<const char *> messages;
+    };
+    std::vector<Case> cases(4);
+    cases[0].name = "no register block";
+    cases[0].options.omit_mem = true;
+    cases[0].messages = {"invalid address"};
+    cases[1].name = "register range held by another driver";
+    cases[1].rangeBusy = true;
+    cases[1].messages = {"Couldn't lock memory region at"};
+    cases[2].name = "no interrupts";
+    cases[2].options.omit_enc_irq = true;
+    cases[2].messages = {"no IRQ found", "enc at 0x43c00000 mapped to"};
+    cases[3].name = "no PWM interrupt";
+    cases[3].options.omit_pwm_irq = true;
+    cases[3].messages = {"no IRQ found", "pwm at 0x43c00000 mapped to", "enc irq:"};
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hostk_log_clear();
+        // another owner of the range: the register window claimed before probe
+        if (c.rangeBusy) {
+            ASSERT_EQ(drv_claim_range(BOARD_FPGA_PHYS, BOARD_FPGA_SIZE, 1), 0);
+        }
+        EXPECT_FALSE(probe(&c.options));
+        for (const char *m : c.messages)
+            EXPECT_EQ(logged(m), 1u) << m;
+        EXPECT_EQ(logged("Start Thread loop"), 0u);
+        if (c.rangeBusy)
+            drv_claim_range(BOARD_FPGA_PHYS, BOARD_FPGA_SIZE, 0);
+        expectNothingLeft();
+        expectProbeAgain();
+        removeDriver();
+    }
+}
+
+TEST_F(Probe, RemovalStopsTheHardwareBeforeItFreesAnything)
+{
+    probeAndStart();
+    // motors running with their interrupts, a cut under way
+    cr_pwm_period_set(5000);
+    cr_pwm_int_enable();
+    cr_pwm_enable();
+    fhu_pwm_period_set(20000);
+    fhu_pwm_pulse_set(4, 60000);
+    fhu_pwm_int_enable();
+    fhu_pwm_enable();
+    cut_pwm_period_set(1000);
+    cut_pwm_enable();
+    drv_line_set("cut", 1);
+    drv_cut_timer_arm(60000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fpga_channel_pulses(1) < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(fpga_channel_pulses(1), 3u) << "the feed channel does not run";
+
+    removeDriver();
+
+    EXPECT_EQ(drv_cut_timer_pending(), 0);
+    EXPECT_EQ(fpga_ctrl(), uint32_t(FPGA_OUT(4)));
+    EXPECT_EQ(fpga_word(FPGA_PULSE), 0x40000000u);
+    expectNothingLeft();
+    const long loopStop = logIndex("loop_thread stop");
+    const long removed = logIndex("enc_pwm remove");
+    EXPECT_GE(loopStop, 0);
+    EXPECT_GT(removed, loopStop);
+    EXPECT_GT(loopStop, logIndex("enc irq1:61,enc irq1:62,mem start:43c00000"));
+
+    // nothing runs on after removal
+    const uint32_t pulses = fpga_channel_pulses(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(fpga_channel_pulses(1), pulses);
+    EXPECT_TRUE(probe());
+}
+
+}  // namespace
