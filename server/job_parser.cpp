@@ -249,13 +249,19 @@ void CJobParser::StartDropping(quint32 size, int stage, int subStage)
     m_iSubStage = subStage;
 }
 
-// Allocates the buffer for a transfer of size bytes; false when it cannot.
-bool CJobParser::StartTransfer(quint64 size)
+// A buffer left by an abandoned transfer when a new one starts.
+void CJobParser::FreeAbandoned()
 {
     if (m_pData) {
         qDebug("[RIR][ERROR]%s: Unknown Condition, Need to check", kFn);
         FreeTransfer();
     }
+}
+
+// Allocates the buffer for a transfer of size bytes; false when it cannot.
+bool CJobParser::StartTransfer(quint64 size)
+{
+    FreeTransfer();
     m_bDropData = false;
     m_iReceived = 0;
     if (size == 0 || size > kMaxTransfer)

@@ -108,6 +108,7 @@ private:
     void ParseWifiData();
     void ConsumeDropped();
     void StartDropping(quint32 size, int stage, int subStage);
+    void FreeAbandoned();
     bool StartTransfer(quint64 size);
     void QueueJob(CPrintJob *job);
     void DiscardBuffer();

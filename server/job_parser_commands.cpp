@@ -262,6 +262,7 @@ void CJobParser::CmdPrintImage(const _VorelPacketT &frame)
             qDebug("%20s:%d\n", names[i], int(PacketBodyWord(frame, i)));
         qDebug("-------------------------------------------------------------\n");
     }
+    FreeAbandoned();
 
     // A page whose header does not describe its pixels would be read past
     // its end by the page pipeline: its bytes are taken and dropped.
@@ -287,6 +288,7 @@ void CJobParser::CmdDownloadImage(const _VorelPacketT &frame)
     m_iDownHeight = static_cast<qint32>(d.Height);
     m_iDownSize = static_cast<qint32>(d.Size);
     m_iDownSlot = static_cast<qint32>(d.Slot);
+    FreeAbandoned();
 
     const quint64 needed = ImageRowBytes(d.Width) * d.Height;
     if (d.Slot >= DOWNLOAD_SLOT_COUNT || d.Width == 0 || d.Height == 0 || d.Size < needed ||

@@ -319,4 +319,21 @@ TEST_F(Stream, TheWifiRecordQueuesANetworkJobWhenItIsUsable)
     }
 }
 
+TEST_F(Stream, InterfaceTextsAreReadWithinTheirFields)
+{
+    _Interface_Settings_ ifs;
+    std::memset(&ifs, 0, sizeof(ifs));
+    ifs.IfaceSelected = IFACE_ETHERNET;
+    std::memset(ifs.IpAddress, '1', 16);        // no NUL: the mask follows at once
+    std::memset(ifs.SubnetMask, '2', 16);
+    std::memset(ifs.Gateway, '3', 16);
+    ifs.Reserved50[0] = 'X';
+    feed(frame(CMD_SET_IF_SETTINGS, recordBytes(ifs)));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]parser_entry:  IP/SUBNET/GATEWAY = %1, %2, %3")
+                                   .arg(QString(16, QLatin1Char('1')), QString(16, QLatin1Char('2')),
+                                        QString(16, QLatin1Char('3')))));
+    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_EXTRA);
+    EXPECT_EQ(m_Parser.m_iSubStage, JOB_SUBSTAGE_WIFI);
+}
+
 }  // namespace
