@@ -27,8 +27,6 @@ const char *const kFn = "parser_entry";
 const char *const kUpdateArchive = "/tmp/update.tar.gz";
 const char *const kHomeFolder = "/root/home/";
 
-#define EDITION_UKT     2
-
 _Printer *block()
 {
     return g_SharedPrinterInfo->m_pPrinter;
@@ -373,7 +371,7 @@ void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserW
     _Printer_Settings_ ps;
     std::memset(&ps, 0, sizeof(ps));
     ps.Quality = static_cast<quint8>(s.m_iPrintQuality);
-    if (s.m_iVendor == EDITION_UKT) {
+    if (s.m_iVendor == VENDOR_UKT) {
         ps.Quality |= PS_QUALITY_FIXED;
         if (CommandLogging())
             qDebug("[RIR]%s:  PrintQuality Fixed for UKT", kFn);

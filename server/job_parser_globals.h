@@ -17,6 +17,10 @@
 
 #include "stop_flag.h"
 
+// The edition (APPCONFIG/VENDOR) whose main screen is the Ukt screen: it
+// prints with a fixed quality and reports the lowest ink for all colours.
+#define VENDOR_UKT              2
+
 extern std::atomic<int32_t> g_iPausePrinting;             // command 23: 1 pause, 0 resume
 extern std::atomic<int32_t> g_iPausePrintingMotorFreeze;  // set by the tick's motor-freeze rule
 extern std::atomic<int32_t> g_iAlignModeEnabled;          // command 26: alignment print mode

@@ -17,8 +17,6 @@ namespace {
 
 const char *const kStatusFn = "GetPrinterStatus";
 
-#define EDITION_UKT     2
-
 // A page is taken while at most this many print buffers or USB packets wait.
 const int kMaxBusyForAccept = 2;
 
@@ -106,7 +104,7 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
         const quint32 lowest = std::min({percent[0], percent[1], percent[2]});
         status->MinInkPercent = lowest;
         for (int i = 0; i < 3; ++i)
-            status->InkPercent[i] = vendor == EDITION_UKT ? lowest : percent[i];
+            status->InkPercent[i] = vendor == VENDOR_UKT ? lowest : percent[i];
         if (result != PRN_STATUS_ERROR && code == PRN_ERR_NONE) {
             status->PrinterStatus = result;
             status->ErrorCode = code;
@@ -169,7 +167,7 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
         body.InkPercent[i] = static_cast<quint32>(calc_ink_percentage(st.drop_total[i]));
         lowest = std::min(lowest, body.InkPercent[i]);
     }
-    if (g_AppConfig.m_iVendor == EDITION_UKT) {
+    if (g_AppConfig.m_iVendor == VENDOR_UKT) {
         for (quint32 &percent : body.InkPercent)
             percent = lowest;
     }

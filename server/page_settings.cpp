@@ -6,15 +6,13 @@
 
 #include <QDebug>
 
-#define EDITION_UKT     2
-
 CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly)
 {
     const bool printLog = g_SharedPrinterInfo->m_pPrinter->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
 
     // The Ukt edition prints every page with its quality fixed; the
     // alignment print mode uses the plain quality.
-    if (g_AppConfig.m_iVendor == EDITION_UKT) {
+    if (g_AppConfig.m_iVendor == VENDOR_UKT) {
         header.PrintQuality |= PS_QUALITY_FIXED;
         if (printLog)
             qDebug("[RIR]%s:  PrintQuality Fixed for UKT", "CPageSettings");
