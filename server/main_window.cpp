@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "dev_sub.h"
 #include "enc_pwm_io_worker.h"
 #include "if_local_network_server.h"
 #include "if_network_server.h"
@@ -20,8 +21,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cmath>
-
 #include <unistd.h>
 
 std::atomic<int32_t> g_iWiFiSettingStatus{WIFI_SETTING_IDLE};
@@ -31,8 +30,6 @@ MainWindow *g_theMainWindow = nullptr;
 namespace {
 
 bool g_binit = false;       // the first tick has run
-
-const double kFeedStepMm = 0.027406;
 
 void sleepMs(unsigned long ms)
 {
@@ -137,15 +134,12 @@ void MainWindow::SetHoldFunction(HoldFunction hold)
     s_pHold = hold ? hold : &sleepMs;
 }
 
-// The first page's load position, from the settings, as feed steps.
+// The first page's load position of the settings just loaded, as the
+// device sub-command that applies it sends it.
 void MainWindow::SendFirstPageLoadPos()
 {
-    const float v = float(g_AppConfig.m_iImgTopOffsetFirst) / 10.0f;
-    qDebug("[RIR][INFO]%s: 1ST Page LoadPos 1 %f", "MainWindow", double(v));
-    const double x = double(v) / kFeedStepMm;
-    const int n = int(std::floor(x + 0.5));
-    qDebug("[RIR][INFO]%s: 1ST Page LoadPos 2 %f  %d", "MainWindow", x, n);
-    g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_SETLOADPOS, qint16(n));
+    const int steps = DevSub_FirstPageLoadSteps(g_AppConfig.m_iImgTopOffsetFirst);
+    g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_SETLOADPOS, qint16(steps));
 }
 
 void MainWindow::slot_DoSpit()

@@ -1,0 +1,501 @@
+// The print server's frame: start-up with and without a driver, the spit
+// interval, the maintenance tick (motor-freeze pause, hardware saves,
+// firmware updates, Wi-Fi station checks) and the dongle check.
+#include "main_window.h"
+#include "printer_status_fixture.h"
+
+#include "job_parser_globals.h"
+#include "printer_status.h"
+#include "process_runner.h"
+
+#include <QSettings>
+#include <QTimer>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
+
+QList<unsigned long> s_Holds;
+
+void recordHold(unsigned long ms)
+{
+    s_Holds << ms;
+}
+
+QByteArray le32(quint32 v)
+{
+    return QByteArray(reinterpret_cast<const char *>(&v), 4);
+}
+
+class MainWindowTest : public DriverBlockTest
+{
+protected:
+    void SetUp() override
+    {
+        DriverBlockTest::SetUp();
+        QDir(m_Root.file("/opt2")).removeRecursively();     // start-up makes it
+        s_Holds.clear();
+        MainWindow::SetHoldFunction(&recordHold);
+        g_iPausePrinting = 0;
+        g_iPausePrintingMotorFreeze = 0;
+        g_iWiFiSettingStatus = WIFI_SETTING_IDLE;
+        g_iWiFiSettingFailCnt = WIFI_CHECK_FAILS;
+        g_fwversionToUpdate.clear();
+    }
+    void TearDown() override
+    {
+        m_pWindow.reset();
+        MainWindow::SetHoldFunction(nullptr);
+        g_iPausePrinting = 0;
+        g_iPausePrintingMotorFreeze = 0;
+        g_iWiFiSettingStatus = WIFI_SETTING_IDLE;
+        DriverBlockTest::TearDown();
+    }
+
+    // Builds the main window, on the fake driver when asked.
+    void start(bool withDriver)
+    {
+        if (withDriver) {
+            ASSERT_TRUE(m_Peer.listen(m_Root.file("/dev/enc-pwm")));
+        }
+        m_pWindow.reset(new MainWindow());
+    }
+
+    // Starts on the fake driver and forgets what start-up sent and logged.
+    void startOnDriver()
+    {
+        start(true);
+        m_Peer.clearRecords();
+        m_Log.clear();
+    }
+
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            m_pWindow->slot_sensorChkProcess();
+    }
+
+    // Recorded calls of one program, arguments only.
+    QList<QStringList> callsOf(const QString &program) const
+    {
+        QList<QStringList> out;
+        for (const QStringList &call : tavo::recordedCommands()) {
+            if (call.value(0) == program)
+                out << call.mid(1);
+        }
+        return out;
+    }
+
+    int ioctlCount(unsigned number) const
+    {
+        int n = 0;
+        for (const CFakeEncPwmPeer::IoctlCall &c : m_Peer.ioctls())
+            n += c.number == number;
+        return n;
+    }
+
+    std::unique_ptr<MainWindow> m_pWindow;
+};
+
+TEST_F(MainWindowTest, StartUpOnTheDriverLoadsSettingsThenPrimesTheDevice)
+{
+    // Settings the device records are built from, and counters to restore.
+    {
+        QSettings settings(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        settings.setValue("PRINTERSETTINGS/PAPERTYPE", 1);
+        settings.setValue("PRINTERSETTINGS/IMGTOPOFFSETFIRST", -100);
+    }
+    const quint32 hw[7] = {0, 321, 2, 3, 4, 5, 6};
+    m_Root.write(HW_INFO_PATH, QByteArray(reinterpret_cast<const char *>(hw), 28));
+    printer_info *driver = m_Peer.block();
+    for (int i = 0; i < PI_BUFFER_SLOTS; ++i) {
+        driver->buf_info[i].swath_count = 9;
+        driver->buf_info[i].image_height = 900;
+    }
+    driver->qa.cr_home_pos = 3;
+    driver->qa.seamless_mode = 1;
+    driver->qa.qa[QA_SPIT_HOURS] = 0;
+
+    start(true);
+
+    EXPECT_FALSE(g_SharedPrinterInfo->IsPrivateBlock());
+    const QList<QByteArray> sent = m_Peer.writes();
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(quint8(sent[0][7]), PWMCMD_FACTORY);
+    EXPECT_EQ(quint8(sent[1][7]), PWMCMD_QA_MOTION);
+    // The media record carries the paper type just loaded.
+    EXPECT_EQ(quint8(sent[2][7]), PWMCMD_PRINTER_SETTINGS);
+    EXPECT_EQ(quint8(sent[2][12]), 1);
+    // First-page load position: -10 mm is -364.88 feed steps, sent as -365.
+    EXPECT_EQ(quint8(sent[3][7]), CMD_DO_ACTION);
+    EXPECT_EQ(quint8(sent[3][8]), DO_ACTION_SETLOADPOS);
+    EXPECT_EQ(qint16(quint16(quint8(sent[3][9]) << 8 | quint8(sent[3][10]))), -365);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("1ST Page LoadPos 2 -364.")));
+
+    // Counters restored; the job counters count from them.
+    EXPECT_EQ(driver->status.printed_pages, 321u);
+    EXPECT_EQ(g_iJobStartCnt.load(), 321);
+    EXPECT_EQ(g_iJobTotalStartCnt.load(), 321);
+
+    // The block's start values.
+    for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
+        EXPECT_EQ(driver->buf_info[i].swath_count, 0) << i;
+        EXPECT_EQ(driver->buf_info[i].image_height, 0) << i;
+    }
+    EXPECT_EQ(driver->buf_info[8].swath_count, 9);
+    EXPECT_EQ(driver->qa.cr_home_pos, 0);
+    EXPECT_EQ(driver->status.seamless_flag, 1);
+
+    // Timers: the 400 ms tick, and 10 hours and 10 s of spit interval for 0.
+    EXPECT_EQ(driver->qa.qa[QA_SPIT_HOURS], 10);
+    EXPECT_EQ(m_pWindow->SpitInterval(), 36010000);
+    EXPECT_EQ(m_pWindow->SpitTimer()->interval(), 36010000);
+    EXPECT_TRUE(m_pWindow->SpitTimer()->isActive());
+    EXPECT_EQ(m_pWindow->SensorTimer()->interval(), 400);
+    EXPECT_TRUE(m_pWindow->SensorTimer()->isActive());
+    EXPECT_EQ(m_pWindow->FwUpdateCountdown(), 20);
+
+    // The dongle check ran and was waited for.
+    EXPECT_EQ(callsOf(QStringLiteral("lsusb")).size(), 1);
+    EXPECT_FALSE(m_Log.contains(QStringLiteral("ENC PWM Driver did NOT loaded")));
+}
+
+TEST_F(MainWindowTest, WithoutADriverTheServerRunsOnItsPrivateBlock)
+{
+    start(false);
+
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]MainWindow:  ENC PWM Driver did NOT loaded!!!")));
+    EXPECT_TRUE(g_SharedPrinterInfo->IsPrivateBlock());
+    EXPECT_TRUE(m_Root.exists("/opt2/prj"));
+    EXPECT_FALSE(m_Root.exists(HW_INFO_PATH));
+    EXPECT_EQ(m_pWindow->SpitInterval(), 36010000);
+    EXPECT_EQ(block()->qa.qa[QA_SPIT_HOURS], 10);
+
+    tick(3);
+    EXPECT_EQ(block()->status.state, PRT_NOT_READY);
+}
+
+TEST_F(MainWindowTest, TheSpitIntervalIsComputedTheSameWayEveryTime)
+{
+    m_Peer.block()->qa.qa[QA_SPIT_HOURS] = 1;
+    startOnDriver();
+    EXPECT_EQ(m_pWindow->SpitInterval(), 3610000);
+
+    struct Step {
+        quint8 hours;
+        qint32 interval;
+        bool logged;
+    } const steps[] = {
+        {1, 3610000, false},
+        {2, 7210000, true},
+        {255, 255 * 3600000 + 10000, true},
+        // A QA block reloaded with 0 must not make it spit every 10 s.
+        {0, 36010000, true},
+        {0, 36010000, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(int(s.hours));
+        block()->qa.qa[QA_SPIT_HOURS] = s.hours;
+        m_Peer.clearRecords();
+        m_Log.clear();
+        m_pWindow->slot_DoSpit();
+        EXPECT_EQ(m_pWindow->SpitInterval(), s.interval);
+        EXPECT_EQ(m_pWindow->SpitTimer()->interval(), s.interval);
+        EXPECT_TRUE(m_pWindow->SpitTimer()->isActive());
+        EXPECT_EQ(m_Log.contains(QStringLiteral("spit_time changed")), s.logged);
+        EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_SPIT});
+    }
+    EXPECT_EQ(block()->qa.qa[QA_SPIT_HOURS], 10);
+}
+
+TEST_F(MainWindowTest, TheMotorFreezePausesAboveTheSwathLimitAndResumesBelow)
+{
+    startOnDriver();
+    block()->status.state = PRT_PRINTING;
+
+    struct Step {
+        quint32 swaths;
+        quint8 state;
+        int freezeAfter;
+        QList<int> records;
+    } const steps[] = {
+        {1500, PRT_PRINTING, 0, {}},
+        {1501, PRT_PRINTING, 1, {PWMCMD_PAUSE}},
+        {1700, PRT_PRINTING, 1, {}},              // the pause record goes once
+        {1500, PRT_PAUSED_PRINTING, 1, {}},       // exactly the limit changes nothing
+        {1499, PRT_PAUSED_PRINTING, 0, {PWMCMD_RESUME}},
+        {1499, PRT_PAUSED_PRINTING, 0, {}},       // not printing, not frozen: not evaluated
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(testing::Message() << s.swaths << " state " << int(s.state));
+        m_Peer.setIoctlAnswer(GET_PRINTED_SWATH, le32(s.swaths));
+        block()->status.state = s.state;
+        m_Peer.clearRecords();
+        tick();
+        EXPECT_EQ(g_iPausePrintingMotorFreeze.load(), s.freezeAfter);
+        EXPECT_EQ(recordCodes(), s.records);
+    }
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]slot_sensorChkProcess: START PAUSE MOTOR FREEZE 1501")));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]slot_sensorChkProcess: STOP PAUSE MOTOR FREEZE 1499")));
+}
+
+TEST_F(MainWindowTest, APauseRequestedByAClientSuspendsTheFreezeRule)
+{
+    startOnDriver();
+    block()->status.state = PRT_PRINTING;
+    m_Peer.setIoctlAnswer(GET_PRINTED_SWATH, le32(4000));
+    g_iPausePrinting = 1;
+    tick(2);
+    EXPECT_EQ(ioctlCount(GET_PRINTED_SWATH), 0);
+    EXPECT_EQ(g_iPausePrintingMotorFreeze.load(), 0);
+
+    g_iPausePrinting = 0;
+    tick();
+    EXPECT_EQ(ioctlCount(GET_PRINTED_SWATH), 1);
+    EXPECT_EQ(g_iPausePrintingMotorFreeze.load(), 1);
+}
+
+TEST_F(MainWindowTest, TheDriversHardwareSaveRequestIsAnswered)
+{
+    startOnDriver();
+    block()->status.cut_count = 42;
+    block()->status.save_hw_info_request = 1;
+    tick();
+    EXPECT_EQ(block()->status.save_hw_info_request, 0);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("QTSERVER:FILE_ACTION_SAVE_HWINFO")));
+    const QByteArray file = m_Root.read(HW_INFO_PATH);
+    ASSERT_EQ(file.size(), 28);
+    quint32 words[7];
+    std::memcpy(words, file.constData(), 28);
+    EXPECT_EQ(words[2], 42u);
+}
+
+class FirmwareUpdateTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        m_Root.script("/usr/bin/fwupdate.sh", "echo \"installing $1\"\necho \"FW Update finished\"");
+        m_Root.write(FW_UPDATE_ARCHIVE, "archive");
+        g_fwversionToUpdate = QStringLiteral("2.0.1");
+    }
+
+    QString installedVersion() const
+    {
+        QSettings fw(m_Root.file("/home/root/fw.ini"), QSettings::IniFormat);
+        return fw.value("FWINFO/VERSION").toString();
+    }
+};
+
+TEST_F(FirmwareUpdateTest, AnUpdateWaitsTwentyTicksThenInstallsAndReboots)
+{
+    startOnDriver();
+    block()->status.state = PRT_READY;
+    block()->status.service_request = SVC_REQ_FW_UPDATE;
+
+    tick(20);
+    QStringList waits = m_Log.lines().filter(QStringLiteral("[TCPS] : Wait FW Update"));
+    ASSERT_EQ(waits.size(), 20);
+    EXPECT_EQ(waits.first(), QStringLiteral("[TCPS] : Wait FW Update 19 "));
+    EXPECT_EQ(waits.last(), QStringLiteral("[TCPS] : Wait FW Update 0 "));
+    EXPECT_TRUE(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).isEmpty());
+    EXPECT_EQ(block()->status.service_request, SVC_REQ_FW_UPDATE);
+
+    tick();
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
+    EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)), QList<QStringList>{{"2.0.1"}});
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("filename : /usr/bin/fwupdate.sh 2.0.1")));
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.1"));
+    EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 1);
+    EXPECT_EQ(s_Holds, QList<unsigned long>{60000});
+
+    // The countdown is not re-armed: a second request starts at once.
+    g_fwversionToUpdate = QStringLiteral("2.0.2");
+    block()->status.service_request = SVC_REQ_FW_UPDATE;
+    m_Log.clear();
+    tick();
+    EXPECT_TRUE(m_Log.lines().filter(QStringLiteral("Wait FW Update")).isEmpty());
+    EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).size(), 2);
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.2"));
+    EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 2);
+}
+
+TEST_F(FirmwareUpdateTest, AMissingArchiveOnlyLeavesTheUpdatingState)
+{
+    QFile::remove(m_Root.file(FW_UPDATE_ARCHIVE));
+    startOnDriver();
+    block()->status.service_request = SVC_REQ_FW_UPDATE;
+    tick(21);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[ERROR] USBCMD : /tmp/update.tar.gz doesn't exsited!")));
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
+    EXPECT_TRUE(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).isEmpty());
+    EXPECT_TRUE(callsOf(QStringLiteral("reboot")).isEmpty());
+    EXPECT_TRUE(s_Holds.isEmpty());
+}
+
+TEST_F(FirmwareUpdateTest, AScriptThatDoesNotFinishTheUpdateRebootsNothing)
+{
+    m_Root.script("/usr/bin/fwupdate.sh", "echo \"archive broken\"");
+    startOnDriver();
+    block()->status.service_request = SVC_REQ_FW_UPDATE;
+    tick(21);
+    EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).size(), 1);
+    EXPECT_TRUE(callsOf(QStringLiteral("reboot")).isEmpty());
+    EXPECT_NE(installedVersion(), QStringLiteral("2.0.1"));
+}
+
+TEST_F(MainWindowTest, AnUpdateFromAUsbStickRunsItsScriptAndReboots)
+{
+    startOnDriver();
+    // No stick: the request is dropped.
+    block()->status.service_request = SVC_REQ_USB_FW_UPDATE;
+    tick();
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("USBCMD : Failed to update printer")));
+    EXPECT_TRUE(callsOf(QStringLiteral("reboot")).isEmpty());
+
+    m_Root.write("/etc/mtab", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+    m_Root.script("/run/media/sda1/update/USB_FS_COPY_CMD.sh", "echo copied");
+    block()->status.service_request = SVC_REQ_USB_FW_UPDATE;
+    tick();
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_EQ(callsOf(QStringLiteral("/run/media/sda1/update/USB_FS_COPY_CMD.sh")).size(), 1);
+    EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 1);
+    EXPECT_EQ(s_Holds, QList<unsigned long>{60000});
+}
+
+TEST_F(MainWindowTest, TheStickScriptIsFoundInTheUpdateFolderOfTheLastStick)
+{
+    startOnDriver();
+    struct Case {
+        const char *name;
+        QByteArray mtab;
+        QStringList scripts;
+        int result;
+        QString path;
+    } const cases[] = {
+        {"no stick", "/dev/root / ext4 rw 0 0\n", {}, -1, ""},
+        {"stick without script", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
+         {"/run/media/sda1/update/other.sh"}, 0, ""},
+        {"script in any case", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
+         {"/run/media/sda1/update/Usb_Fs_Copy_Cmd.sh"}, 1,
+         "/run/media/sda1/update/Usb_Fs_Copy_Cmd.sh"},
+        {"the last stick decides",
+         "/dev/sda1 /run/media/sda1 vfat rw 0 0\n/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n",
+         {"/run/media/sda1/update/usb_fs_copy_cmd.sh", "/run/media/sdb1/update/x.sh"}, 0,
+         "/run/media/sda1/update/usb_fs_copy_cmd.sh"},
+        {"an empty line ends the scan",
+         "/dev/root / ext4 rw 0 0\n\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
+         {"/run/media/sda1/update/usb_fs_copy_cmd.sh"}, -1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_Root.file("/run")).removeRecursively();
+        m_Root.write("/etc/mtab", c.mtab);
+        for (const QString &s : c.scripts)
+            m_Root.script(s, "true");
+        QString path;
+        EXPECT_EQ(m_pWindow->FindUpgradeScripFile(path), c.result);
+        EXPECT_EQ(path, c.path);
+    }
+    QFile::remove(m_Root.file("/etc/mtab"));
+    QString path;
+    EXPECT_EQ(m_pWindow->FindUpgradeScripFile(path), -1);
+}
+
+TEST_F(MainWindowTest, TheDongleCheckRecordsWhatLsusbShows)
+{
+    struct Case {
+        const char *output;
+        int connected;
+    } const cases[] = {
+        {"Bus 001 Device 003: ID 0bda:8179 Realtek RTL8188EUS 802.11n Wireless Network Adapter", 1},
+        {"Bus 001 Device 003: ID 0bda:8179 Realtek RTL8188EUS", 0},
+        {"Bus 001 Device 002: ID 1d6b:0002 Linux Foundation 2.0 root hub", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        m_Root.script("/usr/bin/lsusb", QByteArray("echo '") + c.output + "'");
+        {
+            QSettings settings(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+            settings.setValue("PRINTERSETTINGS/WIFIUSBCONNECTED", 1 - c.connected);
+        }
+        m_pWindow.reset();
+        start(false);
+        EXPECT_EQ(g_AppConfig.m_iWifiUsbConnected, c.connected);
+        QSettings settings(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        EXPECT_EQ(settings.value("PRINTERSETTINGS/WIFIUSBCONNECTED").toInt(), c.connected);
+    }
+}
+
+class WifiStationTest : public MainWindowTest
+{
+protected:
+    void setWpaStatus(const QByteArray &text)
+    {
+        m_Root.script("/usr/sbin/wpa_cli", "printf '" + text + "'");
+    }
+};
+
+TEST_F(WifiStationTest, TheStationIsCheckedEveryTenTicksWhileASettingIsPending)
+{
+    setWpaStatus("wpa_state=COMPLETED\\nip_address=192.168.0.5\\n");
+    startOnDriver();
+    tick(12);
+    EXPECT_TRUE(callsOf(QStringLiteral("wpa_cli")).isEmpty());
+
+    g_iWiFiSettingStatus = WIFI_SETTING_CHECKING;
+    tick(5);
+    g_iWiFiSettingStatus = WIFI_SETTING_IDLE;   // the countdown starts over
+    tick();
+    g_iWiFiSettingStatus = WIFI_SETTING_CHECKING;
+    tick(9);
+    EXPECT_TRUE(callsOf(QStringLiteral("wpa_cli")).isEmpty());
+    tick();
+    EXPECT_EQ(callsOf(QStringLiteral("wpa_cli")), (QList<QStringList>{{"-i", "wlan0", "status"}}));
+    EXPECT_EQ(g_iWiFiSettingStatus.load(), WIFI_SETTING_IDLE);
+    EXPECT_EQ(g_iWiFiSettingFailCnt.load(), WIFI_CHECK_FAILS - 1);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR]slot_QProcessMsgFilter: WiFi Configuration is OK!!")));
+}
+
+TEST_F(WifiStationTest, AConnectionWithoutAddressRestartsTheNetworkOnce)
+{
+    setWpaStatus("wpa_state=COMPLETED\\n");
+    startOnDriver();
+    g_iWiFiSettingStatus = WIFI_SETTING_CHECKING;
+    g_iWiFiSettingFailCnt = 3;
+    tick(10);
+    EXPECT_EQ(callsOf(QStringLiteral("killall")), (QList<QStringList>{{"-9", "udhcpc"}}));
+    EXPECT_EQ(callsOf(QStringLiteral("/etc/init.d/networking")),
+              (QList<QStringList>{{"stop"}, {"start"}}));
+    // The fail count starts over, then this check counts.
+    EXPECT_EQ(g_iWiFiSettingFailCnt.load(), WIFI_CHECK_FAILS - 1);
+    EXPECT_EQ(g_iWiFiSettingStatus.load(), WIFI_SETTING_CHECKING);
+}
+
+TEST_F(WifiStationTest, ASettingThatNeverConnectsFailsWhenTheChecksRunOut)
+{
+    setWpaStatus("wpa_state=SCANNING\\n");
+    startOnDriver();
+    g_iWiFiSettingStatus = WIFI_SETTING_CHECKING;
+    g_iWiFiSettingFailCnt = 1;
+    tick(10);       // checked with one left: still pending
+    EXPECT_EQ(g_iWiFiSettingStatus.load(), WIFI_SETTING_CHECKING);
+    EXPECT_EQ(g_iWiFiSettingFailCnt.load(), 0);
+    tick(10);       // checked with none left: failed
+    EXPECT_EQ(g_iWiFiSettingStatus.load(), WIFI_SETTING_FAILED);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("WiFi Setting Failed!!!")));
+    EXPECT_TRUE(callsOf(QStringLiteral("killall")).isEmpty());
+
+    // No more checks once it failed.
+    tick(20);
+    EXPECT_EQ(callsOf(QStringLiteral("wpa_cli")).size(), 2);
+}
+
+}  // namespace
