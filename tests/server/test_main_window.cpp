@@ -4,9 +4,11 @@
 #include "main_window.h"
 #include "printer_status_fixture.h"
 
+#include "job_parser.h"
 #include "job_parser_globals.h"
 #include "printer_status.h"
 #include "process_runner.h"
+#include "tcp_test_support.h"
 
 #include <QSettings>
 #include <QTimer>
@@ -240,6 +242,23 @@ TEST_F(MainWindowTest, TheMotorFreezePausesAboveTheSwathLimitAndResumesBelow)
     }
     EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]slot_sensorChkProcess: START PAUSE MOTOR FREEZE 1501")));
     EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]slot_sensorChkProcess: STOP PAUSE MOTOR FREEZE 1499")));
+}
+
+TEST_F(MainWindowTest, APanelSeesTheFreezeAsWaitingWhilePrinting)
+{
+    startOnDriver();
+    block()->status.state = PRT_PRINTING;
+    m_Peer.setIoctlAnswer(GET_PRINTED_SWATH, le32(1501));
+    tick();
+    ASSERT_EQ(g_iPausePrintingMotorFreeze.load(), 1);
+
+    QByteArray replies;
+    QByteArray request = frameBytes(CMD_GETSTATUS1);
+    m_pWindow->LocalParser()->parser_entry(
+        &request, [&](const char *bytes, int length) { replies.append(bytes, length); });
+    ASSERT_EQ(replies.size(), PACKET_SIZE);
+    EXPECT_EQ(PacketRecord<_GetStatus2Body_>(frameAt(replies, 0)).PrinterState,
+              PRINTER_STATE_WAIT_PRINTING);
 }
 
 TEST_F(MainWindowTest, APauseRequestedByAClientSuspendsTheFreezeRule)
