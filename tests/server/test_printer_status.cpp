@@ -348,7 +348,7 @@ TEST_F(PrinterStatusTest, TheDropFileKeepsTheTenNewestPens)
 
 TEST_F(PrinterStatusTest, TheDropFileGrowsRecordByRecord)
 {
-    // A trailing piece is not a record: the next one is written over it.
+    // Trailing bytes short of a record are not one: the next record is written over them.
     m_Root.write(INK_DROP_DATA_PATH, dropRecord(1, 1, 1, 1, 0) + QByteArray(7, '\x5a'));
     m_Status.SaveInkDropDataVer2(2, 2, 2, 2, 0);
     EXPECT_EQ(dropFile(), dropRecord(1, 1, 1, 1, 0) + dropRecord(2, 2, 2, 2, 0));
