@@ -67,6 +67,8 @@ static bool set_pending_locked(uint32_t bits)
 	return rises;
 }
 
+static bool advance_locked(uint64_t now_ns);
+
 static uint32_t read_locked(uint64_t offset)
 {
 	unsigned int ch;
@@ -105,6 +107,28 @@ static uint32_t mmio_read(void *opaque, uint64_t offset, unsigned int width)
 	return value;
 }
 
+/*
+ * A write that switches an output on or off or programs the feed's pulses
+ * first brings the channels up to the present, so that a channel counts
+ * from the write that starts it to the one that stops it. Other accesses
+ * leave time to the clock: an interrupt handler's acknowledgements and
+ * re-reads take no simulated time, as they take next to none on the board,
+ * and so never see pulses that its own slowness on this machine would add.
+ */
+static bool switches_channels(uint64_t offset, uint32_t value)
+{
+	switch (offset) {
+	case FPGA_ENC_SET:
+		return (value & 0x1Fu & ~fpga.ctrl) != 0;
+	case FPGA_ENC_CLR:
+		return (value & 0x1Fu & fpga.ctrl) != 0;
+	case FPGA_PULSE:
+		return true;
+	default:
+		return false;
+	}
+}
+
 static void ctrl_set_locked(uint32_t bits)
 {
 	uint32_t starting = bits & ~fpga.ctrl & 0x1Fu;
@@ -122,9 +146,12 @@ static void ctrl_set_locked(uint32_t bits)
 
 static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned int width)
 {
+	bool rises;
+
 	(void)opaque;
 	(void)width;
 	pthread_mutex_lock(&fpga.lock);
+	rises = switches_channels(offset, value) && advance_locked(hostk_clock_now_ns());
 	log_access(true, offset, value);
 	if (offset < 5 * 4) {
 		fpga.word[offset / 4] = value;
@@ -139,6 +166,8 @@ static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned i
 		fpga.pulse = value;
 	}
 	pthread_mutex_unlock(&fpga.lock);
+	if (rises)
+		hostk_irq_raise(BOARD_IRQ_PWM);
 }
 
 /* Runs the channels up to now; returns true when the PWM line has risen. */

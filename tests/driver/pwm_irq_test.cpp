@@ -115,7 +115,8 @@ TEST_F(PwmIrq, Channel16IsRefreshedOnlyByTheCarriageChannelAtCountFive)
 
 TEST_F(PwmIrq, AStepOfTheStationAfterItsMoveSwitchesTheStationOff)
 {
-    svc_pwm_period_set(40000);
+    // enabled without a period: the channel makes no steps of its own
+    svc_pwm_period_set(0);
     svc_pwm_int_enable();
     svc_pwm_enable();
     const int before = drv_motor_field("svc_irq_cnt");
