@@ -1,15 +1,85 @@
 #include "widget.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
+#include "cdialog_menu.h"
+#include "cdialog_password.h"
 #include "cpaneltime.h"
+#include "dialog_demo_menu.h"
+#include "dialog_vyxvotelogo.h"
+#include "imagedialog.h"
+#include "printer_test.h"
+#include "protocol_printer.h"
+#include "sensor_test.h"
+#include "settings_app.h"
+#include "setqadialog.h"
+#include "tavo_path.h"
+#include "ui_widget.h"
 
 Widget* g_me = nullptr;
 
 namespace {
+
 constexpr int STATUS_POLL_MS = 1000;
 constexpr int FW_VERSION_RETRY_MS = 2000;
-constexpr uint8_t IFACE_STATUS_SETTING = IFACE_SETTING_BUSY;
+constexpr int VENDORFUNC_VYXTA_LOGO = 3;
+constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
+
+constexpr int FEED_AMOUNT = 1000;
+constexpr int FEED_AND_CUT_AMOUNT = 5000;
+constexpr int FEED_MODE_FEED = 0;
+constexpr int FEED_MODE_CUT = 1;
+constexpr int CARTRIDGE_INSTALL = 1;
+constexpr int CARTRIDGE_CHANGE = 0;
+
+// Texts of the status lines.
+const char kInkChecking[] = "INK : checking...";
+const char kPaperChecking[] = "PAPER : checking...";
+const char kPrinterChecking[] = "PRINTER : checking...";
+const char kFwChecking[] = "FW Build Date : Checking...";
+const char kInkPrefix[] = "INK     : ";
+const char kPaperPrefix[] = "PAPER : ";
+const char kPrinterPrefix[] = "PRINTER : ";
+const char kFwLine[] = "FW Build Date : %1 (%2)";
+const char kNetStation[] = "Network Adaptor : WiFi (Station)";
+const char kNetAccessPoint[] = "Network Adaptor : WiFi (AP) : ";
+const char kNetEthernet[] = "Network Adaptor : Ethernet (USB)";
+const char kNetNothing[] = "Network Adaptor : Nothing";
+const char kNetSetting[] = "setting...";
+const char kNetError[] = "Error";
+const char kInkEmpty[] = "<font color:red> Empty </font>";
+const char kInkLevel[] = "<font color:black> %1% </font>";
+// The bars fill from the bottom up to the lowest ink level: white above
+// y1 = %1, the ink's colour below.
+const char kInkBarStyle[] =
+    "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
+    "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:%1, x2:0 y2:1, stop:0 white, "
+    "stop:1 %2);}";
+
+const char kVorelFile[] = "tavo.vorel";
+const char kVorelPattern[] = "*.vorel";
+const char kMtabPath[] = "/etc/mtab";
+const char kUsbMountPrefix[] = "/run/media/sd";
+
+int s_iCornerPresses = 0;
+
+// Screens opened from the main screen by a service path.
+constexpr Qt::WindowFlags kServiceScreenFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
+void RunServiceScreen(QDialog& screen)
+{
+    screen.setWindowFlags(kServiceScreenFlags);
+    screen.setModal(true);
+    screen.exec();
+}
+
 }  // namespace
 
 void SendDataToPrinterCB(const char* data, int len)
@@ -18,19 +88,43 @@ void SendDataToPrinterCB(const char* data, int len)
         g_me->SendDataToPrinter(data, len);
 }
 
-Widget::Widget(QWidget* listener) : QWidget(nullptr)
+Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
 {
+    Q_INIT_RESOURCE(panel_core);
+    m_bFwVersionShown = 0;
     if (listener != nullptr)
         installEventFilter(listener);
+    ui->setupUi(this);
+    setAttribute(Qt::WA_StyledBackground, true);
+    // The pictures lie behind their buttons so that a press reaches the button.
+    ui->label->lower();
+    ui->label_2->lower();
 
     qInfo("[APP][INFO]%s: Application initialization..........", "Widget");
     g_me = this;
+
+    ui->lbl_InkStatus->setText(QString::fromLatin1(kInkChecking));
+    ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperChecking));
+    ui->lbl_PrinterStatus->setText(QString::fromLatin1(kPrinterChecking));
+    ui->pushButton->hide();
+    ui->lblUpdateDate->setText(QString::fromLatin1(kFwChecking));
+    ui->groupBox_2->show();
+    ui->lblC->show();
+    ui->lblM->show();
+    ui->lblY->show();
 
     CTavoPrinter* link = CreatePrinterLink(this, SendDataToPrinterCB);
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);
 
     ConnectPrintServer(this);
     QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
+
+    if (g_AppConfig.m_iVendorFunction == VENDORFUNC_VYXTA_LOGO) {
+        dialog_vyxvotelogo logo(nullptr);
+        logo.exec();
+    } else {
+        ui->btnVyxLogo->hide();
+    }
 
     qInfo("[APP][INFO]%s:  Finished Init", "Widget");
 }
@@ -39,6 +133,12 @@ Widget::~Widget()
 {
     if (g_me == this)
         g_me = nullptr;
+    delete ui;
+}
+
+int Widget::CornerPressCount()
+{
+    return s_iCornerPresses;
 }
 
 void Widget::OnPrintServerConnected()
@@ -69,7 +169,7 @@ void Widget::timercb_InitSettings()
 void Widget::timer_update_printer_status()
 {
     g_PtrCtrl->GetStatus1();
-    if (g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings).SettingStatus == IFACE_STATUS_SETTING)
+    if (g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
         g_PtrCtrl->GetIFSettings();
     QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
 }
@@ -82,16 +182,56 @@ void Widget::slot_printer_event(int iEvt)
         update_printer_status(&body);
         break;
     }
+    case CMD_GET_IF_SETTINGS:
+        qInfo("[APP][INFO]%s: Arrived CMD_GET_IF_SETTINGS", "slot_printer_event");
+        ShowNetworkLine();
+        qInfo("[APP][INFO]%s: End CMD_GET_IF_SETTINGS", "slot_printer_event");
+        break;
     case CMD_GET_PRINTER_SETTINGS:
         qInfo("[APP][INFO]%s: Arrived CMD_GET_PRINTER_SETTINGS", "slot_printer_event");
         break;
     case CMD_GET_FWVERSION:
         qInfo("[APP][INFO]%s: Set UI FW Version", "slot_printer_event");
+        ShowFirmwareLine();
         m_bFwVersionShown = 1;
         break;
     default:
         break;
     }
+}
+
+void Widget::ShowNetworkLine()
+{
+    const _Interface_Settings_ iface = g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings);
+    const _Interface_WiFi_Extra_Settings_ wifi = g_PtrCtrl->Snapshot(g_PtrCtrl->m_WiFiSettings);
+    const QString address = QString::fromLatin1(iface.IpAddress, qstrnlen(iface.IpAddress, sizeof iface.IpAddress));
+
+    QString line;
+    if (iface.IfaceSelected == IFACE_WIFI && wifi.WiFiMode != WIFI_MODE_ACCESS_POINT) {
+        qInfo("[APP][INFO]%s: status = %d, ip %s dhcp = %d", "slot_printer_event", iface.SettingStatus,
+              qPrintable(address), iface.Dhcp);
+        QString state;
+        if (iface.SettingStatus == IFACE_SETTING_BUSY)
+            state = QString::fromLatin1(kNetSetting);
+        else if (iface.SettingStatus == IFACE_SETTING_FAILED)
+            state = QString::fromLatin1(kNetError);
+        line = QString::fromLatin1(kNetStation) + address + QLatin1Char(' ') + state;
+    } else if (iface.IfaceSelected == IFACE_WIFI) {
+        line = QString::fromLatin1(kNetAccessPoint) +
+               QString::fromUtf8(wifi.WiFiSsid, qstrnlen(wifi.WiFiSsid, sizeof wifi.WiFiSsid));
+    } else if (iface.IfaceSelected == IFACE_ETHERNET) {
+        line = QString::fromLatin1(kNetEthernet);
+    } else {
+        line = QString::fromLatin1(kNetNothing);
+    }
+    ui->lblWiFiStatus->setText(line);
+}
+
+void Widget::ShowFirmwareLine()
+{
+    const QString version = QString::fromLatin1(g_PtrCtrl->FwVersionText());
+    const int vendor = g_PtrCtrl->Snapshot(g_PtrCtrl->m_iServerVendor);
+    ui->lblUpdateDate->setText(QString::fromLatin1(kFwLine).arg(version).arg(vendor));
 }
 
 void Widget::update_printer_status(const _GetStatus2Body_* body)
@@ -106,4 +246,201 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
         g_PtrCtrl->GetMediaInfo();
     }
     m_StatusBody = *body;
+
+    ui->lbl_InkStatus->setText(QString::fromLatin1(kInkPrefix) + get_inkstatus_str(body->InkState));
+    ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
+    QString printer = QString::fromLatin1(kPrinterPrefix) + get_printerstatus_str(body->PrinterState);
+    if (body->PrinterState == PRINTER_STATE_ERROR)
+        printer += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(body->ErrorBits)) + QLatin1Char(')');
+    ui->lbl_PrinterStatus->setText(printer);
+
+    ShowInkLevel(*body);
+}
+
+void Widget::ShowInkLevel(const _GetStatus2Body_& body)
+{
+    // All three bars show the lowest colour: the pen is changed as a whole.
+    double level = 0.0;
+    if (body.InkState == 1) {
+        level = std::min({static_cast<double>(body.InkPercent[0]), static_cast<double>(body.InkPercent[1]),
+                          static_cast<double>(body.InkPercent[2])});
+    }
+    const double f = 1.0 - level / 100.0;
+    const QString top = QString::number(f, 'f', 2);
+    ui->lblC->setText(QString());
+    ui->lblC->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QStringLiteral("cyan")));
+    ui->lblM->setText(QString());
+    ui->lblM->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QStringLiteral("magenta")));
+    ui->lblY->setText(QString());
+    ui->lblY->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QStringLiteral("yellow")));
+
+    if ((1.0 - f) * 100.0 < 1.0)
+        ui->lblInkDesc->setText(QString::fromLatin1(kInkEmpty));
+    else
+        ui->lblInkDesc->setText(QString::fromLatin1(kInkLevel).arg(static_cast<int>(std::ceil(level))));
+}
+
+// ---- printer buttons ----------------------------------------------------------
+
+void Widget::on_btnHeadCleaning_clicked()
+{
+    g_PtrCtrl->HeadCleaning();
+}
+
+void Widget::on_btnInstallInk_clicked()
+{
+    g_PtrCtrl->CartridgeChange(CARTRIDGE_INSTALL);
+}
+
+void Widget::on_btnFeed_clicked()
+{
+    g_PtrCtrl->FeedPaper(FEED_AMOUNT, FEED_MODE_FEED);
+}
+
+void Widget::on_btnCutPaper_clicked()
+{
+    g_PtrCtrl->CutPaper();
+}
+
+void Widget::on_btnEjectPaper_clicked()
+{
+    g_PtrCtrl->EjectPaper();
+}
+
+void Widget::on_btnPaperAlign_clicked()
+{
+    g_PtrCtrl->AlignPaper();
+}
+
+void Widget::on_btnCheckPrinter_clicked()
+{
+    g_PtrCtrl->RecoverStatus();
+}
+
+void Widget::on_btnChangeInk_clicked()
+{
+    g_PtrCtrl->CartridgeChange(CARTRIDGE_CHANGE);
+}
+
+void Widget::on_btnStopPrinting_clicked()
+{
+    g_PtrCtrl->StopPrinting();
+}
+
+void Widget::on_btFeed_Cut_clicked()
+{
+    g_PtrCtrl->FeedPaper(FEED_AND_CUT_AMOUNT, FEED_MODE_CUT);
+}
+
+void Widget::on_btnInsertFrontCard_clicked()
+{
+    g_PtrCtrl->DoInsertPaperFront();
+}
+
+// ---- screen buttons -------------------------------------------------------------
+
+void Widget::on_btPharmacy_clicked()
+{
+    dialog_demo_menu menu(this);
+    menu.setModal(true);
+    menu.exec();
+}
+
+void Widget::on_btImage_clicked()
+{
+    ImageDialog screen(this);
+    RunServiceScreen(screen);
+}
+
+void Widget::on_pushButton_clicked()
+{
+    printer_test hub(this);
+    RunServiceScreen(hub);
+}
+
+void Widget::on_btnMenu_clicked()
+{
+    {
+        CDialog_Menu menu(this);
+        menu.exec();
+    }
+    if (g_devmenu_show) {
+        ui->pushButton->setEnabled(true);
+        ui->pushButton->show();
+    }
+}
+
+void Widget::on_btnVyxLogo_clicked()
+{
+    dialog_vyxvotelogo logo(nullptr);
+    logo.exec();
+}
+
+// ---- hidden corner ----------------------------------------------------------------
+
+void Widget::mousePressEvent(QMouseEvent* event)
+{
+    const int x = qRound(event->localPos().x());
+    const int y = qRound(event->localPos().y());
+    qDebug("[RIR]%s:  %d %d", "mousePressEvent", x, y);
+
+    if (x <= CORNER_MAX_X && y >= CORNER_MIN_Y)
+        ++s_iCornerPresses;
+    if (s_iCornerPresses >= CORNER_PRESSES) {
+        s_iCornerPresses = 0;
+        g_iServiceMenu_show = SERVICE_MENU_NONE;
+        g_devmenu_show = false;
+        {
+            CDialog_password password(nullptr);
+            password.exec();
+        }
+        OpenServiceScreen();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Widget::OpenServiceScreen()
+{
+    if (g_iServiceMenu_show == SERVICE_MENU_SENSOR) {
+        sensor_test screen(this);
+        RunServiceScreen(screen);
+    } else if (g_iServiceMenu_show == SERVICE_MENU_QA) {
+        setQaDialog screen(this);
+        RunServiceScreen(screen);
+    } else if (g_devmenu_show) {
+        qInfo("[APP][INFO]%s: Start Test Dialog..", "mousePressEvent");
+        printer_test hub(this);
+        RunServiceScreen(hub);
+    }
+}
+
+// ---- developer file searches ---------------------------------------------------
+
+bool Widget::FindDevFile()
+{
+    const QStringList files = QDir::current().entryList(QStringList() << QString::fromLatin1(kVorelPattern),
+                                                        QDir::Files);
+    return files.contains(QString::fromLatin1(kVorelFile));
+}
+
+bool Widget::FindusbDevFile()
+{
+    QFile mtab(tavo::path(QString::fromLatin1(kMtabPath)));
+    if (!mtab.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool found = false;
+    QTextStream in(&mtab);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().trimmed().split(QLatin1Char(' '));
+        if (fields.size() < 2)
+            break;
+        const QString mount = fields.at(1);
+        if (!mount.contains(QLatin1String(kUsbMountPrefix)))
+            continue;
+        const QStringList files = QDir(tavo::path(mount))
+                                      .entryList(QStringList() << QString::fromLatin1(kVorelPattern), QDir::Files);
+        if (files.contains(QString::fromLatin1(kVorelFile)))
+            found = true;
+    }
+    return found;
 }

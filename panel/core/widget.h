@@ -2,14 +2,29 @@
 // the Ukt (2) and ballot (5) editions.
 //
 // It owns the link to the print server (CMainScreenBase), polls the printer
-// status once a second into its status copy, and asks for the firmware version
-// until it arrives. Its form, status lines and controls build on this.
+// status once a second and shows it as the INK, PAPER and PRINTER lines, the
+// ink bars, the network line and the firmware line; it asks for the firmware
+// version until it arrives. Its eleven printer buttons each send one request;
+// the other buttons open the image print screen, the demo menu, the system
+// menu, the factory test hub and the edition logo. Ten presses in the lower
+// left corner open the access-code dialog, after which the service screen the
+// code grants is shown.
 #ifndef TAVOLIN_WIDGET_H
 #define TAVOLIN_WIDGET_H
 
 #include <QWidget>
 
 #include "cmainscreenbase.h"
+
+namespace Ui {
+class Widget;
+}
+
+// The hidden corner: presses with x <= 99 and y > 450 in the screen's own
+// coordinates count; the tenth opens the access-code dialog.
+constexpr int CORNER_MAX_X = 99;
+constexpr int CORNER_MIN_Y = 451;
+constexpr int CORNER_PRESSES = 10;
 
 class Widget : public QWidget, public CMainScreenBase
 {
@@ -23,18 +38,55 @@ public:
 
     // First requests once the connection is up.
     void init_printer_settings();
-    // Takes a status body into the status copy.
+    // Takes a status body into the status copy and the status lines.
     void update_printer_status(const _GetStatus2Body_* body);
 
-    int m_bFwVersionShown = 0;   // 1 once a firmware-version reply has come
+    // Whether "tavo.vorel" lies in the working folder, or on a mounted USB
+    // stick. No screen asks yet.
+    bool FindDevFile();
+    bool FindusbDevFile();
+
+    // Corner presses counted towards the next access-code dialog.
+    static int CornerPressCount();
+
+    int m_bFwVersionShown = 0;   // 1 once a firmware-version reply has been shown
 
 public slots:
     void slot_printer_event(int iEvt);
     void timer_update_printer_status();
     void timercb_InitSettings();
 
+private slots:
+    void on_btnHeadCleaning_clicked();
+    void on_btnInstallInk_clicked();
+    void on_btnFeed_clicked();
+    void on_btnCutPaper_clicked();
+    void on_btnEjectPaper_clicked();
+    void on_btnPaperAlign_clicked();
+    void on_btnCheckPrinter_clicked();
+    void on_btnChangeInk_clicked();
+    void on_btnStopPrinting_clicked();
+    void on_btFeed_Cut_clicked();
+    void on_btnInsertFrontCard_clicked();
+
+    void on_btPharmacy_clicked();
+    void on_btImage_clicked();
+    void on_pushButton_clicked();
+    void on_btnMenu_clicked();
+    void on_btnVyxLogo_clicked();
+
 protected:
     void OnPrintServerConnected() override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void ShowNetworkLine();
+    void ShowFirmwareLine();
+    void ShowInkLevel(const _GetStatus2Body_& body);
+    // The service screen the access-code dialog granted, if any.
+    void OpenServiceScreen();
+
+    Ui::Widget* ui;
 };
 
 extern Widget* g_me;

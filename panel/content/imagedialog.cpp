@@ -1,0 +1,3 @@
+#include "imagedialog.h"
+
+ImageDialog::ImageDialog(QWidget* parent) : QDialog(parent) {}

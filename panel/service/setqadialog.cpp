@@ -1,0 +1,19 @@
+#include "setqadialog.h"
+
+#include <QFile>
+
+#include "printer_info.h"
+#include "tavo_path.h"
+
+const char* const kQaFilePath = "/opt/prj/tavolinQA.bin";
+
+setQaDialog::setQaDialog(QWidget* parent) : QDialog(parent), m_QaBlock(QA_BLOCK_SIZE, '\0')
+{
+    QFile file(tavo::path(QString::fromLatin1(kQaFilePath)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("[RIR][WARN]%s: can not open %s", "setQaDialog", kQaFilePath);
+        return;
+    }
+    const QByteArray bytes = file.read(QA_BLOCK_SIZE);
+    m_QaBlock.replace(0, bytes.size(), bytes);
+}

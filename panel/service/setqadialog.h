@@ -1,0 +1,24 @@
+// setqadialog.h - the editor of the QA parameter block ("/opt/prj/tavolinQA.bin").
+//
+// On construction it reads the 184-byte block from the file. The Name/Value
+// table, the save and the reload request come with the editor's own work.
+#ifndef TAVOLIN_SETQADIALOG_H
+#define TAVOLIN_SETQADIALOG_H
+
+#include <QByteArray>
+#include <QDialog>
+
+extern const char* const kQaFilePath;   // "/opt/prj/tavolinQA.bin"
+
+class setQaDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit setQaDialog(QWidget* parent = nullptr);
+
+    // The block as read, zero-filled past what the file held.
+    QByteArray m_QaBlock;
+};
+
+#endif  // TAVOLIN_SETQADIALOG_H
