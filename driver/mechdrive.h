@@ -150,6 +150,14 @@ void encpwm_set_servicing_cmd(u8 mode);
 #define CTRL_SVC_INT            0x080
 #define CTRL_ENC_RESET          0x400
 
+/* interrupt pending bits of channels 0..4, acknowledged through enc_reg_clr */
+#define PEND_CR                 0x010000
+#define PEND_FHU                0x020000
+#define PEND_SVC                0x040000
+#define PEND_CUT                0x080000
+#define PEND_LCD                0x100000
+#define PEND_ALL                0x1F0000
+
 #define BUSY_FHU                0x1
 #define BUSY_CR                 0x2
 #define BUSY_SVC                0x4

@@ -19,14 +19,6 @@
 #define FHU_PULSE_IDLE          0x40000000u
 #define ENC_ZERO_ATTEMPTS       100
 
-#define PEND_SHIFT              16
-#define PEND_CR                 0x010000u
-#define PEND_FHU                0x020000u
-#define PEND_SVC                0x040000u
-#define PEND_CUT                0x080000u
-#define PEND_LCD                0x100000u
-#define PEND_ALL                0x1F0000u
-
 #define SENSOR_POLL_EVERY       10      /* PWM interrupts per sensor poll */
 #define ADC16_REFRESH_AT        5
 #define XADC_ADC16              16

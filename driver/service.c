@@ -12,7 +12,6 @@
 
 #include "mechdrive.h"
 
-#define PEND_SVC                0x040000u
 
 /* Service-station step, from pwm_irq on a channel-2 interrupt. */
 void svc_step_isr(void)
