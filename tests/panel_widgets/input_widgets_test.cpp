@@ -1,0 +1,396 @@
+// The panel's input widgets: the on-screen keyboard, the numeric pad, the
+// access-code dialog, the radio chooser, the tap-reporting line edit and the
+// picture label.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <vector>
+
+#include "cdialog_password.h"
+#include "cimglabel.h"
+#include "keyboard.h"
+#include "modal_driver.h"
+#include "numkeydialog.h"
+#include "tavo_path.h"
+#include "vorellineedit.h"
+#include "vorelradiobtdialog.h"
+
+namespace {
+
+// ---- keyboard ---------------------------------------------------------------
+
+QPushButton* Key(QDialog& dialog, const char* name)
+{
+    auto* key = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+    EXPECT_NE(key, nullptr) << name;
+    return key;
+}
+
+// Presses the named keys in order ("shift", "Buttona", "char_2", ...).
+void Press(QDialog& dialog, std::initializer_list<const char*> keys)
+{
+    for (const char* name : keys) {
+        QPushButton* key = Key(dialog, name);
+        if (key != nullptr)
+            key->click();
+    }
+}
+
+QString Display(QDialog& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit"))->text();
+}
+
+TEST(Keyboard, ShiftIsOneShotAndSpaceOrBackslashDoNotConsumeIt)
+{
+    struct Case {
+        std::vector<const char*> keys;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {{"shift", "Buttona"}, "A"},
+        {{"shift", "shift", "Buttona", "Buttonb"}, "Ab"},
+        {{"shift", "space", "Buttona"}, " A"},
+        {{"Button1", "shift", "Button2", "Buttonq"}, "12q"},     // a digit consumes the shift
+        {{"char_2", "Buttona", "char_2", "Buttonb"}, "\\b"},     // the backslash key
+        {{"char_2", "shift", "Buttona", "Buttonz", "char_2", "Buttonc"}, "\\<c"},
+        {{"char_2", "Button8", "Button0", "Buttonl", "Buttonm"}, "&`"},   // "&&" is one ampersand; empty keys add nothing
+    };
+    for (const Case& c : cases) {
+        Keyboard keyboard;
+        for (const char* name : c.keys)
+            Key(keyboard, name)->click();
+        EXPECT_EQ(keyboard.m_strBuffer, QString::fromUtf8(c.typed));
+        EXPECT_EQ(Display(keyboard), QString::fromUtf8(c.typed));
+    }
+}
+
+TEST(Keyboard, CaptionsFollowShiftAndTheSymbolLayer)
+{
+    Keyboard keyboard;
+    Press(keyboard, {"shift"});
+    EXPECT_EQ(Key(keyboard, "Buttonq")->text(), "Q");
+    EXPECT_EQ(Key(keyboard, "Button1")->text(), "1");
+    Press(keyboard, {"Buttonq"});
+    EXPECT_EQ(keyboard.m_strBuffer, "Q");
+    EXPECT_EQ(Key(keyboard, "Buttonq")->text(), "q") << "shift is consumed";
+
+    Press(keyboard, {"char_2"});
+    EXPECT_EQ(Key(keyboard, "Buttonq")->text(), "(");
+    EXPECT_EQ(Key(keyboard, "Button8")->text(), "&&");
+    EXPECT_EQ(Key(keyboard, "Buttonl")->text(), "");
+    EXPECT_EQ(Key(keyboard, "Buttonm")->text(), "");
+    EXPECT_EQ(keyboard.m_bCharMode, 1);
+
+    // Shift in the symbol layer keeps the symbols; leaving the layer shows capitals.
+    Press(keyboard, {"shift"});
+    EXPECT_EQ(Key(keyboard, "Buttonq")->text(), "(");
+    Press(keyboard, {"char_2"});
+    EXPECT_EQ(Key(keyboard, "Buttonq")->text(), "Q");
+    EXPECT_EQ(Key(keyboard, "Button0")->text(), "0");
+    Press(keyboard, {"Buttonw"});
+    EXPECT_EQ(keyboard.m_strBuffer, "QW");
+
+    // A pending shift is consumed by an empty symbol key.
+    Keyboard other;
+    Press(other, {"char_2", "shift", "Buttonn", "char_2", "Buttona"});
+    EXPECT_EQ(other.m_strBuffer, "a");
+}
+
+TEST(Keyboard, EnterWritesTheTargetCancelLeavesItBackAndClearEditTheBuffer)
+{
+    QLineEdit target;
+    target.setText("old");
+    {
+        Keyboard keyboard;
+        keyboard.setLineEdit(&target);
+        EXPECT_EQ(keyboard.m_strBuffer, "") << "the target's text is not loaded";
+        Press(keyboard, {"Buttonx", "Buttony", "cancel"});
+        EXPECT_EQ(target.text(), "old");
+    }
+    {
+        Keyboard keyboard;
+        keyboard.setLineEdit(&target);
+        Press(keyboard, {"backButton"});
+        EXPECT_EQ(keyboard.m_strBuffer, "");
+        Press(keyboard, {"Buttona", "Buttonb", "Buttonc", "backButton", "Buttond"});
+        EXPECT_EQ(keyboard.m_strBuffer, "abd");
+        Press(keyboard, {"clear", "Button7", "enterButton"});
+        EXPECT_EQ(target.text(), "7");
+        EXPECT_EQ(keyboard.m_strBuffer, "");
+    }
+    {
+        Keyboard keyboard;
+        keyboard.setLineEdit(&target);
+        Press(keyboard, {"enterButton"});
+        EXPECT_EQ(target.text(), "") << "Enter with an empty buffer empties the target";
+    }
+    {
+        Keyboard keyboard;
+        keyboard.setLineEdit(&target);
+        keyboard.KeyboardSetText("pre");
+        Press(keyboard, {"Buttons"});
+        EXPECT_EQ(Display(keyboard), "pres");
+        keyboard.findChild<QLineEdit*>("lineEdit")->setText("typed");
+        EXPECT_EQ(keyboard.m_strBuffer, "typed") << "the display edited directly is the buffer";
+        QTest::keyClick(keyboard.findChild<QLineEdit*>("lineEdit"), Qt::Key_Return);
+        EXPECT_EQ(target.text(), "typed");
+    }
+}
+
+// ---- numeric pad -------------------------------------------------------------
+
+struct NumpadCase {
+    const char* field;
+    std::vector<const char*> keys;   // the last one ends the pad
+    const char* final;
+    std::vector<const char*> passedThrough;   // texts the field showed before the final one
+};
+
+TEST(NumericPad, EntryRules)
+{
+    const NumpadCase cases[] = {
+        {"30", {"Button5", "enterButton"}, "305", {}},
+        {"30", {"clear", "Button5", "enterButton"}, "05", {}},
+        {"", {"Button5", "enterButton"}, "05", {}},
+        {"30", {"clear", "enterButton"}, "0", {"01"}},
+        {"3", {"backButton", "backButton", "enterButton"}, "", {"01"}},
+        {"", {"Button_m", "Button5", "enterButton"}, "0-5", {}},
+        {"", {"clear", "backButton", "Button_m", "Button5", "enterButton"}, "-5", {"1"}},
+        {"", {"ButtonDot", "Button_p", "Button9", "enterButton"}, "0.+9", {}},
+        {"30", {"Button5", "cancel"}, "30", {}},
+    };
+    for (const NumpadCase& c : cases) {
+        QLineEdit field;
+        field.setText(QString::fromLatin1(c.field));
+        QStringList shown;
+        QObject::connect(&field, &QLineEdit::textChanged, [&](const QString& t) { shown << t; });
+        numkeyDialog pad;
+        EXPECT_EQ(pad.m_strBuffer, "0");
+        pad.setLineEdit(&field);
+        EXPECT_EQ(pad.m_strBuffer, c.field[0] ? QString::fromLatin1(c.field) : QStringLiteral("0"));
+        for (const char* name : c.keys)
+            Key(pad, name)->click();
+        EXPECT_EQ(field.text(), QString::fromLatin1(c.final)) << c.field;
+        QStringList expected;
+        for (const char* t : c.passedThrough)
+            expected << QString::fromLatin1(t);
+        if (!shown.isEmpty())
+            shown.removeLast();
+        EXPECT_EQ(shown, expected) << c.field;
+    }
+}
+
+TEST(NumericPad, ReturnInTheDisplayWritesTheBufferWithoutDefaults)
+{
+    QLineEdit field;
+    numkeyDialog pad;
+    pad.setLineEdit(&field);
+    QStringList shown;
+    QObject::connect(&field, &QLineEdit::textChanged, [&](const QString& t) { shown << t; });
+    QTest::keyClick(pad.findChild<QLineEdit*>("lineEdit"), Qt::Key_Return);
+    EXPECT_EQ(shown, QStringList({"0"}));
+}
+
+// ---- access-code dialog --------------------------------------------------------
+
+// Types `code` on the keyboard the dialog opens for its field, then presses OK.
+void EnterCode(CDialog_password& dialog, const QString& code, bool ok = true)
+{
+    OnModal<Keyboard>([code](Keyboard* keyboard) {
+        keyboard->KeyboardSetText(code);
+        keyboard->findChild<QPushButton*>("enterButton")->click();
+    });
+    QTest::mouseClick(dialog.findChild<vorelLineEdit*>("edt_pwd"), Qt::LeftButton);
+    dialog.findChild<QPushButton*>(ok ? "btnOk" : "btnCancel")->click();
+}
+
+TEST(PasswordDialog, CodesGrantTheirScreensAndNothingElseMatches)
+{
+    struct Case {
+        const char* code;
+        bool dev;
+        int service;
+    };
+    const Case cases[] = {
+        {"7391", true, SERVICE_MENU_NONE},  {"58204", false, SERVICE_MENU_SENSOR},
+        {"0416", false, SERVICE_MENU_QA},   {"416", false, SERVICE_MENU_NONE},
+        {"7391 ", false, SERVICE_MENU_NONE}, {"73911", false, SERVICE_MENU_NONE},
+        {"", false, SERVICE_MENU_NONE},
+    };
+    for (const Case& c : cases) {
+        g_devmenu_show = false;
+        g_iServiceMenu_show = SERVICE_MENU_NONE;
+        CDialog_password dialog;
+        EnterCode(dialog, QString::fromLatin1(c.code));
+        EXPECT_EQ(g_devmenu_show, c.dev) << "'" << c.code << "'";
+        EXPECT_EQ(g_iServiceMenu_show, c.service) << "'" << c.code << "'";
+    }
+    EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+}
+
+TEST(PasswordDialog, OnlyTheCodeFromTheKeyboardCountsAndCancelLeavesTheGlobals)
+{
+    g_devmenu_show = false;
+    g_iServiceMenu_show = SERVICE_MENU_NONE;
+    {
+        CDialog_password dialog;
+        dialog.findChild<vorelLineEdit*>("edt_pwd")->setText("7391");
+        dialog.findChild<QPushButton*>("btnOk")->click();
+        EXPECT_FALSE(g_devmenu_show) << "typed around the keyboard";
+    }
+    {
+        CDialog_password dialog;
+        EnterCode(dialog, "58204", false);
+        EXPECT_EQ(g_iServiceMenu_show, SERVICE_MENU_NONE);
+        EXPECT_EQ(dialog.m_strPassword, "58204");
+    }
+    {
+        // A cancelled keyboard keeps the field's earlier code.
+        CDialog_password dialog;
+        EnterCode(dialog, "0416", false);
+        OnModal<Keyboard>([](Keyboard* keyboard) {
+            keyboard->KeyboardSetText("9999");
+            keyboard->findChild<QPushButton*>("cancel")->click();
+        });
+        QTest::mouseClick(dialog.findChild<vorelLineEdit*>("edt_pwd"), Qt::LeftButton);
+        dialog.findChild<QPushButton*>("btnOk")->click();
+        EXPECT_EQ(g_iServiceMenu_show, SERVICE_MENU_QA);
+    }
+}
+
+// ---- small widgets --------------------------------------------------------------
+
+TEST(VorelLineEdit, APressOnlyReportsTheTap)
+{
+    vorelLineEdit edit;
+    edit.resize(200, 30);
+    edit.setText("abcdef");
+    edit.setCursorPosition(2);
+    QSignalSpy taps(&edit, &vorelLineEdit::clicked);
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(190, 15));
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(5, 15));
+    EXPECT_EQ(taps.count(), 2);
+    EXPECT_EQ(edit.text(), "abcdef");
+    EXPECT_EQ(edit.cursorPosition(), 2);
+    EXPECT_FALSE(edit.hasSelectedText());
+}
+
+int VisibleChoices(vorelRadiobtDialog& dialog)
+{
+    int shown = 0;
+    for (QRadioButton* radio : dialog.m_pRadio)
+        shown += radio->isVisibleTo(&dialog) ? 1 : 0;
+    return shown;
+}
+
+TEST(RadioChooser, ShowsAtMostFiveAndNeverMoreThanTheListHolds)
+{
+    const QStringList qualities = {"High", "Medium", "Low", "Draft"};
+    const QStringList seven = {"a", "b", "c", "d", "e", "f", "g"};
+    struct Case {
+        QStringList items;
+        int count;
+        int shown;
+    };
+    const Case cases[] = {{qualities, 4, 4}, {seven, 7, 5}, {qualities, 0, 0}, {qualities, -1, 0},
+                          {qualities, 2, 2}, {qualities, 7, 4}, {QStringList(), 3, 0}};
+    for (const Case& c : cases) {
+        vorelRadiobtDialog dialog;
+        dialog.setButtonItem(c.items, c.count);
+        EXPECT_EQ(VisibleChoices(dialog), c.shown) << c.items.size() << " items, count " << c.count;
+    }
+    vorelRadiobtDialog dialog;
+    dialog.setButtonItem(qualities, 4);
+    EXPECT_EQ(dialog.m_pRadio[3]->text(), "Draft");
+    dialog.setButtonItem(seven, 2);
+    EXPECT_EQ(VisibleChoices(dialog), 2) << "a second call hides the earlier choices";
+}
+
+TEST(RadioChooser, TheChoiceIsKeptInRangeAndReadAfterClose)
+{
+    vorelRadiobtDialog dialog;
+    EXPECT_EQ(dialog.getCheckedItem(), 0);
+    dialog.setButtonItem({"High", "Medium", "Low", "Draft"}, 4);
+    dialog.setCheckedItem(2);
+    for (int bad : {5, -1}) {
+        dialog.setCheckedItem(bad);
+        EXPECT_EQ(dialog.getCheckedItem(), 2);
+        EXPECT_TRUE(dialog.m_pRadio[2]->isChecked());
+    }
+    // Closing untouched returns the set item; a click changes it.
+    OnModal<vorelRadiobtDialog>([](vorelRadiobtDialog* d) { d->m_pBtnClose->click(); });
+    dialog.exec();
+    EXPECT_EQ(dialog.getCheckedItem(), 2);
+    OnModal<vorelRadiobtDialog>([](vorelRadiobtDialog* d) {
+        d->m_pRadio[3]->click();
+        EXPECT_TRUE(d->isVisible()) << "choosing does not close";
+        d->m_pBtnClose->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(dialog.getCheckedItem(), 3);
+}
+
+// ---- picture label ---------------------------------------------------------------
+
+QImage Render(CImgLabel& label)
+{
+    QImage out(label.size(), QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    label.render(&out, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+// Bounding box of the pixels that are `colour`.
+QRect Extent(const QImage& image, QRgb colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(PictureLabel, WithoutAFileOnlyAFrameAndAPictureScaledIntoTheBoxAndCentred)
+{
+    CImgLabel label;
+    label.resize(300, 200);
+    label.setText("not painted");
+    const QImage frame = Render(label);
+    const QRect drawn = Extent(frame, qRgb(0, 0, 0));
+    EXPECT_EQ(drawn, QRect(0, 0, 300, 200)) << "the one-pixel frame along the border";
+    EXPECT_EQ(frame.pixel(150, 100) & 0xFFFFFF, 0xFFFFFFu) << "inside is untouched";
+
+    // Pictures are named by their path on the printer.
+    const QString dir = QStringLiteral("/home/root/download");
+    QDir().mkpath(tavo::path(dir));
+    QImage square(1000, 1000, QImage::Format_RGB32);
+    square.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(square.save(tavo::path(dir + "/square.png")));
+    label.setImageFile(dir + "/square.png");
+    EXPECT_EQ(Extent(Render(label), qRgb(255, 0, 0)), QRect((300 - 115) / 2, (200 - 115) / 2, 115, 115));
+
+    QImage wide(868, 115, QImage::Format_RGB32);   // scaled to 217 x 28
+    wide.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(wide.save(tavo::path(dir + "/wide.png")));
+    label.resize(200, 100);   // smaller than the box in width: drawn from x 0
+    label.setImageFile(dir + "/wide.png");
+    const QRect blue = Extent(Render(label), qRgb(0, 0, 255));
+    EXPECT_EQ(blue.left(), 0);
+    EXPECT_EQ(blue.width(), 200) << "clipped at the label's edge";
+    EXPECT_EQ(blue.top(), (100 - 28) / 2);
+
+    label.setImageFile(dir + "/missing.png");
+    const QImage nothing = Render(label);
+    EXPECT_TRUE(Extent(nothing, qRgb(0, 0, 0)).isNull()) << "no frame either";
+}
+
+}  // namespace

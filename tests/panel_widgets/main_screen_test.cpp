@@ -1,0 +1,471 @@
+// The standard main screen against the fake print server: the status lines
+// and ink bars for a table of replies, the network and firmware lines, the
+// frame each printer button sends, the screens the other buttons open, and
+// the hidden corner with the access-code dialog.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+
+#include "cdialog_menu.h"
+#include "cdialog_password.h"
+#include "cpaneltime.h"
+#include "ctavoprinter.h"
+#include "dialog_demo_menu.h"
+#include "dialog_vyxvotelogo.h"
+#include "fake_print_server.h"
+#include "imagedialog.h"
+#include "keyboard.h"
+#include "log_lines.h"
+#include "modal_driver.h"
+#include "printer_test.h"
+#include "sensor_test.h"
+#include "settings_app.h"
+#include "setqadialog.h"
+#include "vorellineedit.h"
+#include "widget.h"
+
+namespace {
+
+constexpr int DIVISOR = 100;
+constexpr Qt::WindowFlags kServiceFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
+class MainScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CPanelTime::SetDivisor(DIVISOR);
+        g_AppConfig.m_iVendor = 0;
+        g_AppConfig.m_iVendorFunction = 0;
+        UnexpectedModals().clear();
+        m_Server = std::make_unique<CFakePrintServer>();
+        ASSERT_TRUE(m_Server->Listen());
+    }
+    void TearDown() override
+    {
+        delete m_pScreen;
+        m_Server.reset();
+        CPanelTime::SetDivisor(1);
+        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+    }
+    void StartScreen()
+    {
+        m_pScreen = new Widget(nullptr);
+        m_pScreen->show();
+        ASSERT_TRUE(m_Server->WaitForClient());
+        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
+    }
+    QString Text(const char* name) const { return m_pScreen->findChild<QLabel*>(name)->text(); }
+    QString Style(const char* name) const { return m_pScreen->findChild<QLabel*>(name)->styleSheet(); }
+    QPushButton* Button(const char* name) const { return m_pScreen->findChild<QPushButton*>(name); }
+    void PressAt(int x, int y) { QTest::mousePress(m_pScreen, Qt::LeftButton, {}, QPoint(x, y)); }
+
+    std::unique_ptr<CFakePrintServer> m_Server;
+    Widget* m_pScreen = nullptr;
+};
+
+// ---- status lines ---------------------------------------------------------------
+
+_GetStatus2Body_ Body(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits = 0, uint32_t c = 100,
+                      uint32_t m = 100, uint32_t y = 100)
+{
+    _GetStatus2Body_ body{};
+    body.PrinterState = printer;
+    body.InkState = ink;
+    body.PaperState = paper;
+    body.ErrorBits = bits;
+    body.InkPercent[0] = c;
+    body.InkPercent[1] = m;
+    body.InkPercent[2] = y;
+    return body;
+}
+
+TEST_F(MainScreen, StartsWithCheckingTextsAndTheDeveloperAndLogoButtonsHidden)
+{
+    StartScreen();
+    EXPECT_EQ(Text("lbl_InkStatus"), "INK : checking...");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER : checking...");
+    EXPECT_EQ(Text("lbl_PrinterStatus"), "PRINTER : checking...");
+    EXPECT_EQ(Text("lblUpdateDate"), "FW Build Date : Checking...");
+    EXPECT_FALSE(Button("pushButton")->isVisible());
+    EXPECT_FALSE(Button("btnVyxLogo")->isVisible());
+    EXPECT_TRUE(m_pScreen->findChild<QLabel*>("lblC")->isVisible());
+    EXPECT_EQ(m_pScreen->size(), QSize(1024, 600));
+    EXPECT_EQ(m_pScreen->windowTitle(), "Widget");
+    EXPECT_EQ(m_pScreen->PrinterState(), 0) << "not ready until the first status reply";
+}
+
+TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
+{
+    struct Case {
+        _GetStatus2Body_ body;
+        const char* printer;
+        const char* ink;
+        const char* paper;
+        const char* top;    // where the bars' colour starts
+        const char* desc;
+    };
+    const Case cases[] = {
+        {Body(1, 1, 1, 0, 80, 35, 57), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.65",
+         "<font color:black> 35% </font>"},
+        {Body(4, 0, 1, 0x101), "PRINTER : ERROR(101|COVER|NO CARTRIDGE)", "INK     : NO INK", "PAPER : NORMAL",
+         "1.00", "<font color:red> Empty </font>"},
+        {Body(4, 4, 0, 0x780), "PRINTER : ERROR(780|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK)",
+         "INK     : Reject", "PAPER : NO PAPER", "1.00", "<font color:red> Empty </font>"},
+        {Body(2, 1, 2, 0x1, 100, 100, 100), "PRINTER : PRINTING", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
+         "<font color:black> 100% </font>"},
+        {Body(1, 1, 5, 0, 0, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NEAR EMPTY", "1.00",
+         "<font color:red> Empty </font>"},
+        {Body(1, 1, 1, 0, 1, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.99",
+         "<font color:black> 1% </font>"},
+        {Body(1, 2, 1, 0, 90, 90, 90), "PRINTER : NORMAL", "INK     : EMPTY", "PAPER : NORMAL", "1.00",
+         "<font color:red> Empty </font>"},
+        {Body(15, 1, 9), "PRINTER : WAIT PRINTING (OVERHEATING)", "INK     : NORMAL", "PAPER : Paper Sensor Error",
+         "0.00", "<font color:black> 100% </font>"},
+        {Body(8, 9, 11), "PRINTER : Unknwon8", "INK     : Unknwon", "PAPER : Unknwon", "1.00",
+         "<font color:red> Empty </font>"},
+    };
+    StartScreen();
+    for (const Case& c : cases) {
+        m_pScreen->update_printer_status(&c.body);
+        EXPECT_EQ(Text("lbl_PrinterStatus"), c.printer);
+        EXPECT_EQ(Text("lbl_InkStatus"), c.ink);
+        EXPECT_EQ(Text("lbl_PaperStatus"), c.paper);
+        EXPECT_EQ(Text("lblInkDesc"), c.desc) << c.printer;
+        for (const char* bar : {"lblC", "lblM", "lblY"}) {
+            EXPECT_EQ(Text(bar), "");
+            EXPECT_TRUE(Style(bar).contains(QStringLiteral("x1:0 y1:%1, x2:0 y2:1").arg(c.top)))
+                << bar << " " << Style(bar).toStdString();
+        }
+        EXPECT_TRUE(Style("lblC").endsWith("stop:1 cyan);}"));
+        EXPECT_TRUE(Style("lblM").endsWith("stop:1 magenta);}"));
+        EXPECT_TRUE(Style("lblY").endsWith("stop:1 yellow);}"));
+        EXPECT_EQ(std::memcmp(&m_pScreen->m_StatusBody, &c.body, sizeof c.body), 0) << "the status copy";
+    }
+    EXPECT_EQ(Style("lblC"),
+              "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
+              "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:1.00, x2:0 y2:1, "
+              "stop:0 white, stop:1 cyan);}");
+}
+
+TEST_F(MainScreen, PaperBackAsksForMediaOnceAndOtherChangesDoNot)
+{
+    StartScreen();
+    struct Step {
+        uint8_t paper;
+        int asks;
+    };
+    // From the first status (0) on: 0->1 asks, 1->1 no, 1->5 no, 5->2 asks, 2->1 asks, 1->0 no.
+    const Step steps[] = {{0, 0}, {1, 1}, {1, 0}, {5, 0}, {2, 1}, {1, 1}, {0, 0}};
+    CLogLines log;
+    int previous = 0;
+    for (const Step& s : steps) {
+        const _GetStatus2Body_ body = Body(1, 1, s.paper);
+        m_Server->ClearFrames();
+        const QString line =
+            QStringLiteral("[APP][INFO]update_printer_status: Status Changed %1 -> %2").arg(previous).arg(s.paper);
+        const int before = log.Count(line);
+        m_pScreen->update_printer_status(&body);
+        WaitUntil([] { return false; }, 50);
+        EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size(), s.asks) << int(s.paper);
+        EXPECT_EQ(log.Count(line) - before, s.asks) << line.toStdString();
+        previous = s.paper;
+    }
+}
+
+TEST_F(MainScreen, NetworkLineByInterface)
+{
+    struct Case {
+        uint8_t iface;
+        uint8_t wifiMode;
+        uint8_t status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {IFACE_WIFI, WIFI_MODE_STATION, 0, "Network Adaptor : WiFi (Station)10.1.2.3 "},
+        {IFACE_WIFI, WIFI_MODE_STATION, IFACE_SETTING_BUSY, "Network Adaptor : WiFi (Station)10.1.2.3 setting..."},
+        {IFACE_WIFI, WIFI_MODE_STATION, IFACE_SETTING_FAILED, "Network Adaptor : WiFi (Station)10.1.2.3 Error"},
+        {IFACE_WIFI, WIFI_MODE_ACCESS_POINT, 0, "Network Adaptor : WiFi (AP) : tavo-ap"},
+        {IFACE_ETHERNET, WIFI_MODE_STATION, 0, "Network Adaptor : Ethernet (USB)"},
+        {IFACE_NONE, WIFI_MODE_STATION, 0, "Network Adaptor : Nothing"},
+        {7, WIFI_MODE_STATION, 0, "Network Adaptor : Nothing"},
+    };
+    StartScreen();
+    for (const Case& c : cases) {
+        _Interface_Settings_ iface{};
+        iface.IfaceSelected = c.iface;
+        iface.SettingStatus = c.status;
+        std::strcpy(iface.IpAddress, "10.1.2.3");
+        _Interface_WiFi_Extra_Settings_ wifi{};
+        wifi.WiFiMode = c.wifiMode;
+        std::strcpy(wifi.WiFiSsid, "tavo-ap");
+        m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_IF_SETTINGS, iface) +
+                       QByteArray(reinterpret_cast<const char*>(&wifi), sizeof wifi));
+        EXPECT_TRUE(WaitUntil([&] { return Text("lblWiFiStatus") == c.line; }))
+            << c.line << " / " << Text("lblWiFiStatus").toStdString();
+    }
+}
+
+TEST_F(MainScreen, WhileTheInterfaceIsBeingSetEveryPollAlsoAsksForIt)
+{
+    StartScreen();
+    _Interface_Settings_ iface{};
+    iface.IfaceSelected = IFACE_WIFI;
+    iface.SettingStatus = IFACE_SETTING_BUSY;
+    _Interface_WiFi_Extra_Settings_ wifi{};
+    wifi.WiFiMode = WIFI_MODE_STATION;
+    const QByteArray station(reinterpret_cast<const char*>(&wifi), sizeof wifi);
+    m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_IF_SETTINGS, iface) + station);
+    ASSERT_TRUE(WaitUntil([&] { return Text("lblWiFiStatus").endsWith("setting..."); }));
+    m_Server->ClearFrames();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 4));
+    EXPECT_GE(m_Server->FramesOf(CMD_GET_IF_SETTINGS).size(), 3);
+
+    iface.SettingStatus = 0;
+    m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_IF_SETTINGS, iface) + station);
+    ASSERT_TRUE(WaitUntil([&] { return !Text("lblWiFiStatus").endsWith("setting..."); }));
+    WaitUntil([] { return false; }, 30);
+    m_Server->ClearFrames();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 4));
+    EXPECT_EQ(m_Server->FramesOf(CMD_GET_IF_SETTINGS).size(), 0);
+}
+
+TEST_F(MainScreen, FirmwareLineShowsVersionAndEditionAndEndsTheRetry)
+{
+    StartScreen();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_FWVERSION, 2)) << "retried while unanswered";
+    EXPECT_EQ(Text("lblUpdateDate"), "FW Build Date : Checking...");
+    _FwVersionInfo_ version{};
+    std::strcpy(version.FwVersion, "TV-2.4.1");
+    version.Vendor = 0;
+    CLogLines log;
+    m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_FWVERSION, version));
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bFwVersionShown == 1; }));
+    EXPECT_EQ(Text("lblUpdateDate"), "FW Build Date : TV-2.4.1 (0)");
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][INFO]timercb_InitSettings: End INIT Settings") == 1; }));
+    const int asked = m_Server->FramesOf(CMD_GET_FWVERSION).size();
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(m_Server->FramesOf(CMD_GET_FWVERSION).size(), asked);
+
+    version.Vendor = 3;
+    std::strcpy(version.FwVersion, "TV-2.4.2");
+    m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_FWVERSION, version));
+    EXPECT_TRUE(WaitUntil([&] { return Text("lblUpdateDate") == "FW Build Date : TV-2.4.2 (3)"; }));
+}
+
+// ---- buttons ----------------------------------------------------------------------
+
+TEST_F(MainScreen, EachPrinterButtonSendsItsOneRequest)
+{
+    struct Case {
+        const char* button;
+        const char* caption;
+        uint32_t command;
+        int words;      // body words checked
+        int32_t word0;
+        int32_t word1;
+    };
+    const Case cases[] = {
+        {"btnHeadCleaning", "Head Cleaning", CMD_HEAD_CLEANING, 0, 0, 0},
+        {"btnInstallInk", "Install Ink", CMD_CARTRIDGE_CHANGE, 1, 1, 0},
+        {"btnFeed", "Feed Paper", CMD_FEED_PAPER, 2, 1000, 0},
+        {"btnCutPaper", "Cut Paper", CMD_CUT_PAPER, 0, 0, 0},
+        {"btnEjectPaper", "Eject Paper", CMD_EJECT_PAPER, 0, 0, 0},
+        {"btnPaperAlign", "Align Paper", CMD_ALIGN_PAPER, 0, 0, 0},
+        {"btnCheckPrinter", "Check Printer", CMD_CHECK_PRINTER, 0, 0, 0},
+        {"btnChangeInk", "Change Ink", CMD_CARTRIDGE_CHANGE, 1, 0, 0},
+        {"btnStopPrinting", "STOP Printing", CMD_STOPPRINTING, 0, 0, 0},
+        {"btFeed_Cut", "Feed && Cut", CMD_FEED_PAPER, 2, 5000, 1},
+        {"btnInsertFrontCard", "InsertFront", CMD_INSERTPAPER_FRONT, 0, 0, 0},
+    };
+    StartScreen();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
+    for (const Case& c : cases) {
+        QPushButton* button = Button(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_EQ(button->text(), c.caption);
+        WaitUntil([] { return false; }, 20);
+        m_Server->ClearFrames();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(m_Server->WaitForFrames(c.command, 1)) << c.button;
+        WaitUntil([] { return false; }, 20);
+        int others = 0;
+        for (const CFakeFrame& frame : m_Server->Frames())
+            others += (frame.Command() != CMD_GETSTATUS1 && frame.Command() != CMD_GET_FWVERSION) ? 1 : 0;
+        EXPECT_EQ(others, 1) << c.button << ": one request only";
+        const CFakeFrame frame = m_Server->FramesOf(c.command).first();
+        if (c.words > 0)
+            EXPECT_EQ(static_cast<int32_t>(frame.Word(0)), c.word0) << c.button;
+        if (c.words > 1)
+            EXPECT_EQ(static_cast<int32_t>(frame.Word(1)), c.word1) << c.button;
+    }
+}
+
+TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
+{
+    StartScreen();
+    bool seen = false;
+    OnModal<ImageDialog>([&](ImageDialog* d) {
+        seen = true;
+        EXPECT_EQ(d->windowFlags() & kServiceFlags, kServiceFlags);
+        EXPECT_EQ(d->parentWidget(), m_pScreen);
+        d->close();
+    });
+    Button("btImage")->click();
+    EXPECT_TRUE(seen);
+
+    seen = false;
+    OnModal<dialog_demo_menu>([&](dialog_demo_menu* d) {
+        seen = true;
+        EXPECT_TRUE(d->isModal());
+        EXPECT_EQ(d->parentWidget(), m_pScreen);
+        d->close();
+    });
+    Button("btPharmacy")->click();
+    EXPECT_TRUE(seen);
+
+    // The developer button appears only once the menu closes with access set.
+    g_devmenu_show = false;
+    OnModal<CDialog_Menu>([](CDialog_Menu* d) { d->close(); });
+    Button("btnMenu")->click();
+    EXPECT_FALSE(Button("pushButton")->isVisible());
+    OnModal<CDialog_Menu>([](CDialog_Menu* d) {
+        g_devmenu_show = true;
+        d->close();
+    });
+    Button("btnMenu")->click();
+    EXPECT_TRUE(Button("pushButton")->isVisible());
+    EXPECT_TRUE(Button("pushButton")->isEnabled());
+    g_devmenu_show = false;
+
+    seen = false;
+    OnModal<printer_test>([&](printer_test* d) {
+        seen = true;
+        EXPECT_EQ(d->windowFlags() & kServiceFlags, kServiceFlags);
+        d->close();
+    });
+    Button("pushButton")->click();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainScreen, WithTheBallotLogoFunctionTheLogoComesFirstAndItsButtonOpensItAgain)
+{
+    g_AppConfig.m_iVendorFunction = 3;
+    int logos = 0;
+    bool screenShownFirst = false;
+    const auto closeLogo = [&](dialog_vyxvotelogo* logo) {
+        ++logos;
+        screenShownFirst = screenShownFirst || (g_me != nullptr && g_me->isVisible());
+        // Every tenth press closes it, counted across openings.
+        int presses = 0;
+        while (logo->isVisible() && presses < 20) {
+            QTest::mousePress(logo, Qt::LeftButton, {}, QPoint(500, 300));
+            ++presses;
+        }
+        EXPECT_EQ(dialog_vyxvotelogo::PressCount() % VYXLOGO_PRESSES_TO_CLOSE, 0);
+    };
+    OnModal<dialog_vyxvotelogo>(closeLogo);
+    StartScreen();
+    EXPECT_EQ(logos, 1);
+    EXPECT_FALSE(screenShownFirst);
+    EXPECT_TRUE(Button("btnVyxLogo")->isVisible());
+    OnModal<dialog_vyxvotelogo>(closeLogo);
+    Button("btnVyxLogo")->click();
+    EXPECT_EQ(logos, 2);
+}
+
+// ---- hidden corner ------------------------------------------------------------------
+
+// Drives the access-code dialog: types `code` (nothing when empty) and presses OK.
+void AnswerPassword(const QString& code, bool* opened)
+{
+    OnModal<CDialog_password>([code, opened](CDialog_password* dialog) {
+        *opened = true;
+        EXPECT_EQ(dialog->parentWidget(), nullptr);
+        if (!code.isEmpty()) {
+            OnModal<Keyboard>([code](Keyboard* keyboard) {
+                keyboard->KeyboardSetText(code);
+                keyboard->findChild<QPushButton*>("enterButton")->click();
+            });
+            QTest::mouseClick(dialog->findChild<vorelLineEdit*>("edt_pwd"), Qt::LeftButton);
+        }
+        dialog->findChild<QPushButton*>("btnOk")->click();
+    });
+}
+
+TEST_F(MainScreen, CornerPressesCountOnlyInsideTheCorner)
+{
+    StartScreen();
+    // Bring the counter back to 0 through one pass of the dialog.
+    bool opened = false;
+    AnswerPassword(QString(), &opened);
+    while (Widget::CornerPressCount() != 0 || !opened)
+        PressAt(0, 599);
+    struct Case {
+        int x, y;
+        bool counts;
+    };
+    const Case cases[] = {{99, 451, true}, {100, 451, false}, {99, 450, false}, {0, 599, true},
+                          {100, 599, false}, {50, 300, false}, {1023, 599, false}};
+    for (const Case& c : cases) {
+        const int before = Widget::CornerPressCount();
+        PressAt(c.x, c.y);
+        EXPECT_EQ(Widget::CornerPressCount() - before, c.counts ? 1 : 0) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MainScreen, TheTenthCornerPressOpensTheCodeDialogAndTheGrantedScreen)
+{
+    StartScreen();
+    struct Case {
+        const char* code;
+        const char* screen;   // class that must open, or nullptr
+    };
+    const Case cases[] = {
+        {"58204", "sensor_test"}, {"0416", "setQaDialog"}, {"7391", "printer_test"}, {"1234", nullptr}};
+    for (const Case& c : cases) {
+        // Nine in the corner, presses elsewhere do not reset, the tenth opens.
+        while (Widget::CornerPressCount() < 9)
+            PressAt(10, 590);
+        PressAt(500, 300);
+        PressAt(100, 590);
+        EXPECT_EQ(Widget::CornerPressCount(), 9);
+
+        bool opened = false;
+        QString shown;
+        AnswerPassword(QString::fromLatin1(c.code), &opened);
+        if (c.screen != nullptr) {
+            OnModalIf(
+                [](QWidget* w) {
+                    return qobject_cast<CDialog_password*>(w) == nullptr && qobject_cast<Keyboard*>(w) == nullptr;
+                },
+                [&](QWidget* screen) {
+                    shown = QString::fromLatin1(screen->metaObject()->className());
+                    EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
+                    EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
+                    screen->close();
+                },
+                5000);
+        }
+        m_Server->ClearFrames();
+        PressAt(99, 451);
+        EXPECT_TRUE(opened) << c.code;
+        EXPECT_EQ(Widget::CornerPressCount(), 0);
+        if (c.screen != nullptr)
+            EXPECT_EQ(shown, QString::fromLatin1(c.screen));
+        else
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (c.screen != nullptr && std::strcmp(c.screen, "sensor_test") == 0) {
+            ASSERT_TRUE(m_Server->WaitForFrames(CMD_DEV, 1));
+            EXPECT_EQ(m_Server->FramesOf(CMD_DEV).first().Word(0), uint32_t(DevSub_GetSensor));
+        }
+    }
+}
+
+}  // namespace
