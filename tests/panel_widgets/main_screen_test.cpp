@@ -157,6 +157,7 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
 TEST_F(MainScreen, PaperBackAsksForMediaOnceAndOtherChangesDoNot)
 {
     StartScreen();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1)) << "the start-up request, before counting";
     struct Step {
         uint8_t paper;
         int asks;
@@ -172,7 +173,10 @@ TEST_F(MainScreen, PaperBackAsksForMediaOnceAndOtherChangesDoNot)
             QStringLiteral("[APP][INFO]update_printer_status: Status Changed %1 -> %2").arg(previous).arg(s.paper);
         const int before = log.Count(line);
         m_pScreen->update_printer_status(&body);
-        WaitUntil([] { return false; }, 50);
+        if (s.asks)
+            m_Server->WaitForFrames(CMD_GET_MEDIAINFO, s.asks);
+        else
+            WaitUntil([] { return false; }, 100);
         EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size(), s.asks) << int(s.paper);
         EXPECT_EQ(log.Count(line) - before, s.asks) << line.toStdString();
         previous = s.paper;
@@ -230,7 +234,7 @@ TEST_F(MainScreen, WhileTheInterfaceIsBeingSetEveryPollAlsoAsksForIt)
     iface.SettingStatus = 0;
     m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_IF_SETTINGS, iface) + station);
     ASSERT_TRUE(WaitUntil([&] { return !Text("lblWiFiStatus").endsWith("setting..."); }));
-    WaitUntil([] { return false; }, 30);
+    WaitUntil([] { return false; }, 300);   // a request already on its way arrives first
     m_Server->ClearFrames();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 4));
     EXPECT_EQ(m_Server->FramesOf(CMD_GET_IF_SETTINGS).size(), 0);
