@@ -1,6 +1,6 @@
 #include "enc_pwm_device.h"
 
-#include "devsock_protocol.h"
+#include "devsock_io.h"
 #include "tavo_path.h"
 
 #include <QMutexLocker>
@@ -16,82 +16,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-
-bool sendAll(int fd, const void *data, size_t length)
-{
-    const char *p = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-bool recvAll(int fd, void *data, size_t length)
-{
-    char *p = static_cast<char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::recv(fd, p, length, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ECONNRESET;
-            return false;
-        }
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-// Receives the reply header; a descriptor passed with it lands in *fd.
-bool recvHeader(int sock, _DevSockReply_ *reply, int *fd)
-{
-    char control[CMSG_SPACE(sizeof(int))];
-    std::memset(control, 0, sizeof(control));
-    struct iovec iov;
-    iov.iov_base = reply;
-    iov.iov_len = sizeof(*reply);
-    struct msghdr msg;
-    std::memset(&msg, 0, sizeof(msg));
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof(control);
-
-    ssize_t n;
-    do {
-        n = ::recvmsg(sock, &msg, MSG_CMSG_CLOEXEC);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-        if (n == 0)
-            errno = ECONNRESET;
-        return false;
-    }
-    for (struct cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS
-            && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int passed;
-            std::memcpy(&passed, CMSG_DATA(c), sizeof(passed));
-            if (fd && *fd < 0)
-                *fd = passed;
-            else
-                ::close(passed);
-        }
-    }
-    if (size_t(n) < sizeof(*reply))
-        return recvAll(sock, reinterpret_cast<char *>(reply) + n, sizeof(*reply) - size_t(n));
-    return true;
-}
-
-}  // namespace
+using devsock::recvAll;
+using devsock::sendAll;
 
 CEncPwmDevice::CEncPwmDevice(const QString &logicalPath)
     : m_strPath(logicalPath)
@@ -190,7 +116,7 @@ int CEncPwmDevice::transact(uint32_t op, uint32_t number, uint32_t value, const 
     _DevSockReply_ reply;
     bool ok = sendAll(m_iFd, &request, sizeof(request))
               && (length == 0 || sendAll(m_iFd, payload, length))
-              && recvHeader(m_iFd, &reply, receivedFd);
+              && devsock::recvReplyHeader(m_iFd, &reply, receivedFd);
     if (ok && (reply.magic != DEVSOCK_MAGIC || reply.op != op || reply.length > answerMax)) {
         errno = EPROTO;
         ok = false;

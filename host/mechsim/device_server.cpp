@@ -13,83 +13,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "devsock_protocol.h"
+#include "devsock_io.h"
 #include "hostk.h"
 
 namespace {
 
 const int POLL_SLICE_MS = 100;
 
-bool recvAll(int fd, void *data, size_t length)
-{
-    char *p = static_cast<char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::recv(fd, p, length, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const void *data, size_t length)
-{
-    const char *p = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-// The reply header, with passFd attached as SCM_RIGHTS when it is not -1,
-// then the payload.
-bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_t length,
-               int passFd = -1)
-{
-    _DevSockReply_ reply;
-    reply.magic = DEVSOCK_MAGIC;
-    reply.op = op;
-    reply.result = result;
-    reply.length = length;
-
-    struct iovec iov;
-    iov.iov_base = &reply;
-    iov.iov_len = sizeof(reply);
-    struct msghdr msg;
-    std::memset(&msg, 0, sizeof(msg));
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    char control[CMSG_SPACE(sizeof(int))];
-    if (passFd >= 0) {
-        std::memset(control, 0, sizeof(control));
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof(control);
-        struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &passFd, sizeof(passFd));
-    }
-    ssize_t n;
-    do {
-        n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return false;
-    if (size_t(n) < sizeof(reply)
-        && !sendAll(fd, reinterpret_cast<char *>(&reply) + n, sizeof(reply) - size_t(n)))
-        return false;
-    return length == 0 || sendAll(fd, payload, length);
-}
+using devsock::recvAll;
+using devsock::sendAll;
+using devsock::sendReply;
 
 }  // namespace
 

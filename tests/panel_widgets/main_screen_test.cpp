@@ -304,10 +304,12 @@ TEST_F(MainScreen, EachPrinterButtonSendsItsOneRequest)
             others += (frame.Command() != CMD_GETSTATUS1 && frame.Command() != CMD_GET_FWVERSION) ? 1 : 0;
         EXPECT_EQ(others, 1) << c.button << ": one request only";
         const CFakeFrame frame = m_Server->FramesOf(c.command).first();
-        if (c.words > 0)
+        if (c.words > 0) {
             EXPECT_EQ(static_cast<int32_t>(frame.Word(0)), c.word0) << c.button;
-        if (c.words > 1)
+        }
+        if (c.words > 1) {
             EXPECT_EQ(static_cast<int32_t>(frame.Word(1)), c.word1) << c.button;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "fake_enc_pwm_peer.h"
 
-#include "devsock_protocol.h"
+#include "devsock_io.h"
 
 #include <QFile>
 
@@ -15,67 +15,12 @@
 
 namespace {
 
-bool recvAll(int fd, void *data, size_t length)
-{
-    char *p = static_cast<char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::recv(fd, p, length, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-bool sendAll(int fd, const void *data, size_t length)
-{
-    const char *p = static_cast<const char *>(data);
-    while (length > 0) {
-        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        length -= size_t(n);
-    }
-    return true;
-}
+using devsock::recvAll;
+using devsock::sendAll;
 
 bool sendReply(int fd, uint32_t op, int32_t result, const QByteArray &payload, int passFd = -1)
 {
-    _DevSockReply_ reply;
-    reply.magic = DEVSOCK_MAGIC;
-    reply.op = op;
-    reply.result = result;
-    reply.length = uint32_t(payload.size());
-    if (passFd < 0) {
-        if (!sendAll(fd, &reply, sizeof(reply)))
-            return false;
-    } else {
-        char control[CMSG_SPACE(sizeof(int))];
-        std::memset(control, 0, sizeof(control));
-        struct iovec iov;
-        iov.iov_base = &reply;
-        iov.iov_len = sizeof(reply);
-        struct msghdr msg;
-        std::memset(&msg, 0, sizeof(msg));
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof(control);
-        struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
-        if (::sendmsg(fd, &msg, MSG_NOSIGNAL) != ssize_t(sizeof(reply)))
-            return false;
-    }
-    return payload.isEmpty() || sendAll(fd, payload.constData(), size_t(payload.size()));
+    return devsock::sendReply(fd, op, result, payload.constData(), uint32_t(payload.size()), passFd);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#include "devsock_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace devsock {
+
+bool sendAll(int fd, const void *data, size_t length)
+{
+    const char *p = static_cast<const char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::send(fd, p, length, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool recvAll(int fd, void *data, size_t length)
+{
+    char *p = static_cast<char *>(data);
+    while (length > 0) {
+        const ssize_t n = ::recv(fd, p, length, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ECONNRESET;
+            return false;
+        }
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_t length,
+               int passFd)
+{
+    _DevSockReply_ reply;
+    std::memset(&reply, 0, sizeof(reply));
+    reply.magic = DEVSOCK_MAGIC;
+    reply.op = op;
+    reply.result = result;
+    reply.length = length;
+
+    struct iovec iov;
+    iov.iov_base = &reply;
+    iov.iov_len = sizeof(reply);
+    struct msghdr msg;
+    std::memset(&msg, 0, sizeof(msg));
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    char control[CMSG_SPACE(sizeof(int))];
+    if (passFd >= 0) {
+        std::memset(control, 0, sizeof(control));
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof(control);
+        struct cmsghdr *c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passFd, sizeof(passFd));
+    }
+    ssize_t n;
+    do {
+        n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return false;
+    if (size_t(n) < sizeof(reply)
+        && !sendAll(fd, reinterpret_cast<char *>(&reply) + n, sizeof(reply) - size_t(n)))
+        return false;
+    return length == 0 || sendAll(fd, payload, length);
+}
+
+bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd)
+{
+    char control[CMSG_SPACE(sizeof(int))];
+    std::memset(control, 0, sizeof(control));
+    struct iovec iov;
+    iov.iov_base = reply;
+    iov.iov_len = sizeof(*reply);
+    struct msghdr msg;
+    std::memset(&msg, 0, sizeof(msg));
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+
+    ssize_t n;
+    do {
+        n = ::recvmsg(sock, &msg, MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        if (n == 0)
+            errno = ECONNRESET;
+        return false;
+    }
+    for (struct cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS
+            && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
+            int passed;
+            std::memcpy(&passed, CMSG_DATA(c), sizeof(passed));
+            if (fd && *fd < 0)
+                *fd = passed;
+            else
+                ::close(passed);
+        }
+    }
+    if (size_t(n) < sizeof(*reply))
+        return recvAll(sock, reinterpret_cast<char *>(reply) + n, sizeof(*reply) - size_t(n));
+    return true;
+}
+
+}  // namespace devsock

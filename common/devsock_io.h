@@ -1,0 +1,30 @@
+// devsock_io.h - moving the device socket's records over a Unix stream
+// socket: whole buffers, and reply headers that may carry a descriptor.
+// Used by the print server's device client and by the simulator's server end.
+#ifndef TAVOLIN_DEVSOCK_IO_H
+#define TAVOLIN_DEVSOCK_IO_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "devsock_protocol.h"
+
+namespace devsock {
+
+// Sends or receives exactly length bytes; false on error or end of stream
+// (errno is ECONNRESET then).
+bool sendAll(int fd, const void *data, size_t length);
+bool recvAll(int fd, void *data, size_t length);
+
+// Sends a reply header, with passFd attached as SCM_RIGHTS when it is not -1,
+// then length bytes of payload.
+bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_t length,
+               int passFd = -1);
+
+// Receives a reply header; a descriptor passed with it lands in *fd when *fd
+// is -1 (others are closed).
+bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd);
+
+}  // namespace devsock
+
+#endif
