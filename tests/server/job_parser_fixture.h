@@ -3,16 +3,12 @@
 #ifndef TAVOLIN_JOB_PARSER_FIXTURE_H
 #define TAVOLIN_JOB_PARSER_FIXTURE_H
 
-#include "enc_pwm_io_worker.h"
-#include "fake_enc_pwm_peer.h"
+#include "driver_block_fixture.h"
 #include "job_parser.h"
 #include "job_parser_globals.h"
 #include "print_job.h"
 #include "print_job_worker.h"
 #include "protocol.h"
-#include "settings_app.h"
-#include "shared_printer_info.h"
-#include "tavo_test_support.h"
 
 #include <QByteArray>
 #include <QList>
@@ -70,17 +66,13 @@ inline QByteArray pattern(int length)
     return bytes;
 }
 
-class JobParserTest : public ::testing::Test
+class JobParserTest : public DriverBlockTest
 {
 protected:
     void SetUp() override
     {
-        g_AppConfig = settings_app();
-        resetSharedBlock();
+        DriverBlockTest::SetUp();
         resetGlobals();
-        m_Root.mkdir("/dev");
-        m_Root.mkdir("/opt/prj");
-        m_Root.mkdir("/opt2/prj");
         m_Root.mkdir("/tmp");
         m_Root.mkdir("/home/root");
         g_AppConfig.Settings_load();    // as start-up leaves it, from an empty root
@@ -91,16 +83,10 @@ protected:
     {
         delete g_PrintJobMgr;
         g_PrintJobMgr = nullptr;
-        g_PwmIoWorker.EncPwmIOInit(QStringLiteral("/dev/no-such-device"));
-        resetSharedBlock();
+        DriverBlockTest::TearDown();
         resetGlobals();
     }
 
-    static void resetSharedBlock()
-    {
-        delete g_SharedPrinterInfo;
-        g_SharedPrinterInfo = new CSharedPrinterInfo();
-    }
     static void resetGlobals()
     {
         g_bStopPrint = 0;
@@ -113,26 +99,6 @@ protected:
         g_iJobTotalStartCnt = 0;
         g_logEnabled = 0;
         g_fwversionToUpdate.clear();
-    }
-
-    // The device client on a fake driver; start-up's records are forgotten.
-    void openDriver()
-    {
-        ASSERT_TRUE(m_Peer.listen(m_Root.file("/dev/enc-pwm")));
-        ASSERT_TRUE(g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH)));
-        m_Peer.clearRecords();
-        m_Log.clear();
-    }
-
-    printer_info *block() const { return g_SharedPrinterInfo->m_pPrinter; }
-
-    // Command codes (byte 7) of the records sent since the last clear.
-    QList<int> recordCodes() const
-    {
-        QList<int> codes;
-        for (const QByteArray &r : m_Peer.writes())
-            codes << (r.size() > 7 ? quint8(r[7]) : -1);
-        return codes;
     }
 
     void feed(const QByteArray &bytes)
@@ -160,9 +126,6 @@ protected:
         return jobs;
     }
 
-    CTempRoot m_Root;
-    CLogCapture m_Log;
-    CFakeEncPwmPeer m_Peer;
     CJobParser m_Parser{JOB_CHANNEL_LOCAL};
     QList<QByteArray> m_Writes;
 };

@@ -2,7 +2,7 @@
 // interval, the maintenance tick (motor-freeze pause, hardware saves,
 // firmware updates, Wi-Fi station checks) and the dongle check.
 #include "main_window.h"
-#include "printer_status_fixture.h"
+#include "driver_block_fixture.h"
 
 #include "job_parser.h"
 #include "job_parser_globals.h"

@@ -1,7 +1,7 @@
 // Printer status: the state bytes from the error bits, ink empty by count,
 // the near-empty roll, pen changes and the two bookkeeping files.
 #include "printer_status.h"
-#include "printer_status_fixture.h"
+#include "driver_block_fixture.h"
 
 #include "job_parser_globals.h"
 #include "protocol_ink.h"

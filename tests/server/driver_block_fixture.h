@@ -1,7 +1,7 @@
-// printer_status_fixture.h - a root, a driver block served by a fake peer
+// driver_block_fixture.h - a root, a driver block served by a fake peer
 // and the print server's own device client opened on it.
-#ifndef TAVOLIN_PRINTER_STATUS_FIXTURE_H
-#define TAVOLIN_PRINTER_STATUS_FIXTURE_H
+#ifndef TAVOLIN_DRIVER_BLOCK_FIXTURE_H
+#define TAVOLIN_DRIVER_BLOCK_FIXTURE_H
 
 #include "enc_pwm_io_worker.h"
 #include "fake_enc_pwm_peer.h"
@@ -63,4 +63,4 @@ protected:
     CFakeEncPwmPeer m_Peer;
 };
 
-#endif  // TAVOLIN_PRINTER_STATUS_FIXTURE_H
+#endif  // TAVOLIN_DRIVER_BLOCK_FIXTURE_H
