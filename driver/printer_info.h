@@ -57,8 +57,9 @@
 #define PI_RESPONSE_CMA         1       /* CMA copy at block bytes 16..27 */
 #define PI_RESPONSE_STORE       2       /* bytes wait in the answer store */
 
-/* ---- QA block: mechanism tuning values, also /opt/prj/tavolinQA.bin ------ */
+/* ---- QA block: mechanism tuning values, also kept in QA_FILE_PATH -------- */
 
+#define QA_FILE_PATH            "/opt/prj/tavolinQA.bin"
 #define QA_BLOCK_SIZE           184
 #define QA_CHECKSUM_VALID       0x55AA
 #define QA_FIRE1_POS_MIN        700

@@ -21,7 +21,6 @@
 
 typedef struct printer_info _Printer;
 
-#define QA_FILE_PATH            "/opt/prj/tavolinQA.bin"
 #define PRINT_CLAIM_REGION      0x8000000u      // claims stay in the region's first 128 MB
 #define PRINT_MAX_SWATHS        255             // buf_info swath count is a byte
 #define PRINT_MAX_ROWS          65535           // buf_info image height is 16 bits

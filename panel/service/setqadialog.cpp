@@ -5,13 +5,11 @@
 #include "printer_info.h"
 #include "tavo_path.h"
 
-const char* const kQaFilePath = "/opt/prj/tavolinQA.bin";
-
 setQaDialog::setQaDialog(QWidget* parent) : QDialog(parent), m_QaBlock(QA_BLOCK_SIZE, '\0')
 {
-    QFile file(tavo::path(QString::fromLatin1(kQaFilePath)));
+    QFile file(tavo::path(QString::fromLatin1(QA_FILE_PATH)));
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("[RIR][WARN]%s: can not open %s", "setQaDialog", kQaFilePath);
+        qWarning("[RIR][WARN]%s: can not open %s", "setQaDialog", QA_FILE_PATH);
         return;
     }
     const QByteArray bytes = file.read(QA_BLOCK_SIZE);

@@ -1,4 +1,4 @@
-// setqadialog.h - the editor of the QA parameter block ("/opt/prj/tavolinQA.bin").
+// setqadialog.h - the editor of the QA parameter block (QA_FILE_PATH).
 //
 // On construction it reads the 184-byte block from the file. The Name/Value
 // table, the save and the reload request come with the editor's own work.
@@ -7,8 +7,6 @@
 
 #include <QByteArray>
 #include <QDialog>
-
-extern const char* const kQaFilePath;   // "/opt/prj/tavolinQA.bin"
 
 class setQaDialog : public QDialog
 {
