@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 #include "cdialog_menu.h"
 #include "cdialog_password.h"
@@ -91,7 +91,6 @@ void SendDataToPrinterCB(const char* data, int len)
 Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
 {
     Q_INIT_RESOURCE(panel_core);
-    m_bFwVersionShown = 0;
     if (listener != nullptr)
         installEventFilter(listener);
     ui->setupUi(this);
@@ -260,24 +259,20 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
 void Widget::ShowInkLevel(const _GetStatus2Body_& body)
 {
     // All three bars show the lowest colour: the pen is changed as a whole.
-    double level = 0.0;
-    if (body.InkState == 1) {
-        level = std::min({static_cast<double>(body.InkPercent[0]), static_cast<double>(body.InkPercent[1]),
-                          static_cast<double>(body.InkPercent[2])});
+    uint32_t level = 0;
+    if (body.InkState == 1)
+        level = std::min({body.InkPercent[0], body.InkPercent[1], body.InkPercent[2]});
+    const QString top = QString::number(1.0 - level / 100.0, 'f', 2);
+    const std::pair<QLabel*, const char*> bars[] = {{ui->lblC, "cyan"}, {ui->lblM, "magenta"}, {ui->lblY, "yellow"}};
+    for (const auto& bar : bars) {
+        bar.first->setText(QString());
+        bar.first->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QLatin1String(bar.second)));
     }
-    const double f = 1.0 - level / 100.0;
-    const QString top = QString::number(f, 'f', 2);
-    ui->lblC->setText(QString());
-    ui->lblC->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QStringLiteral("cyan")));
-    ui->lblM->setText(QString());
-    ui->lblM->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QStringLiteral("magenta")));
-    ui->lblY->setText(QString());
-    ui->lblY->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QStringLiteral("yellow")));
 
-    if ((1.0 - f) * 100.0 < 1.0)
+    if (level == 0)
         ui->lblInkDesc->setText(QString::fromLatin1(kInkEmpty));
     else
-        ui->lblInkDesc->setText(QString::fromLatin1(kInkLevel).arg(static_cast<int>(std::ceil(level))));
+        ui->lblInkDesc->setText(QString::fromLatin1(kInkLevel).arg(level));
 }
 
 // ---- printer buttons ----------------------------------------------------------
