@@ -10,7 +10,6 @@
 
 #include "mechdrive.h"
 
-
 /* Feed pulse, from pwm_irq on a channel-1 interrupt. */
 void Fhu_Pwm_Isr(void)
 {

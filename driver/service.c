@@ -12,7 +12,6 @@
 
 #include "mechdrive.h"
 
-
 /* Service-station step, from pwm_irq on a channel-2 interrupt. */
 void svc_step_isr(void)
 {
