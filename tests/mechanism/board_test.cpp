@@ -107,7 +107,10 @@ TEST_F(Board, TheInterruptLineRisesOnceUntilEveryPendingBitIsAcknowledged)
     ASSERT_EQ(kside_irq_attach(BOARD_IRQ_PWM, 0, 0), 0);    // a handler that does not acknowledge
     kside_writel(10000, 0x08);
     kside_writel(FPGA_OUT(2) | FPGA_INT_SVC, SET);
-    ASSERT_TRUE(waitFor([] { return fpga_channel_pulses(2) >= 5; }));
+    // the line is raised by the clock thread just after it counts the pulses
+    ASSERT_TRUE(waitFor([] { return kside_irq_count(BOARD_IRQ_PWM) >= 1; }));
+    const uint32_t seen = fpga_channel_pulses(2);
+    ASSERT_TRUE(waitFor([seen] { return fpga_channel_pulses(2) >= seen + 5; }));
     EXPECT_EQ(kside_irq_count(BOARD_IRQ_PWM), 1u);
     EXPECT_EQ(kside_readl(FPGA_ENC_REG), FPGA_PENDING(2));
     fpga_raise_pending(1u << 4);
@@ -139,11 +142,11 @@ TEST_F(Board, AHandlerThatAcknowledgesGetsAnInterruptPerPulseBurst)
     kside_writel(0x40000000 | 40, FPGA_PULSE);
     kside_writel(FPGA_OUT(1) | FPGA_INT_FHU, SET);
     ASSERT_TRUE(waitFor([] { return fpga_channel_pulses(1) >= 40; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // the last burst's interrupt may still be on its way from the clock thread
+    EXPECT_TRUE(waitFor([] { return fpga_pending() == 0; }));
     // pulses of one clock step merge into one interrupt; none comes without a pulse
     EXPECT_GE(kside_irq_count(BOARD_IRQ_PWM), 1u);
     EXPECT_LE(kside_irq_count(BOARD_IRQ_PWM), 40u);
-    EXPECT_EQ(fpga_pending(), 0u);
     kside_irq_detach(BOARD_IRQ_PWM);
 }
 
