@@ -58,15 +58,23 @@ public:
 
     static size_t logged(const char *text) { return hostk_log_contains(text); }
 
-    static bool waitLogged(const char *text, int ms = 5000)
+    // Polls until pred holds or ms pass; the board's clock and interrupt
+    // threads run on their own, so a test waits for the effect it checks.
+    template <typename Pred>
+    static bool waitUntil(Pred pred, int ms = 5000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!logged(text)) {
+        while (!pred()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
+    }
+
+    static bool waitLogged(const char *text, int ms = 5000)
+    {
+        return waitUntil([text] { return logged(text) != 0; }, ms);
     }
 
     // The block as the driver holds it.

@@ -133,13 +133,11 @@ TEST_F(PwmIrq, ARunningFeedChannelInterruptsUntilItsPulsesAreUsedUp)
     fhu_pwm_pulse_set(4, 25);
     fhu_pwm_int_enable();
     fhu_pwm_enable();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (fpga_channel_pulses(1) < 25 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(waitUntil([] { return fpga_channel_pulses(1) >= 25; }));
+    // the last burst's interrupt is raised just after its pulses are counted
+    EXPECT_TRUE(waitUntil([] { return fpga_pending() == 0; }));
     EXPECT_EQ(fpga_channel_pulses(1), 25u);
     EXPECT_EQ(fpga_word(FPGA_PULSE), 0x40000000u);     // mode kept, no pulse left
-    EXPECT_EQ(fpga_pending(), 0u);
     EXPECT_EQ(fpga_word(FPGA_PWM0_CNT + 4) >> 16, 25u);
     EXPECT_GE(countWrites(accesses(), FPGA_ENC_CLR, 0x20000), 1u);
 }

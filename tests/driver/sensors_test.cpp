@@ -484,13 +484,12 @@ TEST_F(Sensors, TheCutTimerSwitchesTheCutterOffButKeepsItsMode)
     for (const char *line : {"cut", "cutter-dir", "cutter-sleep", "cutter-ctrl-mode"})
         drv_line_set(line, 1);
     drv_cut_timer_arm(50);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (drv_cut_timer_pending() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(board_output("cut"), 0);
-    EXPECT_EQ(board_output("cutter-dir"), 0);
-    EXPECT_EQ(board_output("cutter-sleep"), 0);
+    // the timer is no longer pending once its handler starts, so wait for
+    // what the handler does
+    ASSERT_TRUE(waitUntil([] {
+        return !drv_cut_timer_pending() && board_output("cut") == 0 &&
+               board_output("cutter-dir") == 0 && board_output("cutter-sleep") == 0;
+    }));
     EXPECT_EQ(board_output("cutter-ctrl-mode"), 1);
 }
 
