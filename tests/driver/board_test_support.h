@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "board.h"
 #include "driver_calls.h"
 #include "driver_fixture.h"
 #include "hostk.h"
+#include "poll_until.h"
 
 class BoardTest : public ::testing::Test {
 public:
@@ -58,23 +57,11 @@ public:
 
     static size_t logged(const char *text) { return hostk_log_contains(text); }
 
-    // Polls until pred holds or ms pass; the board's clock and interrupt
-    // threads run on their own, so a test waits for the effect it checks.
-    template <typename Pred>
-    static bool waitUntil(Pred pred, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
+    // The board's clock and interrupt threads run on their own, so a test
+    // waits for the effect it checks (pollUntil).
     static bool waitLogged(const char *text, int ms = 5000)
     {
-        return waitUntil([text] { return logged(text) != 0; }, ms);
+        return pollUntil([text] { return logged(text) != 0; }, ms);
     }
 
     // The block as the driver holds it.

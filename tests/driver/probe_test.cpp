@@ -5,7 +5,9 @@
 #include "board_test_support.h"
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -252,9 +254,7 @@ TEST_F(Probe, RemovalStopsTheHardwareBeforeItFreesAnything)
     cut_pwm_enable();
     drv_line_set("cut", 1);
     drv_cut_timer_arm(60000);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (fpga_channel_pulses(1) < 3 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pollUntil([] { return fpga_channel_pulses(1) >= 3; });
     ASSERT_GE(fpga_channel_pulses(1), 3u) << "the feed channel does not run";
 
     removeDriver();

@@ -133,9 +133,9 @@ TEST_F(PwmIrq, ARunningFeedChannelInterruptsUntilItsPulsesAreUsedUp)
     fhu_pwm_pulse_set(4, 25);
     fhu_pwm_int_enable();
     fhu_pwm_enable();
-    ASSERT_TRUE(waitUntil([] { return fpga_channel_pulses(1) >= 25; }));
+    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(1) >= 25; }));
     // the last burst's interrupt is raised just after its pulses are counted
-    EXPECT_TRUE(waitUntil([] { return fpga_pending() == 0; }));
+    EXPECT_TRUE(pollUntil([] { return fpga_pending() == 0; }));
     EXPECT_EQ(fpga_channel_pulses(1), 25u);
     EXPECT_EQ(fpga_word(FPGA_PULSE), 0x40000000u);     // mode kept, no pulse left
     EXPECT_EQ(fpga_word(FPGA_PWM0_CNT + 4) >> 16, 25u);

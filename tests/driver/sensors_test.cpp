@@ -486,7 +486,7 @@ TEST_F(Sensors, TheCutTimerSwitchesTheCutterOffButKeepsItsMode)
     drv_cut_timer_arm(50);
     // the timer is no longer pending once its handler starts, so wait for
     // what the handler does
-    ASSERT_TRUE(waitUntil([] {
+    ASSERT_TRUE(pollUntil([] {
         return !drv_cut_timer_pending() && board_output("cut") == 0 &&
                board_output("cutter-dir") == 0 && board_output("cutter-sleep") == 0;
     }));

@@ -40,7 +40,7 @@ TEST(Irq, ThreadedHandlerRunsOutsideInterruptContext)
     Irq irq(11, true);
     hostk_irq_raise(11);
     EXPECT_EQ(ks_irq_hard_count(), 1);
-    ASSERT_TRUE(eventually([] { return ks_irq_thread_count() == 1; }));
+    ASSERT_TRUE(pollUntil([] { return ks_irq_thread_count() == 1; }));
     EXPECT_FALSE(ks_irq_thread_saw_interrupt());
 }
 

@@ -11,7 +11,7 @@ TEST(Timer, FiresAtItsJiffyInSoftirqContext)
 
     EXPECT_EQ(ks_timer_start(30), 0);  // was not pending
     EXPECT_TRUE(ks_timer_pending());
-    ASSERT_TRUE(eventually([] { return ks_timer_fired() == 1; }));
+    ASSERT_TRUE(pollUntil([] { return ks_timer_fired() == 1; }));
 
     EXPECT_GE(ks_timer_fired_jiffies() - start, 30u);
     EXPECT_LE(ks_timer_fired_jiffies() - start, 50u);
@@ -36,7 +36,7 @@ TEST(Timer, DelTimerSyncWaitsForTheRunningCallback)
 {
     ClockSpeed cs(4.0);
     ks_slow_timer_start(1, 200);  // callback busy-waits 200 ms
-    ASSERT_TRUE(eventually([] { return ks_slow_timer_started() == 1; }));
+    ASSERT_TRUE(pollUntil([] { return ks_slow_timer_started() == 1; }));
     uint64_t t0 = hostk_clock_now_ns();
 
     EXPECT_EQ(ks_slow_timer_del_sync(), 0);  // no longer pending: it is running
@@ -51,7 +51,7 @@ TEST(Timer, PeriodicHrtimerForwardsUntilItStops)
     uint64_t t0 = hostk_clock_now_ns();
     ks_hr_start(10'000'000, 5);
 
-    ASSERT_TRUE(eventually([] { return ks_hr_ticks() == 5; }));
+    ASSERT_TRUE(pollUntil([] { return ks_hr_ticks() == 5; }));
     EXPECT_GE(sim_ms_since(t0), 50.0);
     hostk_clock_sleep_ns(100'000'000);
     EXPECT_EQ(ks_hr_ticks(), 5);  // HRTIMER_NORESTART ended it
@@ -62,7 +62,7 @@ TEST(Timer, HrtimerCancelStopsARestartingTimer)
 {
     ClockSpeed cs(10.0);
     ks_hr_start(10'000'000, 1000000);
-    ASSERT_TRUE(eventually([] { return ks_hr_ticks() >= 3; }));
+    ASSERT_TRUE(pollUntil([] { return ks_hr_ticks() >= 3; }));
 
     EXPECT_EQ(ks_hr_cancel(), 1);
     int ticks = ks_hr_ticks();

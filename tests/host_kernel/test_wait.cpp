@@ -79,7 +79,7 @@ TEST(Kthread, StopWakesTheThreadAndReturnsItsResult)
     ClockSpeed cs(10.0);
     ASSERT_EQ(ks_kthread_counting_run(), 0);
     // a thread stopped before it first runs returns -EINTR, as in the kernel
-    ASSERT_TRUE(eventually([] { return ks_kthread_counting_started() == 1; }));
+    ASSERT_TRUE(pollUntil([] { return ks_kthread_counting_started() == 1; }));
     hostk_clock_sleep_ns(100'000'000);
     uint64_t t0 = hostk_clock_now_ns();
 

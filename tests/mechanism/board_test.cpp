@@ -10,6 +10,7 @@
 #include "board.h"
 #include "hostk.h"
 #include "kside_regs.h"
+#include "poll_until.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ protected:
     {
         kside_unmap();
         board_destroy();
-    }
-
-    template <typename Pred>
-    static bool waitFor(Pred pred, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 };
 
@@ -72,7 +61,7 @@ TEST_F(Board, ARunningChannelCountsOnePulsePerPeriodOfSimulatedTime)
     kside_writel(period / 2 << 16 | period, 0x0C);
     const uint64_t start = hostk_clock_now_ns();
     kside_writel(FPGA_OUT(3), SET);
-    ASSERT_TRUE(waitFor([] { return fpga_channel_pulses(3) >= 50; }));
+    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(3) >= 50; }));
     kside_writel(FPGA_OUT(3), CLR);
     const uint64_t elapsed = hostk_clock_now_ns() - start;
     const uint32_t pulses = fpga_channel_pulses(3);
@@ -95,7 +84,7 @@ TEST_F(Board, TheFeedChannelEmitsOnlyThePulsesOfItsPulseRegister)
     kside_writel(500 << 16 | 1000, 0x04);
     kside_writel(0x40000000 | 7, FPGA_PULSE);
     kside_writel(FPGA_OUT(1), SET);
-    ASSERT_TRUE(waitFor([] { return fpga_channel_pulses(1) >= 7; }));
+    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(1) >= 7; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(fpga_channel_pulses(1), 7u);
     EXPECT_EQ(kside_readl(FPGA_PULSE), 0x40000000u);
@@ -108,9 +97,9 @@ TEST_F(Board, TheInterruptLineRisesOnceUntilEveryPendingBitIsAcknowledged)
     kside_writel(10000, 0x08);
     kside_writel(FPGA_OUT(2) | FPGA_INT_SVC, SET);
     // the line is raised by the clock thread just after it counts the pulses
-    ASSERT_TRUE(waitFor([] { return kside_irq_count(BOARD_IRQ_PWM) >= 1; }));
+    ASSERT_TRUE(pollUntil([] { return kside_irq_count(BOARD_IRQ_PWM) >= 1; }));
     const uint32_t seen = fpga_channel_pulses(2);
-    ASSERT_TRUE(waitFor([seen] { return fpga_channel_pulses(2) >= seen + 5; }));
+    ASSERT_TRUE(pollUntil([seen] { return fpga_channel_pulses(2) >= seen + 5; }));
     EXPECT_EQ(kside_irq_count(BOARD_IRQ_PWM), 1u);
     EXPECT_EQ(kside_readl(FPGA_ENC_REG), FPGA_PENDING(2));
     fpga_raise_pending(1u << 4);
@@ -122,7 +111,7 @@ TEST_F(Board, TheInterruptLineRisesOnceUntilEveryPendingBitIsAcknowledged)
     EXPECT_EQ(kside_readl(FPGA_ENC_REG), 0u);
     // acknowledged, the next pulse raises the line again
     kside_writel(FPGA_OUT(2) | FPGA_INT_SVC, SET);
-    ASSERT_TRUE(waitFor([] { return kside_irq_count(BOARD_IRQ_PWM) >= 2; }));
+    ASSERT_TRUE(pollUntil([] { return kside_irq_count(BOARD_IRQ_PWM) >= 2; }));
     kside_writel(FPGA_OUT(2) | FPGA_INT_SVC, CLR);
     kside_irq_detach(BOARD_IRQ_PWM);
 
@@ -131,7 +120,7 @@ TEST_F(Board, TheInterruptLineRisesOnceUntilEveryPendingBitIsAcknowledged)
     kside_writel(0, FPGA_ENC_REG);
     kside_writel(FPGA_OUT(0), SET);
     kside_writel(5000, 0x00);
-    ASSERT_TRUE(waitFor([] { return fpga_channel_pulses(0) >= 5; }));
+    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(0) >= 5; }));
     EXPECT_EQ(fpga_pending(), 0u);
 }
 
@@ -141,9 +130,9 @@ TEST_F(Board, AHandlerThatAcknowledgesGetsAnInterruptPerPulseBurst)
     kside_writel(1000, 0x04);
     kside_writel(0x40000000 | 40, FPGA_PULSE);
     kside_writel(FPGA_OUT(1) | FPGA_INT_FHU, SET);
-    ASSERT_TRUE(waitFor([] { return fpga_channel_pulses(1) >= 40; }));
+    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(1) >= 40; }));
     // the last burst's interrupt may still be on its way from the clock thread
-    EXPECT_TRUE(waitFor([] { return fpga_pending() == 0; }));
+    EXPECT_TRUE(pollUntil([] { return fpga_pending() == 0; }));
     // pulses of one clock step merge into one interrupt; none comes without a pulse
     EXPECT_GE(kside_irq_count(BOARD_IRQ_PWM), 1u);
     EXPECT_LE(kside_irq_count(BOARD_IRQ_PWM), 40u);

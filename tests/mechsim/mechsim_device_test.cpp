@@ -105,8 +105,7 @@ TEST_F(MechsimDevice, AClientThatLeavesReleasesTheDeviceForTheNext)
         uint32_t busy = 99;
         EXPECT_EQ(dev.ioctl(GET_BUSY, &busy), 0);
     }
-    EXPECT_TRUE(ProgramRunner::waitUntil(
-        [&] { return m_Sim->err().find("enc_pwm release") != std::string::npos; }, 5000));
+    EXPECT_TRUE(m_Sim->waitFor(true, "enc_pwm release", 5000));
     EXPECT_EQ(m_Sim->stop(SIGTERM), 0) << m_Sim->err();
 }
 

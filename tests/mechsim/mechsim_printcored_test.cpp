@@ -102,8 +102,8 @@ TEST_F(MechsimPrintcored, ThePrintServerMapsTheDriversBlockAndSendsItsStartUpRec
                                       {"TMPDIR", m_Tmp.path().toStdString()},
                                       {"QT_FORCE_STDERR_LOGGING", "1"}},
                                      file("/printcored.out"), file("/printcored.err")));
-    ASSERT_TRUE(ProgramRunner::waitUntil(
-        [&] { return std::strcmp(block->signature, PI_SIGNATURE_SERVER) == 0; }, 30000))
+    ASSERT_TRUE(pollUntil(
+        [&] { return std::strcmp(block->signature, PI_SIGNATURE_SERVER) == 0; }, 30000, kPollStepMs))
         << m_Server->err() << sim.err();
     ASSERT_TRUE(sim.waitFor(true, "mechsim: record 0x97 (192 bytes)")) << sim.err();
 

@@ -5,19 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "poll_until.h"
+
+// Reading a program's output files is costly; they are looked at this often.
+constexpr int kPollStepMs = 10;
 
 extern char **environ;
 
@@ -72,8 +75,8 @@ public:
     // Waits until the named output holds text.
     bool waitFor(bool stdErr, const std::string &text, int ms = 20000)
     {
-        return waitUntil([&] { return (stdErr ? err() : out()).find(text) != std::string::npos; },
-                         ms);
+        return pollUntil([&] { return (stdErr ? err() : out()).find(text) != std::string::npos; },
+                         ms, kPollStepMs);
     }
 
     // Sends sig and waits for the exit; the exit status, or -1 (still running)
@@ -83,20 +86,8 @@ public:
         if (m_iStatus >= 0)
             return m_iStatus;
         ::kill(m_Pid, sig);
-        waitUntil([&] { return reap(); }, ms);
+        pollUntil([&] { return reap(); }, ms, kPollStepMs);
         return m_iStatus;
-    }
-
-    template <typename Pred>
-    static bool waitUntil(Pred pred, int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
     }
 
 private:
