@@ -196,6 +196,9 @@ void CJobParser::update_network_config()
 
     rec.IfaceSelected = quint8(s.m_iNetworkAdaptor);
     rec.Dhcp = quint8(s.m_iNetDhcp);
+    // The record may still hold what a command 12 sent; the reply carries
+    // zeros where it defines nothing.
+    std::memset(rec.Reserved50, 0, sizeof(rec.Reserved50));
     qDebug("[RIR][INFO]%s:  Adapter is %d, dhcp %d", fn, rec.IfaceSelected, rec.Dhcp);
 
     const bool accessPoint = GetWiFiAPMode();

@@ -118,9 +118,18 @@ TEST_F(DevSub, SubCommandsReachTheDriver)
          }},
         {"set motor parameters", frame(CMD_DEV, motor), {}, {GET_PRT_PARAM, SET_PRT_PARAM}, nullptr},
         {"motor start", devRequest({DevSub_MotorStart}), {}, {GET_PRT_PARAM, START_CARRIAGE_MOVE}, nullptr},
+        {"motor return", devRequest({DevSub_MotorReturn}), {}, {GET_PRT_PARAM, START_CARRIAGE_MOVE}, nullptr},
         {"motor stop", devRequest({DevSub_MotorStop}), {}, {GET_PRT_PARAM, STOP_CARRIAGE_MOVE, PWM_DISABLE}, nullptr},
         {"encoder zero", devRequest({DevSub_MotorEncZeroSet}), {}, {PWM_DISABLE, ENC_POSITION_ZERO}, nullptr},
-        {"action", devRequest({DevSub_DoAction, 1}), {CMD_DO_ACTION}, {}, nullptr},
+        {"move to position", devRequest({DevSub_MotorMove2Pos}), {}, {GET_PRT_PARAM, START_CARRIAGE_MOVE}, nullptr},
+        {"position mode", devRequest({DevSub_SetPosMode, 1}), {}, {GET_PRT_PARAM, SET_PRT_PARAM}, nullptr},
+        {"action", devRequest({DevSub_DoAction, 1}), {CMD_DO_ACTION}, {},
+         [this](printer_info *) {
+             const QByteArray r = m_Peer.writes().value(0);
+             ASSERT_GT(r.size(), 10);
+             EXPECT_EQ(quint8(r[8]), DO_ACTION_FEEDCUT_ALIGN);   // the action code of word 1
+             EXPECT_EQ(r.mid(9, 2), QByteArray(2, 0));           // with value 0
+         }},
         {"carriage test", devRequest({DevSub_PruTest}), {PWMCMD_PRUTEST}, {}, nullptr},
         {"feed test", devRequest({DevSub_FhuTest}), {PWMCMD_FHUTEST_2}, {}, nullptr},
         {"ink drop data init", devRequest({DevSub_InkDropDataInit}), {}, {}, nullptr},
@@ -143,6 +152,8 @@ TEST_F(DevSub, SubCommandsReachTheDriver)
             c.check(block());
     }
     EXPECT_TRUE(m_Log.contains("[APP][INFO]DevSub_Dispatch: Unknown SubCmd= 31 "));
+    EXPECT_TRUE(m_Log.contains("[RIR]DevSub_Dispatch: DevSub_MotorMove2Pos"));
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]DevSub_Dispatch: DevSub_SetPosMode: 1"));
 }
 
 TEST_F(DevSub, CarriageSpeedIsClampedIntoTheQaBlock)

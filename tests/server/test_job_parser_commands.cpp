@@ -91,6 +91,37 @@ TEST_F(Commands, RecordsCarryTheRequestsArguments)
     EXPECT_EQ(quint8(m_Peer.writes()[0][8]), 8);     // servicing mode 8
 }
 
+TEST_F(Commands, CommandLogsFollowThePrintDebugBitOfTheQaBlock)
+{
+    const _ImagePrintHeader_ h = pageHeader(4, 1);
+    const QByteArray stream = frame(CMD_GETSTATUS) + frame(CMD_EJECT_PAPER) +
+                              frame(CMD_DEV, words({DevSub_InkDropDataInit})) + frame(CMD_AUTO_CALIBRATION) +
+                              frame(CMD_PRINT_IMAGE, recordBytes(h)) + pattern(int(h.Size));
+    const char *const logged[] = {
+        "[RIR][INFO]parser_entry:  Current Buffer Size = 652 ",
+        "[RIR][INFO]parser_entry: COMMAND : GETSTATUS",
+        "[RIR][INFO]parser_entry: COMMAND : EJECT PAPER",
+        "COMMAND : DEV CMD \n",
+        "[RIR][INFO]parser_entry:  Recevied Image Header Command",
+        "               Width:4\n",
+    };
+    const struct {
+        quint8 debug;
+        bool on;
+    } cases[] = {{0, false}, {QA_DEBUG_CMD, false}, {QA_DEBUG_PRINT, true}, {0xFF, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.debug));
+        block()->qa.qa[QA_DEBUG] = c.debug;
+        m_Log.clear();
+        feed(stream);
+        for (const char *line : logged)
+            EXPECT_EQ(m_Log.contains(QString::fromLatin1(line)), c.on) << line;
+        // Logs that are not command logs are always written.
+        EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry: CMD_AUTO_CALIBRATION"));
+        qDeleteAll(takeJobs());
+    }
+}
+
 TEST_F(Commands, DocumentBracketsAreQueuedAsJobs)
 {
     feed(frame(CMD_START_DOC) + frame(CMD_END_DOC));

@@ -354,8 +354,16 @@ TEST_F(Replies, InterfaceSettingsAreFollowedByTheWifiRecord)
     g_AppConfig.m_iWifiSecurity = 2;
     g_AppConfig.m_strWifiSsid = QStringLiteral("shop");
     g_AppConfig.m_strWifiPasswd = QStringLiteral("secret");
-    g_iIfSettingStatus = 1;
     m_Root.write("/etc/network/vorel_network.conf", "wlan0 0\n");
+
+    // A record received earlier by command 12, with bytes where the reply
+    // must carry zeros.
+    _Interface_Settings_ sent;
+    std::memset(&sent, 0x5A, sizeof(sent));
+    sent.IfaceSelected = IFACE_ETHERNET;
+    feed(frame(CMD_SET_IF_SETTINGS, recordBytes(sent)) + QByteArray(WIFI_EXTRA_SETTINGS_SIZE, 0));
+    qDeleteAll(takeJobs());
+    ASSERT_TRUE(m_Writes.isEmpty());
 
     feed(frame(CMD_GET_IF_SETTINGS));
     ASSERT_EQ(m_Writes.size(), 2);
@@ -368,7 +376,9 @@ TEST_F(Replies, InterfaceSettingsAreFollowedByTheWifiRecord)
     EXPECT_EQ(FieldText(rec.IpAddress), "10.1.2.3");
     EXPECT_EQ(FieldText(rec.SubnetMask), "255.0.0.0");
     EXPECT_EQ(FieldText(rec.Gateway), "10.0.0.1");
-    EXPECT_EQ(rec.SettingStatus, 1);
+    EXPECT_EQ(rec.SettingStatus, 1);   // command 12 put the setting under way
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(rec.Reserved50), sizeof(rec.Reserved50)),
+              QByteArray(sizeof(rec.Reserved50), 0));
     EXPECT_EQ(m_Writes[0].mid(16 + 95), QByteArray(PACKET_BODY_SIZE - 95, 0));
 
     _Interface_WiFi_Extra_Settings_ wifi;

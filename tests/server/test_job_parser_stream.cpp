@@ -319,6 +319,30 @@ TEST_F(Stream, TheWifiRecordQueuesANetworkJobWhenItIsUsable)
     }
 }
 
+TEST_F(Stream, WifiTextsAreReadWithinTheirFields)
+{
+    _Interface_Settings_ ifs;
+    std::memset(&ifs, 0, sizeof(ifs));
+    ifs.IfaceSelected = IFACE_WIFI;
+    // Both texts fill their fields to the last byte: the SSID runs straight
+    // into the password, the password into the reserved bytes.
+    _Interface_WiFi_Extra_Settings_ wifi;
+    std::memset(&wifi, 0, sizeof(wifi));
+    wifi.WiFiSecurity = 2;
+    std::memset(wifi.WiFiSsid, 'S', sizeof(wifi.WiFiSsid));
+    std::memset(wifi.WiFiPassword, 'P', sizeof(wifi.WiFiPassword));
+    wifi.Reserved260[0] = 'R';
+    feed(frame(CMD_SET_IF_SETTINGS, recordBytes(ifs)) + recordBytes(wifi));
+
+    const QStringList lines = m_Log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiSsid = ") + QString(128, QLatin1Char('S'))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiPassword = ") +
+                               QString(128, QLatin1Char('P'))));
+    QList<CPrintJob *> jobs = takeJobs();
+    EXPECT_EQ(jobs.size(), 1);
+    qDeleteAll(jobs);
+}
+
 TEST_F(Stream, InterfaceTextsAreReadWithinTheirFields)
 {
     _Interface_Settings_ ifs;
