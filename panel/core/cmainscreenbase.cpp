@@ -28,15 +28,10 @@ CTavoPrinter* CMainScreenBase::CreatePrinterLink(QObject* screen, PrinterWriteCB
 
 void CMainScreenBase::ConnectPrintServer(QObject* screen)
 {
-    QObject::connect(&m_Socket, &QTcpSocket::connected, screen, [this] {
-        m_bConnected = 1;
-        OnPrintServerConnected();
-    });
-    QObject::connect(&m_Socket, &QTcpSocket::readyRead, screen, [this] { ReadPrintServer(); });
-    QObject::connect(&m_Socket, &QTcpSocket::disconnected, screen, [this] { PrintServerClosed(); });
-    QObject::connect(&m_Socket, &QAbstractSocket::errorOccurred, screen, [] {
-        qCritical("[APP][ERROR]%s: !!!!!!!!!!!!!!!!!!!!  TCP SOCKET ERROR !!!!!!!!!!!!!!!!!!!!", "slot_error");
-    });
+    QObject::connect(&m_Socket, &QTcpSocket::connected, screen, [this] { slot_ConnectServer(); });
+    QObject::connect(&m_Socket, &QTcpSocket::readyRead, screen, [this] { slot_readMessage(); });
+    QObject::connect(&m_Socket, &QTcpSocket::disconnected, screen, [this] { slot_connectionClosedByServer(); });
+    QObject::connect(&m_Socket, &QAbstractSocket::errorOccurred, screen, [this] { slot_error(); });
     m_Socket.connectToHost(QString::fromLatin1(kPrintServerHost), PRINT_SERVER_PORT, QIODevice::ReadWrite,
                            QAbstractSocket::AnyIPProtocol);
 }
@@ -54,7 +49,18 @@ void CMainScreenBase::SendDataToPrinter(const char* data, int len)
     m_Socket.waitForBytesWritten(WRITE_WAIT_MS);
 }
 
-void CMainScreenBase::ReadPrintServer()
+void CMainScreenBase::slot_ConnectServer()
+{
+    m_bConnected = 1;
+    OnPrintServerConnected();
+}
+
+void CMainScreenBase::slot_error()
+{
+    qCritical("[APP][ERROR]%s: !!!!!!!!!!!!!!!!!!!!  TCP SOCKET ERROR !!!!!!!!!!!!!!!!!!!!", "slot_error");
+}
+
+void CMainScreenBase::slot_readMessage()
 {
     if (!m_bConnected) {
         qCritical("[APP][ERROR]%s: Printer Server do not connected!!", "slot_readMessage");
@@ -69,7 +75,7 @@ void CMainScreenBase::ReadPrintServer()
         g_PtrCtrl->parser_add(bytes);
 }
 
-void CMainScreenBase::PrintServerClosed()
+void CMainScreenBase::slot_connectionClosedByServer()
 {
     qInfo("[APP][INFO]%s: DISCONNECTED FROM PRINTER SERVER", "slot_connectionClosedByServer");
     m_Socket.close();

@@ -56,9 +56,12 @@ protected:
     // The connection is up (m_bConnected is already 1): first requests.
     virtual void OnPrintServerConnected() {}
 
-private:
-    void ReadPrintServer();
-    void PrintServerClosed();
+    // What the socket's connected(), readyRead(), disconnected() and error()
+    // signals run in the screen's thread.
+    void slot_ConnectServer();
+    void slot_readMessage();
+    void slot_connectionClosedByServer();
+    void slot_error();
 };
 
 #endif  // TAVOLIN_CMAINSCREENBASE_H

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTextStream>
 #include <QTimer>
 
@@ -56,6 +57,7 @@ const char kNetSetting[] = "setting...";
 const char kNetError[] = "Error";
 const char kInkEmpty[] = "<font color:red> Empty </font>";
 const char kInkLevel[] = "<font color:black> %1% </font>";
+const char kInkEmptyProperty[] = "inkEmpty";
 // The bars fill from the bottom up to the lowest ink level: white above
 // y1 = %1, the ink's colour below.
 const char kInkBarStyle[] =
@@ -230,7 +232,8 @@ void Widget::ShowFirmwareLine()
 {
     const QString version = QString::fromLatin1(g_PtrCtrl->FwVersionText());
     const int vendor = g_PtrCtrl->Snapshot(g_PtrCtrl->m_iServerVendor);
-    ui->lblUpdateDate->setText(QString::fromLatin1(kFwLine).arg(version).arg(vendor));
+    // One pass: a "%2" inside the version text stays as it is.
+    ui->lblUpdateDate->setText(QString::fromLatin1(kFwLine).arg(version, QString::number(vendor)));
 }
 
 void Widget::update_printer_status(const _GetStatus2Body_* body)
@@ -269,10 +272,18 @@ void Widget::ShowInkLevel(const _GetStatus2Body_& body)
         bar.first->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QLatin1String(bar.second)));
     }
 
-    if (level == 0)
+    const bool empty = level == 0;
+    if (empty)
         ui->lblInkDesc->setText(QString::fromLatin1(kInkEmpty));
     else
         ui->lblInkDesc->setText(QString::fromLatin1(kInkLevel).arg(level));
+    // The rich text's colour attribute is not one the label knows; the form's
+    // style colours an empty pen's text red through this property.
+    if (ui->lblInkDesc->property(kInkEmptyProperty).toBool() != empty) {
+        ui->lblInkDesc->setProperty(kInkEmptyProperty, empty);
+        ui->lblInkDesc->style()->unpolish(ui->lblInkDesc);
+        ui->lblInkDesc->style()->polish(ui->lblInkDesc);
+    }
 }
 
 // ---- printer buttons ----------------------------------------------------------

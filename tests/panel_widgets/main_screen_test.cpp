@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -27,6 +31,7 @@
 #include "sensor_test.h"
 #include "settings_app.h"
 #include "setqadialog.h"
+#include "tavo_path.h"
 #include "vorellineedit.h"
 #include "widget.h"
 
@@ -138,6 +143,9 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
         EXPECT_EQ(Text("lbl_InkStatus"), c.ink);
         EXPECT_EQ(Text("lbl_PaperStatus"), c.paper);
         EXPECT_EQ(Text("lblInkDesc"), c.desc) << c.printer;
+        EXPECT_EQ(m_pScreen->findChild<QLabel*>("lblInkDesc")->property("inkEmpty").toBool(),
+                  QString::fromLatin1(c.desc).contains("Empty"))
+            << "the empty text is drawn red";
         for (const char* bar : {"lblC", "lblM", "lblY"}) {
             EXPECT_EQ(Text(bar), "");
             EXPECT_TRUE(Style(bar).contains(QStringLiteral("x1:0 y1:%1, x2:0 y2:1").arg(c.top)))
@@ -261,6 +269,31 @@ TEST_F(MainScreen, FirmwareLineShowsVersionAndEditionAndEndsTheRetry)
     std::strcpy(version.FwVersion, "TV-2.4.2");
     m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_FWVERSION, version));
     EXPECT_TRUE(WaitUntil([&] { return Text("lblUpdateDate") == "FW Build Date : TV-2.4.2 (3)"; }));
+
+    // The version text is shown as it is, also when it looks like a marker.
+    version.Vendor = 5;
+    std::strcpy(version.FwVersion, "TV-%2-%1");
+    m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_FWVERSION, version));
+    EXPECT_TRUE(WaitUntil([&] { return Text("lblUpdateDate") == "FW Build Date : TV-%2-%1 (5)"; }))
+        << Text("lblUpdateDate").toStdString();
+}
+
+TEST_F(MainScreen, WithoutAPrintServerFramesAreDroppedAndTheLinesKeepCheckingTexts)
+{
+    m_Server.reset();
+    CLogLines log;
+    m_pScreen = new Widget(nullptr);
+    m_pScreen->show();
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]slot_error: !!!!!!!!!!!!!!!!!!!!  TCP SOCKET ERROR "
+                                                 "!!!!!!!!!!!!!!!!!!!!") >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 3; }))
+        << "the status poll goes on, its frames dropped";
+    EXPECT_EQ(m_pScreen->m_bConnected, 0);
+    EXPECT_EQ(Text("lbl_PrinterStatus"), "PRINTER : checking...");
+    EXPECT_EQ(Text("lbl_InkStatus"), "INK : checking...");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER : checking...");
+    EXPECT_EQ(Text("lblUpdateDate"), "FW Build Date : Checking...");
+    EXPECT_EQ(m_pScreen->PrinterState(), 0);
 }
 
 // ---- buttons ----------------------------------------------------------------------
@@ -384,6 +417,54 @@ TEST_F(MainScreen, WithTheBallotLogoFunctionTheLogoComesFirstAndItsButtonOpensIt
     OnModal<dialog_vyxvotelogo>(closeLogo);
     Button("btnVyxLogo")->click();
     EXPECT_EQ(logos, 2);
+}
+
+// ---- developer file searches ----------------------------------------------------------
+
+void WriteFile(const QString& logical, const QByteArray& bytes)
+{
+    const QString real = tavo::path(logical);
+    QDir().mkpath(QFileInfo(real).path());
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+TEST_F(MainScreen, DeveloperFileOnAMountedStickOrInTheWorkingFolder)
+{
+    StartScreen();
+    const QByteArray root = "/dev/mmcblk0p2 / ext4 rw,relatime 0 0\n";
+    const QByteArray stick = "/dev/sda1 /run/media/sda1 vfat rw,relatime 0 0\n";
+    WriteFile("/run/media/sda1/tavo.vorel", "");
+    WriteFile("/run/media/sdb1/TAVO.vorel", "");
+    struct Case {
+        QByteArray mtab;
+        bool found;
+    };
+    const Case cases[] = {
+        {root + stick, true},
+        {root, false},
+        {root + "\n" + stick, false},   // the reading stops at a line of one field
+        {root + "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n", false},   // the name is case-sensitive
+        {root + "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n" + stick, true},
+        {"/dev/sda1 /mnt/sda1 vfat rw 0 0\n", false},
+    };
+    for (const Case& c : cases) {
+        WriteFile("/etc/mtab", c.mtab);
+        EXPECT_EQ(m_pScreen->FindusbDevFile(), c.found) << c.mtab.toStdString();
+    }
+    QFile::remove(tavo::path("/etc/mtab"));
+    EXPECT_FALSE(m_pScreen->FindusbDevFile()) << "no mtab";
+
+    const QString before = QDir::currentPath();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    QFile(work.filePath("other.vorel")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(m_pScreen->FindDevFile());
+    QFile(work.filePath("tavo.vorel")).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(m_pScreen->FindDevFile());
+    QDir::setCurrent(before);
 }
 
 // ---- hidden corner ------------------------------------------------------------------
