@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Screenshot of appTavolin's main screen on a 1024x600x24 virtual display.
 #
-#   scripts/screenshot-panel.sh [--printcored] [OUT.png] [BUILD_DIR]
+#   scripts/screenshot-panel.sh [--printcored | --error] [OUT.png] [BUILD_DIR]
 #
 # By default the panel talks to the fake print server with a healthy printer
-# (ready, ink 80/35/57 %, Wi-Fi station); with --printcored it talks to the
+# (ready, ink 80/35/57 %, Wi-Fi station); with --error the same server reports
+# a printer in error (cover open, no cartridge, no paper); with --printcored it talks to the
 # real printcored, which runs under an empty test root on its private block.
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -23,7 +24,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
     server_pid=$!
     "$SHOT_GRABBER" --no-server "$SHOT_OUT" 6000 &
   else
-    "$SHOT_GRABBER" "$SHOT_OUT" 5000 &
+    "$SHOT_GRABBER" $SHOT_SCENARIO "$SHOT_OUT" 5000 &
   fi
   grab_pid=$!
   sleep 1
@@ -41,10 +42,11 @@ fi
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 use_printcored=0
-if [ "${1:-}" = "--printcored" ]; then
-  use_printcored=1
-  shift
-fi
+scenario=""
+case "${1:-}" in
+  --printcored) use_printcored=1; shift ;;
+  --error) scenario="--error"; shift ;;
+esac
 out="${1:-$here/build/screenshots/panel-main.png}"
 build="${2:-$here/build}"
 mkdir -p "$(dirname "$out")"
@@ -66,6 +68,6 @@ trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/runtime"
 chmod 700 "$root/runtime"
 
-SHOT_INNER=1 SHOT_ROOT="$root" SHOT_OUT="$out" SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" \
+SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_ROOT="$root" SHOT_OUT="$out" SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" \
   xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

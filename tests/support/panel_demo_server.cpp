@@ -4,8 +4,10 @@
 // settings (Wi-Fi station). With an output path it grabs the whole screen of
 // its display after the given delay, saves it as PNG and exits; with
 // --no-server it only grabs (the panel talks to a real printcored then).
+// With --error the printer is in error instead: cover open, no cartridge,
+// paper out.
 //
-//   panel_demo_server [--no-server] [OUT.png [DELAY_MS]]
+//   panel_demo_server [--no-server] [--error] [OUT.png [DELAY_MS]]
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -21,6 +23,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool serve = !args.removeOne(QStringLiteral("--no-server"));
+    const bool error = args.removeOne(QStringLiteral("--error"));
     CFakePrintServer server;
     if (serve && !server.Listen()) {
         std::fprintf(stderr, "panel_demo_server: port 9999 is taken\n");
@@ -34,6 +37,12 @@ int main(int argc, char** argv)
     status.InkPercent[0] = 80;
     status.InkPercent[1] = 35;
     status.InkPercent[2] = 57;
+    if (error) {
+        status.PrinterState = 4;
+        status.InkState = 0;
+        status.PaperState = 0;
+        status.ErrorBits = 0x181;   // cover, paper empty, no cartridge
+    }
     server.SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(status));
 
     _FwVersionInfo_ version{};
