@@ -13,6 +13,11 @@ int main(int argc, char *argv[])
     // else, so that a second instance leaves without opening the device,
     // sending records, rewriting settings or binding the ports of the first.
     QSharedMemory instance(QStringLiteral(PRINTCORED_INSTANCE_KEY));
+    // A server that was killed (it has no shutdown of its own) leaves its
+    // segment behind with nobody attached. Attaching and detaching takes such
+    // a segment away; one that a running server holds stays.
+    if (instance.attach())
+        instance.detach();
     if (!instance.create(PRINTCORED_INSTANCE_SIZE, QSharedMemory::ReadWrite)) {
         qDebug("[RIR][INFO]%s: another print server holds %s (%s)", "main",
                PRINTCORED_INSTANCE_KEY, qPrintable(instance.errorString()));

@@ -90,17 +90,35 @@ protected:
     // detaches last takes it away. True when it can be created afresh.
     bool releaseSegment()
     {
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_Tmp.path()));
-        bool free;
-        {
-            QSharedMemory segment(QStringLiteral(PRINTCORED_INSTANCE_KEY));
+        return withSegment([](QSharedMemory &segment) {
             if (segment.attach())
                 segment.detach();
-            free = segment.create(PRINTCORED_INSTANCE_SIZE);
+            return segment.create(PRINTCORED_INSTANCE_SIZE);
+        });
+    }
+
+    // True while a segment of the key exists; looking leaves nothing behind.
+    bool segmentExists()
+    {
+        return withSegment([](QSharedMemory &segment) {
+            return !segment.create(PRINTCORED_INSTANCE_SIZE)
+                   && segment.error() == QSharedMemory::AlreadyExists;
+        });
+    }
+
+    // The program's segment as this test's programs see it (their TMPDIR).
+    template <typename Use>
+    bool withSegment(Use use)
+    {
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_Tmp.path()));
+        bool result;
+        {
+            QSharedMemory segment(QStringLiteral(PRINTCORED_INSTANCE_KEY));
+            result = use(segment);
         }
         qputenv("TMPDIR", oldTmp);
-        return free;
+        return result;
     }
 
     // A client that has connected and been answered once.
@@ -217,6 +235,22 @@ TEST_F(PrintcoredRun, ASecondInstanceLeavesTheFirstAlone)
     // Once the first has gone, its segment can be taken away and made anew.
     m_Servers.clear();
     EXPECT_TRUE(releaseSegment());
+}
+
+TEST_F(PrintcoredRun, AServerThatWasKilledDoesNotKeepTheNextOneOut)
+{
+    CServerProcess &first = startServer();
+    connectAndAsk(LOCAL_SERVER_PORT, CMD_GETSTATUS);
+    first.m_Process.kill();
+    ASSERT_TRUE(first.waitExit());
+    // Nobody is attached, but the segment outlives the program.
+    ASSERT_TRUE(segmentExists());
+
+    CServerProcess &next = startServer();
+    auto panel = connectAndAsk(LOCAL_SERVER_PORT, CMD_GETSTATUS);
+    EXPECT_EQ(panel->received().size(), PACKET_SIZE);
+    EXPECT_EQ(next.m_Process.state(), QProcess::Running);
+    EXPECT_FALSE(next.m_Log.contains("another print server holds")) << next.m_Log.constData();
 }
 
 }  // namespace
