@@ -7,12 +7,14 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
 
-QTcpSocket *g_LocalClientSock = nullptr;   // the current client; null until the first
+// The current client; null until the first (and should its socket be deleted).
+QPointer<QTcpSocket> g_LocalClientSock;
 QMutex g_IoMtx;                            // one reply write and its flush at a time
 
 }  // namespace
@@ -41,6 +43,10 @@ void CIFLocalNetworkServer::LS_newConnection()
     if (!sock)
         return;
     // An earlier client stays connected; it only stops being the one served.
+    // One that has already gone was closed when it went and is of no more use.
+    QTcpSocket *previous = g_LocalClientSock;
+    if (previous && previous->state() == QAbstractSocket::UnconnectedState)
+        previous->deleteLater();
     g_LocalClientSock = sock;
     qDebug("Client connected to Server0");
     connect(sock, &QTcpSocket::connected, this, &CIFLocalNetworkServer::LS_ClientConnected);

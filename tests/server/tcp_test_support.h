@@ -2,30 +2,26 @@
 #ifndef TAVOLIN_TCP_TEST_SUPPORT_H
 #define TAVOLIN_TCP_TEST_SUPPORT_H
 
+#include "poll_until.h"
 #include "protocol.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <functional>
 
 // Runs the event loop until done() holds or ms have passed; done()'s result.
 inline bool waitUntil(const std::function<bool()> &done, int ms = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return pollUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return done();
+        },
+        ms);
 }
 
 // Runs the event loop for ms.

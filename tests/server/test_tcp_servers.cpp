@@ -122,6 +122,22 @@ TEST_F(LocalServerTest, AnOlderConnectionClosingLeavesTheCurrentPanelConnected)
     EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]network_write: network write failed -1d")), 1);
 }
 
+TEST_F(LocalServerTest, PanelsThatCameAndWentAreNotKept)
+{
+    for (int i = 1; i <= 3; ++i) {
+        auto gone = connectPanel();
+        gone->close();
+        ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) == i; }));
+    }
+    auto panel = connectPanel();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_pTcp->findChildren<QTcpSocket *>().size(), 1);
+
+    panel->send(frameBytes(CMD_GETSTATUS));
+    ASSERT_TRUE(panel->waitReceived(PACKET_SIZE));
+    expectStatusReply(panel->received());
+}
+
 class NetworkServerTest : public TcpServerTest
 {
 protected:
@@ -216,13 +232,21 @@ TEST_F(NetworkServerTest, APageInSegmentsIsParsedAsItArrives)
 
     auto host = connectHost();
     // Segments that split the header frame, the pixels and the status request.
-    int sent = 0;
-    for (int segment : {70, 1000, 1000, 1000, 1000, 1000}) {
+    // Each one is taken in before the next goes out: the pixels received so
+    // far show in the parser's log.
+    host->send(stream.left(70));
+    int sent = 70;
+    for (int segment : {1000, 1000, 1000, 1000, 1000}) {
         host->send(stream.mid(sent, segment));
         sent += segment;
-        spin(30);
+        const QString received = QStringLiteral(", Readed %1").arg(sent - PACKET_SIZE);
+        ASSERT_TRUE(waitUntil([&] {
+            for (const QString &line : m_Log.lines())
+                if (line.endsWith(received))
+                    return true;
+            return false;
+        })) << qPrintable(received);
     }
-    EXPECT_GE(logCount(QStringLiteral("BUF remain Size")), 4);
     EXPECT_TRUE(host->received().isEmpty()) << frameAt(host->received(), 0).Command;
     host->send(stream.mid(sent));
 
