@@ -44,6 +44,11 @@ TEST_F(Replies, TheShortStatusReplyFollowsTheSharedBlock)
          shortStatus(0, 0, 0, 26, {0, 0, 0}, A)},
         {"ink empty", ERR_INK_EMPTY, PRT_READY, 0, nullptr, shortStatus(0, 0, 0, 5, {0, 0, 0}, A)},
         {"jam", ERR_JAM, PRT_READY, 0, nullptr, shortStatus(0, 0, 0, 4, {100, 100, 100}, A)},
+        // A pen fault leaves the state byte at printing; the ink state decides.
+        {"ink out while printing shows the error", ERR_INK_EMPTY, PRT_PRINTING, 0, nullptr,
+         shortStatus(0, 0, 0, 5, {0, 0, 0}, A)},
+        {"measuring counts as printing", 0, PRT_MEASURING, 0, nullptr,
+         shortStatus(0, 2, 0, 0, {100, 100, 100}, A)},
         {"jam wins over an empty roll", ERR_JAM | ERR_PAPER_EMPTY, PRT_READY, 0, nullptr,
          shortStatus(0, 0, 0, 4, {100, 100, 100}, A)},
         {"paper load", ERR_PAPER_LOAD, PRT_READY, 0, nullptr, shortStatus(0, 0, 0, 23, {100, 100, 100}, A)},
