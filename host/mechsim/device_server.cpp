@@ -20,6 +20,13 @@ namespace {
 
 const int POLL_SLICE_MS = 100;
 
+// True when the client has closed its end (or the connection is broken).
+bool peerHungUp(int fd)
+{
+    struct pollfd pfd = {fd, POLLRDHUP, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 using devsock::recvAll;
 using devsock::sendAll;
 using devsock::sendReply;
@@ -83,6 +90,7 @@ void DeviceServer::run(int stopFd)
         const int fd = ::accept4(m_iListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        finishHungUp();
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Connections.emplace_back();
         Connection *c = &m_Connections.back();
@@ -142,19 +150,49 @@ void DeviceServer::reapFinished()
         c.thread.join();
 }
 
+// Connections whose clients have gone end (their files released) before a
+// new one opens the device: a client that left may have done so just before
+// it connected again, while its connection's thread was still to notice.
+void DeviceServer::finishHungUp()
+{
+    std::list<Connection> ending;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (auto it = m_Connections.begin(); it != m_Connections.end();) {
+            auto next = std::next(it);
+            if (it->done.load() || peerHungUp(it->fd))
+                ending.splice(ending.end(), m_Connections, it);
+            it = next;
+        }
+    }
+    for (Connection &c : ending)
+        c.thread.join();
+}
+
 // One connection: the device opened for it, its requests served in order.
 void DeviceServer::serve(Connection *c)
 {
-    struct hostk_file *file = hostk_open("enc-pwm");
+    struct hostk_file *file;
+    {
+        std::lock_guard<std::mutex> lock(m_DeviceMutex);
+        file = hostk_open("enc-pwm");
+    }
     if (!file) {
         std::fprintf(stderr, "mechsim: open of the device failed: %s\n", std::strerror(errno));
     } else {
         while (!m_bStopping.load() && handle(c->fd, file))
             ;
+        std::lock_guard<std::mutex> lock(m_DeviceMutex);
         hostk_release(file);
     }
-    ::close(c->fd);
+    ::shutdown(c->fd, SHUT_RDWR);      // the client sees the end at once
     c->done.store(true);
+}
+
+DeviceServer::Connection::~Connection()
+{
+    if (fd >= 0)
+        ::close(fd);
 }
 
 bool DeviceServer::handle(int fd, struct hostk_file *file)
@@ -172,12 +210,18 @@ bool DeviceServer::handle(int fd, struct hostk_file *file)
 
     switch (request.op) {
     case DEVSOCK_WRITE: {
+        ptrdiff_t n;
+        {
+            std::lock_guard<std::mutex> lock(m_DeviceMutex);
+            n = hostk_write(file, payload.data(), payload.size());
+        }
+        // logged once the driver has taken it, so that a reader of the log
+        // finds what the record did already done
         if (payload.size() > 7) {
             m_uRecords.fetch_add(1);
             std::fprintf(stderr, "mechsim: record 0x%02x (%zu bytes)\n", payload[7],
                          payload.size());
         }
-        const ptrdiff_t n = hostk_write(file, payload.data(), payload.size());
         return sendReply(fd, request.op, int32_t(n), nullptr, 0);
     }
     case DEVSOCK_IOCTL: {
@@ -196,7 +240,11 @@ bool DeviceServer::handle(int fd, struct hostk_file *file)
         }
         if (shape.dir != DEVSOCK_ARG_IN && !payload.empty())
             return sendReply(fd, request.op, -EINVAL, nullptr, 0);
-        const long result = hostk_ioctl(file, request.number, arg);
+        long result;
+        {
+            std::lock_guard<std::mutex> lock(m_DeviceMutex);
+            result = hostk_ioctl(file, request.number, arg);
+        }
         if (result < 0 || shape.dir != DEVSOCK_ARG_OUT)
             return sendReply(fd, request.op, int32_t(result), nullptr, 0);
         return sendReply(fd, request.op, int32_t(result), block.data(), uint32_t(block.size()));
@@ -204,7 +252,11 @@ bool DeviceServer::handle(int fd, struct hostk_file *file)
     case DEVSOCK_READ: {
         std::vector<uint8_t> bytes(request.value < DEVSOCK_MAX_PAYLOAD ? request.value
                                                                         : DEVSOCK_MAX_PAYLOAD);
-        const ptrdiff_t n = hostk_read(file, bytes.data(), bytes.size());
+        ptrdiff_t n;
+        {
+            std::lock_guard<std::mutex> lock(m_DeviceMutex);
+            n = hostk_read(file, bytes.data(), bytes.size());
+        }
         return sendReply(fd, request.op, int32_t(n), bytes.data(), n > 0 ? uint32_t(n) : 0);
     }
     case DEVSOCK_POLL: {
@@ -216,7 +268,7 @@ bool DeviceServer::handle(int fd, struct hostk_file *file)
             mask = hostk_poll_wait(file, slice);
             if (remaining >= 0)
                 remaining -= slice;
-            if (mask || remaining == 0 || m_bStopping.load())
+            if (mask || remaining == 0 || m_bStopping.load() || peerHungUp(fd))
                 break;
         }
         return sendReply(fd, request.op, int32_t(mask), nullptr, 0);
@@ -225,15 +277,23 @@ bool DeviceServer::handle(int fd, struct hostk_file *file)
         // What mmap() of the block maps: the region's memfd, region offset
         // X at memfd offset X.
         void *view = nullptr;
-        const int rc = hostk_mmap(file, 0, PI_BLOCK_SIZE, &view);
-        if (rc < 0)
-            return sendReply(fd, request.op, rc, nullptr, 0);
         int regionFd = -1;
         uint64_t offset = 0;
         size_t backed = 0;
-        const int info = hostk_mmap_info(view, &regionFd, &offset, &backed);
-        const uint32_t regionSize = static_cast<const printer_info *>(view)->cma_size;
-        hostk_munmap(view, PI_BLOCK_SIZE);
+        int info = -1;
+        uint32_t regionSize = 0;
+        int rc;
+        {
+            std::lock_guard<std::mutex> lock(m_DeviceMutex);
+            rc = hostk_mmap(file, 0, PI_BLOCK_SIZE, &view);
+            if (rc >= 0) {
+                info = hostk_mmap_info(view, &regionFd, &offset, &backed);
+                regionSize = static_cast<const printer_info *>(view)->cma_size;
+                hostk_munmap(view, PI_BLOCK_SIZE);
+            }
+        }
+        if (rc < 0)
+            return sendReply(fd, request.op, rc, nullptr, 0);
         struct stat st;
         if (info < 0 || offset != 0 || ::fstat(regionFd, &st) != 0
             || uint64_t(st.st_size) < regionSize)

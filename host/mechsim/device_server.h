@@ -3,9 +3,15 @@
 // each connection a file of the driver's device, opened through the host
 // kernel layer as open(2) would open "/dev/enc-pwm".
 //
-// Limitations: a connection's calls run one at a time in its thread, as the
-// protocol orders them; a poll that waits longer than a slice is cut into
-// slices so that the server can stop without waiting for the client.
+// The driver's calls of all connections run one at a time, poll excepted:
+// on the printer one process opens the device and calls it in order, and
+// the driver's state is shared by its files without locks. A poll that
+// waits longer than a slice is cut into slices, outside that order, so that
+// the server can stop, and another connection go on, while it waits.
+//
+// A client that closes its connection and opens another (the same client or
+// the next one) finds the first file released before the second is opened,
+// as close() and open() follow each other on a device.
 #ifndef MECHSIM_DEVICE_SERVER_H
 #define MECHSIM_DEVICE_SERVER_H
 
@@ -39,23 +45,28 @@ public:
     unsigned recordCount() const { return m_uRecords.load(); }
 
 private:
+    // The socket stays open until the thread is joined, so that its number
+    // is not reused while the server may still look at it.
     struct Connection {
         int fd = -1;
         std::thread thread;
         std::atomic<bool> done{false};
+        ~Connection();
     };
 
     void serve(Connection *c);
     bool handle(int fd, struct hostk_file *file);
     void reapFinished();
+    void finishHungUp();
 
     std::string m_strPath;
     int m_iListenFd = -1;
     int m_iWakePipe[2] = {-1, -1};
     std::atomic<bool> m_bStopping{false};
     std::atomic<unsigned> m_uRecords{0};
-    std::mutex m_Mutex;
+    std::mutex m_Mutex;                 // m_Connections
     std::list<Connection> m_Connections;
+    std::mutex m_DeviceMutex;           // one driver call at a time
 };
 
 #endif  // MECHSIM_DEVICE_SERVER_H
