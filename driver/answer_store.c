@@ -77,8 +77,11 @@ bool answer_store_exists(void)
 	return READ_ONCE(g_answer_store) != NULL;
 }
 
-/* Caller holds g_pwmio_read_lock. */
-static int answer_store_append_locked(struct answer_store *store, const u8 *data, size_t len)
+/*
+ * Caller holds g_pwmio_read_lock. Makes room for len more bytes, doubling the
+ * capacity as often as needed; the appends that follow cannot fail.
+ */
+static int answer_store_reserve_locked(struct answer_store *store, size_t len)
 {
 	size_t capacity = store->capacity;
 	u8 *grown;
@@ -87,30 +90,45 @@ static int answer_store_append_locked(struct answer_store *store, const u8 *data
 		pr_info("[RINGBUF]buffer over resize %d -> x2\n", (int)capacity);
 		capacity *= 2;
 	}
-	if (capacity != store->capacity) {
-		grown = krealloc(store->data, capacity, GFP_ATOMIC);
-		if (!grown) {
-			pr_err("[RINGBUF][ERROR] no memory for %d bytes, %d dropped\n",
-			       (int)capacity, (int)len);
-			return -ENOMEM;
-		}
-		store->data = grown;
-		store->capacity = capacity;
+	if (capacity == store->capacity)
+		return 0;
+	grown = krealloc(store->data, capacity, GFP_ATOMIC);
+	if (!grown) {
+		pr_err("[RINGBUF][ERROR] no memory for %d bytes, %d dropped\n", (int)capacity,
+		       (int)len);
+		return -ENOMEM;
 	}
-	memcpy(store->data + store->pending, data, len);
-	store->pending += len;
-	pr_info("[RINGBUF] counter = %d, size = %d \n", (int)store->pending, (int)len);
+	store->data = grown;
+	store->capacity = capacity;
 	return 0;
 }
 
+/* Caller holds g_pwmio_read_lock and has reserved the room. */
+static void answer_store_put_locked(struct answer_store *store, const u8 *data, size_t len)
+{
+	memcpy(store->data + store->pending, data, len);
+	store->pending += len;
+	pr_info("[RINGBUF] counter = %d, size = %d \n", (int)store->pending, (int)len);
+}
+
+/*
+ * Appends an answer and marks it readable in the same locked step, so that a
+ * reader never sees response_ready set with the bytes not yet there, nor
+ * clears it after bytes it has not taken.
+ */
 int answer_store_append(const u8 *data, size_t len)
 {
 	unsigned long flags;
 	int ret = -ENODEV;
 
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (g_answer_store)
-		ret = answer_store_append_locked(g_answer_store, data, len);
+	if (g_answer_store) {
+		ret = answer_store_reserve_locked(g_answer_store, len);
+		if (!ret) {
+			answer_store_put_locked(g_answer_store, data, len);
+			WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_STORE);
+		}
+	}
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 	return ret;
 }
@@ -140,41 +158,51 @@ size_t answer_store_take(u8 *buf, size_t count)
 
 /*
  * The bytes for user space go through a bounce buffer: copy_to_user may
- * fault and sleep, which it must not do under the spinlock.
+ * fault and sleep, which it must not do under the spinlock. The buffer is
+ * sized outside the lock and the bytes are taken under it, again if an append
+ * came in between. A read clears response_ready whether or not it found
+ * bytes. Bytes are taken even when the caller's buffer faults; the read then
+ * fails with -EFAULT.
  */
-size_t answer_store_take_to_user(u8 __user *buf, size_t count)
+ssize_t answer_store_take_to_user(u8 __user *buf, size_t count)
 {
 	unsigned long flags;
-	size_t want = 0, n = 0, left = 0;
-	u8 *bounce;
+	size_t want, size = 0, n = 0, left = 0;
+	u8 *bounce = NULL;
 
-	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (g_answer_store)
-		want = min(count, g_answer_store->pending);
-	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
+	for (;;) {
+		spin_lock_irqsave(&g_pwmio_read_lock, flags);
+		want = g_answer_store && buf ? min(count, g_answer_store->pending) : 0;
+		if (want <= size) {
+			if (g_answer_store) {
+				if (want)
+					n = answer_store_take_locked(g_answer_store, bounce, want);
+				left = g_answer_store->pending;
+				WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_NONE);
+			}
+			spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
+			break;
+		}
+		spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
+		kfree(bounce);
+		bounce = kmalloc(want, GFP_KERNEL);
+		if (!bounce)
+			return -ENOMEM;
+		size = want;
+	}
 
-	if (!want || !buf) {
+	if (!n) {
 		pr_err("[RINGBUF][ERROR] getElementsToUser : %d %x\n", (int)count,
 		       (u32)(uintptr_t)buf);
+		kfree(bounce);
 		return 0;
 	}
-	pr_info("[RINGBUF]getElementsToUser: ret = %d\n", (int)want);
-
-	bounce = kmalloc(want, GFP_KERNEL);
-	if (!bounce)
-		return 0;
-
-	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (g_answer_store) {
-		n = answer_store_take_locked(g_answer_store, bounce, want);
-		left = g_answer_store->pending;
-		printer_info->response_ready = PI_RESPONSE_NONE;
-	}
-	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
-
-	/* the bytes are taken even when the caller's buffer is bad */
-	if (n && copy_to_user(buf, bounce, n))
+	pr_info("[RINGBUF]getElementsToUser: ret = %d\n", (int)n);
+	if (copy_to_user(buf, bounce, n)) {
 		pr_err("[RINGBUF]getElementsToUser: Failed to copy to user \n");
+		kfree(bounce);
+		return -EFAULT;
+	}
 	kfree(bounce);
 	pr_info("[RINGBUF]getElementsToUser: after ret = %d, %d\n", (int)n, (int)left);
 	return n;
@@ -205,11 +233,14 @@ int pwm_io_response_set(u8 code, const void *payload, u32 len)
 		pr_err("[PWM][ERROR] PWM Port not opened!\n");
 		return -ENODEV;
 	}
-	ret = answer_store_append_locked(g_answer_store, head, sizeof(head));
-	if (!ret && len)
-		ret = answer_store_append_locked(g_answer_store, payload, len);
-	if (!ret)
-		printer_info->response_ready = PI_RESPONSE_STORE;
+	/* head and payload go in whole or not at all */
+	ret = answer_store_reserve_locked(g_answer_store, sizeof(head) + len);
+	if (!ret) {
+		answer_store_put_locked(g_answer_store, head, sizeof(head));
+		if (len)
+			answer_store_put_locked(g_answer_store, payload, len);
+		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_STORE);
+	}
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 
 	if (!ret)

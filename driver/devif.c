@@ -46,6 +46,7 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 	const size_t cma_copy_len = offsetof(struct printer_info, rsv28) -
 				    offsetof(struct printer_info, cma_copy_p_addr);
 	u8 ready = 0;
+	ssize_t taken;
 	size_t n;
 	int i;
 
@@ -68,7 +69,7 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 		n = min(count, cma_copy_len);
 		if (copy_to_user(buf, &printer_info->cma_copy_p_addr, n))
 			return -EFAULT;
-		printer_info->response_ready = PI_RESPONSE_NONE;
+		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_NONE);
 		pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)READ_ONCE(g_tick_count), (int)n);
 		return n;
 	}
@@ -77,9 +78,11 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 		pr_err("[PWM][ERROR] READ PWM Port not opened2!\n");
 		return 0;
 	}
-	n = answer_store_take_to_user((u8 __user *)buf, count);
-	pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)READ_ONCE(g_tick_count), (int)n);
-	return n;
+	taken = answer_store_take_to_user((u8 __user *)buf, count);
+	if (taken < 0)
+		return taken;
+	pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)READ_ONCE(g_tick_count), (int)taken);
+	return taken;
 }
 
 __poll_t dev_poll(struct file *file, poll_table *wait)

@@ -115,7 +115,7 @@ int answer_store_create(void);
 void answer_store_destroy(void);
 bool answer_store_exists(void);
 int answer_store_append(const u8 *data, size_t len);
-size_t answer_store_take_to_user(u8 __user *buf, size_t count);
+ssize_t answer_store_take_to_user(u8 __user *buf, size_t count);
 size_t answer_store_take(u8 *buf, size_t count);
 bool answer_store_pending(void);
 int pwm_io_response_set(u8 code, const void *payload, u32 len);

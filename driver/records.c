@@ -241,8 +241,8 @@ static void rec_media_info(void)
 		len = MEDIA_ANSWER_LEN_LONG;
 	}
 
-	if (answer_store_append(answer, len) == 0)
-		printer_info->response_ready = PI_RESPONSE_STORE;
+	/* sets response_ready with the bytes */
+	answer_store_append(answer, len);
 }
 
 static void rec_qa_motion(const u8 *r)
@@ -323,7 +323,7 @@ static void dev_write_record(const u8 *r)
 		printer_info->cma_copy_p_addr = printer_info->p_addr;
 		printer_info->cma_copy_size = printer_info->cma_size;
 		printer_info->cma_copy_addr = printer_info->cma_addr;
-		printer_info->response_ready = PI_RESPONSE_CMA;
+		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_CMA);
 		pr_notice("%s: PWMCMD_CMA_INFO: QA load_pos addr:%x,data:%d ", __func__,
 			  (u32)(uintptr_t)&QA->load_pos, QA->load_pos);
 		break;

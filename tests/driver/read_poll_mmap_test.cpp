@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <thread>
 #include <algorithm>
+#include <cstdio>
 
 TEST_F(DeviceTest, BlockAfterSetUp)
 {
@@ -38,16 +39,42 @@ TEST_F(DeviceTest, QaFileBytesAreTheQaBlock)
     EXPECT_EQ(bytes[96], 0xBC);
 }
 
+namespace {
+
+// The page protection the driver gave its last mapping, from its "mmap:" log line.
+unsigned long last_mapping_protection()
+{
+    unsigned long prot = ~0ul;
+    char line[256];
+    for (size_t i = 0; i < hostk_log_count(); i++) {
+        unsigned start, end, phys, p;
+        if (hostk_log_line(i, line, sizeof(line), nullptr) >= 0 &&
+            std::sscanf(line, "mmap:%x,%x,%x,%x", &start, &end, &phys, &p) == 4)
+            prot = p;
+    }
+    return prot;
+}
+
+constexpr unsigned long kUncachedBits = 0x18;   // x86 PCD | PWT
+
+}  // namespace
+
 TEST_F(DeviceTest, PrintAreaViewIsTheCachedAliasOfTheRegion)
 {
     void *area = nullptr;
     ASSERT_EQ(hostk_mmap(m_file, PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE, &area), 0);
+    EXPECT_EQ(last_mapping_protection() & kUncachedBits, 0u) << "the buffers are mapped cached";
     auto *buf3 = static_cast<uint8_t *>(area) + 3 * PI_BUFFER_STRIDE;
     buf3[0] = 0x5A;
     auto *alias = reinterpret_cast<uint8_t *>(uintptr_t(drv_cma_virt()));
     EXPECT_EQ(alias[PI_PRINT_AREA_OFFSET + 3 * PI_BUFFER_STRIDE], 0x5A);
     EXPECT_EQ(logged("p_info_addr:0x"), 1u);
     hostk_munmap(area, PI_PRINT_AREA_SIZE);
+
+    void *block = nullptr;
+    ASSERT_EQ(hostk_mmap(m_file, 0, PI_BLOCK_SIZE, &block), 0);
+    EXPECT_NE(last_mapping_protection() & kUncachedBits, 0u) << "the block is mapped uncached";
+    hostk_munmap(block, PI_BLOCK_SIZE);
 }
 
 TEST_F(DeviceTest, MappingsOutsideTheRegionAreRefused)
@@ -94,18 +121,33 @@ TEST_F(DeviceTest, MediaAnswerOfLabelsAndBlackMark)
     EXPECT_EQ(get_le32(a, 11), 3000u) << "gap threshold of the media code";
 }
 
-TEST_F(DeviceTest, ReadWithoutAnswerWaitsAbout510msAndReturnsNothing)
+TEST_F(DeviceTest, ReadPollsForAnAnswerAndGivesUpAfterAbout510ms)
 {
     qa().qa[QA_PAPER_TYPE] = PAPER_GAP_LABEL;
     write(record(CMD_MEDIA_INFO));
     ASSERT_EQ(read(64).size(), 15u);
 
-    hostk_clock_set_speed(2.0);     // keep scheduling overhead small against 10 ms polls
+    // Simulated time runs at half speed, so that scheduling delays of a loaded
+    // machine stay small against the 10 ms polls.
+    hostk_clock_set_speed(0.5);
+
+    // an answer that comes while the read waits is picked up by the next poll
+    std::thread late([this] {
+        hostk_clock_sleep_ns(200'000'000);
+        write(record(CMD_MEDIA_INFO));
+    });
     uint64_t start = hostk_clock_now_ns();
-    EXPECT_TRUE(read(64).empty());
+    EXPECT_EQ(read(64).size(), 15u);
     double waited_ms = (hostk_clock_now_ns() - start) / 1e6;
+    late.join();
+    EXPECT_LT(waited_ms, 500.0);
+
+    // without one, 51 polls 10 ms apart, then nothing
+    start = hostk_clock_now_ns();
+    EXPECT_TRUE(read(64).empty());
+    waited_ms = (hostk_clock_now_ns() - start) / 1e6;
     EXPECT_GE(waited_ms, 500.0);
-    EXPECT_LT(waited_ms, 800.0);
+    EXPECT_LT(waited_ms, 1000.0);
     EXPECT_EQ(logged("[PWM] dev_read is failed (Timeout)"), 1u);
 }
 
@@ -154,16 +196,56 @@ TEST_F(DeviceTest, CmaCopyReadIsClampedToTheCopy)
     EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
 }
 
-TEST_F(DeviceTest, ReadIntoAFaultingBufferStillTakesTheBytes)
+TEST_F(DeviceTest, ReadIntoAFaultingBufferFailsButTakesTheBytes)
 {
     qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
     write(record(CMD_MEDIA_INFO));
     std::vector<uint8_t> buf(16);
     hostk_uaccess_set_fault(buf.data(), buf.size());
-    EXPECT_EQ(hostk_read(m_file, buf.data(), buf.size()), 3);
+    EXPECT_EQ(hostk_read(m_file, buf.data(), buf.size()), -EFAULT);
     hostk_uaccess_clear_fault();
     EXPECT_EQ(logged("[RINGBUF]getElementsToUser: Failed to copy to user"), 1u);
     EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+
+    write(record(CMD_MEDIA_INFO));
+    EXPECT_EQ(read(64).size(), 3u) << "only the new answer is left";
+}
+
+TEST_F(DeviceTest, ReadOfNoBytesStillClearsTheAnswerFlag)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+    write(record(CMD_MEDIA_INFO));
+    EXPECT_TRUE(read(0).empty());
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+    EXPECT_EQ(hostk_poll(m_file), 0u);
+
+    write(record(CMD_MEDIA_INFO));
+    EXPECT_EQ(read(64), (std::vector<uint8_t>{0x96, 0, 0, 0x96, 0, 0}))
+        << "the untaken answer comes first";
+}
+
+TEST_F(DeviceTest, AnswersWrittenWhileAnotherThreadReadsArriveWhole)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+    drv_set_var("g_check_paper_flag", 1);
+    const size_t answers = 200;
+    std::thread writer([this] {
+        for (size_t i = 0; i < answers; i++)
+            write(record(CMD_MEDIA_INFO));
+    });
+    std::vector<uint8_t> got;
+    for (int reads = 0; got.size() < 3 * answers && reads < 1000; reads++) {
+        std::vector<uint8_t> part = read(4096);
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    writer.join();
+    ASSERT_EQ(got.size(), 3 * answers);
+    for (size_t i = 0; i < got.size(); i += 3) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(got[i], 0x96);
+        ASSERT_EQ(got[i + 1], 1);
+        ASSERT_EQ(got[i + 2], 0);
+    }
 }
 
 TEST_F(DeviceTest, PollReportsPendingAnswers)
