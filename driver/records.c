@@ -19,10 +19,6 @@
 #include "mechdrive.h"
 #include "outside.h"
 
-#ifndef MECHDRIVE_BUILD_DATE
-#define MECHDRIVE_BUILD_DATE "unknown"
-#endif
-
 static inline u16 rec_be16(const u8 *p)
 {
 	return (u16)((p[0] << 8) | p[1]);
