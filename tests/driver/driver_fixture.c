@@ -52,6 +52,10 @@ void drv_teardown(void)
 	check_paper_height = CHECK_PAPER_HEIGHT_DEFAULT;
 	move_to_gap_pos_align_flag = move_to_gap_pos_cut_and_align_flag = 0;
 	g_cmd_action_flag = g_func_command = g_iLoadPosOffset = 0;
+	g_cmd_fhu_direction = g_cmd_fhu_cutting = g_cmd_fhu_move_amount = 0;
+	shiftData = idData = set_id_bit_flag = 0;
+	g_iPausePrinting = g_iPauseReady = g_iCollectSwath = 0;
+	memset(g_tsrtemp, 0, sizeof(g_tsrtemp));
 	g_iNewPenInstalled = g_iServicingMode = 0;
 	g_pj_printing = g_pj_ready_to_endprint = 0;
 	g_bStartRollChk = g_bBlackMarkAdc = 0;

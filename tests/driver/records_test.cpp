@@ -4,6 +4,7 @@
 #include <functional>
 
 extern "C" void enc_pwm_set_usb_cut_mode(int mode, int pages);
+extern "C" int print_work(usb_page_header *header);
 
 namespace {
 
@@ -404,4 +405,23 @@ TEST_F(DeviceTest, UsbCutModeAcceptsOnlyKnownModes)
     enc_pwm_set_usb_cut_mode(3, 5);
     EXPECT_EQ(drv_var("g_cut_mode"), 2);
     EXPECT_EQ(logged("mode (3) is invalid!"), 1u);
+}
+
+TEST_F(DeviceTest, UsbPrintWorkPreparesThePenUnlessPrepared)
+{
+    usb_page_header header{};
+    header.Width = 832;
+    header.Height = 1200;
+    header.DataAddr = 0x8000;
+    qa().qa[QA_DEBUG] = QA_DEBUG_PRINT;
+
+    EXPECT_EQ(print_work(&header), 1);
+    EXPECT_EQ(drv_var("prepare_flag"), 1);
+    EXPECT_EQ(logged("!!!!!!! EncPwm Print Working...Width:832,Height:1200,Buf:8000"), 1u);
+
+    drv_set_var("prepare_flag", 0);
+    drv_set_var("prepared_flag", 1);
+    EXPECT_EQ(print_work(&header), 1);
+    EXPECT_EQ(drv_var("prepare_flag"), 0);
+    EXPECT_EQ(logged("usb already prepare"), 1u);
 }
