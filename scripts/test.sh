@@ -32,7 +32,12 @@ echo "== build"
 configure_and_build "$build"
 
 echo "== kernel module compile check"
-bash "$root/scripts/check-kmod.sh" | tail -n 1
+# only its verdict when it passes; everything it printed when it fails
+if ! kmod_log=$(bash "$root/scripts/check-kmod.sh" 2>&1); then
+  echo "$kmod_log"
+  exit 1
+fi
+echo "${kmod_log##*$'\n'}"
 
 if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== ASan+UBSan"
