@@ -21,6 +21,7 @@
 #include "log_lines.h"
 #include "settings_app.h"
 #include "sleepdialog.h"
+#include "uktlistener.h"
 #include "widget.h"
 
 namespace {
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(IdleSleep, SleepsWhenIdleAndReadyAndWakesOnATap)
 {
-    Start(1, 2);
+    ASSERT_NO_FATAL_FAILURE(Start(1, 2));
     EXPECT_EQ(m_pListener->m_IdleTimer.interval(), CPanelTime::Ms(65400000)) << "before any release";
 
     // While the sleep screen is up, tap it once the status poll has gone on
@@ -171,7 +172,7 @@ class IdleNoSleep : public IdleSleep, public ::testing::WithParamInterface<NoSle
 
 TEST_P(IdleNoSleep, NoSleepModeIsSentAndTheTimerKeepsLooking)
 {
-    Start(GetParam().state, GetParam().sleepTime);
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().state, GetParam().sleepTime));
     TapAnySleepScreen();
     Release(m_pScreen);
     if (GetParam().sleepTime == PS_SLEEP_NEVER)
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(NotReadyOrNever, IdleNoSleep,
 
 TEST_F(IdleSleep, ReleasesAnywhereBelowTheScreenRestartTheTimerPressesDoNot)
 {
-    Start(2, 600);
+    ASSERT_NO_FATAL_FAILURE(Start(2, 600));
     QDialog* dialog = new QDialog(m_pScreen);
     QWidget* field = new QWidget(dialog);
     QWidget outsider;
@@ -227,7 +228,7 @@ TEST_F(IdleSleep, ReleasesAnywhereBelowTheScreenRestartTheTimerPressesDoNot)
 TEST_F(IdleSleep, ASleepTimeOfZeroNeverArmsAZeroTimer)
 {
     // What the mirror holds before the first printer-settings reply.
-    Start(1, 0);
+    ASSERT_NO_FATAL_FAILURE(Start(1, 0));
     TapAnySleepScreen();
     const int before = m_pListener->m_IdleTimer.interval();
     Release(m_pScreen);
@@ -236,6 +237,42 @@ TEST_F(IdleSleep, ASleepTimeOfZeroNeverArmsAZeroTimer)
     WaitUntil([] { return false; }, 100);
     EXPECT_TRUE(m_Server->FramesOf(CMD_SET_SLEEPMODE).isEmpty());
     EXPECT_EQ(m_iSleepScreens, 0);
+}
+
+TEST(SleepScreen, CoversThePanelModallyAndATapWakesTheListenerOfItsEdition)
+{
+    ASSERT_EQ(g_PtrCtrl, nullptr);
+    Listener standard;
+    UktListener ukt;
+    g_listener = &standard;
+    g_Uktlistener = &ukt;
+    CLogLines log;
+
+    for (int vendor : {0, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << "vendor " << vendor);
+        g_AppConfig.m_iVendor = vendor;
+        standard.m_bSleeping = 1;
+        ukt.m_bSleeping = 1;
+        QPointer<SleepDialog> dialog = new SleepDialog(nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("SleepDialog"));
+        EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(dialog->size(), QSize(1024, 600));
+        EXPECT_FALSE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+        dialog->show();
+
+        Release(dialog);
+        EXPECT_FALSE(dialog->isVisible()) << "a tap closes the sleep screen";
+        EXPECT_EQ(ukt.m_bSleeping, vendor == 2 ? 0 : 1);
+        EXPECT_EQ(standard.m_bSleeping, vendor == 2 ? 1 : 0);
+        delete dialog;
+    }
+    // Without a printer link the woken listener only logs.
+    EXPECT_EQ(log.Count("[APP][ERROR]wakeup: Failed to Set SleepMode g_PtrCtrl is NULL"), 3);
+
+    g_listener = nullptr;
+    g_Uktlistener = nullptr;
+    g_AppConfig.m_iVendor = 0;
 }
 
 TEST(IdleListenerAlone, WithoutScreenOrLinkItOnlyLogs)

@@ -377,6 +377,16 @@ TEST_F(TavoPrinterParser, AMissingWifiRecordLeavesTheInterfaceMirrorUnchanged)
     EXPECT_EQ(log.Count("[APP][ERROR]ClientParser: Failed to wait Extra body for wifi settings!!!"), 1);
 }
 
+TEST_F(TavoPrinterParser, DestroyingTheLinkEndsItsWaitForTheWifiRecord)
+{
+    CLogLines log;
+    m_Link->parser_add(RecordReply(CMD_GET_IF_SETTINGS, _Interface_Settings_{}));
+    Settle(100);   // the link thread now waits up to ten seconds for the record
+    m_Link.reset();
+    EXPECT_EQ(log.CountContaining("Failed to wait Extra body"), 0) << "stopped, not timed out";
+    EXPECT_TRUE(m_Events.empty());
+}
+
 TEST_F(TavoPrinterParser, TheSaveLogResultIsShownInTheGuiThread)
 {
     QStringList texts;

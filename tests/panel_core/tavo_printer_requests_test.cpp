@@ -269,28 +269,12 @@ TEST_F(TavoPrinterRequests, NothingIsSentWithoutAWriteCallback)
     EXPECT_TRUE(g_Writes.empty());
 }
 
-TEST_F(TavoPrinterRequests, PrintImageSendsRgb888AndASizeThatMatchesTheBytesSent)
+TEST_F(TavoPrinterRequests, ImageRequestsSendRgb888AndASizeThatMatchesTheBytesSent)
 {
     // An ARGB32 picture 5 pixels wide: 15 pixel bytes per row, 16 on the wire.
     QImage argb(5, 3, QImage::Format_ARGB32);
     argb.fill(qRgba(200, 100, 50, 255));
     argb.setPixel(4, 2, qRgba(1, 2, 3, 255));
-
-    _ImagePrintHeader_ header{};
-    header.HeaderSize = 60;
-    header.Width = 5;
-    header.Height = 3;
-    header.Size = 5 * 3 * 4;   // the caller counted ARGB bytes
-    header.BytePerPixel = 3;
-    m_Link->PrintImage(argb, header);
-
-    ASSERT_EQ(g_Writes.size(), 2u);
-    _PacketT frame;
-    std::memcpy(&frame, g_Writes[0].constData(), sizeof frame);
-    const uint32_t size = PacketBodyWord(frame, 3);
-    EXPECT_EQ(size, 48u);
-    EXPECT_EQ(g_Writes[1].size(), 48);
-
     QByteArray expected;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
@@ -301,7 +285,35 @@ TEST_F(TavoPrinterRequests, PrintImageSendsRgb888AndASizeThatMatchesTheBytesSent
         }
         expected.append('\0');
     }
-    EXPECT_EQ(g_Writes[1].toHex(), expected.toHex());
+
+    _ImagePrintHeader_ header{};
+    header.HeaderSize = 60;
+    header.Width = 5;
+    header.Height = 3;
+    header.Size = 5 * 3 * 4;   // the caller counted ARGB bytes
+    header.BytePerPixel = 3;
+
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        int sizeWord;   // body word of the byte count
+    };
+    const std::vector<Case> cases = {
+        {"PrintImage", [&] { m_Link->PrintImage(argb, header); }, 3},
+        {"DownloadImage", [&] { m_Link->DownloadImage(argb, 2); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Writes.clear();
+        CLogLines log;
+        c.send();
+        ASSERT_EQ(g_Writes.size(), 2u);
+        _PacketT frame;
+        std::memcpy(&frame, g_Writes[0].constData(), sizeof frame);
+        EXPECT_EQ(PacketBodyWord(frame, c.sizeWord), 48u);
+        EXPECT_EQ(g_Writes[1].toHex(), expected.toHex());
+        EXPECT_EQ(log.Count(QStringLiteral("[APP][INFO]%1: image data Size : 48").arg(c.name)), 1);
+    }
 }
 
 TEST_F(TavoPrinterRequests, PrintImageSimpleTakesItsHeaderFromThePrinterSettings)
