@@ -1,5 +1,6 @@
 #include "tavo_path.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace tavo {
@@ -20,7 +21,16 @@ QString path(const QString &logical)
     const QString dir = root();
     if (dir.isEmpty() || dir == QLatin1String("/"))
         return logical;
-    return dir + logical;
+    if (!logical.contains(QLatin1String("..")))
+        return dir + logical;
+    // As at the real file system's top, ".." above "/" stays at "/": a path
+    // that came from a file or the wire must not lead out of the root.
+    QString clean = QDir::cleanPath(logical);
+    while (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
+    if (clean.isEmpty())
+        clean = QStringLiteral("/");
+    return dir + clean;
 }
 
 QByteArray nativePath(const QString &logical)

@@ -18,6 +18,7 @@ QString root();
 
 // The file-system path of an absolute logical path. Relative paths are
 // returned unchanged: they are relative to the working directory anyway.
+// Under a root, ".." never climbs above the root's top.
 QString path(const QString &logical);
 
 // path() encoded for open(2), stat(2) and friends.

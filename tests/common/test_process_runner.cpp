@@ -2,11 +2,11 @@
 #include "process_runner.h"
 #include "tavo_path.h"
 
+#include "poll_until.h"
 #include "tavo_test_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 namespace {
 
@@ -25,6 +25,12 @@ TEST(TavoPath, MapsAbsolutePathsUnderTheRootOnly)
         {"/tmp/r/", "/dev/enc-pwm", "/tmp/r/dev/enc-pwm"},
         {"/tmp/r", "./Plotwise", "./Plotwise"},
         {"/", "/etc/mtab", "/etc/mtab"},
+        // Paths from files or the wire may climb: never above the root.
+        {"/tmp/r", "/../../etc/shadow", "/tmp/r/etc/shadow"},
+        {"/tmp/r", "/run/media/sda1/../../../../etc", "/tmp/r/etc"},
+        {"/tmp/r", "/home/root/../..", "/tmp/r/"},
+        {"/tmp/r", "/run/media/sda1/a..b.png", "/tmp/r/run/media/sda1/a..b.png"},
+        {nullptr, "/run/media/../etc", "/run/media/../etc"},
     };
     for (const Case &c : cases) {
         if (c.root)
@@ -116,8 +122,7 @@ TEST_F(ProcessRunner, DetachedStandInRunsOnItsOwn)
 {
     m_Root.script("/home/root/savelog.sh", "echo \"$1\" > \"$TAVOLIN_ROOT/saved\"");
     ASSERT_TRUE(tavo::startDetached("/home/root/savelog.sh", {"log-2024.tar"}));
-    for (int i = 0; i < 100 && m_Root.read("/saved").isEmpty(); ++i)
-        QThread::msleep(50);
+    pollUntil([&] { return !m_Root.read("/saved").isEmpty(); }, 10000, 20);
     EXPECT_EQ(m_Root.read("/saved"), QByteArray("log-2024.tar\n"));
 }
 
