@@ -126,8 +126,7 @@ int CEncPwmDevice::transact(uint32_t op, uint32_t number, uint32_t value, const 
     if (!ok) {
         // The stream is out of step with the peer: nothing further can be trusted.
         const int saved = errno;
-        ::close(m_iFd);
-        m_iFd = -1;
+        ::close(m_iFd.exchange(-1));
         errno = saved;
         return -1;
     }

@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,7 +60,8 @@ private:
     struct View { void *address; size_t length; };
 
     QString m_strPath;
-    int m_iFd = -1;
+    // Atomic: a failed socket call closes it while other threads ask isOpen().
+    std::atomic<int> m_iFd{-1};
     Kind m_Kind = KIND_NONE;
     QMutex m_SocketMutex;           // one request and its reply at a time
     int m_iRegionFd = -1;           // the socket's memfd, once asked for

@@ -314,14 +314,23 @@ int CEncPwmIOWorker::GetMediaInfo()
             return qint32(quint32(answer[at]) | quint32(answer[at + 1]) << 8
                           | quint32(answer[at + 2]) << 16 | quint32(answer[at + 3]) << 24);
         };
-        g_AppConfig.m_iLabelLen = le32(3);
-        g_AppConfig.m_iLabelGapLen = le32(7);
-        g_AppConfig.m_iLabelGapTh = le32(11);
+        const qint32 height = le32(3);
+        const qint32 gap = le32(7);
+        const qint32 threshold = le32(11);
+        g_AppConfig.m_iLabelLen = height;
+        g_AppConfig.m_iLabelGapLen = gap;
+        g_AppConfig.m_iLabelGapTh = threshold;
         qDebug("[RIR][INFO]%s: Label Height = %d, GapWidth = %d, Th = %d\n", __FUNCTION__,
-               g_AppConfig.m_iLabelLen, g_AppConfig.m_iLabelGapLen, g_AppConfig.m_iLabelGapTh);
-        if (g_AppConfig.m_iLabelLen != 0 && g_AppConfig.m_iLabelGapTh != 0) {
+               height, gap, threshold);
+        if (height != 0 && threshold != 0) {
             qDebug("[RIR][INFO]%s: Save Calibration Information!", __FUNCTION__);
-            g_AppConfig.Settings_save();
+            // A request's change: the panel may have saved keys since this
+            // program last loaded them.
+            g_AppConfig.Settings_update([&](settings_app &s) {
+                s.m_iLabelLen = height;
+                s.m_iLabelGapLen = gap;
+                s.m_iLabelGapTh = threshold;
+            });
         } else {
             qDebug("[RIR][ERROR]%s: Failed to GetMediaInfo!", __FUNCTION__);
         }
@@ -433,7 +442,8 @@ void CEncPwmIOWorker::encpwm_updateswath(int count, int index)
         qDebug("[RIR][ERROR]%s: invalid buffer %d", __FUNCTION__, index);
         return;
     }
-    block()->status.swath_ready[index] = quint32(count);
+    // Release: the swath's bytes in the print area are seen before its count.
+    __atomic_store_n(&block()->status.swath_ready[index], quint32(count), __ATOMIC_RELEASE);
 }
 
 int CEncPwmIOWorker::Ioctl(unsigned number, uintptr_t arg)

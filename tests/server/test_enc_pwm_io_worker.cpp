@@ -475,6 +475,14 @@ QByteArray mediaAnswer(quint8 flag, quint8 type, qint32 height, qint32 gap, qint
 TEST_F(DeviceClient, MediaAnswerSetsAndSavesTheCalibration)
 {
     openDevice();
+    g_AppConfig.Settings_load();
+    // The panel saves its keys after this program loaded them.
+    settings_app panel;
+    panel.Settings_load();
+    panel.m_iPaperType = 1;
+    panel.m_SleepTime = 600;
+    panel.Settings_save();
+
     g_AppConfig.m_iPaperType = 1;
     m_Peer.setReadAnswer(mediaAnswer(0, 1, 1000, 80, 2500));
     EXPECT_EQ(m_Worker.GetMediaInfo(), 1);
@@ -487,6 +495,9 @@ TEST_F(DeviceClient, MediaAnswerSetsAndSavesTheCalibration)
     QSettings saved(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
     EXPECT_EQ(saved.value("PRINTERSETTINGS/LABELLEN").toInt(), 1000);
     EXPECT_EQ(saved.value("PRINTERSETTINGS/LABELGAPTH").toInt(), 2500);
+    // The save reloaded first: what the panel saved meanwhile is kept.
+    EXPECT_EQ(saved.value("PRINTERSETTINGS/SLEEPTIME").toInt(), 600);
+    EXPECT_EQ(g_AppConfig.m_SleepTime, 600);
 }
 
 TEST_F(DeviceClient, MediaAnswerCases)
