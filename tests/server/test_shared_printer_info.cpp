@@ -2,11 +2,10 @@
 // placement, address conversion, the QA file, and the private block.
 #include "shared_printer_info.h"
 
+#include "poll_until.h"
 #include "settings_app.h"
 #include "stop_flag.h"
 #include "tavo_test_support.h"
-
-#include <QElapsedTimer>
 
 #include <atomic>
 
@@ -49,11 +48,14 @@ protected:
     }
 
     quint8 &busy() { return m_Block.status.print_selected; }
-    // The driver's side: it clears a buffer's bit when the page is printed.
-    std::thread driverClearsLater(int index, int ms)
+    // The claim has slept at least one step waiting for a busy buffer.
+    bool claimWaited() const { return m_Log.contains("Wait Clear Flag"); }
+    // The driver's side: it clears a buffer's bit when the page is printed,
+    // here once the claim is seen waiting for it.
+    std::thread driverClearsOnceWaitedFor(int index)
     {
-        return std::thread([this, index, ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return std::thread([this, index] {
+            pollUntil([this] { return claimWaited(); }, 60000);
             __atomic_fetch_and(&m_Block.status.print_selected, quint8(~(1u << index)),
                                __ATOMIC_SEQ_CST);
         });
@@ -85,11 +87,9 @@ TEST_F(BufferClaims, FreeBufferWhoseTurnItIsIsTakenAtOnce)
     busy() = 0x01;
     m_Block.buf_info[0].size = 0x1000;
     m_pInfo->m_ucNextBuffer = 1;
-    QElapsedTimer clock;
-    clock.start();
     int index = -1;
     ASSERT_NE(m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171), nullptr);
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_FALSE(claimWaited());
     EXPECT_EQ(index, 1);
     EXPECT_EQ(busy(), 0x03);
 }
@@ -98,14 +98,11 @@ TEST_F(BufferClaims, BusyBufferIsWaitedForEvenWhenOthersAreFree)
 {
     busy() = 0x02;
     m_pInfo->m_ucNextBuffer = 1;
-    std::thread driver = driverClearsLater(1, 300);
-    QElapsedTimer clock;
-    clock.start();
+    std::thread driver = driverClearsOnceWaitedFor(1);
     int index = -1;
     quint8 *p = m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171);
     driver.join();
     ASSERT_NE(p, nullptr);
-    EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(busy(), 0x02);
     EXPECT_TRUE(m_Log.contains("SELECTED = 02"));
@@ -116,8 +113,8 @@ TEST_F(BufferClaims, StopRequestEndsTheWait)
 {
     busy() = 0x02;
     m_pInfo->m_ucNextBuffer = 1;
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::thread stopper([this] {
+        pollUntil([this] { return claimWaited(); }, 60000);
         g_bStopPrint = 1;
     });
     int index = -1;
@@ -170,15 +167,14 @@ TEST_F(BufferClaims, PageBeyondTheFirst128MegabytesFallsBackToBufferZero)
     // With buffer 0 still printing, the fall-back waits for it.
     busy() = 0x21;
     m_pInfo->m_ucNextBuffer = 6;
-    std::thread driver = driverClearsLater(0, 300);
-    QElapsedTimer clock;
-    clock.start();
+    m_Log.clear();
+    std::thread driver = driverClearsOnceWaitedFor(0);
     p = m_pInfo->GetPrinterBufferAddr(0x200000, &index, 10, 1710);
     driver.join();
     ASSERT_NE(p, nullptr);
-    EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(index, 0);
     EXPECT_TRUE(m_Log.contains("TOO BIG Image Printing....!!! 21"));
+    EXPECT_TRUE(m_Log.contains("Wait Clear Flag 21 (0)"));
 }
 
 TEST_F(BufferClaims, PageThatCannotBePlacedIsRefusedWithoutAClaim)
@@ -210,24 +206,22 @@ TEST_F(BufferClaims, ClaimWaitsForBusyBuffersItWouldCover)
     m_Block.buf_info[3].size = 0x100000;
     busy() = 0x08;
     m_pInfo->m_ucNextBuffer = 1;
-    std::thread driver = driverClearsLater(3, 300);
-    QElapsedTimer clock;
-    clock.start();
+    std::thread driver = driverClearsOnceWaitedFor(3);
     int index = -1;
     quint8 *p = m_pInfo->GetPrinterBufferAddr(0x2000000, &index, 50, 8550);
     driver.join();
     ASSERT_NE(p, nullptr);
-    EXPECT_GE(clock.elapsed(), 250);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(busy(), 0x02);
     EXPECT_TRUE(m_Log.contains("Buffer 1 waits for busy buffers 08"));
+    EXPECT_TRUE(m_Log.contains("Wait Clear Flag 08 (1)"));
 
     // A small page ends below buffer 3: no wait.
     busy() = 0x08;
     m_pInfo->m_ucNextBuffer = 1;
-    clock.restart();
+    m_Log.clear();
     ASSERT_NE(m_pInfo->GetPrinterBufferAddr(0x100000, &index, 5, 855), nullptr);
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_FALSE(claimWaited());
     EXPECT_EQ(busy(), 0x0A);
 
     // A stop ends that wait as well.
