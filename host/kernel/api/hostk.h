@@ -195,6 +195,11 @@ struct hostk_file;
  * accepted). Opens O_RDWR. Returns NULL and sets errno (ENOENT, ENXIO or the
  * error of fops->open) on failure. */
 struct hostk_file *hostk_open(const char *devname);
+/* What a device created by device_create() is registered as: the name of
+ * its class and the number of minors of the device-number region that holds
+ * it (either may be NULL). 0, or -ENOENT when no device has that name. */
+int hostk_device_describe(const char *devname, char *class_name, size_t len,
+			  unsigned int *minors);
 ptrdiff_t hostk_read(struct hostk_file *f, void *buf, size_t len);
 ptrdiff_t hostk_write(struct hostk_file *f, const void *buf, size_t len);
 long hostk_ioctl(struct hostk_file *f, unsigned int cmd, unsigned long arg);

@@ -285,6 +285,29 @@ void device_destroy(struct class *cls, unsigned int devt)
 	}
 }
 
+int hostk_device_describe(const char *devname, char *class_name, size_t len,
+			  unsigned int *minors)
+{
+	struct class_dev *d;
+	unsigned int count = 0;
+
+	if (strncmp(devname, "/dev/", 5) == 0)
+		devname += 5;
+	pthread_mutex_lock(&chr_lock);
+	d = find_dev_locked(devname);
+	if (d) {
+		for (struct chrdev_region *r = regions; r; r = r->next)
+			if (overlaps(d->dev.devt, 1, r->first, r->count))
+				count = r->count;
+		if (class_name && len)
+			snprintf(class_name, len, "%s", d->dev.class ? d->dev.class->name : "");
+		if (minors)
+			*minors = count;
+	}
+	pthread_mutex_unlock(&chr_lock);
+	return d ? 0 : -ENOENT;
+}
+
 long long noop_llseek(struct file *file, long long offset, int whence)
 {
 	(void)offset;
