@@ -3,6 +3,7 @@
 // lines, the device node, the DMA region), failures that leave nothing
 // behind, and a removal that stops the hardware first.
 #include "board_test_support.h"
+#include "other_owner.h"
 
 #include <cerrno>
 #include <chrono>
@@ -112,7 +113,7 @@ TEST_F(Probe, BuildsTheBlockThePrintServerMaps)
     hostk_release(file);
 }
 
-TEST_F(Probe, TakesTheRegisterBlockInterruptsAndLines)
+TEST_F(Probe, TakesTheRegisterBlockInterruptsLinesAndTheDevice)
 {
     probeAndStart();
 
@@ -157,6 +158,13 @@ TEST_F(Probe, TakesTheRegisterBlockInterruptsAndLines)
     // the GPIO numbers of twelve lines are logged, led-g (line 25) first
     EXPECT_EQ(logged("enc-pwm enc-pwm@43c00000: led_g_gpio: 0x7d"), 1u);
     EXPECT_EQ(logged("enc-pwm enc-pwm@43c00000: btn3_gpio: 0x88"), 1u);
+
+    // the device node, with one minor number, in its class
+    char cls[32] = "";
+    unsigned minors = 0;
+    ASSERT_EQ(hostk_device_describe("/dev/enc-pwm", cls, sizeof(cls), &minors), 0);
+    EXPECT_STREQ(cls, "CLASS_TEST");
+    EXPECT_EQ(minors, 1u);
 }
 
 TEST_F(Probe, WithoutReservedMemoryTheRegionStillComesFromTheDefaultPool)
@@ -204,9 +212,11 @@ TEST_F(Probe, AFailingProbeUnwindsEverythingAndReturnsItsError)
         const char *name;
         board_node_options options;
         bool rangeBusy;
+        bool pwmIrqBusy;
+        bool classTaken;
         std::vector<const char *> messages;
     };
-    std::vector<Case> cases(4);
+    std::vector<Case> cases(6);
     cases[0].name = "no register block";
     cases[0].options.omit_mem = true;
     cases[0].messages = {"invalid address"};
@@ -219,6 +229,12 @@ TEST_F(Probe, AFailingProbeUnwindsEverythingAndReturnsItsError)
     cases[3].name = "no PWM interrupt";
     cases[3].options.omit_pwm_irq = true;
     cases[3].messages = {"no IRQ found", "pwm at 0x43c00000 mapped to", "enc irq:"};
+    cases[4].name = "PWM interrupt held by another driver";
+    cases[4].pwmIrqBusy = true;
+    cases[4].messages = {"testmodule: Could not allocate interrupt 62.", "pwm irq:"};
+    cases[5].name = "device class taken";
+    cases[5].classTaken = true;
+    cases[5].messages = {"Create class failed", "enc-pwm enc-pwm@43c00000: btn3_gpio: 0x88"};
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,12 +243,22 @@ TEST_F(Probe, AFailingProbeUnwindsEverythingAndReturnsItsError)
         if (c.rangeBusy) {
             ASSERT_EQ(drv_claim_range(BOARD_FPGA_PHYS, BOARD_FPGA_SIZE, 1), 0);
         }
+        if (c.pwmIrqBusy) {
+            ASSERT_EQ(other_owner_irq(BOARD_IRQ_PWM, 1), 0);
+        }
+        if (c.classTaken) {
+            ASSERT_EQ(other_owner_class("CLASS_TEST", 1), 0);
+        }
         EXPECT_FALSE(probe(&c.options));
         for (const char *m : c.messages)
             EXPECT_EQ(logged(m), 1u) << m;
         EXPECT_EQ(logged("Start Thread loop"), 0u);
         if (c.rangeBusy)
             drv_claim_range(BOARD_FPGA_PHYS, BOARD_FPGA_SIZE, 0);
+        if (c.pwmIrqBusy)
+            other_owner_irq(BOARD_IRQ_PWM, 0);
+        if (c.classTaken)
+            other_owner_class("CLASS_TEST", 0);
         expectNothingLeft();
         expectProbeAgain();
         removeDriver();
