@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -16,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 // A fresh TAVOLIN_ROOT for the life of the object; the previous value comes back after.
 class CTempRoot
@@ -79,7 +78,7 @@ public:
 
     QStringList lines() const
     {
-        QMutexLocker lock(&m_Mutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Lines;
     }
     bool contains(const QString &text) const
@@ -93,7 +92,7 @@ public:
     }
     void clear()
     {
-        QMutexLocker lock(&m_Mutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         m_Lines.clear();
     }
 
@@ -101,14 +100,16 @@ private:
     static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
     {
         if (CLogCapture *self = s_pActive.load()) {
-            QMutexLocker lock(&self->m_Mutex);
+            std::lock_guard<std::mutex> lock(self->m_Mutex);
             self->m_Lines << message;
         }
     }
 
     static inline std::atomic<CLogCapture *> s_pActive{nullptr};
     QtMessageHandler m_Previous = nullptr;
-    mutable QMutex m_Mutex;
+    // A pthread mutex, which the thread sanitizer sees (QMutex it does not):
+    // tests read the lines from another thread while messages come in.
+    mutable std::mutex m_Mutex;
     QStringList m_Lines;
 };
 
