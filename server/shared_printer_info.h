@@ -49,6 +49,11 @@ public:
     // nullptr when length bytes from there are not inside the mapped area.
     quint8 *KernAddrToUserAddr(quint32 kernAddr, quint32 length);
 
+    // Loads the QA file into the block (or, when the file holds no valid
+    // values, writes the driver's QA into it) and completes the positions
+    // from the settings: 1 done, -1 the file cannot be opened, 0 the file is
+    // not valid and there is no driver whose values could replace it (the
+    // file is left as it is).
     int loadQaValue();
     bool IsPrinterHasErr();
     void clear_buf_info();
