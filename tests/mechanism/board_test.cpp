@@ -70,12 +70,16 @@ TEST_F(Board, ARunningChannelCountsOnePulsePerPeriodOfSimulatedTime)
     EXPECT_EQ(counter >> 16, pulses);
     EXPECT_LT(counter & 0xFFFFu, period);
 
-    // a stopped channel counts nothing; a restarted one counts from 0
+    // a stopped channel counts nothing; a restarted one counts from 0, so it
+    // holds no more pulses than the time since its restart gives
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(fpga_channel_pulses(3), pulses);
+    const uint64_t longPeriodNs = 0xFFFFull * 10;
     kside_writel(0xFFFF, 0x0C);
+    const uint64_t restart = hostk_clock_now_ns();
     kside_writel(FPGA_OUT(3), SET);
-    EXPECT_LT(fpga_channel_pulses(3), pulses);
+    const uint32_t afterRestart = fpga_channel_pulses(3);
+    EXPECT_LE(afterRestart, (hostk_clock_now_ns() - restart) / longPeriodNs + 1);
     kside_writel(FPGA_OUT(3), CLR);
 }
 
