@@ -75,9 +75,12 @@ TEST_F(DeviceClient, StartUpPrimesTheDriverAndTakesOverTheBlock)
 TEST_F(DeviceClient, StartUpFailuresLeaveThePrivateBlock)
 {
     m_Root.write("/dev/plain-file", QByteArray(2048, 0));
+    // A character device that opens but cannot be mapped.
+    ASSERT_TRUE(QFile::link("/dev/null", m_Root.file("/dev/enc-null")));
     const struct { const char *path; const char *message; } cases[] = {
         {"/dev/enc-pwm-missing", "[RIR][ERROR]EncPwmIOInit: EncPwm File does not Exsited!!!"},
         {"/dev/plain-file", "[RIR][ERROR]EncPwmIOInit: enc-pwm open error"},
+        {"/dev/enc-null", "[RIR][ERROR]EncPwmIOInit: enc-pwm memory allocation error"},
     };
     for (const auto &c : cases) {
         freshPrivateBlock();
