@@ -107,6 +107,19 @@ TEST_F(MechsimDevice, AClientThatLeavesReleasesTheDeviceForTheNext)
     }
     EXPECT_TRUE(m_Sim->waitFor(true, "enc_pwm release", 5000));
     EXPECT_EQ(m_Sim->stop(SIGTERM), 0) << m_Sim->err();
+
+    // each client's file was released before the next one was opened
+    const std::string log = m_Sim->err();
+    std::string order;
+    for (size_t at = 0;; ++at) {
+        const size_t open = log.find("enc_pwm open", at);
+        const size_t release = log.find("enc_pwm release", at);
+        if (open == std::string::npos && release == std::string::npos)
+            break;
+        order += open < release ? 'o' : 'r';
+        at = std::min(open, release);
+    }
+    EXPECT_EQ(order, "ororor") << log;
 }
 
 TEST_F(MechsimDevice, WithoutARootItRefusesToServe)
