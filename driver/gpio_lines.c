@@ -13,6 +13,7 @@
 #include <linux/kernel.h>
 #include <linux/err.h>
 #include <linux/gpio/consumer.h>
+#include <linux/version.h>
 
 #include "mechdrive.h"
 
@@ -132,7 +133,9 @@ int encpwm_lines_request(struct device *dev, int *numbers)
 				status = (int)PTR_ERR(desc);
 			continue;
 		}
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 0, 0)
 		gpiod_set_consumer_name(desc, encpwm_line_table[i].label);
+#endif
 		numbers[i] = desc_to_gpio(desc);
 		encpwm_lines[i] = desc;
 	}

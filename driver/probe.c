@@ -69,8 +69,12 @@ static void enc_pwm_log_node(struct device *dev)
 {
 	struct device_node *np = dev->of_node;
 	const struct of_device_id *id = of_match_device(enc_pwm_of_match, dev);
-	const char *type = of_node_get_device_type(np);
 	u32 phandle = 0;
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 0, 0)
+	const char *type = of_node_get_device_type(np);
+#else
+	const char *type = np->type;
+#endif
 
 	of_property_read_u32(np, "phandle", &phandle);
 	pr_info("node name:%s,type:%s,phandle:%x,fullname:%s,propertyName:%s\n",
