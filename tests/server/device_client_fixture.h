@@ -1,37 +1,27 @@
-// device_client_fixture.h - a root, a fake driver peer and a device client.
+// device_client_fixture.h - a root, a fake driver peer and a device client of
+// the test's own (the global one stays on the private block).
 #ifndef TAVOLIN_DEVICE_CLIENT_FIXTURE_H
 #define TAVOLIN_DEVICE_CLIENT_FIXTURE_H
 
-#include "enc_pwm_io_worker.h"
-#include "fake_enc_pwm_peer.h"
-#include "settings_app.h"
-#include "shared_printer_info.h"
+#include "driver_block_fixture.h"
 #include "stop_flag.h"
-#include "tavo_test_support.h"
 
-class DeviceClientTest : public ::testing::Test
+class DeviceClientTest : public DriverBlockTest
 {
 protected:
     void SetUp() override
     {
-        g_AppConfig = settings_app();
+        DriverBlockTest::SetUp();
         g_bStopPrint = 0;
-        freshPrivateBlock();
-        m_Root.mkdir("/dev");
-        m_Root.mkdir("/opt/prj");
         ASSERT_TRUE(m_Peer.listen(m_Root.file("/dev/enc-pwm")));
     }
     void TearDown() override
     {
-        freshPrivateBlock();
+        DriverBlockTest::TearDown();
         g_bStopPrint = 0;
     }
 
-    static void freshPrivateBlock()
-    {
-        delete g_SharedPrinterInfo;
-        g_SharedPrinterInfo = new CSharedPrinterInfo();
-    }
+    static void freshPrivateBlock() { resetSharedBlock(); }
 
     // Opens the device over the peer and forgets what start-up sent.
     void openDevice()
@@ -48,9 +38,6 @@ protected:
         return all.isEmpty() ? QByteArray() : all.last();
     }
 
-    CTempRoot m_Root;
-    CLogCapture m_Log;
-    CFakeEncPwmPeer m_Peer;
     CEncPwmIOWorker m_Worker;
 };
 
