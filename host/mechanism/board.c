@@ -25,6 +25,7 @@ static struct {
 	char events[EVENTS][40];
 	size_t event_next;
 	size_t event_count;
+	bool paper;
 } board = { .lock = PTHREAD_MUTEX_INITIALIZER };
 
 /* Driven lines change from the driver's threads, interrupts included. */
@@ -50,6 +51,11 @@ uint16_t board_die_counts(double celsius)
 	double code = (celsius + 273.15) * 65536.0 / 503.975;
 
 	return code < 0 ? 0 : code > 65535 ? 65535 : (uint16_t)(code + 0.5);
+}
+
+double board_die_celsius(uint16_t xadc_counts)
+{
+	return xadc_counts * 503.975 / 65536.0 - 273.15;
 }
 
 static void inputs_at_rest(void)
@@ -252,6 +258,9 @@ void board_set_roll_end(bool end)
 
 void board_set_paper(bool present)
 {
+	pthread_mutex_lock(&board.lock);
+	board.paper = present;
+	pthread_mutex_unlock(&board.lock);
 	board_set_input("black-mark-sn", !present);
 	xadc_set(XADC_GAP, present ? GAP_PAPER : GAP_NO_PAPER);
 	xadc_set(XADC_BLACK_MARK, present ? BLACK_MARK_PAPER : BLACK_MARK_NO_PAPER);
@@ -265,4 +274,79 @@ void board_set_die_temperature(uint16_t xadc_counts)
 void board_set_pen(enum pen_presence presence)
 {
 	pen_set_presence(presence);
+}
+
+bool board_paper(void)
+{
+	bool present;
+
+	pthread_mutex_lock(&board.lock);
+	present = board.paper;
+	pthread_mutex_unlock(&board.lock);
+	return present;
+}
+
+uint16_t board_die_temperature(void)
+{
+	return xadc_value(XADC_DIE_TEMP);
+}
+
+/* ---- outside calls --------------------------------------------------------- */
+
+/* In the order of enum pen_call: the names the driver calls them by. */
+static const char *const pen_functions[] = {
+	"print_cancel", "get_hpinkjet_build_date", "get_encoder_pos", "test_fpga",
+	"set_asic_mclk_30mhz", "read_id_bit", "hp_check_cartridge", "set_idle_temp",
+	"init_pen", "set_ID_BIT", "read_ID_Bin", "prepare_spit", "test_spit",
+	"hpinkjet_do_spit", "get_fpga_ver", "read_tsr", "temp_2_count",
+	"config_pen_termal_mode", "wait_check_temp", "read_pen_temperature", "fifo_write",
+	"fifo_cancel", "fpga_fire", "hpinkjet_prepare_print", "prepare_print",
+	"init_printer", "work_prt", "check_print_end", "hp_update_ink_guage_from_dropcount",
+};
+_Static_assert(sizeof(pen_functions) / sizeof(pen_functions[0]) == PEN_CALL_COUNT,
+	       "one name per pen call");
+
+#define DAC_FUNCTION    "ad8801_write"
+#define XADC_FUNCTION   "xadc_axi_read_reg"
+
+static int pen_call_of(const char *function)
+{
+	for (int n = 0; n < PEN_CALL_COUNT; n++)
+		if (strcmp(pen_functions[n], function) == 0)
+			return n;
+	return -1;
+}
+
+const char *board_outside_function(unsigned int n)
+{
+	if (n < PEN_CALL_COUNT)
+		return pen_functions[n];
+	if (n == PEN_CALL_COUNT)
+		return DAC_FUNCTION;
+	if (n == PEN_CALL_COUNT + 1)
+		return XADC_FUNCTION;
+	return NULL;
+}
+
+long board_outside_calls(const char *function)
+{
+	int call = pen_call_of(function);
+
+	if (call >= 0)
+		return (long)pen_calls((enum pen_call)call);
+	if (strcmp(function, DAC_FUNCTION) == 0)
+		return (long)dac_writes_total();
+	if (strcmp(function, XADC_FUNCTION) == 0)
+		return (long)xadc_reads_total();
+	return -1;
+}
+
+bool board_pen_last(const char *function, struct pen_record *out)
+{
+	int call = pen_call_of(function);
+
+	if (call < 0)
+		return false;
+	*out = pen_last((enum pen_call)call);
+	return true;
 }

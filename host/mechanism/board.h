@@ -65,9 +65,24 @@ void board_set_roll_end(bool end);                     /* roll sensor reports th
 void board_set_paper(bool present);
 void board_set_die_temperature(uint16_t xadc_counts);
 void board_set_pen(enum pen_presence presence);
+/* What the scenario last set; at rest: paper in, 40 C. */
+bool board_paper(void);
+uint16_t board_die_temperature(void);
 
-/* XADC counts of a die temperature in degrees Celsius. */
+/* XADC counts of a die temperature in degrees Celsius, and back. */
 uint16_t board_die_counts(double celsius);
+double board_die_celsius(uint16_t xadc_counts);
+
+/*
+ * The outside modules' functions the driver calls, by name: every hp_inkjet
+ * function, "ad8801_write" and "xadc_axi_read_reg". n = 0, 1, ... until NULL.
+ */
+const char *board_outside_function(unsigned int n);
+/* How often the driver called one since the board was created (the pen
+ * since its last reset), or -1 for a name that is none of them. */
+long board_outside_calls(const char *function);
+/* The last call of an hp_inkjet function; false for any other name. */
+bool board_pen_last(const char *function, struct pen_record *out);
 
 #ifdef __cplusplus
 }

@@ -4,8 +4,9 @@
 // board describes) and serves its device at the root's "/dev/enc-pwm" as a
 // Unix socket that the print server's device client speaks to, passing the
 // driver's DMA region so that both share the block and the print buffers.
-// Runs until SIGTERM or SIGINT, then closes the connections and removes the
-// driver.
+// The board's scenario inputs and outputs are served at the root's
+// "/run/mechsim.ctl" (the protocol: control_commands.cpp). Runs until SIGTERM
+// or SIGINT, then closes the connections and removes the driver.
 //
 // Usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]
 //   --speed   simulated time runs <factor> times faster than real time
@@ -22,8 +23,10 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "control_server.h"
 #include "device_server.h"
 #include "hostk.h"
+#include "tavo_path.h"
 
 namespace {
 
@@ -33,8 +36,10 @@ int usage()
     return 2;
 }
 
-bool makeDirs(const std::string &path)
+// The folders above a file.
+bool makeDirs(const std::string &file)
 {
+    const std::string path = file.substr(0, file.rfind('/'));
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/')
             continue;
@@ -60,13 +65,21 @@ int main(int argc, char **argv)
         }
     }
     // Only ever under a root: the machine's own /dev is not ours to touch.
-    const char *rootEnv = std::getenv("TAVOLIN_ROOT");
-    std::string root = rootEnv ? rootEnv : "";
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    if (root.empty() || root == "/") {
+    const QString root = tavo::root();
+    if (root.isEmpty() || root == QLatin1String("/")) {
         std::fprintf(stderr, "mechsim: set TAVOLIN_ROOT to the folder to serve the device in\n");
         return usage();
+    }
+    const std::string socketPath = tavo::nativePath(QStringLiteral("/dev/enc-pwm")).toStdString();
+    const std::string controlPath =
+        tavo::nativePath(QStringLiteral("/run/mechsim.ctl")).toStdString();
+
+    // Before the driver is loaded: a mechsim already serving this root keeps it.
+    CControlServer control(controlPath);
+    if (!makeDirs(controlPath) || !control.listen()) {
+        std::fprintf(stderr, "mechsim: cannot serve %s: %s\n", controlPath.c_str(),
+                     errno == EADDRINUSE ? "another mechsim serves it" : std::strerror(errno));
+        return 1;
     }
 
     // Every thread the simulation starts inherits the blocked signals; they
@@ -99,18 +112,20 @@ int main(int argc, char **argv)
     }
 
     int status = 0;
-    const std::string socketPath = root + "/dev/enc-pwm";
     {
         DeviceServer server(socketPath);
-        if (!makeDirs(root + "/dev") || !server.listen()) {
+        if (!makeDirs(socketPath) || !server.listen() || !control.start()) {
             std::fprintf(stderr, "mechsim: cannot serve %s: %s\n", socketPath.c_str(),
                          std::strerror(errno));
             status = 1;
         } else {
+            std::printf("mechsim: control at %s\n", controlPath.c_str());
             std::printf("mechsim: serving %s\n", socketPath.c_str());
             std::fflush(stdout);
             server.run(stopFd);
         }
+        // no scenario input while the driver goes
+        control.stop();
         server.stop();
     }
 
