@@ -21,8 +21,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: TAVOLIN_ROOT=<root> mechsimctl [--socket <path>] [<request>...]\n"
-                         "       (no request: one request per line of the input; \"list\" names them)\n");
+    std::fprintf(stderr,
+                 "usage: TAVOLIN_ROOT=<root> mechsimctl [--socket <path>] [<request>...]\n"
+                 "       (no request: one request per line of the input; \"list\" names them)\n");
     return 2;
 }
 
@@ -45,8 +46,10 @@ int main(int argc, char **argv)
 {
     std::string path;
     int first = 1;
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
-        return usage(), 0;
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        usage();
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--socket") == 0) {
         if (argc < 3)
             return usage();

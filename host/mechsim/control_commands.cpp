@@ -3,9 +3,11 @@
 // ---- The control protocol ----------------------------------------------------
 //
 // mechsim listens on a Unix stream socket at the root's "/run/mechsim.ctl".
-// A client sends requests, one per line, ended by "\n" (a "\r" before it is
-// ignored), each at most 256 bytes. Every request gets exactly one reply
-// line, in the order sent:
+// A client (tools/mechsimctl, or any line-based socket tool) sends requests,
+// one per line, ended by "\n" (a "\r" before it is ignored), each at most
+// 256 bytes; a longer line is answered "error request longer than 256 bytes;
+// ignored" as a whole. Every request gets exactly one reply line, in the
+// order sent:
 //
 //     ok                  the input was set
 //     ok <value>          what was read
@@ -16,8 +18,10 @@
 //     get <name>          read a scenario input or an output of the board
 //     set <name> <value>  set a scenario input; it is in effect, for the
 //                         driver's next look at it, when "ok" arrives
-//     list                every name on one line: "ok <name> <access> <value>"
-//                         entries separated by "; "
+//     list                every name on one line: "ok " and entries
+//                         "<name> <access> <value>" separated by "; ", where
+//                         access is r, w or rw and a name with a key shows
+//                         the key's form ("xadc.<0..31>")
 //
 // A name that needs a key is written "<name>.<key>": "line.cov-sn",
 // "xadc.17", "calls.hp_check_cartridge". Numbers are decimal, or hexadecimal
@@ -27,10 +31,12 @@
 // The names are the table CONTROLS below, one line each: a new scenario
 // control (blocked carriage, paper, jams, media) is a new line there.
 //
-// Interrupts: outputs follow the driver's own passes. The driver samples its
-// sensors (and switches the fan) on every tenth PWM interrupt; "set
-// pwm-pending <mask>" raises pending bits as the channels would, so a client
-// that needs a sensor pass raises them until "xadc-reads.0" has grown.
+// An input is seen when the driver next looks. It samples its sensors (and
+// switches the fan by the die temperature) in its sensor pass, which runs at
+// start and on every tenth PWM interrupt; "set pwm-pending <mask>" raises
+// pending bits as the channels would (0x10: the fifth channel, which the
+// driver only acknowledges), so a client that needs a pass raises them until
+// "xadc-reads.0" has grown, or until the output it waits for has changed.
 // -----------------------------------------------------------------------------
 #include "control_commands.h"
 
@@ -76,7 +82,7 @@ using Getter = std::string (*)(const Key &key);
 struct Control {
     const char *name;
     KeyKind key;
-    const char *value;  // the value's form, as list and bad values show it
+    const char *value;  // the value's form, as list and bad values show it (no ";")
     Setter set;         // null: only read
     Getter get;         // null: only set
 };
@@ -295,7 +301,8 @@ bool setEncoder(const Key &, const std::string &v, std::string *)
 {
     const size_t space = v.find(' ');
     long long position, interval;
-    if (space == std::string::npos || !parseInt(v.substr(0, space), INT32_MIN, INT32_MAX, &position)
+    if (space == std::string::npos
+        || !parseInt(v.substr(0, space), INT32_MIN, INT32_MAX, &position)
         || !parseInt(v.substr(space + 1), 0, UINT32_MAX, &interval))
         return false;
     fpga_set_encoder(int32_t(position), uint32_t(interval));
@@ -346,9 +353,9 @@ std::string getLastCall(const Key &key)
     struct pen_record r;
     board_pen_last(key.text.c_str(), &r);
     char buf[128];
-    std::snprintf(buf, sizeof(buf), "calls=%u args=%d,%d,%d powered=%d power-request=%u spit-amount=%u",
-                  r.calls, r.arg[0], r.arg[1], r.arg[2], r.powered ? 1 : 0, r.power_request,
-                  r.spit_amount);
+    std::snprintf(buf, sizeof(buf),
+                  "calls=%u args=%d,%d,%d powered=%d power-request=%u spit-amount=%u", r.calls,
+                  r.arg[0], r.arg[1], r.arg[2], r.powered ? 1 : 0, r.power_request, r.spit_amount);
     return buf;
 }
 
@@ -359,18 +366,22 @@ const Control CONTROLS[] = {
     {"die-temp", KEY_NONE, "<celsius>", setDieTemp, getDieTemp},
     {"pen-temp", KEY_NONE, "<celsius -1000..1000>", setPenTemp, nullptr},
     {"pen", KEY_NONE, "present|absent|rejected", setPen, nullptr},
-    {"pen-cartridge", KEY_NONE, "<hp_check_cartridge result>", setPenInt<pen_set_cartridge_result>, nullptr},
+    {"pen-cartridge", KEY_NONE, "<hp_check_cartridge result>",
+     setPenInt<pen_set_cartridge_result>, nullptr},
     {"pen-fpga-test", KEY_NONE, "<test_fpga result>", setPenInt<pen_set_fpga_test>, nullptr},
     {"pen-fpga-version", KEY_NONE, "<32-bit version>", setPenWord<pen_set_fpga_version>, nullptr},
-    {"pen-prepare-spit", KEY_NONE, "<prepare_spit result>", setPenInt<pen_set_prepare_spit_result>, nullptr},
+    {"pen-prepare-spit", KEY_NONE, "<prepare_spit result>",
+     setPenInt<pen_set_prepare_spit_result>, nullptr},
     {"pen-encoder-pos", KEY_NONE, "<32-bit position>", setPenWord<pen_set_encoder_pos>, nullptr},
     {"cover", KEY_NONE, "0|1 (1: open)", setLevelOf<board_set_cover_open>, getInput<COVER_LINE>},
     {"button", KEY_BUTTON, "0|1 (1: pressed)", setButton, getButton},
-    {"roll-end", KEY_NONE, "0|1 (1: the roll sensor reports the end)", setLevelOf<board_set_roll_end>, getInput<ROLL_LINE>},
+    {"roll-end", KEY_NONE, "0|1 (1: the roll sensor reports the end)",
+     setLevelOf<board_set_roll_end>, getInput<ROLL_LINE>},
     {"paper", KEY_NONE, "0|1 (1: paper under the media sensors)", setLevelOf<board_set_paper>,
      [](const Key &) { return number(board_paper()); }},
-    {"line", KEY_LINE, "0|1 (inputs); - while an output is not driven", setLine, getLine},
-    {"xadc", KEY_XADC, "<0..65535>", setXadc, [](const Key &k) { return number(xadc_value(k.index)); }},
+    {"line", KEY_LINE, "0|1, - for an output not driven", setLine, getLine},
+    {"xadc", KEY_XADC, "<0..65535>", setXadc,
+     [](const Key &k) { return number(xadc_value(k.index)); }},
     {"pwm-pending", KEY_NONE, "<channel mask 0..0x1f>", setPwmPending,
      [](const Key &) { return hex(fpga_pending() >> 16); }},
     {"encoder", KEY_NONE, "<position> <interval>", setEncoder, getEncoder},
@@ -382,17 +393,21 @@ const Control CONTROLS[] = {
      [](const Key &k) { return number(board_output_changes(k.text.c_str())); }},
     {"line-label", KEY_LINE, "<consumer label while held>", nullptr, getLineLabel},
     {"events", KEY_NONE, "<line>=<level> ...", nullptr, getEvents},
-    {"fpga-ctrl", KEY_NONE, "<control bits>", nullptr, [](const Key &) { return hex(fpga_ctrl()); }},
+    {"fpga-ctrl", KEY_NONE, "<control bits>", nullptr,
+     [](const Key &) { return hex(fpga_ctrl()); }},
     {"pwm", KEY_PWM, "running=0|1 word=<duty/period> pulses=<n>", nullptr, getPwm},
     {"feed-pulse", KEY_NONE, "<pulse register>", nullptr,
      [](const Key &) { return hex(fpga_word(FPGA_PULSE)); }},
     {"dac", KEY_DAC, "<last value, -1 never written>", nullptr,
      [](const Key &k) { return number(dac_value(k.index)); }},
-    {"dac-writes", KEY_DAC, "<writes>", nullptr, [](const Key &k) { return number(dac_writes(k.index)); }},
-    {"xadc-reads", KEY_XADC, "<reads>", nullptr, [](const Key &k) { return number(xadc_reads(k.index)); }},
+    {"dac-writes", KEY_DAC, "<writes>", nullptr,
+     [](const Key &k) { return number(dac_writes(k.index)); }},
+    {"xadc-reads", KEY_XADC, "<reads>", nullptr,
+     [](const Key &k) { return number(xadc_reads(k.index)); }},
     {"calls", KEY_FUNCTION, "<calls>", nullptr,
      [](const Key &k) { return number(board_outside_calls(k.text.c_str())); }},
-    {"last-call", KEY_PEN_FUNCTION, "calls= args= powered= power-request= spit-amount=", nullptr, getLastCall},
+    {"last-call", KEY_PEN_FUNCTION, "calls= args= powered= power-request= spit-amount=", nullptr,
+     getLastCall},
     {"pen-powered", KEY_NONE, "0|1", nullptr, [](const Key &) { return number(pen_powered()); }},
     {"pen-fifo", KEY_NONE, "<positions written since the last cancel>", nullptr,
      [](const Key &) { return number(pen_fifo_count()); }},
@@ -407,7 +422,7 @@ const char *keyForm(KeyKind kind)
     case KEY_DAC: return "<0..7>";
     case KEY_PWM: return "<0..4>";
     case KEY_FUNCTION: return "<function>";
-    case KEY_PEN_FUNCTION: return "<hp_inkjet function>";
+    case KEY_PEN_FUNCTION: return "<pen-function>";
     case KEY_NONE: break;
     }
     return "";
@@ -536,7 +551,8 @@ std::string controlRequest(const std::string &request)
     if (verb == "list")
         return name.empty() ? listAll() : error("list takes nothing more");
     if (verb != "get" && verb != "set")
-        return error("unknown request " + quoted(verb) + ": get <name>, set <name> <value> or list");
+        return error("unknown request " + quoted(verb)
+                     + ": get <name>, set <name> <value> or list");
     if (name.empty())
         return error(verb + " needs a name (list shows every name)");
 

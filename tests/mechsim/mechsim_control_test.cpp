@@ -214,8 +214,8 @@ TEST_F(MechsimControl, BadRequestsAreRefusedWithAReasonAndChangeNothing)
     ASSERT_TRUE(m_Ctl.sendRaw("dc.3\nset xadc.3 77\nget xadc.3\n" + std::string(300, 'z')));
     ASSERT_TRUE(m_Ctl.sendRaw(std::string(300, 'z') + "\nget xadc.3\n"));
     std::string reply;
-    const char *const expected[] = {"ok 1234", "ok", "ok 77", "error request longer than 256 bytes; ignored",
-                                    "ok 77"};
+    const char *const expected[] = {"ok 1234", "ok", "ok 77",
+                                    "error request longer than 256 bytes; ignored", "ok 77"};
     for (const char *e : expected) {
         ASSERT_TRUE(m_Ctl.readReply(&reply));
         EXPECT_EQ(reply, e);
@@ -272,7 +272,8 @@ TEST_F(MechsimControl, TheToolSendsOneRequestOrOnePerLine)
     EXPECT_EQ(out, "ok 75.0\n");
     EXPECT_EQ(run(tool + " get no-such-thing 2>/dev/null", &out), 1);
     EXPECT_EQ(out.compare(0, 24, "error unknown name 'no-s"), 0) << out;
-    EXPECT_EQ(run("printf 'set xadc.7 99\\nget xadc.7\\nget bogus\\nget xadc.7\\n' | " + tool, &out), 1);
+    const std::string lines = "printf 'set xadc.7 99\\nget xadc.7\\nget bogus\\nget xadc.7\\n'";
+    EXPECT_EQ(run(lines + " | " + tool, &out), 1);
     EXPECT_EQ(out, "ok\nok 99\nerror unknown name 'bogus' (list shows every name)\nok 99\n");
     EXPECT_EQ(run(tool + " list", &out), 0);
     EXPECT_NE(out.find("die-temp rw <celsius>"), std::string::npos) << out;
