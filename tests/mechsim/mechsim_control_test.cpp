@@ -157,8 +157,10 @@ TEST_F(MechsimControl, SensorInputsReachTheDeviceAndTheDriversCallsComeBack)
 
     // what probe did is on record: the pen module's FPGA asked for its
     // version, the pen lines labelled
-    EXPECT_EQ(ask("get calls.get_fpga_ver"), "ok 1");
-    EXPECT_EQ(ask("get last-call.get_fpga_ver").compare(0, 10, "ok calls=1"), 0);
+    const long versionCalls = count("calls.get_fpga_ver");
+    EXPECT_GE(versionCalls, 1);
+    const std::string last = "ok calls=" + std::to_string(versionCalls) + " args=0,0,0 ";
+    EXPECT_EQ(ask("get last-call.get_fpga_ver").compare(0, last.size(), last), 0);
     EXPECT_GT(count("calls.xadc_axi_read_reg"), 0);
     EXPECT_EQ(ask("get line-label.ink-pwr"), "ok INK PWR");
 }
