@@ -48,6 +48,10 @@ void CIFLocalNetworkServer::LS_newConnection()
     if (previous && previous->state() == QAbstractSocket::UnconnectedState)
         previous->deleteLater();
     g_LocalClientSock = sock;
+    // The stream starts anew with this client: what the previous one left
+    // half sent would otherwise be completed with this one's bytes.
+    if (m_pParser)
+        m_pParser->DropConnection();
     qDebug("Client connected to Server0");
     connect(sock, &QTcpSocket::connected, this, &CIFLocalNetworkServer::LS_ClientConnected);
     connect(sock, &QTcpSocket::readyRead, this, &CIFLocalNetworkServer::LS_ReadMessage);
@@ -64,10 +68,15 @@ void CIFLocalNetworkServer::LS_ServerClosed()
     qDebug("[RIR][INFO]%s: Client connection closed", "LS_ServerClosed");
     auto *sock = qobject_cast<QTcpSocket *>(sender());
     if (!sock || sock == g_LocalClientSock) {
-        // The current client keeps its place: replies to it fail and are
-        // logged until the next panel connects.
-        if (g_LocalClientSock)
+        // What the client sent before it went is still carried out; what it
+        // left unfinished goes with it. The socket keeps its place: replies
+        // to it fail and are logged until the next panel connects.
+        if (g_LocalClientSock) {
+            LS_ReadMessage();
             g_LocalClientSock->close();
+        }
+        if (m_pParser)
+            m_pParser->DropConnection();
         return;
     }
     // An older client went away. The panel of the current connection never
@@ -78,7 +87,7 @@ void CIFLocalNetworkServer::LS_ServerClosed()
 
 void CIFLocalNetworkServer::LS_ReadMessage()
 {
-    if (!g_LocalClientSock || !m_pParser)
+    if (!g_LocalClientSock || !m_pParser || g_LocalClientSock->bytesAvailable() <= 0)
         return;
     QByteArray bytes = g_LocalClientSock->read(g_LocalClientSock->bytesAvailable());
     m_pParser->parser_entry(&bytes, &CIFLocalNetworkServer::network_write);
