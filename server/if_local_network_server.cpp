@@ -71,12 +71,15 @@ void CIFLocalNetworkServer::LS_ServerClosed()
         // What the client sent before it went is still carried out; what it
         // left unfinished goes with it. The socket keeps its place: replies
         // to it fail and are logged until the next panel connects.
-        if (g_LocalClientSock) {
+        if (m_bParsing) {
+            m_bClientGone = true;
+        } else {
             LS_ReadMessage();
-            g_LocalClientSock->close();
+            if (m_pParser)
+                m_pParser->DropConnection();
         }
-        if (m_pParser)
-            m_pParser->DropConnection();
+        if (g_LocalClientSock)
+            g_LocalClientSock->close();
         return;
     }
     // An older client went away. The panel of the current connection never
@@ -87,10 +90,16 @@ void CIFLocalNetworkServer::LS_ServerClosed()
 
 void CIFLocalNetworkServer::LS_ReadMessage()
 {
-    if (!g_LocalClientSock || !m_pParser || g_LocalClientSock->bytesAvailable() <= 0)
+    if (m_bParsing || !g_LocalClientSock || !m_pParser || g_LocalClientSock->bytesAvailable() <= 0)
         return;
     QByteArray bytes = g_LocalClientSock->read(g_LocalClientSock->bytesAvailable());
+    m_bParsing = true;
     m_pParser->parser_entry(&bytes, &CIFLocalNetworkServer::network_write);
+    m_bParsing = false;
+    if (m_bClientGone) {
+        m_bClientGone = false;
+        m_pParser->DropConnection();
+    }
 }
 
 void CIFLocalNetworkServer::network_write(const char *bytes, int length)

@@ -44,6 +44,10 @@ private slots:
 private:
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;
+    // A reply write that finds the client gone emits its disconnect inside
+    // the parse; the parse is not re-entered and its state dropped after it.
+    bool m_bParsing = false;
+    bool m_bClientGone = false;
 };
 
 #endif  // TAVOLIN_IF_LOCAL_NETWORK_SERVER_H

@@ -82,6 +82,10 @@ void CIFNetworkServer::S_MultiSocketReadMessage(QTcpSocket *sock)
         m_pParser->parser_entry(&bytes, &CIFNetworkServer::network_write);
     }
     m_bTcpParsing = false;
+    if (m_bHostGone) {
+        m_bHostGone = false;
+        m_pParser->DropConnection();
+    }
 }
 
 void CIFNetworkServer::S_MultiSocketDisconnected(QTcpSocket *sock)
@@ -93,9 +97,15 @@ void CIFNetworkServer::S_MultiSocketDisconnected(QTcpSocket *sock)
     // What the host sent before it went is still carried out; what it left
     // unfinished (half a frame, a page, a transfer being dropped) goes with
     // it, so that the next host is not read as its continuation.
-    S_MultiSocketReadMessage(sock);
-    if (m_pParser && !m_bTcpParsing)
-        m_pParser->DropConnection();
+    // A reply write that finds the host gone brings this in during a parse:
+    // the state is then dropped when that parse ends.
+    if (m_bTcpParsing) {
+        m_bHostGone = true;
+    } else {
+        S_MultiSocketReadMessage(sock);
+        if (m_pParser)
+            m_pParser->DropConnection();
+    }
     g_ClientSock = nullptr;
 }
 

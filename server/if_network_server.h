@@ -41,6 +41,7 @@ private:
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;
     bool m_bTcpParsing = false;     // a parse of this port is running
+    bool m_bHostGone = false;       // the host went during that parse
 };
 
 #endif  // TAVOLIN_IF_NETWORK_SERVER_H

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 
@@ -411,6 +412,33 @@ TEST_P(ClientGoneTest, NoTransferAClientLeftSilencesThePort)
         EXPECT_EQ(m_Worker.GetJobCnt(), 0);
         for (const _DownSlot_ &slot : m_pParser->m_DownSlots)
             EXPECT_EQ(slot.used, 0);
+    }
+}
+
+// A client that resets its connection while its replies are being written
+// makes those writes fail inside the parse; the next client is still
+// served from a clean start.
+TEST_P(ClientGoneTest, AClientResettingDuringItsRepliesDoesNotDisturbTheNext)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QTcpSocket rude;
+        rude.connectToHost(QHostAddress::LocalHost, port());
+        ASSERT_TRUE(waitUntil([&] { return rude.state() == QAbstractSocket::ConnectedState; }));
+        QByteArray requests;
+        for (int i = 0; i < 400; ++i)
+            requests += frameBytes(CMD_GETSTATUS);
+        rude.write(requests + frameBytes(CMD_GETSTATUS).left(64));
+        rude.flush();
+        // Closing with a zero linger time sends a reset.
+        const linger reset = {1, 0};
+        ASSERT_EQ(::setsockopt(int(rude.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset)), 0);
+        rude.abort();
+        ASSERT_TRUE(waitUntil([&] {
+            return logCount(QStringLiteral("Client connection closed")) > 0 && m_pParser->m_prebuf.isEmpty();
+        }));
+        m_Log.clear();
+        expectNextClientAnswered();
     }
 }
 
