@@ -92,18 +92,16 @@ int ReadFactoryInfo(_factory_setting_file_ *record)
 
 int SaveFactoryInfo(const _factory_setting_file_ *record)
 {
-    QFile file(tavo::path(QStringLiteral(FACTORY_SETTING_FILE)));
+    const QString logical = QStringLiteral(FACTORY_SETTING_FILE);
+    QFile file(tavo::path(logical));
     if (!file.open(QIODevice::ReadWrite)) {  // created when missing, never truncated
         qDebug("[RIR][ERROR]%s: Failed to create file:%s", __FUNCTION__, FACTORY_SETTING_FILE);
         return -1;
     }
-    const bool written = file.seek(0)
-        && file.write(reinterpret_cast<const char *>(record), FACTORY_SETTING_SIZE)
-               == FACTORY_SETTING_SIZE;
-    file.waitForBytesWritten(3000);
-    const bool stored = tavo::commitFile(file);
     file.close();
-    if (!written || !stored) {
+    // The positions go over the file's first 36 bytes; a longer file keeps the rest.
+    const QByteArray bytes(reinterpret_cast<const char *>(record), FACTORY_SETTING_SIZE);
+    if (!tavo::replaceFileHead(logical, bytes)) {
         qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, FACTORY_SETTING_FILE);
         return -2;
     }

@@ -48,6 +48,10 @@ void CIFLocalNetworkServer::LS_newConnection()
     if (previous && previous->state() == QAbstractSocket::UnconnectedState)
         previous->deleteLater();
     g_LocalClientSock = sock;
+    // The stream starts anew with this client: what the previous one left
+    // half sent would otherwise be completed with this one's bytes.
+    if (m_pParser)
+        m_pParser->DropConnection();
     qDebug("Client connected to Server0");
     connect(sock, &QTcpSocket::connected, this, &CIFLocalNetworkServer::LS_ClientConnected);
     connect(sock, &QTcpSocket::readyRead, this, &CIFLocalNetworkServer::LS_ReadMessage);
@@ -64,8 +68,16 @@ void CIFLocalNetworkServer::LS_ServerClosed()
     qDebug("[RIR][INFO]%s: Client connection closed", "LS_ServerClosed");
     auto *sock = qobject_cast<QTcpSocket *>(sender());
     if (!sock || sock == g_LocalClientSock) {
-        // The current client keeps its place: replies to it fail and are
-        // logged until the next panel connects.
+        // What the client sent before it went is still carried out; what it
+        // left unfinished goes with it. The socket keeps its place: replies
+        // to it fail and are logged until the next panel connects.
+        if (m_bParsing) {
+            m_bClientGone = true;
+        } else {
+            LS_ReadMessage();
+            if (m_pParser)
+                m_pParser->DropConnection();
+        }
         if (g_LocalClientSock)
             g_LocalClientSock->close();
         return;
@@ -78,10 +90,16 @@ void CIFLocalNetworkServer::LS_ServerClosed()
 
 void CIFLocalNetworkServer::LS_ReadMessage()
 {
-    if (!g_LocalClientSock || !m_pParser)
+    if (m_bParsing || !g_LocalClientSock || !m_pParser || g_LocalClientSock->bytesAvailable() <= 0)
         return;
     QByteArray bytes = g_LocalClientSock->read(g_LocalClientSock->bytesAvailable());
+    m_bParsing = true;
     m_pParser->parser_entry(&bytes, &CIFLocalNetworkServer::network_write);
+    m_bParsing = false;
+    if (m_bClientGone) {
+        m_bClientGone = false;
+        m_pParser->DropConnection();
+    }
 }
 
 void CIFLocalNetworkServer::network_write(const char *bytes, int length)

@@ -7,7 +7,9 @@
 // stays open until its peer closes it; then only that socket is closed.
 //
 // Everything runs in the main thread, driven by the sockets' signals; the
-// parser of channel 2 gets every byte read and the writer below.
+// parser of channel 2 gets every byte read and the writer below. Its
+// receive state ends with the client served: when that client goes or a
+// newer one takes its place, a half frame or transfer is dropped.
 #ifndef TAVOLIN_IF_LOCAL_NETWORK_SERVER_H
 #define TAVOLIN_IF_LOCAL_NETWORK_SERVER_H
 
@@ -42,6 +44,10 @@ private slots:
 private:
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;
+    // A reply write that finds the client gone emits its disconnect inside
+    // the parse; the parse is not re-entered and its state dropped after it.
+    bool m_bParsing = false;
+    bool m_bClientGone = false;
 };
 
 #endif  // TAVOLIN_IF_LOCAL_NETWORK_SERVER_H

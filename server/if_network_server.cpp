@@ -53,6 +53,9 @@ void CIFNetworkServer::S_newConnection()
             continue;
         }
         g_ClientSock = sock;
+        // Each host starts on a frame boundary with nothing in transfer.
+        if (m_pParser)
+            m_pParser->DropConnection();
         qDebug("Client connected to Server0");
         connect(sock, &QTcpSocket::disconnected, this,
                 [this, sock] { S_MultiSocketDisconnected(sock); });
@@ -79,14 +82,31 @@ void CIFNetworkServer::S_MultiSocketReadMessage(QTcpSocket *sock)
         m_pParser->parser_entry(&bytes, &CIFNetworkServer::network_write);
     }
     m_bTcpParsing = false;
+    if (m_bHostGone) {
+        m_bHostGone = false;
+        m_pParser->DropConnection();
+    }
 }
 
 void CIFNetworkServer::S_MultiSocketDisconnected(QTcpSocket *sock)
 {
     qDebug("Client connection closed");
     sock->deleteLater();
-    if (sock == g_ClientSock)
-        g_ClientSock = nullptr;
+    if (sock != g_ClientSock)
+        return;
+    // What the host sent before it went is still carried out; what it left
+    // unfinished (half a frame, a page, a transfer being dropped) goes with
+    // it, so that the next host is not read as its continuation.
+    // A reply write that finds the host gone brings this in during a parse:
+    // the state is then dropped when that parse ends.
+    if (m_bTcpParsing) {
+        m_bHostGone = true;
+    } else {
+        S_MultiSocketReadMessage(sock);
+        if (m_pParser)
+            m_pParser->DropConnection();
+    }
+    g_ClientSock = nullptr;
 }
 
 void CIFNetworkServer::network_write(const char *bytes, int length)

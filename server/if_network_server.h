@@ -3,7 +3,9 @@
 // One host at a time: while a client is connected every further connection
 // is closed at once; when the client goes, the next connection is taken.
 // Everything runs in the main thread, driven by the sockets' signals; the
-// parser of channel 1 gets every byte read and the writer below.
+// parser of channel 1 gets every byte read and the writer below. Its
+// receive state ends with the host: what a host leaves half sent when it
+// goes is dropped, and the next host starts on a frame boundary.
 #ifndef TAVOLIN_IF_NETWORK_SERVER_H
 #define TAVOLIN_IF_NETWORK_SERVER_H
 
@@ -39,6 +41,7 @@ private:
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;
     bool m_bTcpParsing = false;     // a parse of this port is running
+    bool m_bHostGone = false;       // the host went during that parse
 };
 
 #endif  // TAVOLIN_IF_NETWORK_SERVER_H

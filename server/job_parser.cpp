@@ -18,9 +18,8 @@ namespace {
 
 const char *const kFn = "parser_entry";
 
-// Bytes of a transfer that the parser will take at most; the counters are
-// 32-bit signed.
-const quint64 kMaxTransfer = 0x7FFFFFFFu;
+// Image dimensions must fit the int of QImage and of the page pipeline.
+const quint32 kMaxImageDimension = 0x7FFFFFFFu;
 
 }  // namespace
 
@@ -258,16 +257,56 @@ void CJobParser::FreeAbandoned()
     }
 }
 
+// A refused header: bytes it announces within the maximum are still taken
+// and dropped, to stay in step with a sender that goes on to send them. A
+// larger count is not waited for: what follows is taken as frames.
+void CJobParser::RefuseTransfer(quint32 size, int stage, int subStage)
+{
+    if (size <= IMAGE_MAX_BYTES) {
+        StartDropping(size, stage, subStage);
+        return;
+    }
+    qDebug("[RIR][ERROR]%s: %u announced bytes are above the largest image (%u), not taken", kFn,
+           size, IMAGE_MAX_BYTES);
+    StartDropping(0, stage, subStage);
+}
+
 // Allocates the buffer for a transfer of size bytes; false when it cannot.
-bool CJobParser::StartTransfer(quint64 size)
+bool CJobParser::StartTransfer(quint32 size)
 {
     FreeTransfer();
     m_bDropData = false;
     m_iReceived = 0;
-    if (size == 0 || size > kMaxTransfer)
+    if (size == 0)
         return false;
-    m_pData = static_cast<quint8 *>(std::malloc(static_cast<size_t>(size)));
+    m_pData = static_cast<quint8 *>(std::malloc(size));
     return m_pData != nullptr;
+}
+
+bool CJobParser::IsAcceptableImage(quint32 width, quint32 height, quint32 size)
+{
+    if (width == 0 || height == 0 || width > kMaxImageDimension || height > kMaxImageDimension
+        || size > IMAGE_MAX_BYTES)
+        return false;
+    // size / row >= height says row x height <= size without forming the
+    // product, which wraps even in 64 bits (2^33-byte rows x 2^31 rows).
+    return size / ImageRowBytes(width) >= height;
+}
+
+void CJobParser::DropConnection()
+{
+    if (!m_prebuf.isEmpty() || m_iStage != JOB_STAGE_FRAMES) {
+        const quint32 received = m_bDropData ? m_uDropTotal - m_uDropRemain : quint32(m_iReceived);
+        qDebug("[RIR][INFO]%s: client gone: %d unparsed bytes dropped, stage %d ended after %u bytes",
+               "DropConnection", m_prebuf.size(), m_iStage, received);
+    }
+    m_prebuf.clear();
+    FreeTransfer();
+    m_bDropData = false;
+    m_uDropRemain = 0;
+    m_uDropTotal = 0;
+    m_iReceived = 0;
+    m_iStage = JOB_STAGE_FRAMES;
 }
 
 void CJobParser::QueueJob(CPrintJob *job)

@@ -15,8 +15,17 @@
 // is used by one thread. Building a page job claims a print buffer and may
 // wait for the driver in that thread.
 //
-// Limitations: nothing times a transfer out; a page or download whose
-// header does not describe its pixel bytes is consumed and dropped.
+// Page and download headers pass one check (IsAcceptableImage): both
+// dimensions below 2^31, a size that covers the padded rows and at most
+// IMAGE_MAX_BYTES. The pixel bytes of a refused header are taken from the
+// stream and dropped when its size is within that maximum; a larger size is
+// not waited for, so no header can hold a channel for more than that.
+//
+// The receive state belongs to the client that feeds the channel: its
+// server calls DropConnection() when the client goes or another takes its
+// place, and the next client starts on a frame boundary.
+//
+// Limitations: nothing times a transfer out while its client stays.
 #ifndef TAVOLIN_JOB_PARSER_H
 #define TAVOLIN_JOB_PARSER_H
 
@@ -34,6 +43,12 @@ class CPrintJob;
 #define JOB_CHANNEL_USB         0
 #define JOB_CHANNEL_NETWORK     1   // port 9100
 #define JOB_CHANNEL_LOCAL       2   // port 9999
+
+// Largest pixel size a page or download header may announce. Each page is
+// held twice while its job is built (the transfer buffer and the job's
+// copy); 128 MiB covers a page of the widest paper at 600 dpi (2504 dots)
+// more than 17000 rows long, far beyond what one print buffer takes.
+#define IMAGE_MAX_BYTES         0x08000000u
 
 // Parser stages.
 #define JOB_STAGE_IMAGE         0   // pixels of a page (after command 1)
@@ -66,6 +81,15 @@ public:
     // Appends the received bytes and consumes as much as it can; returns
     // when the buffer is empty or the current stage needs more bytes.
     void parser_entry(QByteArray *data, const ParserWriter &writer);
+
+    // The client feeding this channel has gone (or another took its place):
+    // a partial frame, a transfer in progress and a refused transfer still
+    // being dropped go with it, logged in one line when there was any.
+    void DropConnection();
+
+    // True when a header of width x height RGB888 pixels announcing size
+    // bytes may be received: the one check of pages and downloads.
+    static bool IsAcceptableImage(quint32 width, quint32 height, quint32 size);
 
     // Words 0 and 2..6 of the short status reply from the shared block;
     // returns 1.
@@ -108,8 +132,9 @@ private:
     void ParseWifiData();
     void ConsumeDropped();
     void StartDropping(quint32 size, int stage, int subStage);
+    void RefuseTransfer(quint32 size, int stage, int subStage);
     void FreeAbandoned();
-    bool StartTransfer(quint64 size);
+    bool StartTransfer(quint32 size);
     void QueueJob(CPrintJob *job);
     void DiscardBuffer();
     void FreeTransfer();

@@ -263,12 +263,11 @@ void CJobParser::CmdPrintImage(const _VorelPacketT &frame)
     FreeAbandoned();
 
     // A page whose header does not describe its pixels would be read past
-    // its end by the page pipeline: its bytes are taken and dropped.
-    const quint64 needed = ImageRowBytes(h.Width) * h.Height;
-    if (h.Width == 0 || h.Height == 0 || h.Size < needed) {
-        qDebug("[RIR][ERROR]%s: Invalid image header %u x %u size %u (needs %llu), page dropped", kFn,
-               h.Width, h.Height, h.Size, static_cast<unsigned long long>(needed));
-        StartDropping(h.Size, JOB_STAGE_IMAGE, m_iSubStage);
+    // its end by the page pipeline.
+    if (!IsAcceptableImage(h.Width, h.Height, h.Size)) {
+        qDebug("[RIR][ERROR]%s: Invalid image header %u x %u size %u, page dropped", kFn, h.Width,
+               h.Height, h.Size);
+        RefuseTransfer(h.Size, JOB_STAGE_IMAGE, m_iSubStage);
         return;
     }
     if (!StartTransfer(h.Size)) {
@@ -288,12 +287,10 @@ void CJobParser::CmdDownloadImage(const _VorelPacketT &frame)
     m_iDownSlot = static_cast<qint32>(d.Slot);
     FreeAbandoned();
 
-    const quint64 needed = ImageRowBytes(d.Width) * d.Height;
-    if (d.Slot >= DOWNLOAD_SLOT_COUNT || d.Width == 0 || d.Height == 0 || d.Size < needed ||
-        d.Width > 0x7FFFFFFFu || d.Height > 0x7FFFFFFFu) {
+    if (d.Slot >= DOWNLOAD_SLOT_COUNT || !IsAcceptableImage(d.Width, d.Height, d.Size)) {
         qDebug("[RIR][ERROR]%s: Invalid download slot %u: %u x %u size %u, image dropped", kFn, d.Slot,
                d.Width, d.Height, d.Size);
-        StartDropping(d.Size, JOB_STAGE_EXTRA, JOB_SUBSTAGE_DOWNLOAD);
+        RefuseTransfer(d.Size, JOB_STAGE_EXTRA, JOB_SUBSTAGE_DOWNLOAD);
         return;
     }
     if (!StartTransfer(d.Size)) {

@@ -68,12 +68,11 @@ _HwInfoRecord_ hwRecordOf(const _Printer *p)
     return r;
 }
 
-bool writeHwRecord(QFile &file, const _HwInfoRecord_ &r)
+// The record goes over the file's first 28 bytes; a longer file keeps the rest.
+bool storeHwRecord(const _HwInfoRecord_ &r)
 {
-    if (!file.seek(0))
-        return false;
-    const bool written = file.write(reinterpret_cast<const char *>(&r), kHwInfoSize) == kHwInfoSize;
-    return tavo::commitFile(file) && written;
+    return tavo::replaceFileHead(QStringLiteral(HW_INFO_PATH),
+                                 QByteArray(reinterpret_cast<const char *>(&r), kHwInfoSize));
 }
 
 // The printer is only declared ready on the driver's block: the private
@@ -326,6 +325,12 @@ void CPrinterStatus::SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magen
         return;
     }
     QByteArray data = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (readFailed) {
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+        return;
+    }
     const int count = data.size() / kDropRecordSize;
     qDebug("[RIR][INFO]%s: SavedCount = %d", __FUNCTION__, count);
 
@@ -359,13 +364,10 @@ void CPrinterStatus::SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magen
         data += recordBytes(record);
     }
 
-    file.resize(0);
-    file.seek(0);
-    file.write(data);
     qDebug("[RIR][INFO]%s: Save Cnt %d, Save Size %d", __FUNCTION__,
            int(data.size() / kDropRecordSize), int(data.size()));
-    tavo::commitFile(file);
-    file.close();
+    if (!tavo::replaceFile(logical, data))
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
 }
 
 void CPrinterStatus::saveInkDropData()
@@ -378,6 +380,12 @@ void CPrinterStatus::saveInkDropData()
         return;
     }
     QByteArray data = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (readFailed) {
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+        return;
+    }
     const int count = data.size() / kDropRecordSize;
     int found = -1;
     for (int i = 0; i < count && found < 0; ++i) {
@@ -392,23 +400,23 @@ void CPrinterStatus::saveInkDropData()
         data.truncate(count * kDropRecordSize);
         data += recordBytes(record);
     }
-    file.resize(0);
-    file.seek(0);
-    file.write(data);
-    tavo::commitFile(file);
-    file.close();
+    if (!tavo::replaceFile(logical, data))
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
 }
 
 void CPrinterStatus::loadHwInfo()
 {
     struct status_area &st = block()->status;
-    QFile file(tavo::path(QStringLiteral(HW_INFO_PATH)));
+    const QString logical = QStringLiteral(HW_INFO_PATH);
+    QFile file(tavo::path(logical));
     if (!file.open(QIODevice::ReadWrite))
         return;
-    qDebug("hwInfo file size:%d\n", int(file.size()));
+    const qint64 size = file.size();
+    qDebug("hwInfo file size:%d\n", int(size));
 
     _HwInfoRecord_ r;
-    if (file.size() < kHwInfoSize) {
+    if (size < kHwInfoSize) {
+        file.close();
         st.printed_pages = 0;
         st.cut_count = 0;
         st.hw_word = 0;
@@ -416,11 +424,17 @@ void CPrinterStatus::loadHwInfo()
         st.paper_length_2 = 0;
         st.roll_low = 0;
         r = hwRecordOf(block());
-        writeHwRecord(file, r);
+        if (!storeHwRecord(r))
+            qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, qPrintable(logical));
         qDebug("first write hwInfo data:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount,
                r.HwWord, r.PaperLength1);
+    } else if (file.read(reinterpret_cast<char *>(&r), kHwInfoSize) != kHwInfoSize) {
+        // The counters the block holds are kept rather than read from garbage.
+        qDebug("[RIR][ERROR]%s: Failed to read %s: %s", __FUNCTION__, qPrintable(logical),
+               qPrintable(file.errorString()));
+        file.close();
     } else {
-        file.read(reinterpret_cast<char *>(&r), kHwInfoSize);
+        file.close();
         st.printed_pages = r.PrintedPages;
         st.cut_count = r.CutCount;
         st.hw_word = r.HwWord;
@@ -430,18 +444,17 @@ void CPrinterStatus::loadHwInfo()
         qDebug("read hw info:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount, r.HwWord,
                r.PaperLength1);
     }
-    file.close();
     g_iJobStartCnt = qint32(st.printed_pages);
 }
 
 void CPrinterStatus::saveHwInfo()
 {
     struct status_area &st = block()->status;
-    QFile file(tavo::path(QStringLiteral(HW_INFO_PATH)));
-    if (!file.open(QIODevice::ReadWrite))
+    // The driver's request stays set until its counters are on storage.
+    if (!storeHwRecord(hwRecordOf(block()))) {
+        qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, HW_INFO_PATH);
         return;
-    writeHwRecord(file, hwRecordOf(block()));
-    file.close();
+    }
     if (st.save_hw_info_request == 1)
         st.save_hw_info_request = 0;
 }

@@ -14,8 +14,10 @@
 //                                printed_pages, cut_count, hw_word,
 //                                paper_length_1, paper_length_2 and roll_low
 //
-// Both are written from offset 0, flushed, fsync'ed and followed by sync().
-// A file error is logged and the step goes on with what the block holds.
+// Both are replaced whole, never rewritten in place (tavo::replaceFile): a
+// power cut leaves the old records or the new ones. A file error is logged
+// and the step goes on with what the block holds; the driver's request to
+// save the counters stays set until a save has succeeded.
 //
 // Limitations: on the private block (no driver) the printer is never
 // promoted to ready; everything here runs in the main thread and writes the

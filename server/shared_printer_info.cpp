@@ -210,22 +210,25 @@ int CSharedPrinterInfo::loadQaValue()
     struct qa_block record;
     std::memset(&record, 0, sizeof(record));
     const qint64 n = file.read(reinterpret_cast<char *>(&record), QA_BLOCK_SIZE);
+    file.close();
     int result = 1;
     if (n == QA_BLOCK_SIZE && record.qa_checksum == QA_CHECKSUM_VALID) {
         qa = record;
         if (qa.fire1_pos < QA_FIRE1_POS_MIN)
             qa.fire1_pos = QA_FIRE1_POS_MIN;
     } else if (ownsQa) {
-        // The file is missing its values: it takes the driver's.
-        file.seek(0);
-        file.write(reinterpret_cast<const char *>(&qa), QA_BLOCK_SIZE);
-        tavo::commitFile(file);
+        // The file is missing its values: it takes the driver's, which the
+        // block keeps also when the file cannot take them.
+        const QByteArray values(reinterpret_cast<const char *>(&qa), QA_BLOCK_SIZE);
+        if (!tavo::replaceFileHead(QStringLiteral(QA_FILE_PATH), values)) {
+            qDebug("[RIR][ERROR]%s: Failed to write tavolinQA", __FUNCTION__);
+            result = -1;
+        }
     } else {
         qDebug("[RIR][ERROR]%s: tavolinQA is not valid; no driver to take the values from",
                __FUNCTION__);
         result = 0;
     }
-    file.close();
 
     m_iFire1Base = qa.fire1_pos;
     m_iFire2Base = qa.fire2_pos;

@@ -51,9 +51,10 @@ public:
 
     // Loads the QA file into the block (or, when the file holds no valid
     // values, writes the driver's QA into it) and completes the positions
-    // from the settings: 1 done, -1 the file cannot be opened, 0 the file is
-    // not valid and there is no driver whose values could replace it (the
-    // file is left as it is).
+    // from the settings: 1 done, -1 the file cannot be opened (the block is
+    // left as it was) or could not take the driver's values (the block is
+    // completed from them all the same), 0 the file is not valid and there
+    // is no driver whose values could replace it (the file is left as it is).
     int loadQaValue();
     bool IsPrinterHasErr();
     void clear_buf_info();

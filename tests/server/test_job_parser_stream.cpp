@@ -195,6 +195,64 @@ TEST_F(Stream, APageWhoseHeaderDoesNotDescribeItsPixelsIsConsumedAndDropped)
     EXPECT_EQ(g_iJobCurrentCnt, 0);
 }
 
+// Page (command 1) and download (command 20) headers pass the same check:
+// both dimensions non-zero and below 2^31, a size that covers the padded
+// rows, and no more than IMAGE_MAX_BYTES. A refused size within that limit
+// is taken from the stream and dropped; a larger one is not waited for.
+TEST_F(Stream, PageAndDownloadHeadersPassOneCheck)
+{
+    const struct {
+        const char *what;
+        quint32 width, height, size;
+        bool accepted;
+    } cases[] = {
+        {"exact", 10, 10, 320, true},
+        {"more than the rows", 10, 10, 400, true},
+        {"one byte short", 10, 10, 319, false},
+        {"width 0", 0, 10, 320, false},
+        {"height 0", 10, 0, 320, false},
+        // padded rows of 2^33 bytes times 2^31 rows wrap to 0 in 64 bits
+        {"wrapping product", 2863311530u, 0x80000000u, 4, false},
+        {"width 2^31", 0x80000000u, 1, 0xFFFFFFF0u, false},
+        {"height 2^31", 1, 0x80000000u, 0xFFFFFFF0u, false},
+        {"size above the maximum", 1, 1, 0x7FFFFFF0u, false},
+        {"one above the maximum", 1, 1, IMAGE_MAX_BYTES + 1, false},
+        {"rows above the maximum", 4096, 0x3000, 4096 * 3 * 0x3000, false},
+    };
+    for (const auto &c : cases) {
+        for (const bool page : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (page ? " page" : " download"));
+            m_Writes.clear();
+            m_Log.clear();
+            QByteArray request;
+            if (page) {
+                _ImagePrintHeader_ h = pageHeader(1, 1);
+                h.Width = c.width;
+                h.Height = c.height;
+                h.Size = c.size;
+                request = frame(CMD_PRINT_IMAGE, recordBytes(h));
+            } else {
+                request = frame(CMD_DOWNLOAD_IMAGE, words({c.width, c.height, c.size, 2}));
+            }
+            const bool takesBytes = c.size <= IMAGE_MAX_BYTES;
+            feed(request + (takesBytes ? pattern(int(c.size)) : QByteArray()) + kStatusReq);
+
+            EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+            EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+            EXPECT_TRUE(m_Parser.m_prebuf.isEmpty());
+            EXPECT_EQ(m_Parser.m_pData, nullptr);
+            const QList<CPrintJob *> jobs = takeJobs();
+            EXPECT_EQ(jobs.size(), page && c.accepted ? 1 : 0);
+            qDeleteAll(jobs);
+            EXPECT_EQ(m_Parser.m_DownSlots[2].used, !page && c.accepted ? 1 : 0);
+            m_Parser.m_DownSlots[2].used = 0;
+            EXPECT_EQ(m_Log.contains(page ? "[RIR][ERROR]parser_entry: Invalid image header"
+                                          : "[RIR][ERROR]parser_entry: Invalid download slot"),
+                      !c.accepted);
+        }
+    }
+}
+
 TEST_F(Stream, AnEmptyRefusedPageLeavesTheParserOnFrames)
 {
     _ImagePrintHeader_ h = pageHeader(10, 10);

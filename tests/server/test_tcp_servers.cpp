@@ -14,6 +14,7 @@
 #include <QTcpServer>
 
 #include <memory>
+#include <sys/socket.h>
 
 namespace {
 
@@ -257,6 +258,210 @@ TEST_F(NetworkServerTest, APageInSegmentsIsParsedAsItArrives)
     spin(100);
     EXPECT_EQ(host->received().size(), PACKET_SIZE);
     closeHost(*host);
+}
+
+// The receive state belongs to the client: whatever a client leaves behind
+// when it goes (half a frame, a page, a refused transfer being dropped) goes
+// with it, on either port, and the next client's first request is answered.
+class ClientGoneTest : public TcpServerTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        TcpServerTest::SetUp();
+        m_pParser.reset(new CJobParser(GetParam()));
+        m_pTcp = new QTcpServer();
+        if (GetParam() == JOB_CHANNEL_LOCAL) {
+            m_pLocal.reset(new CIFLocalNetworkServer(m_pTcp));
+            ASSERT_TRUE(m_pLocal->StartLocalServer(LOCAL_SERVER_PORT, m_pParser.get()));
+        } else {
+            m_pNetwork.reset(new CIFNetworkServer(m_pTcp));
+            ASSERT_TRUE(m_pNetwork->StartServer(NETWORK_SERVER_PORT, m_pParser.get()));
+        }
+        m_pSavedWorker = g_PrintJobMgr;
+        g_PrintJobMgr = &m_Worker;
+    }
+    void TearDown() override
+    {
+        g_PrintJobMgr = m_pSavedWorker;
+        m_pLocal.reset();
+        m_pNetwork.reset();
+        delete m_pTcp;
+        g_iJobCurrentCnt = 0;
+    }
+
+    quint16 port() const
+    {
+        return GetParam() == JOB_CHANNEL_LOCAL ? LOCAL_SERVER_PORT : NETWORK_SERVER_PORT;
+    }
+
+    // Connects a client and waits until the server has taken it.
+    std::unique_ptr<CLoopbackClient> connectClient()
+    {
+        const int before = logCount(QStringLiteral("Client connected to Server0"));
+        std::unique_ptr<CLoopbackClient> c(new CLoopbackClient(port()));
+        EXPECT_TRUE(c->waitConnected());
+        EXPECT_TRUE(waitUntil(
+            [&] { return logCount(QStringLiteral("Client connected to Server0")) > before; }));
+        return c;
+    }
+
+    // Closes a client and waits until the server has seen it go.
+    void closeClient(CLoopbackClient &client)
+    {
+        const int before = logCount(QStringLiteral("Client connection closed"));
+        client.close();
+        EXPECT_TRUE(waitUntil(
+            [&] { return logCount(QStringLiteral("Client connection closed")) > before; }));
+    }
+
+    // A new client's status request gets the short status reply, and only that.
+    void expectNextClientAnswered()
+    {
+        auto next = connectClient();
+        next->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(next->waitReceived(PACKET_SIZE));
+        expectStatusReply(next->received());
+        spin(50);
+        EXPECT_EQ(next->received().size(), PACKET_SIZE);
+        closeClient(*next);
+    }
+
+    std::unique_ptr<CJobParser> m_pParser;
+    QTcpServer *m_pTcp = nullptr;
+    std::unique_ptr<CIFLocalNetworkServer> m_pLocal;
+    std::unique_ptr<CIFNetworkServer> m_pNetwork;
+    CPrintJobWorker m_Worker;           // queue only; never started
+    CPrintJobWorker *m_pSavedWorker = nullptr;
+};
+
+QByteArray downloadHeader(quint32 width, quint32 height, quint32 size, quint32 slot)
+{
+    _VorelPacketT request = MakePacket(CMD_DOWNLOAD_IMAGE);
+    const _DownloadImage_ d = {width, height, size, slot};
+    SetPacketRecord(&request, d);
+    return QByteArray(reinterpret_cast<const char *>(&request), PACKET_SIZE);
+}
+
+QByteArray pageRequest(quint32 width, quint32 height)
+{
+    _ImagePrintHeader_ header;
+    std::memset(&header, 0, sizeof(header));
+    header.HeaderSize = IMAGE_HEADER_SIZE;
+    header.Width = width;
+    header.Height = height;
+    header.Size = uint32_t(ImageRowBytes(width)) * height;
+    header.CopyCount = 1;
+    header.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+    _VorelPacketT request = MakePacket(CMD_PRINT_IMAGE);
+    SetPacketRecord(&request, header);
+    return QByteArray(reinterpret_cast<const char *>(&request), PACKET_SIZE);
+}
+
+TEST_P(ClientGoneTest, AClientDyingMidFrameLeavesNothingForTheNext)
+{
+    auto dying = connectClient();
+    // Half of a request for the long status (command 9).
+    dying->send(frameBytes(CMD_GETSTATUS1).left(64));
+    ASSERT_TRUE(waitUntil([&] { return m_pParser->m_prebuf.size() == 64; }));
+    closeClient(*dying);
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]DropConnection: client gone: 64 unparsed bytes dropped")), 1);
+    EXPECT_TRUE(m_pParser->m_prebuf.isEmpty());
+
+    expectNextClientAnswered();
+    EXPECT_EQ(logCount(QStringLiteral("client gone")), 1);
+}
+
+TEST_P(ClientGoneTest, NoTransferAClientLeftSilencesThePort)
+{
+    const struct {
+        const char *what;
+        QByteArray sent;
+        const char *taken;  // the log that shows the server has read what was sent
+        bool gone;          // something was left behind when the client went
+    } cases[] = {
+        // refused (slot 8), with 4 GB announced: nothing is waited for
+        {"refused download of 4 GB", downloadHeader(5, 3, 0xFFFFFFF0u, 8), "Invalid download slot 8", false},
+        // 1 x 1 pixels announcing 2 GB
+        {"oversized download", downloadHeader(1, 1, 0x7FFFFFF0u, 0), "Invalid download slot 0", false},
+        // refused, its 1000 bytes are being dropped when the client goes
+        {"refused download half sent", downloadHeader(5, 3, 1000, 8) + QByteArray(100, '\x11'),
+         "Invalid download slot 8", true},
+        {"download half sent", downloadHeader(100, 10, 4000, 1) + QByteArray(2000, '\x22'),
+         "ReadLength = 2000", true},
+        {"page half sent", pageRequest(100, 10) + QByteArray(2000, '\x33'), "Readed 2000", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Log.clear();
+        auto dying = connectClient();
+        dying->send(c.sent);
+        ASSERT_TRUE(waitUntil([&] { return m_Log.contains(QString::fromLatin1(c.taken)); }));
+        if (!c.gone) {
+            // The same client is still answered at once.
+            dying->send(frameBytes(CMD_GETSTATUS));
+            ASSERT_TRUE(dying->waitReceived(PACKET_SIZE));
+            expectStatusReply(dying->received());
+        }
+        closeClient(*dying);
+        EXPECT_EQ(logCount(QStringLiteral("client gone")), c.gone ? 1 : 0);
+        EXPECT_EQ(m_pParser->m_iStage, JOB_STAGE_FRAMES);
+        EXPECT_EQ(m_pParser->m_pData, nullptr);
+
+        expectNextClientAnswered();
+        EXPECT_EQ(m_Worker.GetJobCnt(), 0);
+        for (const _DownSlot_ &slot : m_pParser->m_DownSlots)
+            EXPECT_EQ(slot.used, 0);
+    }
+}
+
+// A client that resets its connection while its replies are being written
+// makes those writes fail inside the parse; the next client is still
+// served from a clean start.
+TEST_P(ClientGoneTest, AClientResettingDuringItsRepliesDoesNotDisturbTheNext)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QTcpSocket rude;
+        rude.connectToHost(QHostAddress::LocalHost, port());
+        ASSERT_TRUE(waitUntil([&] { return rude.state() == QAbstractSocket::ConnectedState; }));
+        QByteArray requests;
+        for (int i = 0; i < 400; ++i)
+            requests += frameBytes(CMD_GETSTATUS);
+        rude.write(requests + frameBytes(CMD_GETSTATUS).left(64));
+        rude.flush();
+        // Closing with a zero linger time sends a reset.
+        const linger reset = {1, 0};
+        ASSERT_EQ(::setsockopt(int(rude.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset)), 0);
+        rude.abort();
+        ASSERT_TRUE(waitUntil([&] {
+            return logCount(QStringLiteral("Client connection closed")) > 0 && m_pParser->m_prebuf.isEmpty();
+        }));
+        m_Log.clear();
+        expectNextClientAnswered();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPorts, ClientGoneTest,
+                         ::testing::Values(JOB_CHANNEL_LOCAL, JOB_CHANNEL_NETWORK),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == JOB_CHANNEL_LOCAL ? "Local9999"
+                                                                                : "Network9100");
+                         });
+
+// A panel that takes the place of another starts on a frame boundary too.
+TEST_F(LocalServerTest, ANewPanelDoesNotInheritThePreviousPanelsHalfFrame)
+{
+    auto first = connectPanel();
+    first->send(frameBytes(CMD_GETSTATUS1).left(64));
+    ASSERT_TRUE(waitUntil([&] { return m_Parser.m_prebuf.size() == 64; }));
+
+    auto second = connectPanel();
+    second->send(frameBytes(CMD_GETSTATUS));
+    ASSERT_TRUE(second->waitReceived(PACKET_SIZE));
+    expectStatusReply(second->received());
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]DropConnection: client gone: 64 unparsed bytes dropped")), 1);
+    EXPECT_TRUE(first->received().isEmpty());
 }
 
 TEST(TcpServerPorts, APortInUseIsLoggedAndTheServerStaysDown)
