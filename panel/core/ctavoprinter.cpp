@@ -484,12 +484,19 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
         const uint32_t announced = PacketBodyWord(frame, 1);
         qInfo("[APP][INFO]%s: Length Extra = %d ", "ClientParser", static_cast<int>(announced));
-        if (announced > sizeof m_DebugInfo)
-            qWarning("[APP][WARN]%s: capture of %u bytes, %d kept", "ClientParser", announced,
-                     static_cast<int>(sizeof m_DebugInfo));
+        // The server sends at most the capture area. A longer announcement
+        // (up to 4 GiB in a word) would have the link take every later reply
+        // for capture bytes: only the area is read, and whatever of a longer
+        // capture follows it is skipped by the frame parser's resync.
+        qint64 wait = announced;
+        if (announced > sizeof m_DebugInfo) {
+            wait = sizeof m_DebugInfo;
+            qWarning("[APP][WARN]%s: capture of %u bytes announced, %d read", "ClientParser", announced,
+                     static_cast<int>(wait));
+        }
         g_iExtraRead = 0;
         g_iCmdStateSubCmd = DevSub_GetDebugInfo;
-        g_iExtraWaitLength = announced;
+        g_iExtraWaitLength = wait;
         g_iCmdStage = STAGE_EXTRA;
         if (announced == 0)
             ParseExtraData();   // nothing follows: the capture is complete
@@ -542,14 +549,10 @@ void CTavoPrinter::ParseExtraData()
         std::lock_guard<std::mutex> lock(g_parser_q_mtx);
         const qint64 missing = g_iExtraWaitLength - g_iExtraRead;
         const int taken = static_cast<int>(std::min<qint64>(g_ReceiveBuffer.size(), missing));
-        // Only what fits the capture area is kept; a surplus announced by the
-        // server is read and dropped so that the next frame starts in place.
-        const qint64 room = std::max<qint64>(0, static_cast<qint64>(sizeof m_DebugInfo) - g_iExtraRead);
-        const int kept = static_cast<int>(std::min<qint64>(taken, room));
-        if (kept > 0) {
+        if (taken > 0) {
             std::lock_guard<std::mutex> mirror(m_MirrorMutex);
             std::memcpy(reinterpret_cast<char*>(&m_DebugInfo) + g_iExtraRead, g_ReceiveBuffer.constData(),
-                        static_cast<size_t>(kept));
+                        static_cast<size_t>(taken));
         }
         g_ReceiveBuffer.remove(0, taken);
         g_iExtraRead += taken;

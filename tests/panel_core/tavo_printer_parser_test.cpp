@@ -290,22 +290,41 @@ TEST_F(TavoPrinterParser, ACaptureEndingWithFewerThanAFrameOfBytesStillCompletes
     ASSERT_TRUE(WaitUntil([&] { return m_Link->ReplyFlag.load() == 1; }, 3000));
 }
 
-TEST_F(TavoPrinterParser, AnOversizedCaptureKeepsTheAreaAndDropsTheSurplus)
+// A device reply 14 may announce any length a word holds. The link reads at
+// most the capture area and then finds the next frame, whether the server sent
+// more than the area or only the area.
+TEST_F(TavoPrinterParser, AnOversizedCaptureIsReadUpToTheAreaAndTheLinkResynchronises)
 {
-    CLogLines log;
-    const int announced = DEBUG_INFO_EXTRA_SIZE + 1000;
-    const QByteArray capture = Pattern(announced, 5);
-    m_Link->parser_add(DeviceReply({14, announced}));
-    m_Link->parser_add(capture + CFakePrintServer::StatusReply(StatusBody(1, 31)));
+    struct Case {
+        uint32_t announced;
+        int sent;   // capture bytes that really follow
+    };
+    const Case cases[] = {
+        {DEBUG_INFO_EXTRA_SIZE + 1000, DEBUG_INFO_EXTRA_SIZE + 1000},
+        {DEBUG_INFO_EXTRA_SIZE + 1, DEBUG_INFO_EXTRA_SIZE},
+        {0x7FFFFFFFu, DEBUG_INFO_EXTRA_SIZE},
+        {0x80000000u, DEBUG_INFO_EXTRA_SIZE},
+        {0xFFFFFFFFu, DEBUG_INFO_EXTRA_SIZE},
+    };
+    uint32_t pages = 100;
+    for (const Case& c : cases) {
+        CLogLines log;
+        m_Events.clear();
+        m_Link->ReplyFlag.store(0);
+        ++pages;
+        const QByteArray capture = Pattern(c.sent, static_cast<int>(pages));
+        m_Link->parser_add(DeviceReply({14, static_cast<int32_t>(c.announced)}));
+        m_Link->parser_add(capture + CFakePrintServer::StatusReply(StatusBody(1, pages)));
 
-    ASSERT_TRUE(WaitForEvents(2));
-    EXPECT_EQ(m_Events, std::vector<int>({211, 9})) << "the stream stays aligned after the surplus";
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 31u);
-    ASSERT_EQ(m_Link->ReplyFlag.load(), 1);
-    QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
-    std::memcpy(stored.data(), &m_Link->m_DebugInfo, stored.size());
-    EXPECT_TRUE(stored == capture.left(DEBUG_INFO_EXTRA_SIZE));
-    EXPECT_EQ(log.CountContaining("Length Extra = " + QString::number(announced)), 1);
+        ASSERT_TRUE(WaitForEvents(2)) << std::hex << c.announced;
+        EXPECT_EQ(m_Events, std::vector<int>({211, 9})) << "the next reply is parsed";
+        EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, pages);
+        EXPECT_EQ(m_Link->ReplyFlag.load(), 1);
+        QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
+        std::memcpy(stored.data(), &m_Link->m_DebugInfo, stored.size());
+        EXPECT_TRUE(stored == capture.left(DEBUG_INFO_EXTRA_SIZE)) << std::hex << c.announced;
+        EXPECT_EQ(log.CountContaining("Length Extra = " + QString::number(static_cast<int>(c.announced))), 1);
+    }
 }
 
 TEST_F(TavoPrinterParser, AShortStatusReplyIsLoggedAndDropped)
