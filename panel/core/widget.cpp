@@ -1,6 +1,7 @@
 #include "widget.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QMouseEvent>
 #include <QStyle>
@@ -32,6 +33,10 @@ constexpr int STATUS_POLL_MS = 1000;
 constexpr int FW_VERSION_RETRY_MS = 2000;
 constexpr int VENDORFUNC_VYXTA_LOGO = 3;
 constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
+// Font of the status lines in the form, and the least the printer line is
+// shrunk to when a long error list would not fit the status box.
+constexpr int STATUS_LINE_POINTS = 15;
+constexpr int STATUS_LINE_MIN_POINTS = 8;
 
 constexpr int FEED_AMOUNT = 1000;
 constexpr int FEED_AND_CUT_AMOUNT = 5000;
@@ -254,9 +259,38 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
     QString printer = QString::fromLatin1(kPrinterPrefix) + get_printerstatus_str(body->PrinterState);
     if (body->PrinterState == PRINTER_STATE_ERROR)
         printer += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(body->ErrorBits)) + QLatin1Char(')');
-    ui->lbl_PrinterStatus->setText(printer);
+    if (printer != ui->lbl_PrinterStatus->text()) {
+        ui->lbl_PrinterStatus->setText(printer);
+        FitPrinterLine();
+    }
 
     ShowInkLevel(*body);
+}
+
+void Widget::FitPrinterLine()
+{
+    // With many error bits the printer line runs to five lines at the status
+    // box's font and the box cuts off its end. A line that does not fit the
+    // room the INK and PAPER lines leave is shown smaller, just small enough.
+    QLabel* line = ui->lbl_PrinterStatus;
+    const QGridLayout* layout = ui->statusLayout;
+    const QMargins margins = layout->contentsMargins();
+    const QRect box = ui->groupBox->contentsRect();
+    const int width = box.width() - margins.left() - margins.right();
+    const int room = box.height() - margins.top() - margins.bottom() - 2 * layout->verticalSpacing() -
+                     ui->lbl_InkStatus->sizeHint().height() - ui->lbl_PaperStatus->sizeHint().height();
+    QFont font = line->font();
+    int points = STATUS_LINE_POINTS;
+    for (; points > STATUS_LINE_MIN_POINTS; --points) {
+        font.setPointSize(points);
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
+                                                             Qt::AlignLeft | Qt::TextWordWrap, line->text());
+        if (needed.height() <= room)
+            break;
+    }
+    // The form's style sheet sets the status lines' font; only the line's own
+    // style sheet can override it.
+    line->setStyleSheet(points == STATUS_LINE_POINTS ? QString() : QStringLiteral("font: %1pt;").arg(points));
 }
 
 void Widget::ShowInkLevel(const _GetStatus2Body_& body)

@@ -83,6 +83,8 @@ private:
     void ShowNetworkLine();
     void ShowFirmwareLine();
     void ShowInkLevel(const _GetStatus2Body_& body);
+    // Shrinks the printer line's font until its whole text fits the status box.
+    void FitPrinterLine();
     // The service screen the access-code dialog granted, if any.
     void OpenServiceScreen();
 

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,6 +31,7 @@
 #include "log_lines.h"
 #include "modal_driver.h"
 #include "printer_test.h"
+#include "protocol_printer.h"
 #include "sensor_test.h"
 #include "settings_app.h"
 #include "setqadialog.h"
@@ -160,6 +164,44 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
               "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
               "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:1.00, x2:0 y2:1, "
               "stop:0 white, stop:1 cyan);}");
+}
+
+// Every named error at once makes the longest printer line; it must be shown
+// whole, and the INK and PAPER lines with it, inside the status box.
+TEST_F(MainScreen, TheStatusBoxShowsTheLongestErrorListWhole)
+{
+    struct Case {
+        int vendor;   // 5 gives the Korean status texts
+        uint32_t bits;
+    };
+    const Case cases[] = {{0, 0x7BF}, {0, 0xFFFFFFFF}, {5, 0x7BF}, {5, 0xFFFFFFFF}, {0, 0x101}};
+    StartScreen();
+    auto* box = m_pScreen->findChild<QGroupBox*>("groupBox");
+    auto* printer = m_pScreen->findChild<QLabel*>("lbl_PrinterStatus");
+    for (const Case& c : cases) {
+        g_AppConfig.m_iVendor = c.vendor;
+        const _GetStatus2Body_ body = Body(4, 4, 0, c.bits);
+        m_pScreen->update_printer_status(&body);
+        box->layout()->activate();
+        ASSERT_TRUE(Text("lbl_PrinterStatus").endsWith(get_errorcodes_str(static_cast<int>(c.bits)) + ")"));
+        const QString which = QStringLiteral("vendor %1 bits %2").arg(c.vendor).arg(c.bits, 0, 16);
+        QRect previous;
+        for (const char* name : {"lbl_PrinterStatus", "lbl_InkStatus", "lbl_PaperStatus"}) {
+            auto* line = m_pScreen->findChild<QLabel*>(name);
+            EXPECT_TRUE(box->contentsRect().contains(line->geometry())) << name << " " << which.toStdString();
+            const int needed = line->wordWrap() ? line->heightForWidth(line->width()) : line->sizeHint().height();
+            EXPECT_LE(needed, line->height()) << name << " cut off: " << which.toStdString();
+            EXPECT_FALSE(line->geometry().intersects(previous)) << name;
+            previous = line->geometry();
+        }
+        EXPECT_GE(QFontInfo(printer->font()).pointSize(), 8) << "still readable";
+    }
+    // A line that fits keeps the form's font.
+    g_AppConfig.m_iVendor = 0;
+    const _GetStatus2Body_ ready = Body(1, 1, 1);
+    m_pScreen->update_printer_status(&ready);
+    EXPECT_EQ(QFontInfo(printer->font()).pointSize(), 15);
+    EXPECT_EQ(QFontInfo(printer->font()).pointSize(), QFontInfo(m_pScreen->findChild<QLabel*>("lbl_InkStatus")->font()).pointSize());
 }
 
 TEST_F(MainScreen, PaperBackAsksForMediaOnceAndOtherChangesDoNot)
