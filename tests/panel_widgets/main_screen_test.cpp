@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -340,6 +341,32 @@ TEST_F(MainScreen, WithoutAPrintServerFramesAreDroppedAndTheLinesKeepCheckingTex
 
 // ---- buttons ----------------------------------------------------------------------
 
+// A screen whose own form is still to come shows its title and leaves through
+// its Close button, as a user leaves it.
+void CloseByItsButton(QDialog* screen, const QString& title)
+{
+    const std::string name = screen->metaObject()->className();
+    auto* heading = screen->findChild<QLabel*>("lblTitle");
+    auto* close = screen->findChild<QPushButton*>("btnClose");
+    if (heading == nullptr || close == nullptr) {
+        ADD_FAILURE() << name << ": no title or no Close button, no way out";
+        screen->close();
+        return;
+    }
+    EXPECT_EQ(heading->text(), title) << name;
+    EXPECT_TRUE(heading->isVisible()) << name;
+    EXPECT_EQ(close->text(), "Close") << name;
+    EXPECT_TRUE(close->isVisible()) << name;
+    EXPECT_TRUE(screen->rect().contains(QRect(close->mapTo(screen, QPoint(0, 0)), close->size())))
+        << name << ": the button lies inside the screen";
+    // Should the button not close it, the test must not hang in its exec().
+    QTimer::singleShot(2000, screen, [screen, name] {
+        ADD_FAILURE() << name << ": still open after Close";
+        screen->close();
+    });
+    QTest::mouseClick(close, Qt::LeftButton);
+}
+
 TEST_F(MainScreen, EachPrinterButtonSendsItsOneRequest)
 {
     struct Case {
@@ -396,7 +423,8 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
         seen = true;
         EXPECT_EQ(d->windowFlags() & kServiceFlags, kServiceFlags);
         EXPECT_EQ(d->parentWidget(), m_pScreen);
-        d->close();
+        EXPECT_EQ(d->size(), QSize(1024, 600));
+        CloseByItsButton(d, "Image Print");
     });
     Button("btImage")->click();
     EXPECT_TRUE(seen);
@@ -406,14 +434,14 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
         seen = true;
         EXPECT_TRUE(d->isModal());
         EXPECT_EQ(d->parentWidget(), m_pScreen);
-        d->close();
+        CloseByItsButton(d, "Bespoke Menu");
     });
     Button("btPharmacy")->click();
     EXPECT_TRUE(seen);
 
     // The developer button appears only once the menu closes with access set.
     g_devmenu_show = false;
-    OnModal<CDialog_Menu>([](CDialog_Menu* d) { d->close(); });
+    OnModal<CDialog_Menu>([](CDialog_Menu* d) { CloseByItsButton(d, "Menu"); });
     Button("btnMenu")->click();
     EXPECT_FALSE(Button("pushButton")->isVisible());
     OnModal<CDialog_Menu>([](CDialog_Menu* d) {
@@ -429,7 +457,7 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
     OnModal<printer_test>([&](printer_test* d) {
         seen = true;
         EXPECT_EQ(d->windowFlags() & kServiceFlags, kServiceFlags);
-        d->close();
+        CloseByItsButton(d, "Factory Test");
     });
     Button("pushButton")->click();
     EXPECT_TRUE(seen);
@@ -555,9 +583,12 @@ TEST_F(MainScreen, TheTenthCornerPressOpensTheCodeDialogAndTheGrantedScreen)
     struct Case {
         const char* code;
         const char* screen;   // class that must open, or nullptr
+        const char* title;
     };
-    const Case cases[] = {
-        {"58204", "sensor_test"}, {"0416", "setQaDialog"}, {"7391", "printer_test"}, {"1234", nullptr}};
+    const Case cases[] = {{"58204", "sensor_test", "Sensor Test"},
+                          {"0416", "setQaDialog", "QA Parameters"},
+                          {"7391", "printer_test", "Factory Test"},
+                          {"1234", nullptr, nullptr}};
     for (const Case& c : cases) {
         // Nine in the corner, presses elsewhere do not reset, the tenth opens.
         while (Widget::CornerPressCount() < 9)
@@ -578,7 +609,7 @@ TEST_F(MainScreen, TheTenthCornerPressOpensTheCodeDialogAndTheGrantedScreen)
                     shown = QString::fromLatin1(screen->metaObject()->className());
                     EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
                     EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
-                    screen->close();
+                    CloseByItsButton(qobject_cast<QDialog*>(screen), QString::fromLatin1(c.title));
                 },
                 5000);
         }
