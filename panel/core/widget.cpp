@@ -175,7 +175,7 @@ void Widget::timercb_InitSettings()
 void Widget::timer_update_printer_status()
 {
     g_PtrCtrl->GetStatus1();
-    if (g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
+    if (g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
         g_PtrCtrl->GetIFSettings();
     QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
 }
@@ -184,7 +184,7 @@ void Widget::slot_printer_event(int iEvt)
 {
     switch (iEvt) {
     case CMD_GETSTATUS1: {
-        const _GetStatus2Body_ body = g_PtrCtrl->Snapshot(g_PtrCtrl->m_StatusReply);
+        const _GetStatus2Body_ body = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply);
         update_printer_status(&body);
         break;
     }
@@ -208,8 +208,8 @@ void Widget::slot_printer_event(int iEvt)
 
 void Widget::ShowNetworkLine()
 {
-    const _Interface_Settings_ iface = g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings);
-    const _Interface_WiFi_Extra_Settings_ wifi = g_PtrCtrl->Snapshot(g_PtrCtrl->m_WiFiSettings);
+    const _Interface_Settings_ iface = g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings);
+    const _Interface_WiFi_Extra_Settings_ wifi = g_PtrCtrl->Mirror(&CTavoMirror::m_WiFiSettings);
     const QString address = QString::fromLatin1(iface.IpAddress, qstrnlen(iface.IpAddress, sizeof iface.IpAddress));
 
     QString line;
@@ -236,7 +236,7 @@ void Widget::ShowNetworkLine()
 void Widget::ShowFirmwareLine()
 {
     const QString version = QString::fromLatin1(g_PtrCtrl->FwVersionText());
-    const int vendor = g_PtrCtrl->Snapshot(g_PtrCtrl->m_iServerVendor);
+    const int vendor = g_PtrCtrl->Mirror(&CTavoMirror::m_iServerVendor);
     // One pass: a "%2" inside the version text stays as it is.
     ui->lblUpdateDate->setText(QString::fromLatin1(kFwLine).arg(version, QString::number(vendor)));
 }
