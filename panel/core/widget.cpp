@@ -29,8 +29,6 @@ Widget* g_me = nullptr;
 
 namespace {
 
-constexpr int STATUS_POLL_MS = 1000;
-constexpr int FW_VERSION_RETRY_MS = 2000;
 constexpr int VENDORFUNC_VYXTA_LOGO = 3;
 constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
 // Font of the status lines in the form, and the least the printer line is
@@ -91,8 +89,7 @@ void RunServiceScreen(QDialog& screen)
 
 void SendDataToPrinterCB(const char* data, int len)
 {
-    if (g_me != nullptr)
-        g_me->SendDataToPrinter(data, len);
+    CMainScreenBase::SendToMainScreen(data, len);
 }
 
 Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
@@ -123,7 +120,7 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);
 
     ConnectPrintServer(this);
-    QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
+    StartStatusPoll();
 
     if (g_AppConfig.m_iVendorFunction == VENDORFUNC_VYXTA_LOGO) {
         dialog_vyxvotelogo logo(nullptr);
@@ -154,30 +151,17 @@ void Widget::OnPrintServerConnected()
 
 void Widget::init_printer_settings()
 {
-    m_bFwVersionShown = 0;
-    g_PtrCtrl->GetFwVersion();
-    g_PtrCtrl->GetIFSettings();
-    g_PtrCtrl->GetPrinterSettings();
-    g_PtrCtrl->GetMediaInfo();
-    QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), this, &Widget::timercb_InitSettings);
+    RequestFirstSettings();
 }
 
 void Widget::timercb_InitSettings()
 {
-    if (m_bFwVersionShown == 1) {
-        qInfo("[APP][INFO]%s: End INIT Settings", "timercb_InitSettings");
-        return;
-    }
-    g_PtrCtrl->GetFwVersion();
-    QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), this, &Widget::timercb_InitSettings);
+    RetryFwVersion();
 }
 
 void Widget::timer_update_printer_status()
 {
-    g_PtrCtrl->GetStatus1();
-    if (g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
-        g_PtrCtrl->GetIFSettings();
-    QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
+    PollPrinterStatus();
 }
 
 void Widget::slot_printer_event(int iEvt)
@@ -245,14 +229,7 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
 {
     if (g_me == nullptr || body == nullptr)
         return;
-    // Paper back after an empty roll or an error: the label sizes may have
-    // changed, ask for them again.
-    if (body->PaperState != m_StatusBody.PaperState && (body->PaperState == 1 || body->PaperState == 2)) {
-        qInfo("[APP][INFO]%s: Status Changed %d -> %d", "update_printer_status", m_StatusBody.PaperState,
-              body->PaperState);
-        g_PtrCtrl->GetMediaInfo();
-    }
-    m_StatusBody = *body;
+    TakeStatusReply(*body);
 
     ui->lbl_InkStatus->setText(QString::fromLatin1(kInkPrefix) + get_inkstatus_str(body->InkState));
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));

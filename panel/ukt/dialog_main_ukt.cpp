@@ -7,8 +7,7 @@ dialog_main_ukt* g_ukt_me = nullptr;
 
 void SendDataToPrinterCB_UKT(const char* data, int len)
 {
-    if (g_ukt_me != nullptr)
-        g_ukt_me->SendDataToPrinter(data, len);
+    CMainScreenBase::SendToMainScreen(data, len);
 }
 
 dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr)
