@@ -6,14 +6,12 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
 #include "cdialog_menu.h"
 #include "cdialog_password.h"
-#include "cpaneltime.h"
 #include "dialog_demo_menu.h"
 #include "dialog_vyxvotelogo.h"
 #include "imagedialog.h"
