@@ -10,7 +10,7 @@ packages=(
   libqrcodegencpp-dev libv4l-dev libiw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   linux-headers-amd64 bc kmod
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk xdotool iproute2
 )
 
 missing=()

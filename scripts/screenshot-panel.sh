@@ -1,36 +1,135 @@
 #!/usr/bin/env bash
-# Screenshot of appTavolin's main screen on a 1024x600x24 virtual display.
+# Screenshots of appTavolin on a 1024x600x24 virtual display.
 #
-#   scripts/screenshot-panel.sh [--printcored | --error] [OUT.png] [BUILD_DIR]
+#   scripts/screenshot-panel.sh [OPTIONS] [OUT.png] [BUILD_DIR]
 #
-# By default the panel talks to the fake print server with a healthy printer
-# (ready, ink 80/35/57 %, Wi-Fi station); with --error the same server reports
-# a printer in error (cover open, no cartridge, no paper); with --printcored it talks to the
-# real printcored, which runs under an empty test root on its private block.
+# The printer the panel talks to:
+#   (default)          the fake print server with a healthy printer (ready,
+#                      ink 80/35/57 %, Wi-Fi station)
+#   --error            the same server reporting a printer in error (cover
+#                      open, no cartridge, no paper)
+#   --error-bits BITS  the same server reporting error state with these error
+#                      bits (0x7bf: every named error at once)
+#   --printcored       the real printcored under an empty test root, on its
+#                      private block
+# The screen, reached by clicks as a user reaches it (xdotool):
+#   (default)          the main screen
+#   --keyboard         ten presses in the hidden corner, then a tap on the
+#                      access-code field: the on-screen keyboard, with a code
+#                      typed on its keys
+#   --open SCREEN      the screen a main-screen button opens: image (Image
+#                      Print), demo (Bespoke Menu), menu (MENU); factory is the
+#                      factory test hub, reached through the hidden corner and
+#                      the developer code typed on the keyboard
+#
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
 # to build (it must hold appTavolin, panel_demo_server and, with --printcored,
 # printcored).
 set -euo pipefail
 
-# Second half: inside the virtual display, with everything in the environment.
+# ---- second half: inside the virtual display -------------------------------
+
+# Waits for the first visible window whose title is exactly $1; prints its id.
+wait_window() {
+  local id
+  for _ in $(seq 1 100); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n 1)" || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "screenshot-panel: no window \"$1\"" >&2
+  return 1
+}
+
+# Waits until $2 windows titled $1 are visible.
+wait_windows() {
+  for _ in $(seq 1 100); do
+    [ "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "screenshot-panel: fewer than $2 windows \"$1\"" >&2
+  return 1
+}
+
+# Clicks at x y inside window $1.
+click_in() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.15
+}
+
+# Keys of the on-screen keyboard (880 x 402 at 72,150; grid at 10,70 of
+# 861 x 331: ten columns of 80.7 px with 6 px between them, rows of 61 px).
+key_x() { echo $(( 72 + 10 + ($1 * 867) / 10 + 40 )); }
+key_y() { echo $(( 150 + 70 + ($1 * 67) + 30 )); }
+click_key() {   # column row
+  xdotool mousemove "$(key_x "$1")" "$(key_y "$2")" click 1
+  sleep 0.15
+}
+
+# Ten presses in the hidden corner, a tap on the code field: the keyboard.
+open_keyboard() {
+  local main password
+  main="$(wait_window Widget)"
+  for _ in $(seq 1 10); do click_in "$main" 40 560; done
+  password="$(wait_window Dialog)"
+  click_in "$password" 200 50
+  wait_windows Dialog 2
+  sleep 0.3
+}
+
+drive_panel() {
+  local main
+  main="$(wait_window Widget)"
+  # The first status replies and the firmware line.
+  sleep 2.5
+  if [ "$SHOT_KEYBOARD" = 1 ]; then
+    open_keyboard
+    for digit in 7 3 9 1; do click_key "$digit" 0; done
+  fi
+  case "$SHOT_OPEN" in
+    "") ;;
+    image) click_in "$main" 170 180 ;;
+    demo) click_in "$main" 170 385 ;;
+    menu) click_in "$main" 220 538 ;;
+    factory)
+      open_keyboard
+      for digit in 7 3 9 1; do click_key "$digit" 0; done
+      click_key 9 4                                 # Enter
+      sleep 0.3
+      click_in "$(wait_window Dialog)" 245 130      # OK
+      ;;
+    *) echo "screenshot-panel: unknown screen $SHOT_OPEN" >&2; return 1 ;;
+  esac
+  sleep 0.7
+}
+
 if [ "${SHOT_INNER:-}" = 1 ]; then
   export TAVOLIN_ROOT="$SHOT_ROOT" TMPDIR="$SHOT_ROOT" XDG_RUNTIME_DIR="$SHOT_ROOT/runtime"
   export QT_QPA_PLATFORM=xcb
   server_pid=""
   status=0
+  ready="$SHOT_ROOT/screen-ready"
   if [ -n "$SHOT_SERVER" ]; then
     "$SHOT_SERVER" >"$SHOT_ROOT/printcored.log" 2>&1 &
     server_pid=$!
-    "$SHOT_GRABBER" --no-server "$SHOT_OUT" 6000 &
+    "$SHOT_GRABBER" --no-server --grab-when "$ready" "$SHOT_OUT" &
   else
-    "$SHOT_GRABBER" $SHOT_SCENARIO "$SHOT_OUT" 5000 &
+    # shellcheck disable=SC2086
+    "$SHOT_GRABBER" $SHOT_SCENARIO --grab-when "$ready" "$SHOT_OUT" &
   fi
   grab_pid=$!
   sleep 1
   (cd "$SHOT_ROOT" && exec "$SHOT_APP") >"$SHOT_ROOT/appTavolin.log" 2>&1 &
   app_pid=$!
-  wait "$grab_pid" || status=$?
+  if drive_panel; then
+    touch "$ready"
+    wait "$grab_pid" || status=$?
+  else
+    status=1
+    kill "$grab_pid" 2>/dev/null || true
+    wait "$grab_pid" 2>/dev/null || true
+  fi
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   if [ -n "$server_pid" ]; then
@@ -40,17 +139,30 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   exit "$status"
 fi
 
+# ---- first half: options, programs, the virtual display ----------------------
+
 here="$(cd "$(dirname "$0")/.." && pwd)"
 use_printcored=0
 scenario=""
-case "${1:-}" in
-  --printcored) use_printcored=1; shift ;;
-  --error) scenario="--error"; shift ;;
-esac
+keyboard=0
+open=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --printcored) use_printcored=1; shift ;;
+    --error) scenario="--error"; shift ;;
+    --error-bits) scenario="--error-bits ${2:?--error-bits needs a value}"; shift 2 ;;
+    --keyboard) keyboard=1; shift ;;
+    --open) open="${2:?--open needs a screen}"; shift 2 ;;
+    --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
 out="${1:-$here/build/screenshots/panel-main.png}"
 build="${2:-$here/build}"
 mkdir -p "$(dirname "$out")"
 out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
+
+command -v xdotool >/dev/null || { echo "screenshot-panel: xdotool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 
 find_bin() {
   local found
@@ -68,6 +180,15 @@ trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/runtime"
 chmod 700 "$root/runtime"
 
-SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_ROOT="$root" SHOT_OUT="$out" SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" \
-  xvfb-run -a -s "-screen 0 1024x600x24" "$0"
+# Port 9999 is fixed and other programs on this machine may hold it: where
+# network namespaces are available, the panel and its server get their own
+# loopback.
+netns=()
+if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+  netns=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
+fi
+
+SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
+  SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" \
+  "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

@@ -1,3 +1,8 @@
 #include "dialog_demo_menu.h"
 
-dialog_demo_menu::dialog_demo_menu(QWidget* parent) : QDialog(parent) {}
+#include "cplaceholderscreen.h"
+
+dialog_demo_menu::dialog_demo_menu(QWidget* parent) : QDialog(parent)
+{
+    SetUpPlaceholderScreen(*this, QStringLiteral("Bespoke Menu"), QSize(400, 400));
+}

@@ -4,8 +4,7 @@ Dialog_qal_vote* g_qal_me = nullptr;
 
 void SendDataToPrinterCBQal(const char* data, int len)
 {
-    if (g_qal_me != nullptr)
-        g_qal_me->SendDataToPrinter(data, len);
+    CMainScreenBase::SendToMainScreen(data, len);
 }
 
 Dialog_qal_vote::Dialog_qal_vote(QWidget* parent) : QDialog(parent)
@@ -13,6 +12,7 @@ Dialog_qal_vote::Dialog_qal_vote(QWidget* parent) : QDialog(parent)
     g_qal_me = this;
     CreatePrinterLink(this, SendDataToPrinterCBQal);
     ConnectPrintServer(this);
+    StartStatusPoll();
 }
 
 Dialog_qal_vote::~Dialog_qal_vote()

@@ -1,7 +1,8 @@
 // dialog_qal_vote.h - the main window of the Qal ballot edition (vendor code 5).
 //
-// Holds the link to the print server like every main screen. This edition has
-// no idle listener, so the printer is never sent to sleep from the panel.
+// Holds the link to the print server like every main screen and polls the
+// printer status once a second. This edition has no idle listener, so the
+// printer is never sent to sleep from the panel.
 #ifndef TAVOLIN_DIALOG_QAL_VOTE_H
 #define TAVOLIN_DIALOG_QAL_VOTE_H
 
@@ -20,7 +21,8 @@ public:
 
 extern Dialog_qal_vote* g_qal_me;
 
-// The printer link's write callback: the frame goes to g_qal_me's socket.
+// The printer link's write callback: the frame goes to the main screen's
+// socket (g_qal_me's).
 void SendDataToPrinterCBQal(const char* data, int len);
 
 #endif  // TAVOLIN_DIALOG_QAL_VOTE_H

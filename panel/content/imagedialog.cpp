@@ -1,3 +1,8 @@
 #include "imagedialog.h"
 
-ImageDialog::ImageDialog(QWidget* parent) : QDialog(parent) {}
+#include "cplaceholderscreen.h"
+
+ImageDialog::ImageDialog(QWidget* parent) : QDialog(parent)
+{
+    SetUpPlaceholderScreen(*this, QStringLiteral("Image Print"));
+}

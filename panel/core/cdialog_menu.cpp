@@ -1,3 +1,8 @@
 #include "cdialog_menu.h"
 
-CDialog_Menu::CDialog_Menu(QWidget* parent) : QDialog(parent) {}
+#include "cplaceholderscreen.h"
+
+CDialog_Menu::CDialog_Menu(QWidget* parent) : QDialog(parent)
+{
+    SetUpPlaceholderScreen(*this, QStringLiteral("Menu"), QSize(412, 365));
+}

@@ -1,6 +1,6 @@
 // cdialog_menu.h - the panel's system menu, opened by the main screen's MENU
-// button. So far only the dialog itself: its buttons and the screens they
-// open come with the menu's own work.
+// button. So far it shows its title and a Close button: its buttons and the
+// screens they open come with the menu's own work.
 #ifndef TAVOLIN_CDIALOG_MENU_H
 #define TAVOLIN_CDIALOG_MENU_H
 

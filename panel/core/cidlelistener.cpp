@@ -24,7 +24,7 @@ int CIdleListener::IdleIntervalMs() const
 {
     if (g_PtrCtrl == nullptr)
         return IDLE_KEEP_INTERVAL;
-    const uint16_t idle = g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings).SleepModeTime;
+    const uint16_t idle = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime;
     if (idle == 0)
         return IDLE_KEEP_INTERVAL;
     const qint64 ms = static_cast<qint64>(idle) * m_iUnitMs;
@@ -84,7 +84,7 @@ void CIdleListener::SleepTimer()
                   static_cast<unsigned int>(reinterpret_cast<quintptr>(g_PtrCtrl)));
         return;
     }
-    const uint16_t idle = g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings).SleepModeTime;
+    const uint16_t idle = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime;
     // Not ready (printing, an error, cover open...) or sleeping switched off:
     // look again one interval later.
     if (screen->PrinterState() != PRINTER_STATE_READY || idle == PS_SLEEP_NEVER)

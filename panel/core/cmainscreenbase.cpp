@@ -1,24 +1,50 @@
 #include "cmainscreenbase.h"
 
 #include <QMutexLocker>
+#include <QTimer>
+
+#include "cpaneltime.h"
 
 const char* const kPrintServerHost = "127.0.0.1";
 
 namespace {
+
 constexpr int WRITE_WAIT_MS = 3000;
+// Paper states after which the media is measured again.
+constexpr uint8_t PAPER_STATE_NORMAL = 1;
+constexpr uint8_t PAPER_STATE_LOADED = 2;
+
+// The main screen that created the printer link; one per program.
+CMainScreenBase* s_pMainScreen = nullptr;
+
 }  // namespace
 
 CMainScreenBase::CMainScreenBase() = default;
 
 CMainScreenBase::~CMainScreenBase()
 {
+    if (s_pMainScreen == this)
+        s_pMainScreen = nullptr;
     // The socket's last signals must not reach a screen that is going away.
     m_Socket.disconnect();
     m_Socket.abort();
 }
 
+CMainScreenBase* CMainScreenBase::MainScreen()
+{
+    return s_pMainScreen;
+}
+
+void CMainScreenBase::SendToMainScreen(const char* data, int len)
+{
+    if (s_pMainScreen != nullptr)
+        s_pMainScreen->SendDataToPrinter(data, len);
+}
+
 CTavoPrinter* CMainScreenBase::CreatePrinterLink(QObject* screen, PrinterWriteCB writer)
 {
+    m_pScreen = screen;
+    s_pMainScreen = this;
     CTavoPrinter* link = new CTavoPrinter(screen);
     g_PtrCtrl = link;
     link->SetWriteCB(writer);
@@ -28,6 +54,7 @@ CTavoPrinter* CMainScreenBase::CreatePrinterLink(QObject* screen, PrinterWriteCB
 
 void CMainScreenBase::ConnectPrintServer(QObject* screen)
 {
+    m_pScreen = screen;
     QObject::connect(&m_Socket, &QTcpSocket::connected, screen, [this] { slot_ConnectServer(); });
     QObject::connect(&m_Socket, &QTcpSocket::readyRead, screen, [this] { slot_readMessage(); });
     QObject::connect(&m_Socket, &QTcpSocket::disconnected, screen, [this] { slot_connectionClosedByServer(); });
@@ -48,6 +75,60 @@ void CMainScreenBase::SendDataToPrinter(const char* data, int len)
     m_Socket.flush();
     m_Socket.waitForBytesWritten(WRITE_WAIT_MS);
 }
+
+// ---- what a screen does on the link ----------------------------------------
+
+void CMainScreenBase::StartStatusPoll()
+{
+    QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), m_pScreen, [this] { PollPrinterStatus(); });
+}
+
+void CMainScreenBase::PollPrinterStatus()
+{
+    if (g_PtrCtrl != nullptr) {
+        g_PtrCtrl->GetStatus1();
+        if (g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
+            g_PtrCtrl->GetIFSettings();
+    }
+    StartStatusPoll();
+}
+
+void CMainScreenBase::RequestFirstSettings()
+{
+    m_bFwVersionShown = 0;
+    if (g_PtrCtrl != nullptr) {
+        g_PtrCtrl->GetFwVersion();
+        g_PtrCtrl->GetIFSettings();
+        g_PtrCtrl->GetPrinterSettings();
+        g_PtrCtrl->GetMediaInfo();
+    }
+    QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), m_pScreen, [this] { RetryFwVersion(); });
+}
+
+void CMainScreenBase::RetryFwVersion()
+{
+    if (m_bFwVersionShown == 1) {
+        qInfo("[APP][INFO]%s: End INIT Settings", "timercb_InitSettings");
+        return;
+    }
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->GetFwVersion();
+    QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), m_pScreen, [this] { RetryFwVersion(); });
+}
+
+void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
+{
+    if (body.PaperState != m_StatusBody.PaperState &&
+        (body.PaperState == PAPER_STATE_NORMAL || body.PaperState == PAPER_STATE_LOADED)) {
+        qInfo("[APP][INFO]%s: Status Changed %d -> %d", "update_printer_status", m_StatusBody.PaperState,
+              body.PaperState);
+        if (g_PtrCtrl != nullptr)
+            g_PtrCtrl->GetMediaInfo();
+    }
+    m_StatusBody = body;
+}
+
+// ---- socket ---------------------------------------------------------------------
 
 void CMainScreenBase::slot_ConnectServer()
 {

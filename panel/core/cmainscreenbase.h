@@ -1,11 +1,16 @@
-// cmainscreenbase.h - what every main screen of the panel owns.
+// cmainscreenbase.h - what every main screen of the panel owns and does with
+// the print server.
 //
 // The main screen that runs (the standard Widget, the Ukt screen, the ballot
 // screen, the classic screen of the older build) creates the printer link,
 // owns the TCP connection to the print server at 127.0.0.1:9999, the lock
 // around writes to it and a copy of the last status reply it has shown. This
-// class holds that once for all of them; a screen derives from its Qt base
-// class first and from this one second.
+// class holds that once for all of them, with what a screen does on the link:
+// the one write trampoline the link's callback ends in, the 1000 ms status
+// poll, the first requests after connecting, the 2000 ms firmware-version
+// retry and the update of the status copy. A screen derives from its Qt base
+// class first and from this one second; it keeps its own names for these (the
+// Parts' per-screen names) as one-line entries.
 //
 // Everything here runs in the GUI thread. The connection is made once and is
 // never reopened after the print server closes it.
@@ -22,6 +27,9 @@ extern const char* const kPrintServerHost;   // "127.0.0.1"
 
 // Printer state byte of a ready printer.
 constexpr int PRINTER_STATE_READY = 1;
+// Periods of the status poll and of the firmware-version retry.
+constexpr int STATUS_POLL_MS = 1000;
+constexpr int FW_VERSION_RETRY_MS = 2000;
 
 class CMainScreenBase
 {
@@ -33,27 +41,54 @@ public:
     // not open.
     void SendDataToPrinter(const char* data, int len);
 
+    // The write trampoline: the frame goes to the main screen that created
+    // the printer link (dropped while there is none). Each screen's write
+    // callback of the link ends here.
+    static void SendToMainScreen(const char* data, int len);
+    static CMainScreenBase* MainScreen();
+
     // Printer state byte of the status copy; 0 (not ready) until the first
     // status reply has been shown.
     int PrinterState() const { return m_StatusBody.PrinterState; }
+
+    // The first requests once connected: firmware version, interface
+    // settings, printer settings, media information; then the firmware
+    // version again every 2000 ms until a screen has shown one.
+    void RequestFirstSettings();
+    // One firmware-version retry step (logs the end once it has been shown).
+    void RetryFwVersion();
+    // One status poll: the status request, the interface settings too while
+    // they are being applied; then again in 1000 ms.
+    void PollPrinterStatus();
+    // Takes a status body into the status copy. Paper back after an empty
+    // roll or an error (paper state becoming 1 or 2) asks for the media
+    // information again: the label sizes may have changed.
+    void TakeStatusReply(const _GetStatus2Body_& body);
 
     _GetStatus2Body_ m_StatusBody = {};   // the last status reply shown
     QTcpSocket m_Socket;                  // to the print server
     QMutex m_WriteMutex;                  // held around every socket write
     int m_bConnected = 0;                 // 1 between connected() and disconnected()
+    int m_bFwVersionShown = 0;            // 1 once a firmware-version reply has been shown
 
 protected:
     CMainScreenBase();
 
-    // Creates the printer link with `screen` as its parent, keeps it in
-    // g_PtrCtrl, installs `writer` as its write callback and starts its
-    // thread. The screen connects sig_CallEvent to its own slot.
+    // Creates the printer link with `screen` (this object's QObject side) as
+    // its parent, keeps it in g_PtrCtrl, installs `writer` as its write
+    // callback and starts its thread; this screen becomes the one the write
+    // trampoline writes to. The screen connects sig_CallEvent to its own slot.
     CTavoPrinter* CreatePrinterLink(QObject* screen, PrinterWriteCB writer);
 
     // Wires the socket to this screen and connects to the print server.
     void ConnectPrintServer(QObject* screen);
 
-    // The connection is up (m_bConnected is already 1): first requests.
+    // Arms the first status poll, 1000 ms from now; it runs for the life of
+    // the screen, connected or not.
+    void StartStatusPoll();
+
+    // The connection is up (m_bConnected is already 1): a screen that wants
+    // the first requests calls RequestFirstSettings() here.
     virtual void OnPrintServerConnected() {}
 
     // What the socket's connected(), readyRead(), disconnected() and error()
@@ -62,6 +97,11 @@ protected:
     void slot_readMessage();
     void slot_connectionClosedByServer();
     void slot_error();
+
+private:
+    // The screen's QObject side: context of the timers and socket signals, so
+    // that none of them outlives the screen.
+    QObject* m_pScreen = nullptr;
 };
 
 #endif  // TAVOLIN_CMAINSCREENBASE_H

@@ -97,8 +97,7 @@ bool CTavoPrinter::IsValidPacket(const void* frame)
 
 QByteArray CTavoPrinter::FwVersionText() const
 {
-    std::lock_guard<std::mutex> lock(m_MirrorMutex);
-    return FieldText(m_FwVersion);
+    return ReadMirror([](const CTavoMirror& mirror) { return FieldText(mirror.m_FwVersion); });
 }
 
 // ---- requests ---------------------------------------------------------------
@@ -175,7 +174,7 @@ void CTavoPrinter::SetPrinterSettings(const _Printer_Settings_* settings)
 
 void CTavoPrinter::SetMediaInfo()
 {
-    SendRecord(CMD_SET_MEDIAINFO, Snapshot(m_MediaInfo));
+    SendRecord(CMD_SET_MEDIAINFO, Mirror(&CTavoMirror::m_MediaInfo));
 }
 
 void CTavoPrinter::FeedPaper(int amount, int flag)
@@ -260,7 +259,7 @@ void CTavoPrinter::PrintImage(const QImage& image, _ImagePrintHeader_ header)
 
 void CTavoPrinter::PrintImageSimple(const QImage& image)
 {
-    const _Printer_Settings_ settings = Snapshot(m_PrinterSettings);
+    const _Printer_Settings_ settings = Mirror(&CTavoMirror::m_PrinterSettings);
     _ImagePrintHeader_ header{};
     header.HeaderSize = IMAGE_HEADER_SIZE;
     header.Width = static_cast<uint32_t>(image.width());
@@ -362,13 +361,12 @@ void CTavoPrinter::ClientParser()
 }
 
 template <typename T>
-void CTavoPrinter::CopyBody(T& member, const _PacketT& frame, int width)
+void CTavoPrinter::CopyBody(T CTavoMirror::*member, const _PacketT& frame, int width)
 {
     static_assert(sizeof(T) <= PACKET_BODY_SIZE, "a mirror member filled from a body");
     T value{};
     std::memcpy(&value, frame.Body, static_cast<size_t>(ClampWidth(width, sizeof(T))));
-    std::lock_guard<std::mutex> lock(m_MirrorMutex);
-    member = value;
+    EditMirror([&](CTavoMirror& mirror) { mirror.*member = value; });
 }
 
 void CTavoPrinter::ParseFrame(const _PacketT& frame)
@@ -376,22 +374,22 @@ void CTavoPrinter::ParseFrame(const _PacketT& frame)
     g_iLastCmd = static_cast<int>(frame.Command);
     switch (frame.Command) {
     case CMD_GETSTATUS1:
-        CopyBody(m_StatusReply, frame, m_Profile.StatusBytes);
+        CopyBody(&CTavoMirror::m_StatusReply, frame, m_Profile.StatusBytes);
         PostEvent(LINK_CALL_EVENT, CMD_GETSTATUS1);
         break;
     case CMD_GET_IF_SETTINGS:
         ParseWifiSettings(frame);
         break;
     case CMD_GET_PRINTER_SETTINGS:
-        CopyBody(m_PrinterSettings, frame, m_Profile.PrinterSettingsBytes);
+        CopyBody(&CTavoMirror::m_PrinterSettings, frame, m_Profile.PrinterSettingsBytes);
         PostEvent(LINK_CALL_EVENT, CMD_GET_PRINTER_SETTINGS);
         break;
     case CMD_GET_MEDIAINFO:
-        CopyBody(m_MediaInfo, frame, m_Profile.MediaInfoBytes);
+        CopyBody(&CTavoMirror::m_MediaInfo, frame, m_Profile.MediaInfoBytes);
         PostEvent(LINK_CALL_EVENT, CMD_GET_MEDIAINFO);
         break;
     case CMD_GET_JOBSTATUS:
-        CopyBody(m_JobStatus, frame, m_Profile.JobStatusBytes);
+        CopyBody(&CTavoMirror::m_JobStatus, frame, m_Profile.JobStatusBytes);
         PostEvent(LINK_CALL_EVENT, CMD_GET_JOBSTATUS);
         break;
     case CMD_GET_FWVERSION: {
@@ -400,12 +398,11 @@ void CTavoPrinter::ParseFrame(const _PacketT& frame)
         // The screens read the text as a C string: keep it terminated even
         // when a server fills the whole field.
         version.FwVersion[sizeof version.FwVersion - 1] = '\0';
-        {
-            std::lock_guard<std::mutex> lock(m_MirrorMutex);
-            std::memcpy(m_FwVersion, version.FwVersion, sizeof m_FwVersion);
-            std::memcpy(m_FwReserved, version.Reserved50, sizeof m_FwReserved);
-            m_iServerVendor = static_cast<int32_t>(version.Vendor);
-        }
+        EditMirror([&](CTavoMirror& mirror) {
+            std::memcpy(mirror.m_FwVersion, version.FwVersion, sizeof mirror.m_FwVersion);
+            std::memcpy(mirror.m_FwReserved, version.Reserved50, sizeof mirror.m_FwReserved);
+            mirror.m_iServerVendor = static_cast<int32_t>(version.Vendor);
+        });
         PostEvent(LINK_CALL_EVENT, CMD_GET_FWVERSION);
         break;
     }
@@ -447,11 +444,10 @@ void CTavoPrinter::ParseWifiSettings(const _PacketT& frame)
     }
     _Interface_Settings_ iface{};
     std::memcpy(&iface, frame.Body, static_cast<size_t>(ClampWidth(m_Profile.IfSettingsBytes, sizeof iface)));
-    {
-        std::lock_guard<std::mutex> lock(m_MirrorMutex);
-        m_WiFiSettings = wifi;
-        m_IFSettings = iface;
-    }
+    EditMirror([&](CTavoMirror& mirror) {
+        mirror.m_WiFiSettings = wifi;
+        mirror.m_IFSettings = iface;
+    });
     qInfo("[APP][INFO]%s: IfaceSelected : %d", "ClientParser", iface.IfaceSelected);
     qInfo("[APP][INFO]%s: WiFi Mode : %d", "ClientParser", wifi.WiFiMode);
     qInfo("[APP][INFO]%s: WiFi Enabled : %d ", "ClientParser", wifi.Enabled);
@@ -467,36 +463,43 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
     switch (sub) {
     case DevSub_GetID:
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
-        CopyBody(m_PenIdInfo, frame, m_Profile.PenDataBytes);
+        CopyBody(&CTavoMirror::m_PenIdInfo, frame, m_Profile.PenDataBytes);
         ReplyFlag.store(1);
         break;
     case DevSub_GetMotorParam:
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
-        CopyBody(m_MotorParam, frame, m_Profile.MotorParamBytes);
+        CopyBody(&CTavoMirror::m_MotorParam, frame, m_Profile.MotorParamBytes);
         ReplyFlag.store(1);
         break;
     case DevSub_GetDebugCnt:
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
-        CopyBody(m_DebugCnt, frame, m_Profile.DebugCntBytes);
+        CopyBody(&CTavoMirror::m_DebugCnt, frame, m_Profile.DebugCntBytes);
         ReplyFlag.store(1);
         break;
     case DevSub_GetDebugInfo: {
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
         const uint32_t announced = PacketBodyWord(frame, 1);
         qInfo("[APP][INFO]%s: Length Extra = %d ", "ClientParser", static_cast<int>(announced));
-        if (announced > sizeof m_DebugInfo)
-            qWarning("[APP][WARN]%s: capture of %u bytes, %d kept", "ClientParser", announced,
-                     static_cast<int>(sizeof m_DebugInfo));
+        // The server sends at most the capture area. A longer announcement
+        // (up to 4 GiB in a word) would have the link take every later reply
+        // for capture bytes: only the area is read, and whatever of a longer
+        // capture follows it is skipped by the frame parser's resync.
+        qint64 wait = announced;
+        if (announced > sizeof(CTavoMirror::m_DebugInfo)) {
+            wait = sizeof(CTavoMirror::m_DebugInfo);
+            qWarning("[APP][WARN]%s: capture of %u bytes announced, %d read", "ClientParser", announced,
+                     static_cast<int>(wait));
+        }
         g_iExtraRead = 0;
         g_iCmdStateSubCmd = DevSub_GetDebugInfo;
-        g_iExtraWaitLength = announced;
+        g_iExtraWaitLength = wait;
         g_iCmdStage = STAGE_EXTRA;
         if (announced == 0)
             ParseExtraData();   // nothing follows: the capture is complete
         break;
     }
     case DevSub_GetSensor:
-        CopyBody(m_LastSensor, frame, m_Profile.SensorBytes);
+        CopyBody(&CTavoMirror::m_LastSensor, frame, m_Profile.SensorBytes);
         ReplyFlag.store(1);
         break;
     case DevSub_SaveLog: {
@@ -509,19 +512,18 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
     case DevSub_GetTsrTemp: {
         _DevSub_TsrTempReply_ temp{};
         std::memcpy(&temp, frame.Body, static_cast<size_t>(ClampWidth(m_Profile.PenTempBytes, sizeof temp)));
-        {
-            std::lock_guard<std::mutex> lock(m_MirrorMutex);
-            m_iPenTempCmd = temp.SubCmd;
-            m_iPenTsr = temp.Tsr;
-            m_iPenTemp = temp.Temperature;
-        }
+        EditMirror([&](CTavoMirror& mirror) {
+            mirror.m_iPenTempCmd = temp.SubCmd;
+            mirror.m_iPenTsr = temp.Tsr;
+            mirror.m_iPenTemp = temp.Temperature;
+        });
         // Set after the copy, so that a screen that sees the flag reads the
         // new values.
         ReplyFlag.store(1);
         break;
     }
     case DevSub_GetPositionInfo:
-        CopyBody(m_PositionInfo, frame, m_Profile.PositionInfoBytes);
+        CopyBody(&CTavoMirror::m_PositionInfo, frame, m_Profile.PositionInfoBytes);
         RequestFlags.fetch_and(~REQ_FLAG_POSITION_INFO);
         break;
     default:
@@ -542,14 +544,11 @@ void CTavoPrinter::ParseExtraData()
         std::lock_guard<std::mutex> lock(g_parser_q_mtx);
         const qint64 missing = g_iExtraWaitLength - g_iExtraRead;
         const int taken = static_cast<int>(std::min<qint64>(g_ReceiveBuffer.size(), missing));
-        // Only what fits the capture area is kept; a surplus announced by the
-        // server is read and dropped so that the next frame starts in place.
-        const qint64 room = std::max<qint64>(0, static_cast<qint64>(sizeof m_DebugInfo) - g_iExtraRead);
-        const int kept = static_cast<int>(std::min<qint64>(taken, room));
-        if (kept > 0) {
-            std::lock_guard<std::mutex> mirror(m_MirrorMutex);
-            std::memcpy(reinterpret_cast<char*>(&m_DebugInfo) + g_iExtraRead, g_ReceiveBuffer.constData(),
-                        static_cast<size_t>(kept));
+        if (taken > 0) {
+            EditMirror([&](CTavoMirror& mirror) {
+                std::memcpy(reinterpret_cast<char*>(&mirror.m_DebugInfo) + g_iExtraRead, g_ReceiveBuffer.constData(),
+                            static_cast<size_t>(taken));
+            });
         }
         g_ReceiveBuffer.remove(0, taken);
         g_iExtraRead += taken;

@@ -11,9 +11,9 @@
 //
 // Threads: request methods and parser_add() run in the GUI thread; run() and
 // the parser in the link thread. The receive buffer has its own lock. The
-// mirror is written by the link thread under the mirror lock; a reader that
-// needs a consistent copy of a member takes it with Snapshot(). The three
-// flags are atomics. The link thread queues its events under a lock of its own
+// mirror is private and reached only under its lock: Mirror() copies one
+// member, ReadMirror() reads part of one, EditMirror() changes it (the
+// settings screens' edits) in one locked step. The three flags are atomics. The link thread queues its events under a lock of its own
 // and the GUI thread raises them, so that no Qt event carries data between the
 // threads.
 //
@@ -60,6 +60,28 @@ struct CTavoLinkProfile {
 
 // Bit of RequestFlags: a position-information request is waiting for its reply.
 constexpr uint32_t REQ_FLAG_POSITION_INFO = 0x1;
+
+// The link's mirror of the printer state: all zero until a reply fills it.
+struct CTavoMirror {
+    char m_FwVersion[50] = {};                        // reply 42: version text, NUL-terminated
+    uint8_t m_FwReserved[2] = {};                     // reply 42: body bytes 50..51
+    int32_t m_iServerVendor = 0;                      // reply 42: the print server's edition code
+    _Interface_Settings_ m_IFSettings = {};           // reply 13 body
+    _Interface_WiFi_Extra_Settings_ m_WiFiSettings = {};  // the 500 bytes after reply 13
+    _Printer_Settings_ m_PrinterSettings = {};        // reply 14; edited by the settings screens
+    _MediaInfo_ m_MediaInfo = {};                     // reply 16; sent back by SetMediaInfo
+    _GetStatus2Body_ m_StatusReply = {};              // reply 9
+    _JobStatus_ m_JobStatus = {};                     // reply 24
+    _DevSub_SensorReply_ m_LastSensor = {};           // device reply 18
+    _DevSub_PenDataReply_ m_PenIdInfo = {};           // device reply 3
+    _DevSub_MotorParam_ m_MotorParam = {};            // device reply 5
+    _DevSub_DebugCntReply_ m_DebugCnt = {};           // device reply 13
+    _DevSub_GetDebugInfo_Extra_ m_DebugInfo = {};     // raw bytes after device reply 14
+    int32_t m_iPenTempCmd = 0;                        // device reply 35: sub-command
+    int32_t m_iPenTsr = 0;                            //   pen data byte 26
+    int32_t m_iPenTemp = 0;                           //   temperature
+    _DevSub_PositionInfo_ m_PositionInfo = {};        // device reply 36
+};
 
 class CTavoPrinter : public QThread
 {
@@ -124,42 +146,34 @@ public:
     // The panel's frame check (both magic words, Length above 19).
     static bool IsValidPacket(const void* frame);
 
-    // A consistent copy of one mirror member, e.g. Snapshot(m_StatusReply).
+    // ---- the mirror, only under its lock -------------------------------
+    // A consistent copy of one member: Mirror(&CTavoMirror::m_StatusReply).
     template <typename T>
-    T Snapshot(const T& member) const
+    T Mirror(T CTavoMirror::*member) const
     {
-        std::lock_guard<std::mutex> lock(m_MirrorMutex);
-        return member;
+        std::lock_guard<std::recursive_mutex> lock(m_MirrorMutex);
+        return m_Mirror.*member;
     }
-    // Replaces one mirror member as a whole (the settings screens' edits).
-    template <typename T>
-    void Store(T& member, const T& value)
+    // Runs read(const CTavoMirror&) under the lock and returns its result;
+    // for a part of a large member (the debug capture) without copying it all.
+    template <typename Fn>
+    auto ReadMirror(Fn&& read) const
     {
-        std::lock_guard<std::mutex> lock(m_MirrorMutex);
-        member = value;
+        std::lock_guard<std::recursive_mutex> lock(m_MirrorMutex);
+        return read(static_cast<const CTavoMirror&>(m_Mirror));
+    }
+    // Runs edit(CTavoMirror&) under the lock: a read-change-write of the
+    // mirror that a reply cannot overtake halfway. The link thread waits
+    // meanwhile, so the edit does no more than change fields.
+    template <typename Fn>
+    void EditMirror(Fn&& edit)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_MirrorMutex);
+        edit(m_Mirror);
     }
     // The firmware version text of the last reply 42.
     QByteArray FwVersionText() const;
 
-    // ---- mirror of the printer state: all zero until a reply fills it -----
-    char m_FwVersion[50] = {};                        // reply 42: version text, NUL-terminated
-    uint8_t m_FwReserved[2] = {};                     // reply 42: body bytes 50..51
-    int32_t m_iServerVendor = 0;                      // reply 42: the print server's edition code
-    _Interface_Settings_ m_IFSettings = {};           // reply 13 body
-    _Interface_WiFi_Extra_Settings_ m_WiFiSettings = {};  // the 500 bytes after reply 13
-    _Printer_Settings_ m_PrinterSettings = {};        // reply 14; edited by the settings screens
-    _MediaInfo_ m_MediaInfo = {};                     // reply 16; sent back by SetMediaInfo
-    _GetStatus2Body_ m_StatusReply = {};              // reply 9
-    _JobStatus_ m_JobStatus = {};                     // reply 24
-    _DevSub_SensorReply_ m_LastSensor = {};           // device reply 18
-    _DevSub_PenDataReply_ m_PenIdInfo = {};           // device reply 3
-    _DevSub_MotorParam_ m_MotorParam = {};            // device reply 5
-    _DevSub_DebugCntReply_ m_DebugCnt = {};           // device reply 13
-    _DevSub_GetDebugInfo_Extra_ m_DebugInfo = {};     // raw bytes after device reply 14
-    int32_t m_iPenTempCmd = 0;                        // device reply 35: sub-command
-    int32_t m_iPenTsr = 0;                            //   pen data byte 26
-    int32_t m_iPenTemp = 0;                           //   temperature
-    _DevSub_PositionInfo_ m_PositionInfo = {};        // device reply 36
     // 1 after device reply 3, 5, 13, 18, 35 and the end of the capture after
     // 14; cleared by the screens that wait for it.
     std::atomic<uint8_t> ReplyFlag{0};
@@ -197,10 +211,10 @@ private:
     void ParseWifiSettings(const _PacketT& frame);
     void ParseExtraData();
     int PendingBytes() const;
-    // Copies `width` bytes (clamped to the member) of the body into `member`
-    // under the mirror lock; the rest of the member is zero-filled.
+    // Copies `width` bytes (clamped to the member) of the body into the
+    // mirror's `member` under the mirror lock; the rest of it is zero-filled.
     template <typename T>
-    void CopyBody(T& member, const _PacketT& frame, int width);
+    void CopyBody(T CTavoMirror::*member, const _PacketT& frame, int width);
 
     void SendFrame(const _PacketT& frame);
     void SendRaw(const char* data, int len);
@@ -212,7 +226,10 @@ private:
     void SendPixels(const QImage& rgb, uint32_t size);
 
     const CTavoLinkProfile m_Profile;
-    mutable std::mutex m_MirrorMutex;
+    // Recursive: an edit that calls a request reading the mirror (SetMediaInfo,
+    // PrintImageSimple) must not lock itself out.
+    mutable std::recursive_mutex m_MirrorMutex;
+    CTavoMirror m_Mirror;   // guarded by m_MirrorMutex
     // Set by the link thread as its last act; read after wait().
     std::atomic<bool> m_bThreadDone{false};
     std::mutex m_EventMutex;

@@ -1,18 +1,17 @@
 #include "widget.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <utility>
 
 #include "cdialog_menu.h"
 #include "cdialog_password.h"
-#include "cpaneltime.h"
 #include "dialog_demo_menu.h"
 #include "dialog_vyxvotelogo.h"
 #include "imagedialog.h"
@@ -28,10 +27,12 @@ Widget* g_me = nullptr;
 
 namespace {
 
-constexpr int STATUS_POLL_MS = 1000;
-constexpr int FW_VERSION_RETRY_MS = 2000;
 constexpr int VENDORFUNC_VYXTA_LOGO = 3;
 constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
+// Font of the status lines in the form, and the least the printer line is
+// shrunk to when a long error list would not fit the status box.
+constexpr int STATUS_LINE_POINTS = 15;
+constexpr int STATUS_LINE_MIN_POINTS = 8;
 
 constexpr int FEED_AMOUNT = 1000;
 constexpr int FEED_AND_CUT_AMOUNT = 5000;
@@ -86,8 +87,7 @@ void RunServiceScreen(QDialog& screen)
 
 void SendDataToPrinterCB(const char* data, int len)
 {
-    if (g_me != nullptr)
-        g_me->SendDataToPrinter(data, len);
+    CMainScreenBase::SendToMainScreen(data, len);
 }
 
 Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
@@ -118,7 +118,7 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);
 
     ConnectPrintServer(this);
-    QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
+    StartStatusPoll();
 
     if (g_AppConfig.m_iVendorFunction == VENDORFUNC_VYXTA_LOGO) {
         dialog_vyxvotelogo logo(nullptr);
@@ -149,37 +149,24 @@ void Widget::OnPrintServerConnected()
 
 void Widget::init_printer_settings()
 {
-    m_bFwVersionShown = 0;
-    g_PtrCtrl->GetFwVersion();
-    g_PtrCtrl->GetIFSettings();
-    g_PtrCtrl->GetPrinterSettings();
-    g_PtrCtrl->GetMediaInfo();
-    QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), this, &Widget::timercb_InitSettings);
+    RequestFirstSettings();
 }
 
 void Widget::timercb_InitSettings()
 {
-    if (m_bFwVersionShown == 1) {
-        qInfo("[APP][INFO]%s: End INIT Settings", "timercb_InitSettings");
-        return;
-    }
-    g_PtrCtrl->GetFwVersion();
-    QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), this, &Widget::timercb_InitSettings);
+    RetryFwVersion();
 }
 
 void Widget::timer_update_printer_status()
 {
-    g_PtrCtrl->GetStatus1();
-    if (g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
-        g_PtrCtrl->GetIFSettings();
-    QTimer::singleShot(CPanelTime::Ms(STATUS_POLL_MS), this, &Widget::timer_update_printer_status);
+    PollPrinterStatus();
 }
 
 void Widget::slot_printer_event(int iEvt)
 {
     switch (iEvt) {
     case CMD_GETSTATUS1: {
-        const _GetStatus2Body_ body = g_PtrCtrl->Snapshot(g_PtrCtrl->m_StatusReply);
+        const _GetStatus2Body_ body = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply);
         update_printer_status(&body);
         break;
     }
@@ -203,8 +190,8 @@ void Widget::slot_printer_event(int iEvt)
 
 void Widget::ShowNetworkLine()
 {
-    const _Interface_Settings_ iface = g_PtrCtrl->Snapshot(g_PtrCtrl->m_IFSettings);
-    const _Interface_WiFi_Extra_Settings_ wifi = g_PtrCtrl->Snapshot(g_PtrCtrl->m_WiFiSettings);
+    const _Interface_Settings_ iface = g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings);
+    const _Interface_WiFi_Extra_Settings_ wifi = g_PtrCtrl->Mirror(&CTavoMirror::m_WiFiSettings);
     const QString address = QString::fromLatin1(iface.IpAddress, qstrnlen(iface.IpAddress, sizeof iface.IpAddress));
 
     QString line;
@@ -231,7 +218,7 @@ void Widget::ShowNetworkLine()
 void Widget::ShowFirmwareLine()
 {
     const QString version = QString::fromLatin1(g_PtrCtrl->FwVersionText());
-    const int vendor = g_PtrCtrl->Snapshot(g_PtrCtrl->m_iServerVendor);
+    const int vendor = g_PtrCtrl->Mirror(&CTavoMirror::m_iServerVendor);
     // One pass: a "%2" inside the version text stays as it is.
     ui->lblUpdateDate->setText(QString::fromLatin1(kFwLine).arg(version, QString::number(vendor)));
 }
@@ -240,23 +227,45 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
 {
     if (g_me == nullptr || body == nullptr)
         return;
-    // Paper back after an empty roll or an error: the label sizes may have
-    // changed, ask for them again.
-    if (body->PaperState != m_StatusBody.PaperState && (body->PaperState == 1 || body->PaperState == 2)) {
-        qInfo("[APP][INFO]%s: Status Changed %d -> %d", "update_printer_status", m_StatusBody.PaperState,
-              body->PaperState);
-        g_PtrCtrl->GetMediaInfo();
-    }
-    m_StatusBody = *body;
+    TakeStatusReply(*body);
 
     ui->lbl_InkStatus->setText(QString::fromLatin1(kInkPrefix) + get_inkstatus_str(body->InkState));
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
     QString printer = QString::fromLatin1(kPrinterPrefix) + get_printerstatus_str(body->PrinterState);
     if (body->PrinterState == PRINTER_STATE_ERROR)
         printer += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(body->ErrorBits)) + QLatin1Char(')');
-    ui->lbl_PrinterStatus->setText(printer);
+    if (printer != ui->lbl_PrinterStatus->text()) {
+        ui->lbl_PrinterStatus->setText(printer);
+        FitPrinterLine();
+    }
 
     ShowInkLevel(*body);
+}
+
+void Widget::FitPrinterLine()
+{
+    // With many error bits the printer line runs to five lines at the status
+    // box's font and the box cuts off its end. A line that does not fit the
+    // room the INK and PAPER lines leave is shown smaller, just small enough.
+    QLabel* line = ui->lbl_PrinterStatus;
+    const QGridLayout* layout = ui->statusLayout;
+    const QMargins margins = layout->contentsMargins();
+    const QRect box = ui->groupBox->contentsRect();
+    const int width = box.width() - margins.left() - margins.right();
+    const int room = box.height() - margins.top() - margins.bottom() - 2 * layout->verticalSpacing() -
+                     ui->lbl_InkStatus->sizeHint().height() - ui->lbl_PaperStatus->sizeHint().height();
+    QFont font = line->font();
+    int points = STATUS_LINE_POINTS;
+    for (; points > STATUS_LINE_MIN_POINTS; --points) {
+        font.setPointSize(points);
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
+                                                             Qt::AlignLeft | Qt::TextWordWrap, line->text());
+        if (needed.height() <= room)
+            break;
+    }
+    // The form's style sheet sets the status lines' font; only the line's own
+    // style sheet can override it.
+    line->setStyleSheet(points == STATUS_LINE_POINTS ? QString() : QStringLiteral("font: %1pt;").arg(points));
 }
 
 void Widget::ShowInkLevel(const _GetStatus2Body_& body)

@@ -36,9 +36,10 @@ public:
     explicit Widget(QWidget* listener);
     ~Widget() override;
 
-    // First requests once the connection is up.
+    // First requests once the connection is up (RequestFirstSettings).
     void init_printer_settings();
-    // Takes a status body into the status copy and the status lines.
+    // Takes a status body into the status copy (TakeStatusReply) and the
+    // status lines.
     void update_printer_status(const _GetStatus2Body_* body);
 
     // Whether "tavo.vorel" lies in the working folder, or on a mounted USB
@@ -49,10 +50,9 @@ public:
     // Corner presses counted towards the next access-code dialog.
     static int CornerPressCount();
 
-    int m_bFwVersionShown = 0;   // 1 once a firmware-version reply has been shown
-
 public slots:
     void slot_printer_event(int iEvt);
+    // The status poll and the firmware-version retry of the base.
     void timer_update_printer_status();
     void timercb_InitSettings();
 
@@ -83,6 +83,8 @@ private:
     void ShowNetworkLine();
     void ShowFirmwareLine();
     void ShowInkLevel(const _GetStatus2Body_& body);
+    // Shrinks the printer line's font until its whole text fits the status box.
+    void FitPrinterLine();
     // The service screen the access-code dialog granted, if any.
     void OpenServiceScreen();
 
@@ -91,7 +93,8 @@ private:
 
 extern Widget* g_me;
 
-// The printer link's write callback: the frame goes to g_me's socket.
+// The printer link's write callback: the frame goes to the main screen's
+// socket (g_me's).
 void SendDataToPrinterCB(const char* data, int len);
 
 #endif  // TAVOLIN_WIDGET_H

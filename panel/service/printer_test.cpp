@@ -1,3 +1,8 @@
 #include "printer_test.h"
 
-printer_test::printer_test(QWidget* parent) : QDialog(parent) {}
+#include "cplaceholderscreen.h"
+
+printer_test::printer_test(QWidget* parent) : QDialog(parent)
+{
+    SetUpPlaceholderScreen(*this, QStringLiteral("Factory Test"));
+}

@@ -1,8 +1,9 @@
 // sensor_test.h - the live sensor screen of the service entry.
 //
 // On construction it asks the print server for the sensor state (device
-// sub-command 18) and starts its 500 ms refresh timer. The display the timer
-// keeps current comes with the screen's own work.
+// sub-command 18) and starts its 500 ms refresh timer. So far it shows its
+// title and a Close button; the display the timer keeps current comes with
+// the screen's own work.
 #ifndef TAVOLIN_SENSOR_TEST_H
 #define TAVOLIN_SENSOR_TEST_H
 

@@ -7,8 +7,7 @@ dialog_main_ukt* g_ukt_me = nullptr;
 
 void SendDataToPrinterCB_UKT(const char* data, int len)
 {
-    if (g_ukt_me != nullptr)
-        g_ukt_me->SendDataToPrinter(data, len);
+    CMainScreenBase::SendToMainScreen(data, len);
 }
 
 dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr)
@@ -21,9 +20,9 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr)
 
     // Until the printer-settings reply comes, the idle time is the one stored
     // in the settings.
-    _Printer_Settings_ settings = g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings);
-    settings.SleepModeTime = static_cast<uint16_t>(g_AppConfig.m_SleepTime);
-    g_PtrCtrl->Store(g_PtrCtrl->m_PrinterSettings, settings);
+    g_PtrCtrl->EditMirror([](CTavoMirror& mirror) {
+        mirror.m_PrinterSettings.SleepModeTime = static_cast<uint16_t>(g_AppConfig.m_SleepTime);
+    });
     if (UktListener* idle = qobject_cast<UktListener*>(listener))
         idle->StartPowerSaveMode();
 

@@ -22,7 +22,8 @@ public:
 
 extern dialog_main_ukt* g_ukt_me;
 
-// The printer link's write callback: the frame goes to g_ukt_me's socket.
+// The printer link's write callback: the frame goes to the main screen's
+// socket (g_ukt_me's).
 void SendDataToPrinterCB_UKT(const char* data, int len);
 
 #endif  // TAVOLIN_DIALOG_MAIN_UKT_H

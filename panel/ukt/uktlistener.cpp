@@ -21,7 +21,7 @@ void UktListener::StartPowerSaveMode()
         return;
     }
     qInfo("[APP][INFO]%s: START LISTENER TIMER %d", "StartPowerSaveMode",
-          g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings).SleepModeTime);
+          g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime);
     RestartIdleTimer();
 }
 

@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(m_Server->WaitForClient());
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_PRINTER_SETTINGS, 1));
         ASSERT_TRUE(WaitUntil([&] {
-            return g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings).SleepModeTime == sleepTime &&
+            return g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime == sleepTime &&
                    m_pScreen->PrinterState() == printerState;
         }));
     }
@@ -133,9 +133,7 @@ TEST_F(IdleSleep, SleepsWhenIdleAndReadyAndWakesOnATap)
         tapper.stop();
         sleepScreen = dialog;
         // A long idle time after waking keeps this test to one sleep.
-        _Printer_Settings_ settings = g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings);
-        settings.SleepModeTime = 600;
-        g_PtrCtrl->Store(g_PtrCtrl->m_PrinterSettings, settings);
+        g_PtrCtrl->EditMirror([](CTavoMirror& mirror) { mirror.m_PrinterSettings.SleepModeTime = 600; });
         Release(dialog);
         aliveAfterTap = !sleepScreen.isNull();
     });

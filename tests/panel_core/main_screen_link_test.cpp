@@ -1,13 +1,18 @@
-// The standard main screen's link to the fake print server: first requests,
+// The main screens' link to the fake print server: first requests,
 // firmware-version retry, status poll into the status copy, and a connection
-// the server closes.
+// the server closes; what the shared base gives a main screen on its own, and
+// the write callbacks of the three main screens.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "cmainscreenbase.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "dialog_main_ukt.h"
+#include "dialog_qal_vote.h"
 #include "fake_print_server.h"
 #include "log_lines.h"
 #include "settings_app.h"
@@ -111,6 +116,101 @@ TEST_F(MainScreenLink, AConnectionClosedByTheServerIsNotReopened)
         << "the status poll goes on and its frames are dropped";
     EXPECT_TRUE(m_Server->Frames().isEmpty());
     EXPECT_FALSE(m_Server->HasClient());
+}
+
+// ---- the shared base -----------------------------------------------------------
+
+// A main screen made of nothing but the base, as the Ukt and ballot screens
+// are built on it: link, connection, poll, first requests, status copy.
+class CBareMainScreen : public QWidget, public CMainScreenBase
+{
+public:
+    CBareMainScreen()
+    {
+        CTavoPrinter* link = CreatePrinterLink(this, &CMainScreenBase::SendToMainScreen);
+        QObject::connect(link, &CTavoPrinter::sig_CallEvent, this, [this](int event) {
+            if (event == CMD_GETSTATUS1)
+                TakeStatusReply(g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply));
+            else if (event == CMD_GET_FWVERSION)
+                m_bFwVersionShown = 1;
+        });
+        ConnectPrintServer(this);
+        StartStatusPoll();
+    }
+
+protected:
+    void OnPrintServerConnected() override { RequestFirstSettings(); }
+};
+
+TEST_F(MainScreenLink, TheBaseAloneAsksFirstRetriesTheVersionPollsAndKeepsTheStatusCopy)
+{
+    uint8_t paper = 0;
+    m_Server->SetReply(CMD_GETSTATUS1,
+                       [&](const CFakeFrame&) { return CFakePrintServer::StatusReply(1, 1, paper); });
+    CLogLines log;
+    std::unique_ptr<CBareMainScreen> screen(new CBareMainScreen);
+    EXPECT_EQ(CMainScreenBase::MainScreen(), screen.get());
+    ASSERT_TRUE(m_Server->WaitForClient());
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
+    std::vector<uint32_t> first;
+    for (uint32_t command : Commands(*m_Server)) {
+        if (command != CMD_GETSTATUS1)
+            first.push_back(command);
+    }
+    EXPECT_EQ(first, std::vector<uint32_t>({42, 13, 14, 16}));
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_FWVERSION, 3)) << "retried while unanswered";
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 3)) << "polled";
+    EXPECT_EQ(screen->PrinterState(), 1) << "the status copy";
+
+    _FwVersionInfo_ version{};
+    SetFieldText(version.FwVersion, "TV-1.0.4");
+    m_Server->SetReply(CMD_GET_FWVERSION, CFakePrintServer::RecordFrame(CMD_GET_FWVERSION, version));
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][INFO]timercb_InitSettings: End INIT Settings") == 1; }));
+    const int asked = m_Server->FramesOf(CMD_GET_FWVERSION).size();
+    const int media = m_Server->FramesOf(CMD_GET_MEDIAINFO).size();
+
+    paper = 1;
+    ASSERT_TRUE(WaitUntil([&] { return screen->m_StatusBody.PaperState == 1; }));
+    const int polls = m_Server->FramesOf(CMD_GETSTATUS1).size();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, polls + 3));
+    EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size(), media + 1) << "paper back asks for the media once";
+    EXPECT_EQ(m_Server->FramesOf(CMD_GET_FWVERSION).size(), asked) << "no retry once shown";
+
+    screen.reset();
+    EXPECT_EQ(CMainScreenBase::MainScreen(), nullptr);
+    CMainScreenBase::SendToMainScreen("x", 1);   // no screen: dropped, no crash
+}
+
+// Each main screen installs its own write callback; all of them end in the
+// one trampoline and reach the screen that created the link.
+TEST_F(MainScreenLink, EveryMainScreensWriteCallbackReachesItsSocket)
+{
+    struct Case {
+        const char* screen;
+        std::function<QWidget*()> make;
+        PrinterWriteCB callback;
+        bool polls;
+    };
+    const Case cases[] = {
+        {"Widget", [] { return new Widget(nullptr); }, SendDataToPrinterCB, true},
+        {"dialog_main_ukt", [] { return new dialog_main_ukt(nullptr); }, SendDataToPrinterCB_UKT, false},
+        {"Dialog_qal_vote", [] { return new Dialog_qal_vote(nullptr); }, SendDataToPrinterCBQal, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> screen(c.make());
+        ASSERT_TRUE(m_Server->WaitForClient()) << c.screen;
+        auto* base = dynamic_cast<CMainScreenBase*>(screen.get());
+        ASSERT_TRUE(WaitUntil([&] { return base->m_bConnected == 1; })) << c.screen;
+        EXPECT_EQ(CMainScreenBase::MainScreen(), base);
+        m_Server->ClearFrames();
+        const _PacketT frame = MakePacket(CMD_CUT_PAPER);
+        c.callback(reinterpret_cast<const char*>(&frame), PACKET_SIZE);
+        EXPECT_TRUE(m_Server->WaitForFrames(CMD_CUT_PAPER, 1)) << c.screen;
+        if (c.polls)
+            EXPECT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 2)) << c.screen << " polls the status";
+        screen.reset();
+        ASSERT_TRUE(WaitUntil([&] { return !m_Server->HasClient(); })) << c.screen;
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(PanelStartup, TheUktScreenStartsItsListenerWithThePowerSavingMinutes)
         SCOPED_TRACE(c.sleepTime);
         g_AppConfig.m_SleepTime = c.sleepTime;
         QWidget* screen = CreateMainScreen(2);
-        EXPECT_EQ(g_PtrCtrl->Snapshot(g_PtrCtrl->m_PrinterSettings).SleepModeTime, c.sleepTime);
+        EXPECT_EQ(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime, c.sleepTime);
         EXPECT_EQ(g_Uktlistener->m_IdleTimer.isActive(), c.running);
         if (c.running) {
             EXPECT_EQ(g_Uktlistener->m_IdleTimer.interval(), c.interval);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "cpaneltime.h"
@@ -108,7 +110,7 @@ TEST_F(TavoPrinterParser, AReplySplitAcrossReadsWaitsForAllItsBytes)
     m_Link->parser_add(reply.mid(120));
     ASSERT_TRUE(WaitForEvents(1));
     EXPECT_EQ(m_Events, std::vector<int>({9}));
-    const _GetStatus2Body_ mirror = m_Link->Snapshot(m_Link->m_StatusReply);
+    const _GetStatus2Body_ mirror = m_Link->Mirror(&CTavoMirror::m_StatusReply);
     EXPECT_EQ(0, std::memcmp(&mirror, &body, sizeof body));
 }
 
@@ -121,8 +123,8 @@ TEST_F(TavoPrinterParser, TwoRepliesInOneReadAreParsedInOrder)
 
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_Events, std::vector<int>({9, 14}));
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PrinterState, 2);
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_PrinterSettings).SleepModeTime, 600);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_StatusReply).PrinterState, 2);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime, 600);
 }
 
 TEST_F(TavoPrinterParser, EachReplyFillsItsMirrorMember)
@@ -142,18 +144,18 @@ TEST_F(TavoPrinterParser, EachReplyFillsItsMirrorMember)
     const std::vector<Case> cases = {
         {"media information", RecordReply(CMD_GET_MEDIAINFO, media), 16,
          [&] {
-             const _MediaInfo_ m = m_Link->Snapshot(m_Link->m_MediaInfo);
+             const _MediaInfo_ m = m_Link->Mirror(&CTavoMirror::m_MediaInfo);
              EXPECT_EQ(0, std::memcmp(&m, &media, sizeof m));
          }},
         {"job status", RecordReply(CMD_GET_JOBSTATUS, job), 24,
          [&] {
-             const _JobStatus_ j = m_Link->Snapshot(m_Link->m_JobStatus);
+             const _JobStatus_ j = m_Link->Mirror(&CTavoMirror::m_JobStatus);
              EXPECT_EQ(0, std::memcmp(&j, &job, sizeof j));
          }},
         {"firmware version", RecordReply(CMD_GET_FWVERSION, version), 42,
          [&] {
              EXPECT_EQ(m_Link->FwVersionText(), QByteArray("TV-2.4.1 2024-03-01"));
-             EXPECT_EQ(m_Link->Snapshot(m_Link->m_iServerVendor), 4);
+             EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_iServerVendor), 4);
          }},
     };
     for (const Case& c : cases) {
@@ -174,7 +176,7 @@ TEST_F(TavoPrinterParser, AFirmwareTextFillingItsWholeFieldStaysTerminated)
     m_Link->parser_add(RecordReply(CMD_GET_FWVERSION, version));
     ASSERT_TRUE(WaitForEvents(1));
     EXPECT_EQ(m_Link->FwVersionText(), QByteArray(49, 'V'));
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_iServerVendor), 2);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_iServerVendor), 2);
 }
 
 TEST_F(TavoPrinterParser, DeviceRepliesFillTheMirrorAndRaiseTheReplyFlag)
@@ -188,7 +190,7 @@ TEST_F(TavoPrinterParser, DeviceRepliesFillTheMirrorAndRaiseTheReplyFlag)
     const std::vector<Case> cases = {
         {"pen data (3)", DeviceReply({3, 0x04030201, 0x08070605}), true,
          [&] {
-             const _DevSub_PenDataReply_ pen = m_Link->Snapshot(m_Link->m_PenIdInfo);
+             const _DevSub_PenDataReply_ pen = m_Link->Mirror(&CTavoMirror::m_PenIdInfo);
              const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&pen.Pen);
              EXPECT_EQ(pen.SubCmd, 3);
              EXPECT_EQ(bytes[0], 1);
@@ -196,31 +198,31 @@ TEST_F(TavoPrinterParser, DeviceRepliesFillTheMirrorAndRaiseTheReplyFlag)
          }},
         {"motor parameters (5)", DeviceReply({5, 1, 300, 40, 900, 12, 2, 5, 70, 100, 2000, 1234}), true,
          [&] {
-             const _DevSub_MotorParam_ motor = m_Link->Snapshot(m_Link->m_MotorParam);
+             const _DevSub_MotorParam_ motor = m_Link->Mirror(&CTavoMirror::m_MotorParam);
              EXPECT_EQ(motor.moving_speed, 900);
              EXPECT_EQ(motor.EncPosition, 1234);
          }},
         {"debug counters (13)", DeviceReply({13, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}), true,
          [&] {
-             const _DevSub_DebugCntReply_ counts = m_Link->Snapshot(m_Link->m_DebugCnt);
+             const _DevSub_DebugCntReply_ counts = m_Link->Mirror(&CTavoMirror::m_DebugCnt);
              EXPECT_EQ(counts.Counts.count[0], 10u);
              EXPECT_EQ(counts.Counts.count[9], 100u);
          }},
         {"sensors (18)", DeviceReply({18, 0x00020001, 0x00040003, 0x00060005, 0x00080007, 0x000A0009}), true,
          [&] {
-             const _DevSub_SensorReply_ sensor = m_Link->Snapshot(m_Link->m_LastSensor);
+             const _DevSub_SensorReply_ sensor = m_Link->Mirror(&CTavoMirror::m_LastSensor);
              EXPECT_EQ(sensor.SubCmd, 18);
              EXPECT_EQ(sensor.iValues[3], 4) << "iValues[3] is the roll sensor";
              EXPECT_EQ(sensor.iValues[9], 10);
          }},
         {"pen temperature (35)", DeviceReply({35, 88, 41}), true,
          [&] {
-             EXPECT_EQ(m_Link->Snapshot(m_Link->m_iPenTsr), 88);
-             EXPECT_EQ(m_Link->Snapshot(m_Link->m_iPenTemp), 41);
+             EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_iPenTsr), 88);
+             EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_iPenTemp), 41);
          }},
         {"position information (36)", DeviceReply({36, 10, 20, 130, 820, 1220, 530}), false,
          [&] {
-             const _DevSub_PositionInfo_ position = m_Link->Snapshot(m_Link->m_PositionInfo);
+             const _DevSub_PositionInfo_ position = m_Link->Mirror(&CTavoMirror::m_PositionInfo);
              EXPECT_EQ(position.LoadPos, 820);
              EXPECT_EQ(position.FeedAmount, 530);
          }},
@@ -277,9 +279,11 @@ TEST_F(TavoPrinterParser, ACaptureFollowedByAStatusReplyCompletesAndTheStatusIsP
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_Events, std::vector<int>({211, 9}));
     EXPECT_EQ(m_Link->ReplyFlag.load(), 1);
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 9u);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_StatusReply).PageCount, 9u);
     QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
-    std::memcpy(stored.data(), &m_Link->m_DebugInfo, stored.size());
+    m_Link->ReadMirror([&](const CTavoMirror& mirror) {
+        std::memcpy(stored.data(), &mirror.m_DebugInfo, stored.size());
+    });
     EXPECT_TRUE(stored == capture);
 }
 
@@ -290,22 +294,43 @@ TEST_F(TavoPrinterParser, ACaptureEndingWithFewerThanAFrameOfBytesStillCompletes
     ASSERT_TRUE(WaitUntil([&] { return m_Link->ReplyFlag.load() == 1; }, 3000));
 }
 
-TEST_F(TavoPrinterParser, AnOversizedCaptureKeepsTheAreaAndDropsTheSurplus)
+// A device reply 14 may announce any length a word holds. The link reads at
+// most the capture area and then finds the next frame, whether the server sent
+// more than the area or only the area.
+TEST_F(TavoPrinterParser, AnOversizedCaptureIsReadUpToTheAreaAndTheLinkResynchronises)
 {
-    CLogLines log;
-    const int announced = DEBUG_INFO_EXTRA_SIZE + 1000;
-    const QByteArray capture = Pattern(announced, 5);
-    m_Link->parser_add(DeviceReply({14, announced}));
-    m_Link->parser_add(capture + CFakePrintServer::StatusReply(StatusBody(1, 31)));
+    struct Case {
+        uint32_t announced;
+        int sent;   // capture bytes that really follow
+    };
+    const Case cases[] = {
+        {DEBUG_INFO_EXTRA_SIZE + 1000, DEBUG_INFO_EXTRA_SIZE + 1000},
+        {DEBUG_INFO_EXTRA_SIZE + 1, DEBUG_INFO_EXTRA_SIZE},
+        {0x7FFFFFFFu, DEBUG_INFO_EXTRA_SIZE},
+        {0x80000000u, DEBUG_INFO_EXTRA_SIZE},
+        {0xFFFFFFFFu, DEBUG_INFO_EXTRA_SIZE},
+    };
+    uint32_t pages = 100;
+    for (const Case& c : cases) {
+        CLogLines log;
+        m_Events.clear();
+        m_Link->ReplyFlag.store(0);
+        ++pages;
+        const QByteArray capture = Pattern(c.sent, static_cast<int>(pages));
+        m_Link->parser_add(DeviceReply({14, static_cast<int32_t>(c.announced)}));
+        m_Link->parser_add(capture + CFakePrintServer::StatusReply(StatusBody(1, pages)));
 
-    ASSERT_TRUE(WaitForEvents(2));
-    EXPECT_EQ(m_Events, std::vector<int>({211, 9})) << "the stream stays aligned after the surplus";
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 31u);
-    ASSERT_EQ(m_Link->ReplyFlag.load(), 1);
-    QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
-    std::memcpy(stored.data(), &m_Link->m_DebugInfo, stored.size());
-    EXPECT_TRUE(stored == capture.left(DEBUG_INFO_EXTRA_SIZE));
-    EXPECT_EQ(log.CountContaining("Length Extra = " + QString::number(announced)), 1);
+        ASSERT_TRUE(WaitForEvents(2)) << std::hex << c.announced;
+        EXPECT_EQ(m_Events, std::vector<int>({211, 9})) << "the next reply is parsed";
+        EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_StatusReply).PageCount, pages);
+        EXPECT_EQ(m_Link->ReplyFlag.load(), 1);
+        QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
+        m_Link->ReadMirror([&](const CTavoMirror& mirror) {
+            std::memcpy(stored.data(), &mirror.m_DebugInfo, stored.size());
+        });
+        EXPECT_TRUE(stored == capture.left(DEBUG_INFO_EXTRA_SIZE)) << std::hex << c.announced;
+        EXPECT_EQ(log.CountContaining("Length Extra = " + QString::number(static_cast<int>(c.announced))), 1);
+    }
 }
 
 TEST_F(TavoPrinterParser, AShortStatusReplyIsLoggedAndDropped)
@@ -329,14 +354,14 @@ TEST_F(TavoPrinterParser, AfterStrayBytesTheParserFindsTheNextFrame)
 
     m_Link->parser_add(lateRecord + CFakePrintServer::StatusReply(StatusBody(1, 1)));
     ASSERT_TRUE(WaitForEvents(1));
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 1u);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_StatusReply).PageCount, 1u);
 
     const QByteArray shortLength = CFakePrintServer::Frame(CMD_GETSTATUS1, nullptr, 0, 19);
     const QByteArray minimalLength = CFakePrintServer::Frame(CMD_GET_JOBSTATUS, nullptr, 0, 20);
     m_Link->parser_add(shortLength + minimalLength + CFakePrintServer::StatusReply(StatusBody(1, 2)));
     ASSERT_TRUE(WaitForEvents(3));
     EXPECT_EQ(m_Events, std::vector<int>({9, 24, 9})) << "Length 19 refused, Length 20 taken";
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, 2u);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_StatusReply).PageCount, 2u);
     EXPECT_GE(log.Count("[APP][INFO]ClientParser: InvalidPacket!"), 2);
 }
 
@@ -358,8 +383,8 @@ TEST_F(TavoPrinterParser, InterfaceReplyTakesTheWifiRecordThatFollows)
 
     ASSERT_TRUE(WaitForEvents(2));
     EXPECT_EQ(m_Events, std::vector<int>({13, 9}));
-    EXPECT_EQ(FieldText(m_Link->Snapshot(m_Link->m_IFSettings).IpAddress), QByteArray("10.0.0.9"));
-    EXPECT_EQ(FieldText(m_Link->Snapshot(m_Link->m_WiFiSettings).WiFiSsid), QByteArray("shop-floor"));
+    EXPECT_EQ(FieldText(m_Link->Mirror(&CTavoMirror::m_IFSettings).IpAddress), QByteArray("10.0.0.9"));
+    EXPECT_EQ(FieldText(m_Link->Mirror(&CTavoMirror::m_WiFiSettings).WiFiSsid), QByteArray("shop-floor"));
     EXPECT_EQ(log.Count("[APP][INFO]ClientParser: WiFi SSID : shop-floor "), 1);
 }
 
@@ -373,7 +398,7 @@ TEST_F(TavoPrinterParser, AMissingWifiRecordLeavesTheInterfaceMirrorUnchanged)
 
     ASSERT_TRUE(WaitForEvents(1, 5000));
     EXPECT_EQ(m_Events, std::vector<int>({13}));
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_IFSettings).IfaceSelected, 0);
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_IFSettings).IfaceSelected, 0);
     EXPECT_EQ(log.Count("[APP][ERROR]ClientParser: Failed to wait Extra body for wifi settings!!!"), 1);
 }
 
@@ -429,7 +454,7 @@ TEST_F(TavoPrinterParser, RepliesFedInOddPiecesWhileTheThreadParsesAllArriveAndR
     };
     int torn = 0;
     QObject::connect(m_Link.get(), &CTavoPrinter::sig_CallEvent, &m_Receiver, [&](int) {
-        const _GetStatus2Body_ b = m_Link->Snapshot(m_Link->m_StatusReply);
+        const _GetStatus2Body_ b = m_Link->Mirror(&CTavoMirror::m_StatusReply);
         for (int c = 0; c < 3; ++c)
             torn += (b.InkCount[c] != b.PageCount || b.InkPercent[c] != b.PageCount ||
                      b.StatusCounters[c] != b.PageCount || b.ErrorBits != b.PageCount) ? 1 : 0;
@@ -452,7 +477,87 @@ TEST_F(TavoPrinterParser, RepliesFedInOddPiecesWhileTheThreadParsesAllArriveAndR
     ASSERT_TRUE(WaitForEvents(replies, 10000));
     EXPECT_EQ(m_Events, std::vector<int>(replies, 9));
     EXPECT_EQ(torn, 0);
-    EXPECT_EQ(m_Link->Snapshot(m_Link->m_StatusReply).PageCount, static_cast<uint32_t>(replies - 1));
+    EXPECT_EQ(m_Link->Mirror(&CTavoMirror::m_StatusReply).PageCount, static_cast<uint32_t>(replies - 1));
+}
+
+// The mirror is shared with the link thread: no screen may reach a member
+// without its lock. None of the members is a public member of the link.
+#define MIRROR_MEMBER_IS_PUBLIC(name)                                                      \
+    template <typename T, typename = void>                                                 \
+    struct Public_##name : std::false_type {                                               \
+    };                                                                                     \
+    template <typename T>                                                                  \
+    struct Public_##name<T, std::void_t<decltype(&T::name)>> : std::true_type {            \
+    };
+MIRROR_MEMBER_IS_PUBLIC(m_FwVersion)
+MIRROR_MEMBER_IS_PUBLIC(m_FwReserved)
+MIRROR_MEMBER_IS_PUBLIC(m_iServerVendor)
+MIRROR_MEMBER_IS_PUBLIC(m_IFSettings)
+MIRROR_MEMBER_IS_PUBLIC(m_WiFiSettings)
+MIRROR_MEMBER_IS_PUBLIC(m_PrinterSettings)
+MIRROR_MEMBER_IS_PUBLIC(m_MediaInfo)
+MIRROR_MEMBER_IS_PUBLIC(m_StatusReply)
+MIRROR_MEMBER_IS_PUBLIC(m_JobStatus)
+MIRROR_MEMBER_IS_PUBLIC(m_LastSensor)
+MIRROR_MEMBER_IS_PUBLIC(m_PenIdInfo)
+MIRROR_MEMBER_IS_PUBLIC(m_MotorParam)
+MIRROR_MEMBER_IS_PUBLIC(m_DebugCnt)
+MIRROR_MEMBER_IS_PUBLIC(m_DebugInfo)
+MIRROR_MEMBER_IS_PUBLIC(m_iPenTempCmd)
+MIRROR_MEMBER_IS_PUBLIC(m_iPenTsr)
+MIRROR_MEMBER_IS_PUBLIC(m_iPenTemp)
+MIRROR_MEMBER_IS_PUBLIC(m_PositionInfo)
+
+TEST(TavoPrinterMirror, NoMemberIsReachableWithoutTheLock)
+{
+    const std::pair<const char*, bool> exposed[] = {
+        {"m_FwVersion", Public_m_FwVersion<CTavoPrinter>::value},
+        {"m_FwReserved", Public_m_FwReserved<CTavoPrinter>::value},
+        {"m_iServerVendor", Public_m_iServerVendor<CTavoPrinter>::value},
+        {"m_IFSettings", Public_m_IFSettings<CTavoPrinter>::value},
+        {"m_WiFiSettings", Public_m_WiFiSettings<CTavoPrinter>::value},
+        {"m_PrinterSettings", Public_m_PrinterSettings<CTavoPrinter>::value},
+        {"m_MediaInfo", Public_m_MediaInfo<CTavoPrinter>::value},
+        {"m_StatusReply", Public_m_StatusReply<CTavoPrinter>::value},
+        {"m_JobStatus", Public_m_JobStatus<CTavoPrinter>::value},
+        {"m_LastSensor", Public_m_LastSensor<CTavoPrinter>::value},
+        {"m_PenIdInfo", Public_m_PenIdInfo<CTavoPrinter>::value},
+        {"m_MotorParam", Public_m_MotorParam<CTavoPrinter>::value},
+        {"m_DebugCnt", Public_m_DebugCnt<CTavoPrinter>::value},
+        {"m_DebugInfo", Public_m_DebugInfo<CTavoPrinter>::value},
+        {"m_iPenTempCmd", Public_m_iPenTempCmd<CTavoPrinter>::value},
+        {"m_iPenTsr", Public_m_iPenTsr<CTavoPrinter>::value},
+        {"m_iPenTemp", Public_m_iPenTemp<CTavoPrinter>::value},
+        {"m_PositionInfo", Public_m_PositionInfo<CTavoPrinter>::value},
+    };
+    for (const auto& member : exposed)
+        EXPECT_FALSE(member.second) << member.first << " is public";
+    // The check itself sees a public member.
+    EXPECT_TRUE(Public_m_PrinterSettings<CTavoMirror>::value);
+}
+
+// A settings screen's read-change-write of the mirror is one step: a reply
+// that arrives meanwhile is applied after it, not lost inside it.
+TEST_F(TavoPrinterParser, AnEditOfTheMirrorIsNotOvertakenByAReply)
+{
+    _Printer_Settings_ reply{};
+    reply.Quality = 3;
+    reply.SleepModeTime = 600;
+    m_Link->EditMirror([&](CTavoMirror& mirror) {
+        const _Printer_Settings_ before = mirror.m_PrinterSettings;
+        m_Link->parser_add(RecordReply(CMD_GET_PRINTER_SETTINGS, reply));
+        // The link thread polls every 10 ms; give it many polls to try.
+        QThread::msleep(100);
+        EXPECT_EQ(0, std::memcmp(&before, &mirror.m_PrinterSettings, sizeof before)) << "written during the edit";
+        mirror.m_PrinterSettings.SleepModeTime = static_cast<uint16_t>(before.SleepModeTime + 5);
+        // A request that reads the mirror may be made from inside an edit.
+        m_Link->SetMediaInfo();
+    });
+    ASSERT_TRUE(WaitForEvents(1));
+    EXPECT_EQ(m_Events, std::vector<int>({14}));
+    const _Printer_Settings_ now = m_Link->Mirror(&CTavoMirror::m_PrinterSettings);
+    EXPECT_EQ(now.Quality, 3);
+    EXPECT_EQ(now.SleepModeTime, 600) << "the reply came after the edit";
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(TavoPrinterRequests, EveryRequestMethodSendsItsExactFrameAndTrailingBytes
         {"GetMediaInfo", [](CTavoPrinter& l) { l.GetMediaInfo(); }, {Frame(16)}},
         {"SetMediaInfo",
          [&](CTavoPrinter& l) {
-             l.Store(l.m_MediaInfo, media);
+             l.EditMirror([&](CTavoMirror& mirror) { mirror.m_MediaInfo = media; });
              l.SetMediaInfo();
          },
          {Frame(17, Words({104, 1500, 120, 3000}))}},
@@ -324,7 +324,7 @@ TEST_F(TavoPrinterRequests, PrintImageSimpleTakesItsHeaderFromThePrinterSettings
     settings.MediaType = 1;
     settings.PaperMaterial = 4;
     settings.Layout = 1;
-    m_Link->Store(m_Link->m_PrinterSettings, settings);
+    m_Link->EditMirror([&](CTavoMirror& mirror) { mirror.m_PrinterSettings = settings; });
 
     m_Link->PrintImageSimple(SmallPicture());
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 #include "cdialog_password.h"
@@ -142,6 +145,42 @@ TEST(Keyboard, EnterWritesTheTargetCancelLeavesItBackAndClearEditTheBuffer)
         EXPECT_EQ(keyboard.m_strBuffer, "typed") << "the display edited directly is the buffer";
         QTest::keyClick(keyboard.findChild<QLineEdit*>("lineEdit"), Qt::Key_Return);
         EXPECT_EQ(target.text(), "typed");
+    }
+}
+
+// The keys are pressed with a finger: each fills its grid cell and carries the
+// form's font, also inside an opener whose own style sheet styles buttons (the
+// access-code dialog is the keyboard's usual parent).
+TEST(Keyboard, KeysFillTheirCellsAtTheFormsFontWhateverTheOpener)
+{
+    CDialog_password opener(nullptr);
+    std::unique_ptr<Keyboard> inOpener(new Keyboard(&opener));
+    inOpener->setGeometry(72, 150, 880, 402);
+    std::unique_ptr<Keyboard> alone(new Keyboard);
+    for (Keyboard* keyboard : {inOpener.get(), alone.get()}) {
+        keyboard->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(keyboard));
+        const int formPoints = keyboard->font().pointSize();
+        ASSERT_EQ(formPoints, 15);
+        auto* grid = keyboard->findChild<QGridLayout*>(QStringLiteral("gridLayout"));
+        ASSERT_NE(grid, nullptr);
+        int keys = 0;
+        for (int i = 0; i < grid->count(); ++i) {
+            auto* key = qobject_cast<QPushButton*>(grid->itemAt(i)->widget());
+            ASSERT_NE(key, nullptr);
+            int row, column, rows, columns;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            const QRect cell = grid->cellRect(row, column).united(grid->cellRect(row + rows - 1, column + columns - 1));
+            EXPECT_EQ(key->geometry(), cell) << key->objectName().toStdString();
+            EXPECT_GE(key->height(), 50) << key->objectName().toStdString();
+            EXPECT_EQ(QFontInfo(key->font()).pointSize(), formPoints) << key->objectName().toStdString();
+            ++keys;
+        }
+        EXPECT_EQ(keys, 36 + 4) << "character keys, Space, Enter, Shift, Char";
+        for (const char* name : {"backButton", "clear", "cancel"})
+            EXPECT_EQ(QFontInfo(Key(*keyboard, name)->font()).pointSize(), formPoints) << name;
+        EXPECT_EQ(QFontInfo(keyboard->findChild<QLineEdit*>("lineEdit")->font()).pointSize(), formPoints);
+        keyboard->hide();
     }
 }
 

@@ -8,10 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -28,6 +32,7 @@
 #include "log_lines.h"
 #include "modal_driver.h"
 #include "printer_test.h"
+#include "protocol_printer.h"
 #include "sensor_test.h"
 #include "settings_app.h"
 #include "setqadialog.h"
@@ -160,6 +165,44 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
               "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
               "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:1.00, x2:0 y2:1, "
               "stop:0 white, stop:1 cyan);}");
+}
+
+// Every named error at once makes the longest printer line; it must be shown
+// whole, and the INK and PAPER lines with it, inside the status box.
+TEST_F(MainScreen, TheStatusBoxShowsTheLongestErrorListWhole)
+{
+    struct Case {
+        int vendor;   // 5 gives the Korean status texts
+        uint32_t bits;
+    };
+    const Case cases[] = {{0, 0x7BF}, {0, 0xFFFFFFFF}, {5, 0x7BF}, {5, 0xFFFFFFFF}, {0, 0x101}};
+    StartScreen();
+    auto* box = m_pScreen->findChild<QGroupBox*>("groupBox");
+    auto* printer = m_pScreen->findChild<QLabel*>("lbl_PrinterStatus");
+    for (const Case& c : cases) {
+        g_AppConfig.m_iVendor = c.vendor;
+        const _GetStatus2Body_ body = Body(4, 4, 0, c.bits);
+        m_pScreen->update_printer_status(&body);
+        box->layout()->activate();
+        ASSERT_TRUE(Text("lbl_PrinterStatus").endsWith(get_errorcodes_str(static_cast<int>(c.bits)) + ")"));
+        const QString which = QStringLiteral("vendor %1 bits %2").arg(c.vendor).arg(c.bits, 0, 16);
+        QRect previous;
+        for (const char* name : {"lbl_PrinterStatus", "lbl_InkStatus", "lbl_PaperStatus"}) {
+            auto* line = m_pScreen->findChild<QLabel*>(name);
+            EXPECT_TRUE(box->contentsRect().contains(line->geometry())) << name << " " << which.toStdString();
+            const int needed = line->wordWrap() ? line->heightForWidth(line->width()) : line->sizeHint().height();
+            EXPECT_LE(needed, line->height()) << name << " cut off: " << which.toStdString();
+            EXPECT_FALSE(line->geometry().intersects(previous)) << name;
+            previous = line->geometry();
+        }
+        EXPECT_GE(QFontInfo(printer->font()).pointSize(), 8) << "still readable";
+    }
+    // A line that fits keeps the form's font.
+    g_AppConfig.m_iVendor = 0;
+    const _GetStatus2Body_ ready = Body(1, 1, 1);
+    m_pScreen->update_printer_status(&ready);
+    EXPECT_EQ(QFontInfo(printer->font()).pointSize(), 15);
+    EXPECT_EQ(QFontInfo(printer->font()).pointSize(), QFontInfo(m_pScreen->findChild<QLabel*>("lbl_InkStatus")->font()).pointSize());
 }
 
 TEST_F(MainScreen, PaperBackAsksForMediaOnceAndOtherChangesDoNot)
@@ -298,6 +341,32 @@ TEST_F(MainScreen, WithoutAPrintServerFramesAreDroppedAndTheLinesKeepCheckingTex
 
 // ---- buttons ----------------------------------------------------------------------
 
+// A screen whose own form is still to come shows its title and leaves through
+// its Close button, as a user leaves it.
+void CloseByItsButton(QDialog* screen, const QString& title)
+{
+    const std::string name = screen->metaObject()->className();
+    auto* heading = screen->findChild<QLabel*>("lblTitle");
+    auto* close = screen->findChild<QPushButton*>("btnClose");
+    if (heading == nullptr || close == nullptr) {
+        ADD_FAILURE() << name << ": no title or no Close button, no way out";
+        screen->close();
+        return;
+    }
+    EXPECT_EQ(heading->text(), title) << name;
+    EXPECT_TRUE(heading->isVisible()) << name;
+    EXPECT_EQ(close->text(), "Close") << name;
+    EXPECT_TRUE(close->isVisible()) << name;
+    EXPECT_TRUE(screen->rect().contains(QRect(close->mapTo(screen, QPoint(0, 0)), close->size())))
+        << name << ": the button lies inside the screen";
+    // Should the button not close it, the test must not hang in its exec().
+    QTimer::singleShot(2000, screen, [screen, name] {
+        ADD_FAILURE() << name << ": still open after Close";
+        screen->close();
+    });
+    QTest::mouseClick(close, Qt::LeftButton);
+}
+
 TEST_F(MainScreen, EachPrinterButtonSendsItsOneRequest)
 {
     struct Case {
@@ -354,7 +423,8 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
         seen = true;
         EXPECT_EQ(d->windowFlags() & kServiceFlags, kServiceFlags);
         EXPECT_EQ(d->parentWidget(), m_pScreen);
-        d->close();
+        EXPECT_EQ(d->size(), QSize(1024, 600));
+        CloseByItsButton(d, "Image Print");
     });
     Button("btImage")->click();
     EXPECT_TRUE(seen);
@@ -364,14 +434,14 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
         seen = true;
         EXPECT_TRUE(d->isModal());
         EXPECT_EQ(d->parentWidget(), m_pScreen);
-        d->close();
+        CloseByItsButton(d, "Bespoke Menu");
     });
     Button("btPharmacy")->click();
     EXPECT_TRUE(seen);
 
     // The developer button appears only once the menu closes with access set.
     g_devmenu_show = false;
-    OnModal<CDialog_Menu>([](CDialog_Menu* d) { d->close(); });
+    OnModal<CDialog_Menu>([](CDialog_Menu* d) { CloseByItsButton(d, "Menu"); });
     Button("btnMenu")->click();
     EXPECT_FALSE(Button("pushButton")->isVisible());
     OnModal<CDialog_Menu>([](CDialog_Menu* d) {
@@ -387,7 +457,7 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
     OnModal<printer_test>([&](printer_test* d) {
         seen = true;
         EXPECT_EQ(d->windowFlags() & kServiceFlags, kServiceFlags);
-        d->close();
+        CloseByItsButton(d, "Factory Test");
     });
     Button("pushButton")->click();
     EXPECT_TRUE(seen);
@@ -513,9 +583,12 @@ TEST_F(MainScreen, TheTenthCornerPressOpensTheCodeDialogAndTheGrantedScreen)
     struct Case {
         const char* code;
         const char* screen;   // class that must open, or nullptr
+        const char* title;
     };
-    const Case cases[] = {
-        {"58204", "sensor_test"}, {"0416", "setQaDialog"}, {"7391", "printer_test"}, {"1234", nullptr}};
+    const Case cases[] = {{"58204", "sensor_test", "Sensor Test"},
+                          {"0416", "setQaDialog", "QA Parameters"},
+                          {"7391", "printer_test", "Factory Test"},
+                          {"1234", nullptr, nullptr}};
     for (const Case& c : cases) {
         // Nine in the corner, presses elsewhere do not reset, the tenth opens.
         while (Widget::CornerPressCount() < 9)
@@ -536,7 +609,7 @@ TEST_F(MainScreen, TheTenthCornerPressOpensTheCodeDialogAndTheGrantedScreen)
                     shown = QString::fromLatin1(screen->metaObject()->className());
                     EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
                     EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
-                    screen->close();
+                    CloseByItsButton(qobject_cast<QDialog*>(screen), QString::fromLatin1(c.title));
                 },
                 5000);
         }

@@ -2,12 +2,16 @@
 // looking at the panel without a printer. It answers the status poll (ready,
 // ink 80/35/57 %, paper loaded), the firmware version and the network
 // settings (Wi-Fi station). With an output path it grabs the whole screen of
-// its display after the given delay, saves it as PNG and exits; with
-// --no-server it only grabs (the panel talks to a real printcored then).
+// its display, saves it as PNG and exits: after the given delay, or, with
+// --grab-when FILE, once FILE exists (a script that first clicks its way to a
+// screen creates it when it is done). With --no-server it only grabs (the
+// panel talks to a real printcored then).
 // With --error the printer is in error instead: cover open, no cartridge,
-// paper out.
+// paper out; --error-bits BITS reports state error with the given error bits
+// (e.g. 0x7bf, every named error at once).
 //
-//   panel_demo_server [--no-server] [--error] [OUT.png [DELAY_MS]]
+//   panel_demo_server [--no-server] [--error | --error-bits BITS] [--grab-when FILE] [OUT.png [DELAY_MS]]
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -24,6 +28,17 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     const bool serve = !args.removeOne(QStringLiteral("--no-server"));
     const bool error = args.removeOne(QStringLiteral("--error"));
+    // Takes "--name VALUE" out of the arguments; empty when it is not there.
+    const auto option = [&args](const char* name) {
+        const int at = args.indexOf(QString::fromLatin1(name));
+        if (at < 0 || at + 1 >= args.size())
+            return QString();
+        const QString value = args.at(at + 1);
+        args.erase(args.begin() + at, args.begin() + at + 2);
+        return value;
+    };
+    const QString errorBits = option("--error-bits");
+    const QString grabWhen = option("--grab-when");
     CFakePrintServer server;
     if (serve && !server.Listen()) {
         std::fprintf(stderr, "panel_demo_server: port 9999 is taken\n");
@@ -43,6 +58,15 @@ int main(int argc, char** argv)
         status.PaperState = 0;
         status.ErrorBits = 0x181;   // cover, paper empty, no cartridge
     }
+    if (!errorBits.isEmpty()) {
+        bool ok = false;
+        status.PrinterState = 4;
+        status.ErrorBits = errorBits.toUInt(&ok, 0);
+        if (!ok) {
+            std::fprintf(stderr, "panel_demo_server: bad error bits %s\n", qPrintable(errorBits));
+            return 2;
+        }
+    }
     server.SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(status));
 
     _FwVersionInfo_ version{};
@@ -61,16 +85,30 @@ int main(int argc, char** argv)
                     CFakePrintServer::RecordFrame(CMD_GET_IF_SETTINGS, iface) +
                         QByteArray(reinterpret_cast<const char*>(&wifi), sizeof wifi));
 
+    QTimer watch;
     if (!args.isEmpty()) {
         const QString out = args.at(0);
         const int delayMs = args.size() > 1 ? args.at(1).toInt() : 4000;
-        QTimer::singleShot(delayMs, &app, [&app, out] {
+        const auto grab = [&app, out] {
             QScreen* screen = QGuiApplication::primaryScreen();
             const bool saved = screen != nullptr && screen->grabWindow(0).save(out, "PNG");
             std::fprintf(stderr, "panel_demo_server: %s %s\n", saved ? "saved" : "could not save",
                          qPrintable(out));
             app.exit(saved ? 0 : 1);
-        });
+        };
+        if (grabWhen.isEmpty()) {
+            QTimer::singleShot(delayMs, &app, grab);
+        } else {
+            // The file says the screen is up; a moment more lets its last
+            // repaint reach the display.
+            QObject::connect(&watch, &QTimer::timeout, &app, [&watch, grabWhen, grab] {
+                if (!QFileInfo::exists(grabWhen))
+                    return;
+                watch.stop();
+                QTimer::singleShot(300, grab);
+            });
+            watch.start(50);
+        }
     }
     return app.exec();
 }
