@@ -24,12 +24,6 @@
 #include <linux/slab.h>
 #include <linux/timer.h>
 #include <linux/dma-mapping.h>
-#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 10, 0)
-#include <linux/dma-map-ops.h>
-#else
-#include <linux/dma-contiguous.h>
-#endif
-#include <linux/cma.h>
 
 #include "mechdrive.h"
 
@@ -48,21 +42,31 @@ MODULE_DEVICE_TABLE(of, enc_pwm_of_match);
 
 static bool g_reserved_mem;
 
-/* Size of the contiguous-memory pool that serves dev: its own, else the default. */
+/*
+ * Size of the device's own reserved area, the node's "memory-region". The
+ * kernel keeps its contiguous-memory pools to itself (neither cma_get_size()
+ * nor the default area is exported to modules), so the node is all a module
+ * can ask; a device without its own area reports none.
+ */
 unsigned long dma_get_cma_size_int_byte(struct device *dev)
 {
-	struct cma *cma;
+	struct device_node *np;
+	struct reserved_mem *rmem = NULL;
 
 	if (!dev) {
 		pr_err("CMA:NULL DEV\n");
 		return 0;
 	}
-	cma = dev_get_cma_area(dev);
-	if (!cma) {
+	np = of_parse_phandle(dev->of_node, "memory-region", 0);
+	if (np) {
+		rmem = of_reserved_mem_lookup(np);
+		of_node_put(np);
+	}
+	if (!rmem) {
 		pr_err("CMA:NO CMA region\n");
 		return 0;
 	}
-	return cma_get_size(cma);
+	return (unsigned long)rmem->size;
 }
 
 static void enc_pwm_log_node(struct device *dev)

@@ -174,6 +174,12 @@ TEST_F(Probe, WithoutReservedMemoryTheRegionStillComesFromTheDefaultPool)
     ASSERT_TRUE(probe(&options));
     EXPECT_EQ(logged("printer memory resource undefined."), 1u);
     EXPECT_EQ(logged("CMA:NO CMA region"), 1u);
+    long at = logIndex("CMA:NO CMA region");
+    char line[128];
+    int level = -1;
+    ASSERT_GE(at, 0);
+    hostk_log_line(size_t(at), line, sizeof(line), &level);
+    EXPECT_EQ(level, 3);
     EXPECT_EQ(logged("printer cma memory pool size: 0 MB"), 1u);
     EXPECT_STREQ(block()->signature, "TAVOLIN TEST");
 }
