@@ -230,7 +230,8 @@ struct Motor {
 	u16 fhu_top;
 	u16 fhu_decel;
 	u8  fhu_stop_flag;
-	u8  hold_mode;
+	u8  hold_mode;                  /* 1: feed motor left energised after its move */
+	u8  hold_current_mark;          /* 1: lower the feed current to the hold current */
 	u8  eject_flag;
 	u8  svc_dir;
 	u8  svc_target;
