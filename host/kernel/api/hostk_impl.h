@@ -435,6 +435,8 @@ struct reserved_mem *of_reserved_mem_lookup(struct device_node *np);
 struct gpio_desc *gpiod_get(struct device *dev, const char *con_id, enum gpiod_flags flags);
 struct gpio_desc *gpiod_get_optional(struct device *dev, const char *con_id,
 				     enum gpiod_flags flags);
+struct gpio_desc *gpiod_get_from_of_node(const struct device_node *node, const char *propname,
+					 int index, enum gpiod_flags flags, const char *label);
 struct gpio_desc *devm_gpiod_get(struct device *dev, const char *con_id,
 				 enum gpiod_flags flags);
 struct gpio_desc *devm_gpiod_get_optional(struct device *dev, const char *con_id,
