@@ -253,8 +253,10 @@ err_reserved:
 }
 
 /*
- * The loop thread ends first; then the cut timer and every motor output and
- * channel interrupt are stopped, so nothing runs while the rest is freed.
+ * The device node and the character device go first, so that no file
+ * operation runs or starts while the rest is freed (files still open get
+ * -ENODEV); then the loop thread ends, and the cut timer and every motor
+ * output and channel interrupt are stopped before anything is freed.
  */
 static int enc_pwm_remove(struct platform_device *pdev)
 {
@@ -263,6 +265,7 @@ static int enc_pwm_remove(struct platform_device *pdev)
 	pr_info("enc irq1:%d,enc irq1:%d,mem start:%x,mem end:%x,base:%x\n", encdev->enc_irq,
 		encdev->pwm_irq, encdev->mem_start, encdev->mem_end, (u32)(uintptr_t)encdev->base);
 
+	encpwm_chrdev_destroy();
 	WRITE_ONCE(encdev->stop, 1);
 	kthread_stop(encdev->loop);
 
@@ -283,7 +286,6 @@ static int enc_pwm_remove(struct platform_device *pdev)
 
 	encpwm_lines_free();
 
-	encpwm_chrdev_destroy();
 	platform_set_drvdata(pdev, NULL);
 	kfree(encdev);
 	pr_info("enc_pwm remove\n");
