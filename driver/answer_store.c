@@ -74,7 +74,7 @@ static bool answer_store_other_ready_locked(const struct answer_store *store)
 /* Caller holds g_pwmio_read_lock: store's answer is taken or gone. */
 static void answer_store_unready_locked(struct answer_store *store)
 {
-	store->ready = false;
+	WRITE_ONCE(store->ready, false);
 	if (printer_info && !answer_store_other_ready_locked(store))
 		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_NONE);
 }
@@ -145,7 +145,7 @@ static void answer_store_put_locked(struct answer_store *store, const u8 *data, 
 /* Caller holds g_pwmio_read_lock and has reserved the room. */
 static void answer_store_mark_locked(struct answer_store *store)
 {
-	store->ready = true;
+	WRITE_ONCE(store->ready, true);
 	if (printer_info)
 		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_STORE);
 }

@@ -45,7 +45,7 @@ bool encpwm_dev_enter(void)
 	bool in;
 
 	spin_lock_irqsave(&g_encpwm_users_lock, flags);
-	in = !g_encpwm_gone;
+	in = !READ_ONCE(g_encpwm_gone);
 	if (in)
 		g_encpwm_users++;
 	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
@@ -305,7 +305,7 @@ static void encpwm_dev_gone(void)
 	unsigned long flags;
 
 	spin_lock_irqsave(&g_encpwm_users_lock, flags);
-	g_encpwm_gone = true;
+	WRITE_ONCE(g_encpwm_gone, true);
 	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
 	wait_event(g_encpwm_users_wq, encpwm_dev_idle());
 }

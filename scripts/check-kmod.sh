@@ -151,4 +151,5 @@ for arch in $arches; do
     *) fail "unknown build $arch" ;;
   esac
 done
-( IFS=';'; echo "check-kmod: mechdrive.ko built with W=1, no warnings: ${summary[*]}" )
+joined=$(printf '; %s' "${summary[@]}")
+echo "check-kmod: mechdrive.ko built with W=1, no warnings: ${joined#; }"

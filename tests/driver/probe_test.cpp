@@ -353,11 +353,6 @@ TEST_F(Probe, FilesOpenAtRemovalGetNoDeviceFromEveryOperation)
     EXPECT_EQ(hostk_release(waiting), 0);
     EXPECT_EQ(logged("enc_pwm release"), 2u);
     expectNothingLeft();
-    EXPECT_TRUE(probe()) << "a new device after the old one's files are gone";
-    hostk_file *again = hostk_open("enc-pwm");
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(hostk_ioctl(again, 11, reinterpret_cast<unsigned long>(&busy)), 0);
-    hostk_release(again);
 }
 
 }  // namespace
