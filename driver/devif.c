@@ -298,7 +298,7 @@ err_region:
 /*
  * No new operation gets in once this returns, and none is still running.
  * Those that run see the mark and end early (a read waiting for an answer
- * stops waiting).
+ * stops waiting, a poller wakes up to the error).
  */
 static void encpwm_dev_gone(void)
 {
@@ -307,6 +307,8 @@ static void encpwm_dev_gone(void)
 	spin_lock_irqsave(&g_encpwm_users_lock, flags);
 	WRITE_ONCE(g_encpwm_gone, true);
 	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
+	/* pollers look again and find the device gone */
+	wake_up_interruptible_all(&g_WaitQueue_read);
 	wait_event(g_encpwm_users_wq, encpwm_dev_idle());
 }
 

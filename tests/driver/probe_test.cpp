@@ -331,9 +331,13 @@ TEST_F(Probe, FilesOpenAtRemovalGetNoDeviceFromEveryOperation)
         uint8_t answer[16];
         readResult = long(hostk_read(waiting, answer, sizeof(answer)));
     });
+    std::atomic<unsigned> pollResult{0};
+    std::thread poller([&] { pollResult = hostk_poll_wait(file, 5000); });
     ASSERT_TRUE(waitLogged("dev_read:  read length"));
     removeDriver();
     reader.join();
+    poller.join();
+    EXPECT_EQ(pollResult, unsigned(POLLERR | POLLHUP)) << "a waiting poller wakes up";
     hostk_clock_set_speed(20.0);
     EXPECT_EQ(readResult, -ENODEV);
     EXPECT_EQ(logged("dev_read is failed (Timeout)"), 0u);
