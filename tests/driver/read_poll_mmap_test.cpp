@@ -341,6 +341,33 @@ TEST_F(DeviceTest, AReadDoesNotTakeAnotherFilesAnswer)
     EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
 }
 
+// A store that cannot grow loses the answer whole, says so, and leaves the
+// other file's copy and its own earlier bytes as they were.
+TEST_F(DeviceTest, AnAnswerThatFindsNoRoomIsLoggedAndTheOtherFileStillGetsIt)
+{
+    hostk_file *tool = hostk_open("enc-pwm");
+    ASSERT_NE(tool, nullptr);
+    std::vector<uint8_t> big(5000, 0x5A);
+
+    hostk_slab_fail_next(8192);          // the first store to grow finds no memory
+    EXPECT_EQ(drv_response_set(9, big.data(), uint32_t(big.size())), 0);
+    EXPECT_EQ(logged("[PWM][ERROR] answer 9 of 5000 bytes lost for 1 of 2 open files"), 1u);
+
+    std::vector<uint8_t> buf(8192);
+    ptrdiff_t got[2] = {hostk_read(tool, buf.data(), buf.size()), ptrdiff_t(read(8192).size())};
+    std::sort(got, got + 2);
+    EXPECT_EQ(got[0], 0) << "the file that lost it has nothing to read";
+    EXPECT_EQ(got[1], 7 + 5000);
+
+    // lost for the only file (which has grown to 8192 bytes): the call reports it
+    EXPECT_EQ(hostk_release(tool), 0);
+    big.resize(9000);
+    hostk_slab_fail_next(16384);
+    EXPECT_EQ(drv_response_set(9, big.data(), uint32_t(big.size())), -ENOMEM);
+    EXPECT_EQ(logged("[PWM][ERROR] answer 9 of 9000 bytes lost for 1 of 1 open files"), 1u);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+}
+
 TEST_F(DeviceTest, WithNoFileOpenAFramedAnswerIsLogged)
 {
     hostk_release(m_file);

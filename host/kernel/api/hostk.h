@@ -174,6 +174,10 @@ bool hostk_platform_device_is_bound(const struct hostk_pdev *dev);
 void hostk_uaccess_set_fault(const void *addr, size_t len);
 void hostk_uaccess_clear_fault(void);
 
+/* ---- memory allocation --------------------------------------------------- */
+/* The next kmalloc or krealloc of at least min_size bytes fails (once). */
+void hostk_slab_fail_next(size_t min_size);
+
 /* ---- DMA memory -------------------------------------------------------- */
 /*
  * dma_alloc_coherent() backs each buffer with a memfd mapped below 4 GiB and
