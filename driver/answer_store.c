@@ -2,11 +2,18 @@
 /*
  * answer_store.c - the bytes that read() hands to the print server.
  *
- * A growable byte queue created by open() and freed by release(). Appends
- * come from the write path (the media answer) and from pwm_io_response_set;
- * readers take the oldest bytes first. Every change happens under
- * g_pwmio_read_lock, so growing allocates atomically, and bytes are copied to
- * user space only after the lock is dropped.
+ * Each open file has its own growable byte queue, created by open() and
+ * freed by its release(), so that a second opener (a service tool next to
+ * the print server) neither replaces nor frees what the first one reads. The
+ * answer to a record goes to the file that wrote the record; a framed answer
+ * of the driver's own (pwm_io_response_set) goes to every open file. Readers
+ * take the oldest bytes first. Every change happens under g_pwmio_read_lock,
+ * so growing allocates atomically, and bytes are copied to user space only
+ * after the lock is dropped.
+ *
+ * response_ready in the shared block says that some file has an answer
+ * waiting; each store keeps its own mark, and a read clears the block's byte
+ * only when no other file's answer is still waiting.
  */
 #include <linux/kernel.h>
 #include <linux/slab.h>
@@ -18,63 +25,87 @@
 #define ANSWER_STORE_INITIAL    4096
 
 struct answer_store {
+	struct answer_store *next;      /* the open files' stores */
 	u8 *data;
 	size_t pending;
 	size_t capacity;
+	bool ready;                     /* an answer came since this file's last read */
 };
 
-static struct answer_store *g_answer_store;
+static struct answer_store *g_answer_stores;
 
 DEFINE_SPINLOCK(g_pwmio_read_lock);
 DECLARE_WAIT_QUEUE_HEAD(g_WaitQueue_read);
 DECLARE_WAIT_QUEUE_HEAD(g_WaitQueue_write);
 
-int answer_store_create(void)
+struct answer_store *answer_store_open(void)
 {
 	struct answer_store *store;
 	unsigned long flags;
 
 	store = kzalloc(sizeof(*store), GFP_KERNEL);
 	if (!store)
-		return -ENOMEM;
+		return NULL;
 	store->data = kzalloc(ANSWER_STORE_INITIAL, GFP_KERNEL);
 	if (!store->data) {
 		kfree(store);
-		return -ENOMEM;
+		return NULL;
 	}
 	store->capacity = ANSWER_STORE_INITIAL;
 
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	swap(store, g_answer_store);
+	store->next = g_answer_stores;
+	g_answer_stores = store;
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
-
-	/* a second open replaces the store of the first */
-	if (store) {
-		kfree(store->data);
-		kfree(store);
-	}
-	return 0;
+	return store;
 }
 
-void answer_store_destroy(void)
+/* Caller holds g_pwmio_read_lock. */
+static bool answer_store_other_ready_locked(const struct answer_store *store)
 {
-	struct answer_store *store;
+	const struct answer_store *s;
+
+	for (s = g_answer_stores; s; s = s->next)
+		if (s != store && s->ready)
+			return true;
+	return false;
+}
+
+/* Caller holds g_pwmio_read_lock: store's answer is taken or gone. */
+static void answer_store_unready_locked(struct answer_store *store)
+{
+	WRITE_ONCE(store->ready, false);
+	if (printer_info && !answer_store_other_ready_locked(store))
+		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_NONE);
+}
+
+void answer_store_close(struct answer_store *store)
+{
+	struct answer_store **pp;
 	unsigned long flags;
 
+	if (!store)
+		return;
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	store = g_answer_store;
-	g_answer_store = NULL;
+	for (pp = &g_answer_stores; *pp; pp = &(*pp)->next) {
+		if (*pp == store) {
+			*pp = store->next;
+			break;
+		}
+	}
+	/* an answer nobody will read no longer marks the block */
+	if (store->ready && printer_info &&
+	    READ_ONCE(printer_info->response_ready) == PI_RESPONSE_STORE)
+		answer_store_unready_locked(store);
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 
-	if (store) {
-		kfree(store->data);
-		kfree(store);
-	}
+	kfree(store->data);
+	kfree(store);
 }
 
-bool answer_store_exists(void)
+bool answer_store_ready(struct answer_store *store)
 {
-	return READ_ONCE(g_answer_store) != NULL;
+	return store && READ_ONCE(store->ready);
 }
 
 /*
@@ -111,25 +142,38 @@ static void answer_store_put_locked(struct answer_store *store, const u8 *data, 
 	pr_info("[RINGBUF] counter = %d, size = %d \n", (int)store->pending, (int)len);
 }
 
+/* Caller holds g_pwmio_read_lock and has reserved the room. */
+static void answer_store_mark_locked(struct answer_store *store)
+{
+	WRITE_ONCE(store->ready, true);
+	if (printer_info)
+		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_STORE);
+}
+
 /*
  * Appends an answer and marks it readable in the same locked step, so that a
  * reader never sees response_ready set with the bytes not yet there, nor
- * clears it after bytes it has not taken.
+ * clears it after bytes it has not taken. An answer that finds no room is
+ * dropped whole and logged.
  */
-int answer_store_append(const u8 *data, size_t len)
+int answer_store_append(struct answer_store *store, const u8 *data, size_t len)
 {
 	unsigned long flags;
 	int ret = -ENODEV;
 
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (g_answer_store) {
-		ret = answer_store_reserve_locked(g_answer_store, len);
+	if (store) {
+		ret = answer_store_reserve_locked(store, len);
 		if (!ret) {
-			answer_store_put_locked(g_answer_store, data, len);
-			WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_STORE);
+			answer_store_put_locked(store, data, len);
+			answer_store_mark_locked(store);
 		}
 	}
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
+	if (ret == -ENODEV)
+		pr_err("[PWM][ERROR] PWM Port not opened!\n");
+	else if (ret)
+		pr_err("[PWM][ERROR] answer of %d bytes lost (%d)\n", (int)len, ret);
 	return ret;
 }
 
@@ -144,14 +188,14 @@ static size_t answer_store_take_locked(struct answer_store *store, u8 *buf, size
 	return n;
 }
 
-size_t answer_store_take(u8 *buf, size_t count)
+size_t answer_store_take(struct answer_store *store, u8 *buf, size_t count)
 {
 	unsigned long flags;
 	size_t n = 0;
 
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (g_answer_store && buf)
-		n = answer_store_take_locked(g_answer_store, buf, count);
+	if (store && buf)
+		n = answer_store_take_locked(store, buf, count);
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 	return n;
 }
@@ -160,11 +204,11 @@ size_t answer_store_take(u8 *buf, size_t count)
  * The bytes for user space go through a bounce buffer: copy_to_user may
  * fault and sleep, which it must not do under the spinlock. The buffer is
  * sized outside the lock and the bytes are taken under it, again if an append
- * came in between. A read clears response_ready whether or not it found
- * bytes. Bytes are taken even when the caller's buffer faults; the read then
- * fails with -EFAULT.
+ * came in between. A read takes the file's answer mark whether or not it
+ * found bytes. Bytes are taken even when the caller's buffer faults; the read
+ * then fails with -EFAULT.
  */
-ssize_t answer_store_take_to_user(u8 __user *buf, size_t count)
+ssize_t answer_store_take_to_user(struct answer_store *store, u8 __user *buf, size_t count)
 {
 	unsigned long flags;
 	size_t want, size = 0, n = 0, left = 0;
@@ -172,14 +216,12 @@ ssize_t answer_store_take_to_user(u8 __user *buf, size_t count)
 
 	for (;;) {
 		spin_lock_irqsave(&g_pwmio_read_lock, flags);
-		want = g_answer_store && buf ? min(count, g_answer_store->pending) : 0;
+		want = buf ? min(count, store->pending) : 0;
 		if (want <= size) {
-			if (g_answer_store) {
-				if (want)
-					n = answer_store_take_locked(g_answer_store, bounce, want);
-				left = g_answer_store->pending;
-				WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_NONE);
-			}
+			if (want)
+				n = answer_store_take_locked(store, bounce, want);
+			left = store->pending;
+			answer_store_unready_locked(store);
 			spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 			break;
 		}
@@ -208,42 +250,53 @@ ssize_t answer_store_take_to_user(u8 __user *buf, size_t count)
 	return n;
 }
 
-bool answer_store_pending(void)
+bool answer_store_pending(struct answer_store *store)
 {
 	unsigned long flags;
 	bool pending = false;
 
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (g_answer_store)
-		pending = g_answer_store->pending != 0;
+	if (store)
+		pending = store->pending != 0;
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 	return pending;
 }
 
+/*
+ * A framed answer of the driver's own goes to every open file. A file whose
+ * store cannot grow loses it, and that is logged; the others still get it.
+ */
 int pwm_io_response_set(u8 code, const void *payload, u32 len)
 {
 	u8 head[7] = { 0x55, 0xAA, code, len & 0xff, (len >> 8) & 0xff,
 		       (len >> 16) & 0xff, (len >> 24) & 0xff };
+	struct answer_store *store;
 	unsigned long flags;
-	int ret;
+	int delivered = 0, lost = 0;
 
 	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (!g_answer_store) {
-		spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
-		pr_err("[PWM][ERROR] PWM Port not opened!\n");
-		return -ENODEV;
-	}
-	/* head and payload go in whole or not at all */
-	ret = answer_store_reserve_locked(g_answer_store, sizeof(head) + len);
-	if (!ret) {
-		answer_store_put_locked(g_answer_store, head, sizeof(head));
+	for (store = g_answer_stores; store; store = store->next) {
+		/* head and payload go in whole or not at all */
+		if (answer_store_reserve_locked(store, sizeof(head) + len)) {
+			lost++;
+			continue;
+		}
+		answer_store_put_locked(store, head, sizeof(head));
 		if (len)
-			answer_store_put_locked(g_answer_store, payload, len);
-		WRITE_ONCE(printer_info->response_ready, PI_RESPONSE_STORE);
+			answer_store_put_locked(store, payload, len);
+		answer_store_mark_locked(store);
+		delivered++;
 	}
 	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
 
-	if (!ret)
+	if (!delivered && !lost) {
+		pr_err("[PWM][ERROR] PWM Port not opened!\n");
+		return -ENODEV;
+	}
+	if (lost)
+		pr_err("[PWM][ERROR] answer %d of %d bytes lost for %d of %d open files\n", code,
+		       (int)len, lost, lost + delivered);
+	if (delivered)
 		wake_up_interruptible(&g_WaitQueue_read);
-	return ret;
+	return delivered ? 0 : -ENOMEM;
 }

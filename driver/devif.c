@@ -3,8 +3,11 @@
  * devif.c - the character device /dev/enc-pwm: open, release, the answer
  * reads, poll and the memory map of the shared block and the print buffers.
  *
- * Limitations: the device keeps one answer store; it is meant to be opened
- * by one process (the print server) for that process's lifetime.
+ * Every open file has its own answer store (answer_store.c). A file may
+ * outlive the device: removal takes the node and the character device away
+ * first, and from then on every operation on a file still open fails with
+ * -ENODEV (poll reports an error and hang-up); only its release still runs,
+ * and frees the file's store.
  */
 #include <linux/kernel.h>
 #include <linux/module.h>
@@ -26,36 +29,101 @@ static struct cdev g_encpwm_cdev;
 static struct class *g_encpwm_class;
 static struct device *g_encpwm_device;
 
-int dev_open(struct inode *inode, struct file *file)
+/*
+ * Operations in progress on the device, and whether it is gone. Removal marks
+ * it gone and waits until every operation that got in has left, before it
+ * frees what they use.
+ */
+static DEFINE_SPINLOCK(g_encpwm_users_lock);
+static DECLARE_WAIT_QUEUE_HEAD(g_encpwm_users_wq);
+static unsigned int g_encpwm_users;
+static bool g_encpwm_gone = true;
+
+bool encpwm_dev_enter(void)
 {
-	pr_info("enc_pwm open\n");
-	BrushDC_Init();
-	Debug_Data_Init();
-	return answer_store_create();
+	unsigned long flags;
+	bool in;
+
+	spin_lock_irqsave(&g_encpwm_users_lock, flags);
+	in = !READ_ONCE(g_encpwm_gone);
+	if (in)
+		g_encpwm_users++;
+	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
+	return in;
 }
 
+void encpwm_dev_leave(void)
+{
+	unsigned long flags;
+	bool last;
+
+	spin_lock_irqsave(&g_encpwm_users_lock, flags);
+	last = --g_encpwm_users == 0;
+	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
+	if (last)
+		wake_up(&g_encpwm_users_wq);
+}
+
+static bool encpwm_dev_idle(void)
+{
+	unsigned long flags;
+	bool idle;
+
+	spin_lock_irqsave(&g_encpwm_users_lock, flags);
+	idle = g_encpwm_users == 0;
+	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
+	return idle;
+}
+
+static void encpwm_dev_gone(void);
+
+int dev_open(struct inode *inode, struct file *file)
+{
+	struct answer_store *store;
+
+	if (!encpwm_dev_enter())
+		return -ENODEV;
+	pr_info("enc_pwm open\n");
+	store = answer_store_open();
+	if (store) {
+		BrushDC_Init();
+		Debug_Data_Init();
+		file->private_data = store;
+	}
+	encpwm_dev_leave();
+	return store ? 0 : -ENOMEM;
+}
+
+/* Runs also after removal: the file's store is all it touches. */
 int dev_release(struct inode *inode, struct file *file)
 {
-	answer_store_destroy();
+	answer_store_close(file->private_data);
+	file->private_data = NULL;
 	pr_info("enc_pwm release\n");
 	return 0;
 }
 
-ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
+static ssize_t enc_pwm_read(struct file *file, char __user *buf, size_t count)
 {
 	const size_t cma_copy_len = offsetof(struct printer_info, rsv28) -
 				    offsetof(struct printer_info, cma_copy_p_addr);
+	struct answer_store *store = file->private_data;
 	u8 ready = 0;
 	ssize_t taken;
 	size_t n;
 	int i;
 
-	pr_notice("%s:  read length :%d,%d\n", __func__, (int)READ_ONCE(g_tick_count), (int)count);
-
+	/*
+	 * Answer bytes waiting for another open file are not this file's: it
+	 * waits for its own.
+	 */
 	for (i = 0; i < READ_POLLS; i++) {
 		ready = READ_ONCE(printer_info->response_ready);
-		if (ready)
+		if (ready && (ready != PI_RESPONSE_STORE || answer_store_ready(store)))
 			break;
+		ready = 0;
+		if (READ_ONCE(g_encpwm_gone))
+			return -ENODEV;
 		/* msleep() would round 10 ms up to two jiffies */
 		usleep_range(READ_POLL_US, READ_POLL_US + 500);
 	}
@@ -74,31 +142,48 @@ ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
 		return n;
 	}
 
-	if (!answer_store_exists()) {
+	if (!store) {
 		pr_err("[PWM][ERROR] READ PWM Port not opened2!\n");
 		return 0;
 	}
-	taken = answer_store_take_to_user((u8 __user *)buf, count);
+	taken = answer_store_take_to_user(store, (u8 __user *)buf, count);
 	if (taken < 0)
 		return taken;
 	pr_info("[PWM] enc_pwm read end:%d,%d\n", (int)READ_ONCE(g_tick_count), (int)taken);
 	return taken;
 }
 
+ssize_t dev_read(struct file *file, char __user *buf, size_t count, loff_t *pos)
+{
+	ssize_t ret;
+
+	if (!encpwm_dev_enter())
+		return -ENODEV;
+	pr_notice("%s:  read length :%d,%d\n", __func__, (int)READ_ONCE(g_tick_count), (int)count);
+	ret = enc_pwm_read(file, buf, count);
+	encpwm_dev_leave();
+	return ret;
+}
+
 __poll_t dev_poll(struct file *file, poll_table *wait)
 {
+	__poll_t mask = 0;
+
+	if (!encpwm_dev_enter())
+		return POLLERR | POLLHUP;
 	poll_wait(file, &g_WaitQueue_read, wait);
 	poll_wait(file, &g_WaitQueue_write, wait);
 	if (READ_ONCE(printer_info->response_ready))
-		return POLLIN | POLLRDNORM;
-	return 0;
+		mask = POLLIN | POLLRDNORM;
+	encpwm_dev_leave();
+	return mask;
 }
 
 /*
  * Offset 0 maps the shared block uncached, so both sides see each other's
  * stores at once; other offsets map the print buffers cached for speed.
  */
-int dev_mmap(struct file *file, struct vm_area_struct *vma)
+static int enc_pwm_mmap(struct file *file, struct vm_area_struct *vma)
 {
 	unsigned long offset = vma->vm_pgoff << PAGE_SHIFT;
 	unsigned long length = vma->vm_end - vma->vm_start;
@@ -136,6 +221,17 @@ int dev_mmap(struct file *file, struct vm_area_struct *vma)
 	return 0;
 }
 
+int dev_mmap(struct file *file, struct vm_area_struct *vma)
+{
+	int ret;
+
+	if (!encpwm_dev_enter())
+		return -ENODEV;
+	ret = enc_pwm_mmap(file, vma);
+	encpwm_dev_leave();
+	return ret;
+}
+
 static const struct file_operations enc_pwm_fops = {
 	.owner = THIS_MODULE,
 	.read = dev_read,
@@ -161,6 +257,7 @@ int encpwm_chrdev_create(void)
 		pr_alert("alloc_chrdev_region failed\n");
 		return ret;
 	}
+	WRITE_ONCE(g_encpwm_gone, false);
 	cdev_init(&g_encpwm_cdev, &enc_pwm_fops);
 	g_encpwm_cdev.owner = THIS_MODULE;
 	ret = cdev_add(&g_encpwm_cdev, g_encpwm_devt, 1);
@@ -192,18 +289,41 @@ err_cdev:
 	cdev_del(&g_encpwm_cdev);
 err_region:
 	unregister_chrdev_region(g_encpwm_devt, 1);
+	encpwm_dev_gone();
 	g_encpwm_class = NULL;
 	g_encpwm_device = NULL;
 	return ret;
 }
 
+/*
+ * No new operation gets in once this returns, and none is still running.
+ * Those that run see the mark and end early (a read waiting for an answer
+ * stops waiting, a poller wakes up to the error).
+ */
+static void encpwm_dev_gone(void)
+{
+	unsigned long flags;
+
+	spin_lock_irqsave(&g_encpwm_users_lock, flags);
+	WRITE_ONCE(g_encpwm_gone, true);
+	spin_unlock_irqrestore(&g_encpwm_users_lock, flags);
+	/* pollers look again and find the device gone */
+	wake_up_interruptible_all(&g_WaitQueue_read);
+	wait_event(g_encpwm_users_wq, encpwm_dev_idle());
+}
+
+/*
+ * The node and the character device go first, so that nothing can open the
+ * device while the rest of it is taken down; files still open are cut off.
+ */
 void encpwm_chrdev_destroy(void)
 {
 	if (!g_encpwm_class)
 		return;
 	device_destroy(g_encpwm_class, g_encpwm_devt);
-	class_destroy(g_encpwm_class);
 	cdev_del(&g_encpwm_cdev);
+	encpwm_dev_gone();
+	class_destroy(g_encpwm_class);
 	unregister_chrdev_region(g_encpwm_devt, 1);
 	g_encpwm_class = NULL;
 	g_encpwm_device = NULL;

@@ -4,7 +4,9 @@
  *
  * Each line comes from the device-tree property "<name>-gpio" of the node and
  * is requested under its label; lines 0..28 are outputs, requested low, the
- * rest inputs. Values are raw levels: the LEDs and the pen supply "ink-pwr"
+ * rest inputs. A consumer takes its name from the lookup's con_id, the
+ * property name: newer kernels rename it afterwards, while 4.19, which has
+ * no call for that, takes the line by its property with the label at once. Values are raw levels: the LEDs and the pen supply "ink-pwr"
  * are active low, and their callers write 0 to switch them on.
  *
  * Limitations: a line that is not held (before probe, after removal) reads 0
@@ -111,6 +113,23 @@ static void encpwm_lines_log_numbers(struct device *dev, const int *numbers)
 			(unsigned long)numbers[logged[i].line]);
 }
 
+static struct gpio_desc *encpwm_line_take(struct device *dev, const struct encpwm_line_desc *line,
+					 enum gpiod_flags flags)
+{
+#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 0, 0)
+	struct gpio_desc *desc = gpiod_get(dev, line->name, flags);
+
+	if (!IS_ERR(desc))
+		gpiod_set_consumer_name(desc, line->label);
+	return desc;
+#else
+	char prop[32];
+
+	snprintf(prop, sizeof(prop), "%s-gpio", line->name);
+	return gpiod_get_from_of_node(dev->of_node, prop, 0, flags, line->label);
+#endif
+}
+
 /*
  * Takes all 54 lines, outputs driven low. Every line that cannot be taken is
  * logged with its label; then none is kept and the first error is returned,
@@ -123,7 +142,7 @@ int encpwm_lines_request(struct device *dev, int *numbers)
 
 	for (i = 0; i < LINE_COUNT; i++) {
 		enum gpiod_flags flags = i <= LINE_LAST_OUTPUT ? GPIOD_OUT_LOW : GPIOD_IN;
-		struct gpio_desc *desc = gpiod_get(dev, encpwm_line_table[i].name, flags);
+		struct gpio_desc *desc = encpwm_line_take(dev, &encpwm_line_table[i], flags);
 
 		if (IS_ERR(desc)) {
 			numbers[i] = (int)PTR_ERR(desc);
@@ -133,9 +152,6 @@ int encpwm_lines_request(struct device *dev, int *numbers)
 				status = (int)PTR_ERR(desc);
 			continue;
 		}
-#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 0, 0)
-		gpiod_set_consumer_name(desc, encpwm_line_table[i].label);
-#endif
 		numbers[i] = desc_to_gpio(desc);
 		encpwm_lines[i] = desc;
 	}

@@ -169,7 +169,7 @@ static long put_u32(void __user *argp, u32 value)
 	return copy_to_user(argp, &value, sizeof(value)) ? -EFAULT : 0;
 }
 
-long dev_ioctl(struct file *file, unsigned int cmd, unsigned long arg)
+static long enc_pwm_ioctl(struct file *file, unsigned int cmd, unsigned long arg)
 {
 	void __user *argp = (void __user *)arg;
 	struct sensor_answer sensors;
@@ -230,4 +230,15 @@ long dev_ioctl(struct file *file, unsigned int cmd, unsigned long arg)
 	default:
 		return -ENOTTY;
 	}
+}
+
+long dev_ioctl(struct file *file, unsigned int cmd, unsigned long arg)
+{
+	long ret;
+
+	if (!encpwm_dev_enter())
+		return -ENODEV;
+	ret = enc_pwm_ioctl(file, cmd, arg);
+	encpwm_dev_leave();
+	return ret;
 }

@@ -111,13 +111,16 @@ extern spinlock_t g_pwmio_read_lock;
 extern wait_queue_head_t g_WaitQueue_read;
 extern wait_queue_head_t g_WaitQueue_write;
 
-int answer_store_create(void);
-void answer_store_destroy(void);
-bool answer_store_exists(void);
-int answer_store_append(const u8 *data, size_t len);
-ssize_t answer_store_take_to_user(u8 __user *buf, size_t count);
-size_t answer_store_take(u8 *buf, size_t count);
-bool answer_store_pending(void);
+struct answer_store;
+
+/* one store per open file, in file->private_data */
+struct answer_store *answer_store_open(void);
+void answer_store_close(struct answer_store *store);
+bool answer_store_ready(struct answer_store *store);
+int answer_store_append(struct answer_store *store, const u8 *data, size_t len);
+ssize_t answer_store_take_to_user(struct answer_store *store, u8 __user *buf, size_t count);
+size_t answer_store_take(struct answer_store *store, u8 *buf, size_t count);
+bool answer_store_pending(struct answer_store *store);
 int pwm_io_response_set(u8 code, const void *payload, u32 len);
 
 /* ---- records.c, ioctl.c, devif.c: the device ----------------------------- */
@@ -132,6 +135,8 @@ int dev_release(struct inode *inode, struct file *file);
 
 int encpwm_chrdev_create(void);
 void encpwm_chrdev_destroy(void);
+bool encpwm_dev_enter(void);
+void encpwm_dev_leave(void);
 
 int print_work(struct usb_page_header *header);
 void enc_pwm_set_usb_cut_mode(int mode, int pages);
@@ -230,7 +235,8 @@ struct Motor {
 	u16 fhu_top;
 	u16 fhu_decel;
 	u8  fhu_stop_flag;
-	u8  hold_mode;
+	u8  hold_mode;                  /* 1: feed motor left energised after its move */
+	u8  hold_current_mark;          /* 1: lower the feed current to the hold current */
 	u8  eject_flag;
 	u8  svc_dir;
 	u8  svc_target;

@@ -24,12 +24,6 @@
 #include <linux/slab.h>
 #include <linux/timer.h>
 #include <linux/dma-mapping.h>
-#if LINUX_VERSION_CODE >= KERNEL_VERSION(5, 10, 0)
-#include <linux/dma-map-ops.h>
-#else
-#include <linux/dma-contiguous.h>
-#endif
-#include <linux/cma.h>
 
 #include "mechdrive.h"
 
@@ -48,21 +42,31 @@ MODULE_DEVICE_TABLE(of, enc_pwm_of_match);
 
 static bool g_reserved_mem;
 
-/* Size of the contiguous-memory pool that serves dev: its own, else the default. */
+/*
+ * Size of the device's own reserved area, the node's "memory-region". The
+ * kernel keeps its contiguous-memory pools to itself (neither cma_get_size()
+ * nor the default area is exported to modules), so the node is all a module
+ * can ask; a device without its own area reports none.
+ */
 unsigned long dma_get_cma_size_int_byte(struct device *dev)
 {
-	struct cma *cma;
+	struct device_node *np;
+	struct reserved_mem *rmem = NULL;
 
 	if (!dev) {
 		pr_err("CMA:NULL DEV\n");
 		return 0;
 	}
-	cma = dev_get_cma_area(dev);
-	if (!cma) {
+	np = of_parse_phandle(dev->of_node, "memory-region", 0);
+	if (np) {
+		rmem = of_reserved_mem_lookup(np);
+		of_node_put(np);
+	}
+	if (!rmem) {
 		pr_err("CMA:NO CMA region\n");
 		return 0;
 	}
-	return cma_get_size(cma);
+	return (unsigned long)rmem->size;
 }
 
 static void enc_pwm_log_node(struct device *dev)
@@ -249,8 +253,10 @@ err_reserved:
 }
 
 /*
- * The loop thread ends first; then the cut timer and every motor output and
- * channel interrupt are stopped, so nothing runs while the rest is freed.
+ * The device node and the character device go first, so that no file
+ * operation runs or starts while the rest is freed (files still open get
+ * -ENODEV); then the loop thread ends, and the cut timer and every motor
+ * output and channel interrupt are stopped before anything is freed.
  */
 static int enc_pwm_remove(struct platform_device *pdev)
 {
@@ -259,6 +265,7 @@ static int enc_pwm_remove(struct platform_device *pdev)
 	pr_info("enc irq1:%d,enc irq1:%d,mem start:%x,mem end:%x,base:%x\n", encdev->enc_irq,
 		encdev->pwm_irq, encdev->mem_start, encdev->mem_end, (u32)(uintptr_t)encdev->base);
 
+	encpwm_chrdev_destroy();
 	WRITE_ONCE(encdev->stop, 1);
 	kthread_stop(encdev->loop);
 
@@ -279,7 +286,6 @@ static int enc_pwm_remove(struct platform_device *pdev)
 
 	encpwm_lines_free();
 
-	encpwm_chrdev_destroy();
 	platform_set_drvdata(pdev, NULL);
 	kfree(encdev);
 	pr_info("enc_pwm remove\n");

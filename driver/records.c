@@ -206,7 +206,7 @@ static void rec_do_action(const u8 *r)
 	}
 }
 
-static void rec_media_info(void)
+static void rec_media_info(struct answer_store *answers)
 {
 	u8 answer[MEDIA_ANSWER_LEN_LONG];
 	u8 type = QA->qa[QA_PAPER_TYPE];
@@ -237,8 +237,8 @@ static void rec_media_info(void)
 		len = MEDIA_ANSWER_LEN_LONG;
 	}
 
-	/* sets response_ready with the bytes */
-	answer_store_append(answer, len);
+	/* to the file that asked; sets response_ready with the bytes */
+	answer_store_append(answers, answer, len);
 }
 
 static void rec_qa_motion(const u8 *r)
@@ -305,7 +305,7 @@ static void rec_update_swath(const u8 *r)
 	g_ariPrtSwath[index] = value;
 }
 
-static void dev_write_record(const u8 *r)
+static void dev_write_record(struct file *file, const u8 *r)
 {
 	u8 code = r[7];
 
@@ -456,7 +456,7 @@ static void dev_write_record(const u8 *r)
 		pr_info("Feed and Cut for CURL\n");
 		break;
 	case CMD_MEDIA_INFO:
-		rec_media_info();
+		rec_media_info(file->private_data);
 		break;
 	case PWMCMD_QA_MOTION:
 		rec_qa_motion(r);
@@ -512,14 +512,19 @@ ssize_t dev_write(struct file *file, const char __user *buf, size_t count, loff_
 {
 	u8 record[PWMCMD_MAX_LEN];
 	size_t n = min_t(size_t, count, sizeof(record));
+	ssize_t ret = n;
 
-	if (n == 0)
-		return 0;
-	memset(record, 0, sizeof(record));
-	if (copy_from_user(record, buf, n))
-		return -EFAULT;
-	dev_write_record(record);
-	return n;
+	if (!encpwm_dev_enter())
+		return -ENODEV;
+	if (n) {
+		memset(record, 0, sizeof(record));
+		if (copy_from_user(record, buf, n))
+			ret = -EFAULT;
+		else
+			dev_write_record(file, record);
+	}
+	encpwm_dev_leave();
+	return ret;
 }
 
 int print_work(struct usb_page_header *header)

@@ -481,9 +481,12 @@ void check_led_status(int *status_led, int *paper_led, int *ink_led)
 }
 
 /*
- * A feed motor held after its move needs only the hold current. When the
+ * A feed motor marked for it drops to the hold current, which is all a
+ * motor standing still needs. The mark is its own: hold_mode says whether
+ * the motor is energised at all and is left to the feed code. When the
  * carriage fails or jams, the feed motor is released so that the paper can
- * be pulled out by hand.
+ * be pulled out by hand, and a pending mark goes with it, since acting on it
+ * would energise the motor again.
  */
 void check_fhu_hold(u32 *last_bits)
 {
@@ -495,14 +498,15 @@ void check_fhu_hold(u32 *last_bits)
 		fhu_pwm_disable();
 		encpwm_line_set(LINE_FHU_EN, 1);
 		Motor->hold_mode = 0;
+		Motor->hold_current_mark = 0;
 		pr_err("%s:  %X Fhu motor hold to remove paper !", __func__, bits);
 		return;
 	}
-	if (Motor->hold_mode && Motor->vref > QA->fhuHoldCurrent) {
+	if (Motor->hold_current_mark && Motor->vref > QA->fhuHoldCurrent) {
 		pr_info("loop_thread : Set Hold Current\n");
 		Motor->vref = QA->fhuHoldCurrent;
 		ad8801_write(0, Motor->vref);
 		encpwm_line_set(LINE_FHU_EN, 0);
-		Motor->hold_mode = 0;
+		Motor->hold_current_mark = 0;
 	}
 }

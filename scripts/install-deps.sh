@@ -10,8 +10,20 @@ packages=(
   libqrcodegencpp-dev libv4l-dev libiw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   linux-headers-amd64 bc kmod
+  gcc-arm-linux-gnueabihf linux-source-6.1 flex bison xz-utils
   xvfb xauth fonts-noto-cjk xdotool iproute2
 )
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+# The ARM module check fetches the symbol table of Debian's armhf kernel.
+if ! dpkg --print-foreign-architectures | grep -qx armhf; then
+  echo "install-deps: adding the armhf architecture"
+  $SUDO dpkg --add-architecture armhf
+  $SUDO apt-get update -qq
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,8 +34,5 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "install-deps: installing ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -187,6 +187,7 @@ static const struct field sensor_fields[] = {
 
 static const struct field motor_fields[] = {
 	FIELD(Motor, vref), FIELD(Motor, fhu_dir), FIELD(Motor, hold_mode),
+	FIELD(Motor, hold_current_mark),
 	FIELD(Motor, svc_irq_cnt), FIELD(Motor, load_paper_flag), FIELD(Motor, svc_pos),
 };
 

@@ -5,7 +5,9 @@
 #include "board_test_support.h"
 #include "other_owner.h"
 
+#include <atomic>
 #include <cerrno>
+#include <poll.h>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -174,6 +176,12 @@ TEST_F(Probe, WithoutReservedMemoryTheRegionStillComesFromTheDefaultPool)
     ASSERT_TRUE(probe(&options));
     EXPECT_EQ(logged("printer memory resource undefined."), 1u);
     EXPECT_EQ(logged("CMA:NO CMA region"), 1u);
+    long at = logIndex("CMA:NO CMA region");
+    char line[128];
+    int level = -1;
+    ASSERT_GE(at, 0);
+    hostk_log_line(size_t(at), line, sizeof(line), &level);
+    EXPECT_EQ(level, 3);
     EXPECT_EQ(logged("printer cma memory pool size: 0 MB"), 1u);
     EXPECT_STREQ(block()->signature, "TAVOLIN TEST");
 }
@@ -300,6 +308,55 @@ TEST_F(Probe, RemovalStopsTheHardwareBeforeItFreesAnything)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(fpga_channel_pulses(1), pulses);
     EXPECT_TRUE(probe());
+}
+
+// The device is removed while files are open: from then on every operation
+// on them fails with -ENODEV, a read that waits for an answer stops waiting,
+// and their release still runs.
+TEST_F(Probe, FilesOpenAtRemovalGetNoDeviceFromEveryOperation)
+{
+    probeAndStart();
+    hostk_file *file = hostk_open("enc-pwm");
+    ASSERT_NE(file, nullptr);
+    hostk_file *waiting = hostk_open("enc-pwm");
+    ASSERT_NE(waiting, nullptr);
+    void *view = nullptr;
+    ASSERT_EQ(hostk_mmap(file, 0, PI_BLOCK_SIZE, &view), 0);
+    ASSERT_EQ(hostk_munmap(view, PI_BLOCK_SIZE), 0);
+
+    // slow time: the read's 510 ms wait outlasts the removal on any machine
+    hostk_clock_set_speed(0.1);
+    std::atomic<long> readResult{1};
+    std::thread reader([&] {
+        uint8_t answer[16];
+        readResult = long(hostk_read(waiting, answer, sizeof(answer)));
+    });
+    std::atomic<unsigned> pollResult{0};
+    std::thread poller([&] { pollResult = hostk_poll_wait(file, 5000); });
+    ASSERT_TRUE(waitLogged("dev_read:  read length"));
+    removeDriver();
+    reader.join();
+    poller.join();
+    EXPECT_EQ(pollResult, unsigned(POLLERR | POLLHUP)) << "a waiting poller wakes up";
+    hostk_clock_set_speed(20.0);
+    EXPECT_EQ(readResult, -ENODEV);
+    EXPECT_EQ(logged("dev_read is failed (Timeout)"), 0u);
+
+    uint8_t buf[PWMCMD_LEN] = {};
+    uint32_t busy = 0;
+    void *addr = nullptr;
+    EXPECT_EQ(hostk_read(file, buf, sizeof(buf)), -ENODEV);
+    EXPECT_EQ(hostk_write(file, buf, sizeof(buf)), -ENODEV);
+    EXPECT_EQ(hostk_write(file, buf, 0), -ENODEV);
+    EXPECT_EQ(hostk_ioctl(file, 11, reinterpret_cast<unsigned long>(&busy)), -ENODEV);
+    EXPECT_EQ(hostk_mmap(file, 0, PI_BLOCK_SIZE, &addr), -ENODEV);
+    EXPECT_EQ(hostk_mmap(file, 0x8000, 0x10000, &addr), -ENODEV);
+    EXPECT_EQ(hostk_poll(file), unsigned(POLLERR | POLLHUP));
+
+    EXPECT_EQ(hostk_release(file), 0);
+    EXPECT_EQ(hostk_release(waiting), 0);
+    EXPECT_EQ(logged("enc_pwm release"), 2u);
+    expectNothingLeft();
 }
 
 }  // namespace

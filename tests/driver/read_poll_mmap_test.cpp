@@ -272,15 +272,106 @@ TEST_F(DeviceTest, FramedAnswerWakesAWaitingPoller)
     EXPECT_EQ(read(64).size(), 9u);
 }
 
-TEST_F(DeviceTest, ReleaseFreesTheStoreAndAReadThenFails)
+// A service tool opens the device next to the print server: each file has
+// its own answers, and neither the other's open nor its release loses them.
+TEST_F(DeviceTest, TwoOpenersKeepTheirOwnAnswers)
 {
-    write(record(CMD_MEDIA_INFO));
-    hostk_file *second = hostk_open("enc-pwm");
-    ASSERT_NE(second, nullptr);
-    hostk_release(second);          // one store for the device: the release frees it
+    qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+    drv_set_var("g_check_paper_flag", 1);
+    ASSERT_EQ(write(record(CMD_MEDIA_INFO)), 64);
+
+    hostk_file *tool = hostk_open("enc-pwm");
+    ASSERT_NE(tool, nullptr);
+    auto toolRead = [tool](size_t count) {
+        std::vector<uint8_t> buf(count, 0xEE);
+        ptrdiff_t n = hostk_read(tool, buf.data(), buf.size());
+        buf.resize(n < 0 ? 0 : size_t(n));
+        return buf;
+    };
+
+    // the tool asks with a label paper type; each read gets its own answer
+    qa().qa[QA_PAPER_TYPE] = PAPER_GAP_LABEL;
+    auto r = record(CMD_MEDIA_INFO);
+    ASSERT_EQ(hostk_write(tool, r.data(), r.size()), 64);
+    std::vector<uint8_t> toolAnswer = toolRead(64);
+    ASSERT_EQ(toolAnswer.size(), 15u);
+    EXPECT_EQ(toolAnswer[0], 0x96);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_STORE) << "the server's answer still waits";
+
+    // a framed answer of the driver reaches both
+    uint8_t payload[2] = {1, 2};
+    EXPECT_EQ(drv_response_set(7, payload, 2), 0);
+    EXPECT_EQ(toolRead(64).size(), 9u);
+
+    // the tool leaves: the server's answers are still there, in order
+    EXPECT_EQ(hostk_release(tool), 0);
     EXPECT_EQ(logged("enc_pwm release"), 1u);
-    EXPECT_TRUE(read(64).empty());
-    EXPECT_EQ(logged("[PWM][ERROR] READ PWM Port not opened2!"), 1u);
+    std::vector<uint8_t> serverAnswer = read(64);
+    ASSERT_EQ(serverAnswer.size(), 3u + 9u);
+    EXPECT_EQ(std::vector<uint8_t>(serverAnswer.begin(), serverAnswer.begin() + 3),
+              (std::vector<uint8_t>{0x96, 1, 0}));
+    EXPECT_EQ(serverAnswer[3], 0x55);
+    EXPECT_EQ(serverAnswer[5], 7);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+    EXPECT_EQ(logged("[PWM][ERROR]"), 0u);
+}
+
+// A read waits for its own file's answer: another file's pending answer is
+// neither taken nor cleared by it.
+TEST_F(DeviceTest, AReadDoesNotTakeAnotherFilesAnswer)
+{
+    hostk_file *tool = hostk_open("enc-pwm");
+    ASSERT_NE(tool, nullptr);
+    qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+    drv_set_var("g_check_paper_flag", 1);
+    write(record(CMD_MEDIA_INFO));
+
+    std::vector<uint8_t> buf(64);
+    EXPECT_EQ(hostk_read(tool, buf.data(), buf.size()), 0);
+    EXPECT_EQ(logged("[PWM] dev_read is failed (Timeout)"), 1u);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_STORE);
+    EXPECT_EQ(hostk_poll(tool), unsigned(POLLIN | POLLRDNORM)) << "poll tells the block's flag";
+
+    // a file that leaves with an unread answer takes its mark with it
+    auto r = record(CMD_MEDIA_INFO);
+    hostk_write(tool, r.data(), r.size());
+    EXPECT_EQ(read(64), (std::vector<uint8_t>{0x96, 1, 0}));
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_STORE) << "the tool's answer is unread";
+    EXPECT_EQ(hostk_release(tool), 0);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+}
+
+// A store that cannot grow loses the answer whole, says so, and leaves the
+// other file's copy and its own earlier bytes as they were.
+TEST_F(DeviceTest, AnAnswerThatFindsNoRoomIsLoggedAndTheOtherFileStillGetsIt)
+{
+    hostk_file *tool = hostk_open("enc-pwm");
+    ASSERT_NE(tool, nullptr);
+    std::vector<uint8_t> big(5000, 0x5A);
+
+    hostk_slab_fail_next(8192);          // the first store to grow finds no memory
+    EXPECT_EQ(drv_response_set(9, big.data(), uint32_t(big.size())), 0);
+    EXPECT_EQ(logged("[PWM][ERROR] answer 9 of 5000 bytes lost for 1 of 2 open files"), 1u);
+
+    std::vector<uint8_t> buf(8192);
+    ptrdiff_t got[2] = {hostk_read(tool, buf.data(), buf.size()), ptrdiff_t(read(8192).size())};
+    std::sort(got, got + 2);
+    EXPECT_EQ(got[0], 0) << "the file that lost it has nothing to read";
+    EXPECT_EQ(got[1], 7 + 5000);
+
+    // lost for the only file (which has grown to 8192 bytes): the call reports it
+    EXPECT_EQ(hostk_release(tool), 0);
+    big.resize(9000);
+    hostk_slab_fail_next(16384);
+    EXPECT_EQ(drv_response_set(9, big.data(), uint32_t(big.size())), -ENOMEM);
+    EXPECT_EQ(logged("[PWM][ERROR] answer 9 of 9000 bytes lost for 1 of 1 open files"), 1u);
+    EXPECT_EQ(m_block->response_ready, PI_RESPONSE_NONE);
+}
+
+TEST_F(DeviceTest, WithNoFileOpenAFramedAnswerIsLogged)
+{
+    hostk_release(m_file);
+    m_file = nullptr;
     EXPECT_EQ(drv_response_set(1, nullptr, 0), -ENODEV);
     EXPECT_EQ(logged("[PWM][ERROR] PWM Port not opened!"), 1u);
 }

@@ -426,11 +426,12 @@ TEST_F(Sensors, TheFullCheckFindsAStationThatDidNotOpenAndACarriageThatDidNotLea
     }
 }
 
-TEST_F(Sensors, AHeldFeedMotorDropsToItsHoldCurrent)
+TEST_F(Sensors, AMarkedFeedMotorDropsToItsHoldCurrent)
 {
     qa().fhuHoldCurrent = 4;
     drv_line_set("fhu-en", 1);
     drv_set_motor_field("hold_mode", 1);
+    drv_set_motor_field("hold_current_mark", 1);
     drv_set_motor_field("vref", 120);
     uint32_t last = 0;
 
@@ -438,20 +439,37 @@ TEST_F(Sensors, AHeldFeedMotorDropsToItsHoldCurrent)
     EXPECT_EQ(dac_value(DAC_FEED), 4);
     EXPECT_EQ(board_output("fhu-en"), 0);
     EXPECT_EQ(drv_motor_field("vref"), 4);
+    EXPECT_EQ(drv_motor_field("hold_current_mark"), 0);
+    EXPECT_EQ(drv_motor_field("hold_mode"), 1) << "the motor is still energised";
     EXPECT_EQ(logged("loop_thread : Set Hold Current"), 1u);
 
     check_fhu_hold(&last);                      // once only
     EXPECT_EQ(dac_writes(DAC_FEED), 1u);
 
-    drv_set_motor_field("hold_mode", 1);        // already at the hold current
+    drv_set_motor_field("hold_current_mark", 1);  // already at the hold current
     drv_set_motor_field("vref", 4);
     check_fhu_hold(&last);
     EXPECT_EQ(dac_writes(DAC_FEED), 1u);
+}
 
-    drv_set_motor_field("hold_mode", 0);        // released motor: left alone
+// A motor left energised after its move keeps its run current and its
+// energised mark until something asks for the hold current.
+TEST_F(Sensors, AnEnergisedFeedMotorWithoutTheMarkIsLeftAlone)
+{
+    qa().fhuHoldCurrent = 4;
+    drv_line_set("fhu-en", 1);
+    drv_set_motor_field("hold_current_mark", 0);
     drv_set_motor_field("vref", 120);
-    check_fhu_hold(&last);
-    EXPECT_EQ(dac_writes(DAC_FEED), 1u);
+    uint32_t last = 0;
+
+    for (int hold : {1, 0}) {
+        drv_set_motor_field("hold_mode", hold);
+        check_fhu_hold(&last);
+        EXPECT_EQ(dac_writes(DAC_FEED), 0u) << hold;
+        EXPECT_EQ(drv_motor_field("vref"), 120) << hold;
+        EXPECT_EQ(drv_motor_field("hold_mode"), hold);
+        EXPECT_EQ(board_output("fhu-en"), 1) << hold;
+    }
 }
 
 TEST_F(Sensors, AJamOrCarriageErrorReleasesTheFeedMotorOnce)
@@ -468,13 +486,21 @@ TEST_F(Sensors, AJamOrCarriageErrorReleasesTheFeedMotorOnce)
     EXPECT_NE(fpga_ctrl() & FPGA_OUT(1), 0u);
 
     status().error_code_bits = ERR_PAPER_EMPTY | ERR_JAM;
+    drv_set_motor_field("hold_mode", 1);
+    drv_set_motor_field("hold_current_mark", 1);
+    drv_set_motor_field("vref", 120);
     check_fhu_hold(&last);
     EXPECT_EQ(board_output("fhu-en"), 1);
+    EXPECT_EQ(drv_motor_field("hold_mode"), 0);
+    EXPECT_EQ(drv_motor_field("hold_current_mark"), 0) << "a pending mark would energise it again";
     EXPECT_EQ(fpga_ctrl() & FPGA_OUT(1), 0u);
     EXPECT_EQ(logged("check_fhu_hold:  90 Fhu motor hold to remove paper !"), 1u);
 
-    drv_line_set("fhu-en", 0);
     check_fhu_hold(&last);                      // the same error again: no second release
+    EXPECT_EQ(board_output("fhu-en"), 1);
+    EXPECT_EQ(dac_writes(DAC_FEED), 0u);
+    drv_line_set("fhu-en", 0);
+    check_fhu_hold(&last);
     EXPECT_EQ(board_output("fhu-en"), 0);
     EXPECT_EQ(logged("Fhu motor hold to remove paper"), 1u);
 }

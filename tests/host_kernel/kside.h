@@ -129,6 +129,8 @@ unsigned int ks_plat_read_reg(unsigned long off);
 void ks_plat_set_power(int on);
 int ks_plat_read_button(void);
 int ks_plat_reserved_mem(void);
+/* Size of the region the node's "memory-region" names, 0 without one. */
+unsigned long long ks_plat_reserved_size(void);
 
 /* kside_chrdev.c */
 void ks_printk_samples(void);

@@ -39,6 +39,7 @@ static struct ks_plat *last_plat;
 static atomic_t probes, removes;
 static int last_probe_error;
 static int reserved_mem_result;
+static unsigned long long reserved_mem_size;
 
 static irqreturn_t ks_plat_isr(int irq, void *dev_id)
 {
@@ -90,6 +91,13 @@ static int ks_plat_probe(struct platform_device *pdev)
 	if (of_property_read_u32(dev->of_node, "ks,rate", &p->rate))
 		p->rate = 1000;
 	reserved_mem_result = of_reserved_mem_device_init(dev);
+	{
+		struct device_node *np = of_parse_phandle(dev->of_node, "memory-region", 0);
+		struct reserved_mem *rmem = np ? of_reserved_mem_lookup(np) : NULL;
+
+		of_node_put(np);
+		reserved_mem_size = rmem ? rmem->size : 0;
+	}
 	err = dma_set_mask_and_coherent(dev, DMA_BIT_MASK(32));
 	if (err)
 		goto fail;
@@ -191,6 +199,11 @@ int ks_plat_read_button(void)
 int ks_plat_reserved_mem(void)
 {
 	return reserved_mem_result;
+}
+
+unsigned long long ks_plat_reserved_size(void)
+{
+	return reserved_mem_size;
 }
 
 

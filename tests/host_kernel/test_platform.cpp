@@ -103,6 +103,7 @@ TEST_F(Platform, ProbeSeesResourcesAndPropertiesOfItsNode)
     EXPECT_EQ(hostk_gpio_get_output(8), 0);
     EXPECT_EQ(ks_plat_read_button(), 0);  // absent button reads 0
     EXPECT_EQ(ks_plat_reserved_mem(), -ENODEV);  // no memory-region
+    EXPECT_EQ(ks_plat_reserved_size(), 0u);
     EXPECT_EQ(hostk_log_contains("ks-plat ks1: probed, rate 2400 irq 40"), 1u);
 }
 
@@ -180,6 +181,19 @@ TEST_F(Platform, MissingIrqAndReservedMemoryAreReported)
     EXPECT_EQ(hostk_log_contains("ks6: IRQ index 0 not found"), 1u);
     EXPECT_EQ(ks_plat_rate(), 1000u);  // property absent: the driver's default
     EXPECT_EQ(ks_plat_reserved_mem(), 0);
+    EXPECT_EQ(ks_plat_reserved_size(), 0u);  // the property names no region
+}
+
+TEST_F(Platform, MemoryRegionNamesAReservedNodeWithItsSize)
+{
+    dev = hostk_platform_device_new("ks8", "tavolin,ks-test");
+    hostk_platform_add_mem(dev, kRegs, 0x100);
+    hostk_platform_add_gpio(dev, "spot-pwr-gpio", 16);
+    hostk_platform_add_reserved_mem(dev, 0x2400000);
+    ASSERT_EQ(hostk_platform_device_register(dev), 0);
+    ASSERT_TRUE(hostk_platform_device_is_bound(dev));
+    EXPECT_EQ(ks_plat_reserved_mem(), 0);
+    EXPECT_EQ(ks_plat_reserved_size(), 0x2400000u);
 }
 
 TEST_F(Platform, OtherCompatibleIsNotBound)

@@ -154,9 +154,9 @@ int hostk_platform_add_irq(struct hostk_pdev *dev, unsigned int irq);
 int hostk_platform_add_u32(struct hostk_pdev *dev, const char *property, uint32_t value);
 /* A GPIO property, e.g. "spot-pwr-gpio" or "reset-gpios", naming a line. */
 int hostk_platform_add_gpio(struct hostk_pdev *dev, const char *property, unsigned int line);
-/* A reserved-memory region ("memory-region") of size bytes: the device's
- * contiguous-memory pool once the driver attaches it with
- * of_reserved_mem_device_init(), as dev_get_cma_area()/cma_get_size() report. */
+/* A reserved-memory region of size bytes that the node's "memory-region"
+ * names: of_parse_phandle() finds its node, of_reserved_mem_lookup() its
+ * size, of_reserved_mem_device_init() attaches it to the device. */
 int hostk_platform_add_reserved_mem(struct hostk_pdev *dev, uint64_t size);
 /* Adds the device and binds it to a registered matching driver (probe). */
 int hostk_platform_device_register(struct hostk_pdev *dev);
@@ -173,6 +173,10 @@ bool hostk_platform_device_is_bound(const struct hostk_pdev *dev);
  */
 void hostk_uaccess_set_fault(const void *addr, size_t len);
 void hostk_uaccess_clear_fault(void);
+
+/* ---- memory allocation --------------------------------------------------- */
+/* The next kmalloc or krealloc of at least min_size bytes fails (once). */
+void hostk_slab_fail_next(size_t min_size);
 
 /* ---- DMA memory -------------------------------------------------------- */
 /*

@@ -138,6 +138,14 @@ struct resource {
 	unsigned long flags;
 };
 
+/* a node of /reserved-memory, as a "memory-region" phandle names it */
+struct reserved_mem {
+	const char *name;
+	unsigned long long base;
+	unsigned long long size;
+	void *priv;
+};
+
 struct platform_device {
 	const char *name;
 	int id;
@@ -418,15 +426,17 @@ struct resource *hostk_k_request_mem_region(unsigned long long start, unsigned l
 					    const char *name);
 void hostk_k_release_mem_region(unsigned long long start, unsigned long long n);
 
-/* a device's contiguous-memory pool: its reserved memory once attached */
-struct cma;
-struct cma *dev_get_cma_area(struct device *dev);
-unsigned long cma_get_size(const struct cma *cma);
+struct device_node *of_parse_phandle(const struct device_node *np, const char *phandle_name,
+				     int index);
+void of_node_put(struct device_node *node);
+struct reserved_mem *of_reserved_mem_lookup(struct device_node *np);
 
 /* gpio.c */
 struct gpio_desc *gpiod_get(struct device *dev, const char *con_id, enum gpiod_flags flags);
 struct gpio_desc *gpiod_get_optional(struct device *dev, const char *con_id,
 				     enum gpiod_flags flags);
+struct gpio_desc *gpiod_get_from_of_node(const struct device_node *node, const char *propname,
+					 int index, enum gpiod_flags flags, const char *label);
 struct gpio_desc *devm_gpiod_get(struct device *dev, const char *con_id,
 				 enum gpiod_flags flags);
 struct gpio_desc *devm_gpiod_get_optional(struct device *dev, const char *con_id,

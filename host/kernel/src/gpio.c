@@ -58,10 +58,33 @@ static void drive(struct gpio_desc *desc, int value)
 		cb(opaque, desc->line, value);
 }
 
+/* Takes line for a consumer named label, as flags set it up. */
+static struct gpio_desc *request_line(int line, const char *label, enum gpiod_flags flags)
+{
+	struct gpio_desc *desc;
+
+	if (line < 0)
+		return (struct gpio_desc *)(long)-ENOENT;
+	desc = &lines[line];
+	pthread_mutex_lock(&gpio_lock);
+	if (desc->requested) {
+		pthread_mutex_unlock(&gpio_lock);
+		return (struct gpio_desc *)(long)-EBUSY;
+	}
+	desc->requested = true;
+	snprintf(desc->label, sizeof(desc->label), "%s", label ? label : "?");
+	if ((flags & FLAGS_DIR_SET) && !(flags & FLAGS_DIR_OUT))
+		desc->output = false;
+	pthread_mutex_unlock(&gpio_lock);
+	if ((flags & FLAGS_DIR_SET) && (flags & FLAGS_DIR_OUT))
+		drive(desc, flags & FLAGS_VAL);
+	return desc;
+}
+
+/* As the kernel does, the consumer is named after con_id. */
 struct gpio_desc *gpiod_get(struct device *dev, const char *con_id, enum gpiod_flags flags)
 {
 	static const char *const suffixes[] = { "gpios", "gpio" };
-	struct gpio_desc *desc;
 	char prop[128];
 	int line = -ENOENT;
 
@@ -73,22 +96,17 @@ struct gpio_desc *gpiod_get(struct device *dev, const char *con_id, enum gpiod_f
 			snprintf(prop, sizeof(prop), "%s", suffixes[i]);
 		line = hostk_node_gpio_line(dev->of_node, prop);
 	}
-	if (line < 0)
+	return request_line(line, con_id, flags);
+}
+
+/* The line of the node's property propname itself, named label. */
+struct gpio_desc *gpiod_get_from_of_node(const struct device_node *node, const char *propname,
+					 int index, enum gpiod_flags flags, const char *label)
+{
+	hostk_k_might_sleep("gpiod_get_from_of_node");
+	if (index != 0)
 		return (struct gpio_desc *)(long)-ENOENT;
-	desc = &lines[line];
-	pthread_mutex_lock(&gpio_lock);
-	if (desc->requested) {
-		pthread_mutex_unlock(&gpio_lock);
-		return (struct gpio_desc *)(long)-EBUSY;
-	}
-	desc->requested = true;
-	snprintf(desc->label, sizeof(desc->label), "%s", con_id ? con_id : "?");
-	if ((flags & FLAGS_DIR_SET) && !(flags & FLAGS_DIR_OUT))
-		desc->output = false;
-	pthread_mutex_unlock(&gpio_lock);
-	if ((flags & FLAGS_DIR_SET) && (flags & FLAGS_DIR_OUT))
-		drive(desc, flags & FLAGS_VAL);
-	return desc;
+	return request_line(hostk_node_gpio_line(node, propname), label, flags);
 }
 
 struct gpio_desc *gpiod_get_optional(struct device *dev, const char *con_id,

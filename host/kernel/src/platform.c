@@ -8,6 +8,7 @@
  * newest first, after remove() or after a failed probe().
  */
 #include <errno.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -25,12 +26,10 @@ struct prop {
 	bool gpio;
 };
 
+/* A device's own node, or the reserved-memory node its "memory-region" names. */
 struct device_node {
 	struct hostk_pdev *pdev;
-};
-
-struct cma {
-	unsigned long size;
+	struct reserved_mem *rmem;
 };
 
 struct hostk_pdev {
@@ -43,7 +42,9 @@ struct hostk_pdev {
 	struct prop *props;
 	struct platform_driver *bound;
 	bool registered;
-	struct cma reserved;		/* the node's reserved memory, if any */
+	struct device_node reserved_node;	/* the node "memory-region" names */
+	struct reserved_mem reserved;
+	char reserved_name[64];
 	bool has_reserved;
 	bool reserved_attached;		/* by of_reserved_mem_device_init */
 };
@@ -264,7 +265,11 @@ int hostk_platform_add_reserved_mem(struct hostk_pdev *d, uint64_t size)
 	err = add_prop(d, "memory-region", 1, false);
 	if (err)
 		return err;
-	d->reserved.size = (unsigned long)size;
+	snprintf(d->reserved_name, sizeof(d->reserved_name), "%s-memory", d->name);
+	d->reserved.name = d->reserved_name;
+	d->reserved.size = size;
+	d->reserved_node.pdev = d;
+	d->reserved_node.rmem = &d->reserved;
 	d->has_reserved = true;
 	return 0;
 }
@@ -519,24 +524,31 @@ void of_reserved_mem_device_release(struct device *dev)
 		dev->of_node->pdev->reserved_attached = false;
 }
 
-struct cma *dev_get_cma_area(struct device *dev)
+struct device_node *of_parse_phandle(const struct device_node *np, const char *phandle_name,
+				     int index)
 {
-	struct hostk_pdev *d;
-
-	if (!dev || !dev->of_node)
+	if (!np || np->rmem || index != 0 || !phandle_name)
 		return NULL;
-	d = dev->of_node->pdev;
-	return d->reserved_attached ? &d->reserved : NULL;
+	if (strcmp(phandle_name, "memory-region") != 0 || !np->pdev->has_reserved)
+		return NULL;
+	return &np->pdev->reserved_node;
 }
 
-unsigned long cma_get_size(const struct cma *cma)
+void of_node_put(struct device_node *node)
 {
-	return cma->size;
+	(void)node;	/* nodes live as long as their device */
+}
+
+struct reserved_mem *of_reserved_mem_lookup(struct device_node *np)
+{
+	return np ? np->rmem : NULL;
 }
 
 const char *of_node_full_name(const struct device_node *np)
 {
-	return np ? np->pdev->name : "<no-node>";
+	if (!np)
+		return "<no-node>";
+	return np->rmem ? np->rmem->name : np->pdev->name;
 }
 
 const char *of_node_get_device_type(const struct device_node *np)

@@ -15,6 +15,24 @@ static bool zero_or_null(const void *p)
 	return (uintptr_t)p <= (uintptr_t)ZERO_SIZE_PTR_HOST;
 }
 
+/* Size at or above which the next kmalloc/krealloc fails; 0: none armed. */
+static size_t fail_at_size;
+
+void hostk_slab_fail_next(size_t min_size)
+{
+	__atomic_store_n(&fail_at_size, min_size, __ATOMIC_SEQ_CST);
+}
+
+/* Whether an allocation of size is the one armed to fail; disarms it. */
+static bool injected_failure(size_t size)
+{
+	size_t armed = __atomic_load_n(&fail_at_size, __ATOMIC_SEQ_CST);
+
+	return armed && size >= armed &&
+	       __atomic_compare_exchange_n(&fail_at_size, &armed, 0, false, __ATOMIC_SEQ_CST,
+					   __ATOMIC_SEQ_CST);
+}
+
 static void check_gfp(unsigned int flags, const char *what)
 {
 	if (flags & GFP_DIRECT_RECLAIM_HOST)
@@ -28,6 +46,8 @@ void *kmalloc(size_t size, unsigned int flags)
 	check_gfp(flags, "kmalloc with a sleeping gfp (GFP_KERNEL)");
 	if (size == 0)
 		return ZERO_SIZE_PTR_HOST;
+	if (injected_failure(size))
+		return NULL;
 	p = flags & GFP_ZERO_HOST ? calloc(1, size) : malloc(size);
 	return p;
 }
@@ -60,6 +80,8 @@ void *krealloc(const void *p, size_t new_size, unsigned int flags)
 		kfree(p);
 		return ZERO_SIZE_PTR_HOST;
 	}
+	if (injected_failure(new_size))
+		return NULL;
 	return realloc((void *)p, new_size);
 }
 
