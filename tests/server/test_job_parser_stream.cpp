@@ -121,7 +121,8 @@ TEST_F(Stream, APageInPiecesMakesExactlyOneJobAndWhatFollowsIsFrames)
     EXPECT_EQ(std::memcmp(&job->Header(), &h, sizeof(h)), 0);
     ASSERT_NE(job->m_pPageSettings, nullptr);
     EXPECT_EQ(job->m_pPageSettings->m_local_print, 1);
-    EXPECT_EQ(job->m_pPageSettings->m_image->width(), 2000);
+    // The page settings cut the page to the printable width at 300 dpi.
+    EXPECT_EQ(job->m_pPageSettings->m_image->width(), 1252);
     EXPECT_EQ(job->m_pPageSettings->m_image->height(), 1);
     qDeleteAll(jobs);
 }
