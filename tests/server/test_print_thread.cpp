@@ -3,6 +3,7 @@
 // line itself, so every step of the thread can be watched in turn.
 #include "convert_print.h"
 #include "drop_tables.h"
+#include "image_print_thread.h"
 #include "nozzle_table.h"
 #include "page_fixture.h"
 #include "poll_until.h"
@@ -291,6 +292,29 @@ TEST_F(PrintThreadTest, ConvertOnlyAndHoldWriteTheBufferButSendNothing)
         EXPECT_EQ(swathReady(p->m_buf_num), quint32(p->m_swath_count));
         EXPECT_EQ(block()->buf_info[p->m_buf_num].drop_count[1], 1u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImagePrintThread, StartsItsPrintThreadWithItsWorkBuffersAndStopsIt)
+{
+    CImagePrintThread owner;
+    ASSERT_NE(owner.Printer(), nullptr);
+    EXPECT_TRUE(pollUntil([&] { return owner.Printer()->isRunning(); }));
+    EXPECT_EQ(owner.m_ConvBufSize, size_t(3 * 1024 * 1024));
+    EXPECT_EQ(owner.m_DropBufSize, size_t(3 * 1024 * 1024));
+    EXPECT_EQ(owner.m_seamless_val, 31);
+    EXPECT_EQ(owner.m_dpi_mode, 0);
+    EXPECT_FLOAT_EQ(owner.m_gamma_value, 1.0f);
+    EXPECT_FLOAT_EQ(owner.m_balance_weight, 1.1f);
+    owner.m_pConvBuf[IMAGE_WORK_BUFFER_BYTES - 1] = 0x5A;
+    ASSERT_TRUE(owner.GrowBuffers(5 * 1024 * 1024));
+    EXPECT_EQ(owner.m_ConvBufSize, size_t(5 * 1024 * 1024));
+    EXPECT_EQ(owner.m_pConvBuf[IMAGE_WORK_BUFFER_BYTES - 1], 0x5A);
+    ASSERT_TRUE(owner.GrowBuffers(1024));   // never shrinks
+    EXPECT_EQ(owner.m_DropBufSize, size_t(5 * 1024 * 1024));
 }
 
 }  // namespace
