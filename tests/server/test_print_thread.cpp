@@ -107,6 +107,11 @@ protected:
         return __atomic_load_n(&block()->status.swath_ready[buf], __ATOMIC_ACQUIRE);
     }
 
+    int convertSwath() const
+    {
+        return __atomic_load_n(&block()->status.convert_swath, __ATOMIC_ACQUIRE);
+    }
+
     QList<QByteArray> printRequests() const
     {
         QList<QByteArray> out;
@@ -131,8 +136,14 @@ protected:
             for (int x = 0; x < std::min(m_Conv.width, p->m_dpi_mode ? 2504 : 1252); ++x) {
                 const quint8 *b = m_Conv.code(row, x);
                 quint8 c1 = b[1], c0 = b[0], c2 = b[2];
-                if (order == 0) { c1 = b[0]; c0 = b[1]; }
-                if (order == 3) { c1 = b[0]; c0 = b[2]; c2 = b[1]; }
+                if (order == 0) {
+                    c1 = b[0];
+                    c0 = b[1];
+                } else if (order == 3) {
+                    c1 = b[0];
+                    c0 = b[2];
+                    c2 = b[1];
+                }
                 set_prt_data(buf.data(), row, x, c1, c0, c2, p->m_dpi_mode, p->m_nozzle_mode & 3,
                              p->m_high_quality, p->m_direction_mode);
                 sums[0] += DropUnits(c1);
@@ -158,16 +169,17 @@ TEST_F(PrintThreadTest, SwathsArePublishedInTurnAndTheRequestLeavesAfterTheFirst
     m_Thread.BeginPage();
     for (int s = 0; s <= 14; ++s) {
         // The thread waits for the later copies of swath s's overlap.
-        ASSERT_TRUE(pollUntil([&] { return block()->status.convert_swath == s + 1; })) << s;
+        ASSERT_TRUE(pollUntil([&] { return convertSwath() == s + 1; })) << s;
         EXPECT_EQ(swathReady(buf), s == 0 ? 99u : quint32(s - 1));
         EXPECT_EQ(printRequests().size(), s == 0 ? 0 : 1) << s;
         m_Thread.SetDiffusionLine((s + 1) * 171 + 114);
         ASSERT_TRUE(pollUntil([&] { return swathReady(buf) == quint32(s); })) << s;
-        if (s == 0)
+        if (s == 0) {
             ASSERT_TRUE(pollUntil([&] { return printRequests().size() == 1; }));
+        }
     }
     // The last pass writes the last two swaths once the diffusion has ended.
-    ASSERT_TRUE(pollUntil([&] { return block()->status.convert_swath == 16; }));
+    ASSERT_TRUE(pollUntil([&] { return convertSwath() == 16; }));
     m_Thread.SetDiffusionLine(100000);
     EXPECT_TRUE(m_Thread.IsPageRunning());
     EXPECT_EQ(swathReady(buf), 14u);
@@ -268,10 +280,11 @@ TEST_F(PrintThreadTest, SharedOverlapsKeepTheDropsAndFollowTheSeed)
             moved += DropUnits(m_Conv.code(171, x)[0]);
         EXPECT_GT(moved, 0);
         EXPECT_LT(moved, 25 * 12);
-        if (run == 0)
+        if (run == 0) {
             first = expected;
-        else
+        } else {
             EXPECT_EQ(expected, first) << "the same seed shares the same way";
+        }
     }
 }
 
