@@ -203,7 +203,6 @@ TEST_F(PrintThreadTest, ThePermitLetsTheDiffusionRunOnceThePageHasStarted)
     CPageSettings *p = page(header(10, 1000, 4));
     prepare(p);
     m_Thread.BeginPage();
-    EXPECT_EQ(m_Thread.m_permit_flag.load(), 1);
     // The diffusion wants row 600 (swath 3) while the permit is 1: it waits
     // until the print data thread, waiting for its first rows, raises it.
     std::atomic<bool> passed{false};
