@@ -205,6 +205,7 @@ TEST_F(Stream, APageWhoseHeaderDoesNotDescribeItsPixelsIsConsumedAndDropped)
 // is taken from the stream and dropped; a larger one is not waited for.
 TEST_F(Stream, PageAndDownloadHeadersPassOneCheck)
 {
+    openDriver();   // pages claim print buffers
     const struct {
         const char *what;
         quint32 width, height, size;
