@@ -10,6 +10,7 @@ packages=(
   libqrcodegencpp-dev libv4l-dev libiw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   linux-headers-amd64 bc kmod
+  qt5-image-formats-plugins
   xvfb xauth fonts-noto-cjk
 )
 
