@@ -100,10 +100,11 @@ TEST_F(LoadingDialog, UnknownJobClosesOnTheFirstStep)
 {
     // Whole seconds here: the worker of an unknown job ends long before.
     CPanelTime::SetDivisor(2);
-    dialog_loading d;
-    d.setJobID(7);
+    // From before the construction, which arms the first step.
     QElapsedTimer clock;
     clock.start();
+    dialog_loading d;
+    d.setJobID(7);
     const QStringList texts = RunDialog(d);
     EXPECT_EQ(texts, QStringList({"Configuring...0"}));
     EXPECT_GE(clock.elapsed(), 450);   // coarse timers may fire 5 % early
@@ -114,9 +115,10 @@ TEST_F(LoadingDialog, UnknownJobClosesOnTheFirstStep)
 TEST_F(LoadingDialog, AccessPointJobRunsItsCommandsInOrderAndPausesBeforeHostapd)
 {
     dialog_loading d;
-    d.setJobID(LOADINGJOB_WIFI_AP_RESTART);
+    // From before the worker starts, so that the whole pause lies inside.
     QElapsedTimer clock;
     clock.start();
+    d.setJobID(LOADINGJOB_WIFI_AP_RESTART);
     const QStringList texts = RunDialog(d);
     const qint64 elapsed = clock.elapsed();
 
