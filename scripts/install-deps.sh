@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   linux-headers-amd64 bc kmod
   gcc-arm-linux-gnueabihf linux-source-6.1 flex bison xz-utils
+  qt5-image-formats-plugins
   xvfb xauth fonts-noto-cjk xdotool iproute2
 )
 

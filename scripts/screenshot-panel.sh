@@ -28,6 +28,32 @@
 # printcored).
 set -euo pipefail
 
+# --dialogs [OUT_DIR] [BUILD_DIR]: the panel core's dialogs that no screen
+# opens (page chooser on page 2 of 3, loading at "Configuring...3", a
+# two-line message box, printing at "Printing... (5 s)", paper edit), each as
+# a 1024x600 PNG in OUT_DIR (default build/screenshots), drawn by
+# panel_dialog_shots under a temporary TAVOLIN_ROOT.
+if [ "${1:-}" = "--dialogs" ]; then
+  here="$(cd "$(dirname "$0")/.." && pwd)"
+  outdir="${2:-$here/build/screenshots}"
+  build="${3:-$here/build}"
+  shots="$(find "$build" -type f -name panel_dialog_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: panel_dialog_shots not built in $build" >&2; exit 1; }
+  mkdir -p "$outdir"
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  trap 'rm -rf "$root"' EXIT
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir"
+  for f in page-chooser loading message printing paperedit; do
+    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  done
+  exit 0
+fi
+
+
 # ---- second half: inside the virtual display -------------------------------
 
 # Waits for the first visible window whose title is exactly $1; prints its id.
