@@ -136,15 +136,27 @@ SendResult CPageSender::send(const QImage &image, const PageOptions &options)
         return r;
     const uint32_t added = after - before;
     if (added == 0)
-        return fail(SEND_REFUSED, QStringLiteral("the printer refused the page (%1 x %2, %3 bytes): "
+        return endRefusedDocument(fail(SEND_REFUSED, QStringLiteral("the printer refused the page (%1 x %2, %3 bytes): "
                                                  "nothing was queued")
-                                      .arg(header.Width).arg(header.Height).arg(header.Size));
+                                      .arg(header.Width).arg(header.Height).arg(header.Size)));
     if (added != options.Copies)
-        return fail(SEND_REFUSED, QStringLiteral("the printer's job count changed by %1, not by the page's "
-                                                 "%2 copies: another client stopped or reset the job")
-                                      .arg(static_cast<qint32>(added)).arg(options.Copies));
+        return endRefusedDocument(fail(SEND_REFUSED, QStringLiteral("the printer's job count changed by %1, not by "
+                                                                    "the page's %2 copies: another client stopped "
+                                                                    "or reset the job")
+                                                         .arg(static_cast<qint32>(added)).arg(options.Copies)));
 
     return shortStatus(CMD_END_DOC, &status);
+}
+
+// The document was started and the link still works: end it, so that the
+// printer's job is closed as it was opened, and keep the first failure.
+SendResult CPageSender::endRefusedDocument(SendResult result)
+{
+    const QString why = m_Error;
+    _Prn_Status status;
+    shortStatus(CMD_END_DOC, &status);
+    m_Error = why;
+    return result;
 }
 
 SendResult CPageSender::connectToPrinter()
@@ -289,9 +301,9 @@ SendResult CPageSender::waitUntilAccepting(const _Prn_Status &first)
     timer.start();
     while (!(status.AcceptFlags & PRN_ACCEPT_PAGE)) {
         if (timer.elapsed() >= m_iTimeoutMs)
-            return fail(SEND_TIMED_OUT, QStringLiteral("the printer took no page within %1 ms "
-                                                       "(%2 print buffers busy)")
-                                            .arg(m_iTimeoutMs).arg(status.BusyBuffers));
+            return endRefusedDocument(fail(SEND_TIMED_OUT, QStringLiteral("the printer took no page within %1 ms "
+                                                                          "(%2 print buffers busy)")
+                                                               .arg(m_iTimeoutMs).arg(status.BusyBuffers)));
         QThread::msleep(static_cast<unsigned long>(qMin(kAcceptPollMs, remaining(timer, m_iTimeoutMs))));
         const SendResult r = shortStatus(CMD_GETSTATUS, &status);
         if (r != SEND_OK)

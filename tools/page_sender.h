@@ -74,6 +74,7 @@ private:
     SendResult waitUntilAccepting(const _Prn_Status &first);
     SendResult queuedCopies(uint32_t *count);
     SendResult fail(SendResult result, const QString &why);
+    SendResult endRefusedDocument(SendResult result);
 
     QString m_Host;
     quint16 m_Port;
