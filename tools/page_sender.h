@@ -19,7 +19,10 @@
 // Limitations: what the printer does with a queued page (whether it finds a
 // print buffer for it, whether it prints) is not seen on this port. A stop or
 // job-counter reset from another client while the page is sent makes the
-// count unreadable; the sender then reports a failure.
+// count unreadable; the sender then reports a failure. The printer answers
+// the job status after the page only once it has claimed a print buffer for
+// it, which waits for the buffer whose turn it is: on a busy printer the
+// time-out must cover the printing of a page.
 #ifndef TAVOLIN_PAGE_SENDER_H
 #define TAVOLIN_PAGE_SENDER_H
 
