@@ -42,6 +42,11 @@ bool CFakePrintServer::Listen(quint16 port)
     return m_pServer->listen(QHostAddress(QStringLiteral("127.0.0.1")), port);
 }
 
+quint16 CFakePrintServer::Port() const
+{
+    return m_pServer->serverPort();
+}
+
 bool CFakePrintServer::HasClient() const
 {
     return m_pClient && m_pClient->state() == QAbstractSocket::ConnectedState;

@@ -48,6 +48,8 @@ public:
     ~CFakePrintServer() override;
 
     bool Listen(quint16 port = 9999);
+    // The port listened on (the one chosen by the system after Listen(0)).
+    quint16 Port() const;
     bool HasClient() const;
     bool WaitForClient(int timeoutMs = 5000);
     void DisconnectClient();

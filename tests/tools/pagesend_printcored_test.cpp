@@ -1,0 +1,116 @@
+// pagesend against printcored itself, started without a driver under a root
+// and a TMPDIR of the test's own: the server takes the page from port 9100
+// and queues it; with its job queue full it takes no further page, and the
+// sender gives up after its time-out.
+//
+// printcored listens on the fixed ports, so this program holds their locks.
+// Its single-instance segment is keyed by a file in its TMPDIR; a killed
+// server leaves the segment, which the test removes.
+#include "main_window.h"
+#include "page_sender.h"
+#include "tavo_test_support.h"
+
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "poll_until.h"
+
+#ifndef PAGESEND_PATH
+#error "PAGESEND_PATH names the sender"
+#endif
+#ifndef PRINTCORED_PATH
+#error "PRINTCORED_PATH names the print server"
+#endif
+
+namespace {
+
+const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
+
+bool waitEvents(const std::function<bool()> &done, int ms)
+{
+    return pollUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }, ms, 5);
+}
+
+class PagesendPrintcored : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVOLIN_ROOT"), m_Root.path());
+        env.insert(QStringLiteral("TMPDIR"), m_Tmp.path());
+        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+        m_Server.setProcessEnvironment(env);
+        m_Server.setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(&m_Server, &QProcess::readyReadStandardError,
+                         [this] { m_Log += m_Server.readAllStandardError(); });
+        m_Server.start(QStringLiteral(PRINTCORED_PATH), QStringList());
+    }
+
+    void TearDown() override
+    {
+        if (m_Server.state() != QProcess::NotRunning) {
+            m_Server.kill();
+            m_Server.waitForFinished(5000);
+        }
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_Tmp.path()));
+        {
+            QSharedMemory segment(QStringLiteral(PRINTCORED_INSTANCE_KEY));
+            if (segment.attach())
+                segment.detach();
+        }
+        qputenv("TMPDIR", oldTmp);
+    }
+
+    bool waitLog(const QByteArray &text, int ms = 20000)
+    {
+        return waitEvents([&] { return m_Log.contains(text); }, ms);
+    }
+
+    // pagesend's exit status; its standard error in err.
+    int send(const QStringList &args, QByteArray *err)
+    {
+        QProcess sender;
+        sender.start(QStringLiteral(PAGESEND_PATH), args);
+        if (!waitEvents([&] { return sender.state() == QProcess::NotRunning; }, 120000))
+            return -1;
+        *err = sender.readAllStandardError();
+        return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
+    }
+
+    QTemporaryDir m_Root;
+    QTemporaryDir m_Tmp;
+    QProcess m_Server;
+    QByteArray m_Log;
+};
+
+TEST_F(PagesendPrintcored, TheServerQueuesTheSamplePageAndRefusesMoreWhileItsQueueIsFull)
+{
+    // both servers listen once the spitting interval is logged
+    ASSERT_TRUE(waitLog("spit_time:")) << m_Log.constData();
+
+    QByteArray err;
+    ASSERT_EQ(send({QStringLiteral("--sample"), QStringLiteral("--copies"), QStringLiteral("2")}, &err), SEND_OK)
+        << err.constData() << m_Log.constData();
+    ASSERT_TRUE(waitLog("finished to received image data 1252 720")) << m_Log.constData();
+    EXPECT_TRUE(m_Log.contains("IMAGE JOB enqued 0 CopyCnt = 2")) << m_Log.constData();
+    EXPECT_FALSE(m_Log.contains("Invalid image header")) << m_Log.constData();
+
+    // Without a driver the printer never gets ready: start, page and end
+    // stay queued, a fourth job fills the queue, and the short status reply
+    // stops taking pages.
+    EXPECT_EQ(send({QStringLiteral("--sample"), QStringLiteral("--timeout"), QStringLiteral("2")}, &err),
+              SEND_TIMED_OUT)
+        << m_Log.constData();
+    EXPECT_TRUE(err.contains("the printer took no page within 2000 ms")) << err.constData();
+    EXPECT_EQ(m_Log.count("finished to received image data"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// pagesend - sends one page to a printer's host port as a host computer does:
+// an image file (any format Qt reads) or the sample page.
+//
+// Usage: pagesend [options] (<image> | --sample)
+// Exit status: 0 the printer queued the page; 1 bad options or image;
+// 2 no connection or the printer closed it; 3 no reply within the time-out;
+// 4 a reply that is not the expected one, or the page was not queued.
+#include "page_sender.h"
+#include "sample_page.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QImageReader>
+
+#include <cstdio>
+
+namespace {
+
+const quint16 kHostPort = 9100;
+
+int badInput(const QString &why)
+{
+    std::fprintf(stderr, "pagesend: %s\n", qPrintable(why));
+    return SEND_BAD_INPUT;
+}
+
+// A whole number within [low, high]; false when the text is not one.
+bool number(const QString &text, uint32_t low, uint32_t high, uint32_t *value)
+{
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok, 0);
+    if (!ok || v < low || v > high)
+        return false;
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Sends one page to a printer's host port (start of document, the page, end of document)."));
+    parser.addHelpOption();
+    auto option = [&parser](const char *name, const char *help, const char *value, const QString &def) {
+        const QCommandLineOption o(QString::fromLatin1(name), QString::fromLatin1(help),
+                                   QString::fromLatin1(value), def);
+        parser.addOption(o);
+        return o;
+    };
+    const PageOptions d;
+    const auto hostOpt = option("host", "Printer address (default 127.0.0.1).", "address", QStringLiteral("127.0.0.1"));
+    const auto portOpt = option("port", "Printer port (default 9100).", "port", QString::number(kHostPort));
+    const auto timeoutOpt = option("timeout", "Longest wait for a reply or for progress, in seconds (default 30).",
+                                   "s", QStringLiteral("30"));
+    const auto qualityOpt = option("quality", "Quality byte: 1 draft, 2 low, 3 medium, 4 high (default); "
+                                   "flags 0x10 one direction, 0x20 fixed.", "q", QString::number(d.Quality));
+    const auto cutOpt = option("cut", "Cut: 1 after every page (default), 2 at the end of the job, 4 none.", "c",
+                               QString::number(d.CutMode));
+    const auto copiesOpt = option("copies", "Copies of the page (default 1).", "n", QString::number(d.Copies));
+    const auto paperOpt = option("paper-kind", "Paper kind for the colour profile: 0 matt (default), 1 glossy.",
+                                 "k", QString::number(d.PaperKind));
+    const auto mediaOpt = option("media", "Media sensing: 0 continuous (default), 1 gap labels, 2 black mark.", "m",
+                                 QString::number(d.MediaType));
+    const auto gapOpt = option("page-gap", "Gap above the page in 1/10 mm (default 0).", "g", QString::number(d.PageGap));
+    const auto scaleOpt = option("scale", "Scale: 0 as is (default), 1 fit to the paper width, "
+                                 "50..100 that percentage of it.", "s", QString::number(d.ScaleMode));
+    const QCommandLineOption sampleOpt(QStringLiteral("sample"), QStringLiteral("Send the sample page."));
+    parser.addOption(sampleOpt);
+    const auto sampleDpiOpt = option("sample-dpi", "Resolution the sample page is drawn for (default 300).", "dpi",
+                                     QString::number(SAMPLE_PAGE_DPI));
+    parser.addPositionalArgument(QStringLiteral("image"), QStringLiteral("The image to print."));
+    parser.process(app);
+
+    PageOptions opt;
+    uint32_t port = 0, timeout = 0, dpi = 0;
+    if (!number(parser.value(portOpt), 1, 65535, &port))
+        return badInput(QStringLiteral("--port takes 1..65535"));
+    if (!number(parser.value(timeoutOpt), 1, 3600, &timeout))
+        return badInput(QStringLiteral("--timeout takes 1..3600 seconds"));
+    if (!number(parser.value(qualityOpt), 0, 255, &opt.Quality))
+        return badInput(QStringLiteral("--quality takes a byte"));
+    if (!number(parser.value(cutOpt), 1, 4, &opt.CutMode) || opt.CutMode == 3)
+        return badInput(QStringLiteral("--cut takes 1, 2 or 4"));
+    if (!number(parser.value(copiesOpt), 1, 9999, &opt.Copies))
+        return badInput(QStringLiteral("--copies takes 1..9999"));
+    if (!number(parser.value(paperOpt), 0, 255, &opt.PaperKind))
+        return badInput(QStringLiteral("--paper-kind takes 0..255"));
+    if (!number(parser.value(mediaOpt), 0, 2, &opt.MediaType))
+        return badInput(QStringLiteral("--media takes 0, 1 or 2"));
+    if (!number(parser.value(gapOpt), 0, 10000, &opt.PageGap))
+        return badInput(QStringLiteral("--page-gap takes 0..10000 (1/10 mm)"));
+    if (!number(parser.value(scaleOpt), 0, 100, &opt.ScaleMode))
+        return badInput(QStringLiteral("--scale takes 0, 1 or 50..100"));
+    if (!number(parser.value(sampleDpiOpt), 300, 600, &dpi) || (dpi != 300 && dpi != 600))
+        return badInput(QStringLiteral("--sample-dpi takes 300 or 600"));
+
+    QImage image;
+    QString what;
+    const QStringList files = parser.positionalArguments();
+    if (parser.isSet(sampleOpt) == !files.isEmpty() || files.size() > 1)
+        return badInput(QStringLiteral("give one image file or --sample (--help lists the options)"));
+    if (parser.isSet(sampleOpt)) {
+        image = MakeSamplePage(SamplePageDefaultWidth(int(dpi)), SamplePageDefaultHeight(int(dpi)), int(dpi));
+        what = QStringLiteral("the sample page");
+    } else {
+        QImageReader reader(files.first());
+        image = reader.read();
+        if (image.isNull())
+            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), reader.errorString()));
+        what = files.first();
+    }
+
+    const QString host = parser.value(hostOpt);
+    CPageSender sender(host, static_cast<quint16>(port), static_cast<int>(timeout) * 1000);
+    const SendResult result = sender.send(image, opt);
+    if (result != SEND_OK) {
+        std::fprintf(stderr, "pagesend: %s:%u: %s\n", qPrintable(host), port, qPrintable(sender.error()));
+        return result;
+    }
+    std::printf("pagesend: %s (%d x %d, %u cop%s) queued by %s:%u\n", qPrintable(what), image.width(),
+                image.height(), opt.Copies, opt.Copies == 1 ? "y" : "ies", qPrintable(host), port);
+    return SEND_OK;
+}
