@@ -1,7 +1,6 @@
 // pagesend against printcored itself, started without a driver under a root
-// and a TMPDIR of the test's own: the server takes the page from port 9100
-// and queues it; with its job queue full it takes no further page, and the
-// sender gives up after its time-out.
+// and a TMPDIR of the test's own: the server takes the page from port 9100,
+// has no print buffer for it, and the sender reports the page as not queued.
 //
 // printcored listens on the fixed ports, so this program holds their locks.
 // Its single-instance segment is keyed by a file in its TMPDIR; a killed
@@ -91,26 +90,21 @@ protected:
     QByteArray m_Log;
 };
 
-TEST_F(PagesendPrintcored, TheServerQueuesTheSamplePageAndRefusesMoreWhileItsQueueIsFull)
+TEST_F(PagesendPrintcored, AServerWithoutADriverTakesThePageButQueuesNoJobAndTheSenderSaysSo)
 {
     // both servers listen once the spitting interval is logged
     ASSERT_TRUE(waitLog("spit_time:")) << m_Log.constData();
 
+    // Without a driver there is no print area: the page arrives whole, finds
+    // no buffer and is deleted, and the sender sees the job count unchanged.
     QByteArray err;
-    ASSERT_EQ(send({QStringLiteral("--sample"), QStringLiteral("--copies"), QStringLiteral("2")}, &err), SEND_OK)
+    EXPECT_EQ(send({QStringLiteral("--sample"), QStringLiteral("--copies"), QStringLiteral("2")}, &err),
+              SEND_REFUSED)
         << err.constData() << m_Log.constData();
-    ASSERT_TRUE(waitLog("finished to received image data 1252 720")) << m_Log.constData();
-    EXPECT_TRUE(m_Log.contains("IMAGE JOB enqued 0 CopyCnt = 2")) << m_Log.constData();
+    EXPECT_TRUE(m_Log.contains("finished to received image data 1252 720")) << m_Log.constData();
+    EXPECT_TRUE(m_Log.contains("has no print buffer: job deleted, not queued")) << m_Log.constData();
+    EXPECT_FALSE(m_Log.contains("IMAGE JOB enqued")) << m_Log.constData();
     EXPECT_FALSE(m_Log.contains("Invalid image header")) << m_Log.constData();
-
-    // Without a driver the printer never gets ready: start, page and end
-    // stay queued, a fourth job fills the queue, and the short status reply
-    // stops taking pages.
-    EXPECT_EQ(send({QStringLiteral("--sample"), QStringLiteral("--timeout"), QStringLiteral("2")}, &err),
-              SEND_TIMED_OUT)
-        << m_Log.constData();
-    EXPECT_TRUE(err.contains("the printer took no page within 2000 ms")) << err.constData();
-    EXPECT_EQ(m_Log.count("finished to received image data"), 1);
 }
 
 }  // namespace
