@@ -6,10 +6,13 @@
  * the feed channel's pulse register and the carriage encoder.
  *
  * The channels run on simulated time at FPGA_CLOCK_HZ: a running channel
- * counts one pulse per period; the feed channel emits only the pulses left
- * in its pulse register. A pulse of a channel whose interrupt is enabled
- * sets its pending bit; the PWM line rises when the first bit becomes
- * pending, and stays up until all are acknowledged.
+ * makes one pulse per period, each an event of the simulated clock at its
+ * exact time (a new period applies from the next pulse); the feed channel
+ * emits only the pulses left in its pulse register. A pulse of a channel
+ * whose interrupt is enabled sets its pending bit; the PWM line rises when
+ * the first bit becomes pending, and stays up until all are acknowledged.
+ * The counter words read the pulses since the start and the counts into the
+ * current period exactly.
  */
 #ifndef MECHANISM_FPGA_H
 #define MECHANISM_FPGA_H
@@ -24,7 +27,6 @@ extern "C" {
 
 #define FPGA_CLOCK_HZ           100000000u      /* counts of periods and duties */
 #define FPGA_CHANNELS           5
-#define FPGA_TICK_NS            250000u         /* how often the channels advance */
 
 /* word offsets */
 #define FPGA_PWM0               0x00

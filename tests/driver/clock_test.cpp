@@ -1,0 +1,34 @@
+// The driver on the simulated clock: an idle driver costs next to nothing in
+// real time, since simulated time jumps from one loop sleep to the next.
+#include "board_test_support.h"
+
+#include <chrono>
+
+extern "C" unsigned long g_tick_count;
+
+namespace {
+
+class DriverClock : public BoardTest {};
+
+TEST_F(DriverClock, AnIdleDriverRunsAMinuteOfSimulatedTimeInUnderTwoSeconds)
+{
+    probeAndStart();
+    hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
+    const unsigned long ticks0 = __atomic_load_n(&g_tick_count, __ATOMIC_RELAXED);
+    const uint64_t sim0 = hostk_clock_now_ns();
+    const auto real0 = std::chrono::steady_clock::now();
+
+    hostk_clock_sleep_ns(60'000'000'000ull);
+
+    const double realS =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - real0).count();
+    const unsigned long ticks = __atomic_load_n(&g_tick_count, __ATOMIC_RELAXED) - ticks0;
+    hostk_clock_set_speed(1.0);
+    EXPECT_GE(hostk_clock_now_ns() - sim0, 60'000'000'000ull);
+    EXPECT_LT(realS, 2.0);
+    // msleep(10) is two jiffies: the loop turns 50 times a simulated second
+    EXPECT_GE(ticks, 2999u);
+    EXPECT_LE(ticks, 3001u);
+}
+
+}  // namespace
