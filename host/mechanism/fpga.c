@@ -14,6 +14,7 @@
 
 #include "board_wiring.h"
 #include "fpga.h"
+#include "carriage.h"
 #include "hostk.h"
 #include "pen.h"
 
@@ -40,6 +41,7 @@ static struct {
 
 	int32_t enc_position;
 	uint32_t enc_interval;
+	uint64_t enc_edge_ns;           /* time of the last count */
 	bool enc_stuck;
 
 	struct fpga_access log[LOG_SIZE];
@@ -79,8 +81,15 @@ static uint32_t read_locked(uint64_t offset)
 	switch (offset) {
 	case FPGA_ENC_SET:
 		return (uint32_t)fpga.enc_position;
-	case FPGA_ENC_CLR:
+	case FPGA_ENC_CLR: {
+		/* the interval counter runs on from the last count: a carriage at
+		 * rest reads a growing interval, not the last one it latched */
+		uint64_t since = (hostk_clock_now_ns() - fpga.enc_edge_ns) / NS_PER_COUNT;
+
+		if (fpga.enc_edge_ns && since > fpga.enc_interval)
+			return since > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)since;
 		return fpga.enc_interval;
+	}
 	case FPGA_ENC_REG:
 		return fpga.pending;
 	case FPGA_PULSE:
@@ -184,6 +193,9 @@ static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned i
 	}
 	schedule_locked();
 	pthread_mutex_unlock(&fpga.lock);
+	if (offset == FPGA_PWM0 || ((offset == FPGA_ENC_SET || offset == FPGA_ENC_CLR) &&
+				    (value & FPGA_OUT(0))))
+		carriage_poke();
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
 }
@@ -249,6 +261,7 @@ int fpga_create(uint64_t phys)
 	}
 	fpga.enc_position = 0;
 	fpga.enc_interval = 0;
+	fpga.enc_edge_ns = 0;
 	fpga.enc_stuck = false;
 	fpga.log_next = 0;
 	fpga.log_count = 0;
@@ -342,6 +355,7 @@ void fpga_set_encoder(int32_t position, uint32_t interval)
 	pthread_mutex_lock(&fpga.lock);
 	fpga.enc_position = position;
 	fpga.enc_interval = interval;
+	fpga.enc_edge_ns = 0;
 	pthread_mutex_unlock(&fpga.lock);
 }
 
@@ -350,6 +364,20 @@ void fpga_set_encoder_stuck(bool stuck)
 	pthread_mutex_lock(&fpga.lock);
 	fpga.enc_stuck = stuck;
 	pthread_mutex_unlock(&fpga.lock);
+}
+
+void fpga_encoder_count(int step, uint64_t now_ns)
+{
+	pthread_mutex_lock(&fpga.lock);
+	fpga.enc_position += step;
+	if (fpga.enc_edge_ns) {
+		uint64_t interval = (now_ns - fpga.enc_edge_ns) / NS_PER_COUNT;
+
+		fpga.enc_interval = interval > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)interval;
+	}
+	fpga.enc_edge_ns = now_ns;
+	pthread_mutex_unlock(&fpga.lock);
+	pen_encoder_step(step);
 }
 
 void fpga_encoder_edge(void)

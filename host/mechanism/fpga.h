@@ -61,6 +61,10 @@ void fpga_set_encoder(int32_t position, uint32_t interval);
 void fpga_set_encoder_stuck(bool stuck);
 /* One encoder edge: raises the encoder interrupt. */
 void fpga_encoder_edge(void);
+/* The carriage's encoder counted step (+1 or -1) at now_ns: the position
+ * moves, the interval latches the time since the last count, the pen module
+ * counts it too. The caller raises the encoder interrupt. */
+void fpga_encoder_count(int step, uint64_t now_ns);
 
 /* Every register access of the driver, oldest first (the last 4096). */
 struct fpga_access {
