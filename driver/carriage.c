@@ -487,7 +487,10 @@ static void state_settle(void)
 {
 	int out = W(OUTPUT);
 
-	if (enc_interval_get() > SETTLE_INTERVAL) {
+	/* A carriage that came to rest between two counts sends no edge that
+	 * could show a long interval: no edge for as long as a stall takes
+	 * ends the settling too, where the servo would otherwise stay busy. */
+	if (W(INTERVAL) > SETTLE_INTERVAL || W(NO_EDGE) > NO_EDGE_STALL) {
 		set_state(ST_STOP);
 		return;
 	}

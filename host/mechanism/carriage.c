@@ -5,9 +5,10 @@
  * The motor and carriage form one first-order system in counts per second:
  * the bridge drives towards VMAX x (duty / period) in the direction of
  * "cr-dir" (1: towards higher counts), the back-EMF pulls back with time
- * constant TAU_S, Coulomb friction decelerates by FRICTION, and the DAC's
- * current reference caps the drive's acceleration. Undriven, the carriage
- * coasts to a stop on friction. In the servo's speed unit (2,500,000 / the
+ * constant TAU_S (a duty of 0 with the bridge awake shorts the motor, which
+ * brakes), Coulomb friction decelerates by FRICTION, and the DAC's current
+ * reference caps the drive's acceleration. With the bridge asleep the
+ * carriage coasts to a stop on friction. In the servo's speed unit (2,500,000 / the
  * interval in 100 MHz counts, so counts per second / 40) a steady speed s
  * needs an output of about 600 + s / 0.42 of 5000, so that the servo's bias
  * of 800 alone barely moves it and the 600-dpi speed 800 takes about half
@@ -35,8 +36,8 @@
 
 #define STEP_NS         20000u
 #define VMAX            84000.0         /* counts/s at full duty, unloaded */
-#define TAU_S           0.02
-#define FRICTION        504000.0        /* counts/s^2 */
+#define TAU_S           0.01
+#define FRICTION        1008000.0       /* counts/s^2 */
 #define ACCEL_LIMIT     6000000.0       /* counts/s^2 at the full current reference */
 #define OUTPUT_FULL     5000.0          /* the servo's output for full duty */
 #define COUNTS_PER_MM   (CARRIAGE_COUNTS_PER_INCH / 25.4)
@@ -51,6 +52,7 @@ static struct {
 	double v;               /* counts per second */
 	int32_t count;          /* the encoder's count: floor of x, moved edge by edge */
 	bool blocked;
+	bool active;            /* a step is scheduled */
 	double extra_friction;
 	unsigned int paper_mm;
 	int32_t paper_left;
@@ -58,15 +60,20 @@ static struct {
 	int gpio_dir, gpio_sleep, gpio_mode, gpio_home, gpio_spot, gpio_spot_pwr, gpio_ink_pwr;
 } cr = { .lock = PTHREAD_MUTEX_INITIALIZER };
 
-/* What drives the motor now: signed duty fraction, 0 when the bridge is off. */
+/* Whether the bridge is awake: then a duty of 0 (or the output off) shorts
+ * the motor and its back-EMF brakes the carriage; asleep, it coasts. */
+static bool bridge_awake_locked(void)
+{
+	return hostk_gpio_get_output((unsigned int)cr.gpio_sleep) == 1 &&
+	       hostk_gpio_get_output((unsigned int)cr.gpio_mode) != 1;
+}
+
+/* What drives the motor now: signed duty fraction, 0 when the output is off. */
 static double drive_locked(void)
 {
 	uint32_t word, period, duty;
 
-	if (!(fpga_ctrl() & FPGA_OUT(0)))
-		return 0.0;
-	if (hostk_gpio_get_output((unsigned int)cr.gpio_sleep) != 1 ||
-	    hostk_gpio_get_output((unsigned int)cr.gpio_mode) == 1)
+	if (!(fpga_ctrl() & FPGA_OUT(0)) || !bridge_awake_locked())
 		return 0.0;
 	word = fpga_word(FPGA_PWM0);
 	period = word & 0xFFFFu;
@@ -87,7 +94,7 @@ static double current_limit_locked(void)
 }
 
 /* Advances the motion by dt seconds under a constant drive. */
-static void integrate_locked(double dt, double u)
+static void integrate_locked(double dt, double u, bool awake)
 {
 	double friction = FRICTION + cr.extra_friction * (VMAX / OUTPUT_FULL) / TAU_S;
 	double a_drive = 0.0, a;
@@ -97,7 +104,7 @@ static void integrate_locked(double dt, double u)
 			cr.v = 0.0;
 		return;
 	}
-	if (u != 0.0) {
+	if (awake) {
 		double limit = current_limit_locked();
 
 		a_drive = (VMAX * u - cr.v) / TAU_S;
@@ -196,13 +203,19 @@ static uint64_t next_edge_in_locked(void)
 static void step(void *opaque, uint64_t now)
 {
 	double u;
+	bool awake;
 	uint64_t next = UINT64_MAX, edge;
 	int edges;
 
 	(void)opaque;
 	pthread_mutex_lock(&cr.lock);
 	u = drive_locked();
-	integrate_locked((double)(now - cr.last_ns) * 1e-9, u);
+	awake = bridge_awake_locked();
+	/* at rest nothing was scheduled: the motion starts now, not at the
+	 * last step */
+	if (!cr.active)
+		cr.last_ns = now;
+	integrate_locked((double)(now - cr.last_ns) * 1e-9, u, awake);
 	cr.last_ns = now;
 	edges = edges_locked(now);
 	sensors_locked();
@@ -212,6 +225,7 @@ static void step(void *opaque, uint64_t now)
 		if (edge != UINT64_MAX && now + edge < next)
 			next = now + edge;
 	}
+	cr.active = next != UINT64_MAX;
 	hostk_clock_source_at(cr.source, next);
 	pthread_mutex_unlock(&cr.lock);
 	while (edges-- > 0)
@@ -251,6 +265,7 @@ int carriage_create(void)
 	cr.v = 0.0;
 	cr.count = 0;
 	cr.blocked = false;
+	cr.active = false;
 	cr.extra_friction = 0.0;
 	cr.paper_mm = 100;
 	cr.paper_left = 300;
