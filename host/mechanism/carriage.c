@@ -289,9 +289,12 @@ void carriage_destroy(void)
 	src = cr.source;
 	__atomic_store_n(&cr.poke_source, NULL, __ATOMIC_RELEASE);
 	cr.created = false;
+	pthread_mutex_unlock(&cr.lock);
+	/* a step running meanwhile still reschedules its own source */
+	hostk_clock_remove_source(src);
+	pthread_mutex_lock(&cr.lock);
 	cr.source = NULL;
 	pthread_mutex_unlock(&cr.lock);
-	hostk_clock_remove_source(src);
 }
 
 double carriage_position(void)

@@ -188,8 +188,8 @@ TEST_F(Uncapped, HeldClockStandsStillAndSleepsAdvanceItExactly)
     ASSERT_EQ(rec.at.size(), 10'000u);  // one event per 100 us, none merged
     for (size_t i = 0; i < rec.at.size(); i++)
         ASSERT_EQ(rec.at[i], t0 + (i + 1) * rec.period) << i;
-    hostk_clock_release();
     hostk_clock_remove_source(rec.src);
+    hostk_clock_release();
 }
 
 TEST_F(Uncapped, AnUnheldSleepJumpsWithoutWaitingRealTime)

@@ -50,6 +50,8 @@ struct hostk_clock_source {
 	void *opaque;
 	uint64_t when;
 	bool busy;
+	bool removing;		/* runs no more: a source that reschedules itself at
+				 * once would otherwise keep its remover waiting */
 };
 static struct hostk_clock_source *sources;
 
@@ -152,7 +154,7 @@ static uint64_t earliest_locked(void)
 		if (s->deadline < first)
 			first = s->deadline;
 	for (src = sources; src; src = src->next)
-		if (src->when < first)
+		if (src->when < first && !src->removing)
 			first = src->when;
 	return first;
 }
@@ -239,7 +241,7 @@ static bool run_due_source_locked(void)
 	struct hostk_clock_source *src;
 
 	for (src = sources; src; src = src->next) {
-		if (src->when > sim_now)
+		if (src->when > sim_now || src->removing)
 			continue;
 		src->when = UINT64_MAX;
 		src->busy = true;
@@ -445,6 +447,7 @@ void hostk_clock_remove_source(struct hostk_clock_source *src)
 	if (!src)
 		return;
 	hostk_sim_lock();
+	src->removing = true;
 	while (src->busy)
 		pthread_cond_wait(&source_done, &hostk_sim_mutex);
 	if (src->prev)
