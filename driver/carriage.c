@@ -490,7 +490,7 @@ static void state_settle(void)
 	/* A carriage that came to rest between two counts sends no edge that
 	 * could show a long interval: no edge for as long as a stall takes
 	 * ends the settling too, where the servo would otherwise stay busy. */
-	if (W(INTERVAL) > SETTLE_INTERVAL || W(NO_EDGE) > NO_EDGE_STALL) {
+	if (W(INTERVAL) > SETTLE_INTERVAL || READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL) {
 		set_state(ST_STOP);
 		return;
 	}
@@ -617,9 +617,10 @@ void BrushDC_Controller_Isr(void)
 	int state;
 
 	W(ISR_COUNT)++;
-	W(NO_EDGE)++;
+	/* homing clears the edge counter from process context meanwhile */
+	WRITE_ONCE(W(NO_EDGE), READ_ONCE(W(NO_EDGE)) + 1);
 	state = W(STATE);
-	if (W(NO_EDGE) > NO_EDGE_STALL && W(BUSY) == 1) {
+	if (READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL && W(BUSY) == 1) {
 		switch (state) {
 		case ST_SETTLE:
 			W(SPEED) = 30;
@@ -683,7 +684,7 @@ void BrushDC_Encoder_isr(void)
 	int pos;
 
 	W(DECEL_PERIODS) = 0;
-	W(NO_EDGE) = 0;
+	WRITE_ONCE(W(NO_EDGE), 0);
 	W(INTERVAL) = (s32)enc_interval_get();
 	pos = enc_positon_get();
 	W(POSITION) = pos;

@@ -322,11 +322,47 @@ TEST_F(Carriage, TheWidthScanFindsThePaperEdgesWithTheSpotLamp)
             EXPECT_EQ(status().paper_width, 100);
             EXPECT_NEAR(sensors[4], 300, 4);
             EXPECT_NEAR(sensors[5] - sensors[4], 2362, 4);
+            // value 9: the pen module's count, which counts the same edges
+            EXPECT_EQ(int16_t(sensors[9]), int16_t(fpga_word(FPGA_ENC_SET)));
         } else {
             EXPECT_EQ(status().paper_width, 77);
             EXPECT_EQ(logged("Detect Paper Width : Not Found"), 1u);
         }
         hostk_log_clear();
+    }
+}
+
+TEST_F(Carriage, TheEncoderInterruptFiresAForwardPassAtItsPositionOnce)
+{
+    struct {
+        const char *name;
+        int32_t from, target;
+        uint8_t request;
+        uint8_t started;
+        unsigned fires;
+    } cases[] = {
+        {"forward pass", 200, 2500, 1, 0, 1},
+        {"forward, already started", 200, 2500, 1, 1, 0},
+        {"reverse pass: request 2 only cleared", 2500, 200, 2, 0, 0},
+        {"forward request on a reverse pass", 2500, 200, 1, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        carriage_place(c.from);
+        status().fire_request = c.request;
+        status().fire_started = c.started;
+        status().fire_position = 1200;
+        const unsigned fires = pen_calls(PEN_FPGA_FIRE);
+        moveTo(c.target);
+        for (int t = 0; t < 20000 && status().fire_request == c.request && servo()->busy; t++)
+            hostk_clock_sleep_ns(50'000);      // about a count at speed 600
+        const bool passesIt = (c.request == 1) == (c.target > c.from);
+        EXPECT_EQ(status().fire_request, passesIt ? 0 : c.request);
+        // the trigger is met at the fire position, not before it
+        if (passesIt)
+            EXPECT_NEAR(double(fpga_word(FPGA_ENC_SET)), 1200.0, 3.0);
+        ASSERT_GE(runUntilIdle(), 0);
+        EXPECT_EQ(pen_calls(PEN_FPGA_FIRE), fires + c.fires);
     }
 }
 
