@@ -100,7 +100,7 @@ TEST_F(Carriage, AMoveEndsIdleAtItsTargetAndItsCaptureFollowsTheProfile)
     EXPECT_EQ(servo()->busy, 1);
     const int took = runUntilIdle();
     ASSERT_GE(took, 0) << "the move did not end";
-    EXPECT_LT(took, 1600);      // well inside wait_limit's 16000 periods
+    EXPECT_LT(took, 400);       // well inside wait_limit: 16000 periods, 1.6 s
     EXPECT_EQ(word(29), 0);
     EXPECT_EQ(servo()->busy, 0);
     EXPECT_EQ(fpga_ctrl() & (CR_OUT | FPGA_INT_CR), 0u);
@@ -221,6 +221,24 @@ TEST_F(Carriage, ABlockedCarriageStopsWithAnErrorAndTheNextMoveRuns)
     EXPECT_EQ(word(15), 0);
     ASSERT_GE(runUntilIdle(), 0);
     EXPECT_NEAR(int32_t(fpga_word(FPGA_ENC_SET)), 1500, STOP_TOLERANCE);
+}
+
+TEST_F(Carriage, ExtraFrictionIsOvercomeAndFrictionBeyondTheMotorIsAJam)
+{
+    // friction worth 1000 of the 5000 output: the integral makes up for it
+    carriage_set_extra_friction(1000);
+    moveTo(3000);
+    ASSERT_GE(runUntilIdle(), 0);
+    EXPECT_EQ(status().error_code_bits & 0x12u, 0u);
+    EXPECT_NEAR(int32_t(fpga_word(FPGA_ENC_SET)), 3000, STOP_TOLERANCE);
+
+    // more than the motor can give: the carriage never leaves
+    carriage_set_extra_friction(6000);
+    moveTo(500);
+    ASSERT_GE(runUntilIdle(), 0);
+    EXPECT_EQ(logged("[PWM][ERROR] Motor JAM:"), 1u);
+    EXPECT_EQ(status().error_code_bits & 0x12u, 0x12u);
+    carriage_set_extra_friction(0);
 }
 
 TEST_F(Carriage, HomingStopsAtTheEndStopAndKeepsTheStatus)
