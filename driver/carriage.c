@@ -488,9 +488,9 @@ static void state_settle(void)
 	int out = W(OUTPUT);
 
 	/* A carriage that came to rest between two counts sends no edge that
-	 * could show a long interval: no edge for as long as a stall takes
-	 * ends the settling too, where the servo would otherwise stay busy. */
-	if (W(INTERVAL) > SETTLE_INTERVAL || READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL) {
+	 * could show a long interval, and the servo would stay busy: no edge
+	 * for as long as the deceleration waits for one ends the settling too. */
+	if (W(INTERVAL) > SETTLE_INTERVAL || READ_ONCE(W(NO_EDGE)) > DECEL_NO_EDGE) {
 		set_state(ST_STOP);
 		return;
 	}
@@ -622,10 +622,6 @@ void BrushDC_Controller_Isr(void)
 	state = W(STATE);
 	if (READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL && W(BUSY) == 1) {
 		switch (state) {
-		case ST_SETTLE:
-			W(SPEED) = 30;
-			MOTION_LOG("=");
-			break;
 		case ST_STEADY:
 		case ST_DECEL:
 		case ST_STOP:
@@ -635,6 +631,12 @@ void BrushDC_Controller_Isr(void)
 			       Status->state, state);
 			BrushDC_StateError();
 			return;
+		case ST_SETTLE:
+			W(SPEED) = 30;
+			MOTION_LOG("=");
+			if (jam_check(state))
+				return;
+			break;
 		default:
 			if (jam_check(state))
 				return;
