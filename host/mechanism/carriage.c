@@ -348,6 +348,26 @@ void carriage_set_extra_friction(unsigned int output_units)
 	carriage_poke();
 }
 
+bool carriage_blocked(void)
+{
+	bool blocked;
+
+	pthread_mutex_lock(&cr.lock);
+	blocked = cr.blocked;
+	pthread_mutex_unlock(&cr.lock);
+	return blocked;
+}
+
+unsigned int carriage_extra_friction(void)
+{
+	unsigned int units;
+
+	pthread_mutex_lock(&cr.lock);
+	units = (unsigned int)cr.extra_friction;
+	pthread_mutex_unlock(&cr.lock);
+	return units;
+}
+
 void carriage_set_paper(unsigned int width_mm, int32_t left_counts)
 {
 	pthread_mutex_lock(&cr.lock);

@@ -42,6 +42,8 @@ void carriage_place(int32_t position);
  * output units of the servo (of 5000) that it takes to overcome it. */
 void carriage_set_blocked(bool blocked);
 void carriage_set_extra_friction(unsigned int output_units);
+bool carriage_blocked(void);
+unsigned int carriage_extra_friction(void);
 /* Scenario: the paper under the spot sensor, width_mm wide from left_counts
  * on (0 mm: no paper). The sensor reads 0 over paper and 1 elsewhere while
  * its lamp ("spot-pwr" 1) and the carriage board ("ink-pwr" 0) are on. */

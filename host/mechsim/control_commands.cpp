@@ -29,7 +29,7 @@
 // their requests are carried out one at a time, each whole.
 //
 // The names are the table CONTROLS below, one line each: a new scenario
-// control (blocked carriage, paper, jams, media) is a new line there.
+// control (paper, jams, media) is a new line there.
 //
 // An input is seen when the driver next looks. It samples its sensors (and
 // switches the fan by the die temperature) in its sensor pass, which runs at
@@ -314,6 +314,15 @@ std::string getEncoder(const Key &)
     return number(int32_t(fpga_word(FPGA_ENC_SET))) + " " + number(fpga_word(FPGA_ENC_CLR));
 }
 
+bool setCarriageFriction(const Key &, const std::string &v, std::string *)
+{
+    long long units;
+    if (!parseInt(v, 0, 5000, &units))
+        return false;
+    carriage_set_extra_friction(unsigned(units));
+    return true;
+}
+
 bool setEncoderEdges(const Key &, const std::string &v, std::string *)
 {
     long long edges;
@@ -387,6 +396,10 @@ const Control CONTROLS[] = {
     {"encoder", KEY_NONE, "<position> <interval>", setEncoder, getEncoder},
     {"encoder-stuck", KEY_NONE, "0|1", setLevelOf<fpga_set_encoder_stuck>, nullptr},
     {"encoder-edge", KEY_NONE, "<edges 1..1000>", setEncoderEdges, nullptr},
+    {"carriage-blocked", KEY_NONE, "0|1 (1: held where it is)", setLevelOf<carriage_set_blocked>,
+     [](const Key &) { return number(carriage_blocked()); }},
+    {"carriage-friction", KEY_NONE, "<added friction in servo output units 0..5000>",
+     setCarriageFriction, [](const Key &) { return number(carriage_extra_friction()); }},
 
     // outputs
     {"line-changes", KEY_LINE, "<changes of a driven line>", nullptr,
@@ -409,6 +422,10 @@ const Control CONTROLS[] = {
     {"last-call", KEY_PEN_FUNCTION, "calls= args= powered= power-request= spit-amount=", nullptr,
      getLastCall},
     {"pen-powered", KEY_NONE, "0|1", nullptr, [](const Key &) { return number(pen_powered()); }},
+    {"carriage-position", KEY_NONE, "<counts>", nullptr,
+     [](const Key &) { return number(std::lround(carriage_position())); }},
+    {"carriage-speed", KEY_NONE, "<counts per second>", nullptr,
+     [](const Key &) { return number(std::lround(carriage_speed())); }},
     {"pen-fifo", KEY_NONE, "<positions written since the last cancel>", nullptr,
      [](const Key &) { return number(pen_fifo_count()); }},
 };

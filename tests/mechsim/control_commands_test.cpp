@@ -53,6 +53,8 @@ TEST_F(ControlCommands, EachInputLandsOnTheBoardInputItNames)
         {"set encoder -25 4096", [] {
              return int32_t(fpga_word(FPGA_ENC_SET)) == -25 && fpga_word(FPGA_ENC_CLR) == 4096;
          }},
+        {"set carriage-blocked 1", [] { return carriage_blocked(); }},
+        {"set carriage-friction 300", [] { return carriage_extra_friction() == 300u; }},
         // no driver: nobody acknowledges the bits
         {"set pwm-pending 0x5", [] { return fpga_pending() == 0x50000u; }},
     };
