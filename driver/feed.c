@@ -16,3 +16,12 @@ void Fhu_Pwm_Isr(void)
 	pwm_ctrl_clear(PEND_FHU);
 	pr_debug("%s\n", __func__);
 }
+
+/*
+ * Stops a running feed move at once: the carriage error routine calls it so
+ * that paper does not run on under a stopped carriage.
+ */
+void FHU_STOP(void)
+{
+	fhu_pwm_disable();
+}

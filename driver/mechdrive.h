@@ -260,8 +260,36 @@ extern struct PWM_data *g_pwm_data;             /* servo block */
 extern struct PWM_data g_enc_pwm_temp_data;     /* block of the next carriage move */
 
 void BrushDC_Init(void);
+void BrushDC_VariableInit(void);
 void BrushDC_StateStop(void);
+void BrushDC_StateError(void);
+void BrushDC_Dir_Set(int negative);
+void BrushDC_PwmCon(void);
+int BrushDC_PwmLimit(int low, int value, int high);
+void BrushDC_PIDServo(void);
 void BrushDC_Controller_Isr(void);
+void BrushDC_Encoder_isr(void);
+void BrushDC_DataSave_Get(void);
+void calcAccelDecelDistance(void);
+void Slow_calcAccelDecelDistance(void);
+void carridgeMove(void);
+void Slow_PruMove(void);
+void Debug_Data_Clear(void);
+extern int g_jamcheck_enc_pos;
+extern int g_jamcheck_enc_arr[30];
+extern int g_gotohome_mode;             /* 1 while pru_go_to_home runs */
+
+/* servo words past the ones struct PWM_data names */
+#define SERVO_WORD(n)           (((s32 *)g_pwm_data)[n])
+#define SERVO_STATE             29
+#define SERVO_CAPTURE           30
+#define SERVO_OUTPUT            35
+#define SERVO_REF_SPEED         33
+#define SERVO_SPEED             26
+#define SERVO_POSITION          16
+#define SERVO_RETURN_PASS       41
+#define SERVO_PRINT_MODE        42
+#define SERVO_NO_EDGE           45
 
 /* ---- capture.c: motion capture ------------------------------------------ */
 
@@ -407,6 +435,7 @@ void cut_timeout_cb(struct timer_list *timer);
 /* ---- feed.c: the paper-feed stepper --------------------------------------- */
 
 void Fhu_Pwm_Isr(void);
+void FHU_STOP(void);
 
 /* ---- media.c: media sensing ----------------------------------------------- */
 
@@ -429,15 +458,26 @@ void svc_step_isr(void);
 void do_svc_close(int mode);
 void do_change_ink(void);
 void do_capping(void);
+void svc_move(int target);
 
 /* ---- carriage_moves.c: carriage moves and homing ------------------------- */
 
 void slow_pru_motor(void);
 void pru_go_to_home(int mode);
+void pru_go_home(int change);
+void PRU_HP_check(int cr);
+void DoPruInitPosition(void);
+void pru_move_slow(int backward, int distance);
+void slow_motor_goto_home_pos(void);
+void test_pru_motor1(void);
+void test_pru_motor2(void);
+int detect_width(void);
+void move_test_pru(int target);
 
 /* ---- page_print.c: page printing and firing -------------------------------- */
 
 irqreturn_t enc_irq(int irq, void *dev_id);
+extern int enc_irq_int;                 /* capture index of the width scan */
 
 /* ---- pwm.c: the PWM interrupt ---------------------------------------------- */
 

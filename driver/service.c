@@ -36,6 +36,12 @@ void do_change_ink(void)
 	pr_debug("%s\n", __func__);
 }
 
+/* Moves the station to a target position (0: home). */
+void svc_move(int target)
+{
+	pr_debug("%s: target %d\n", __func__, target);
+}
+
 /* Caps the pen. */
 void do_capping(void)
 {

@@ -43,6 +43,9 @@ static void line_changed(void *opaque, unsigned int gpio, int level)
 	if (board.event_count < EVENTS)
 		board.event_count++;
 	pthread_mutex_unlock(&board.lock);
+	if (strncmp(name, "cr-", 3) == 0 || strcmp(name, "spot-pwr") == 0 ||
+	    strcmp(name, "ink-pwr") == 0)
+		carriage_poke();
 }
 
 uint16_t board_die_counts(double celsius)
@@ -97,6 +100,12 @@ int board_create(void)
 	xadc_reads_clear();
 	pen_reset();
 	inputs_at_rest();
+	err = carriage_create();
+	if (err) {
+		fpga_destroy();
+		board.created = false;
+		return err;
+	}
 	hostk_gpio_set_listener(line_changed, NULL);
 	return 0;
 }
@@ -106,6 +115,7 @@ void board_destroy(void)
 	if (!board.created)
 		return;
 	hostk_gpio_set_listener(NULL, NULL);
+	carriage_destroy();
 	fpga_destroy();
 	pthread_mutex_lock(&board.lock);
 	board.created = false;

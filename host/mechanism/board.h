@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include "board_wiring.h"
+#include "carriage.h"
 #include "dac.h"
 #include "fpga.h"
 #include "pen.h"
@@ -29,7 +30,9 @@ extern "C" {
 struct hostk_pdev;
 
 /* Creates the models and sets the inputs of a printer at rest: paper loaded,
- * cover closed, carriage at home, service station at home, die at 40 C. */
+ * cover closed, carriage at home, service station at home, die at 40 C.
+ * The carriage's scenario controls (blocked, extra friction, the paper under
+ * the spot sensor) are in carriage.h. */
 int board_create(void);
 void board_destroy(void);
 

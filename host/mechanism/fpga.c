@@ -3,9 +3,10 @@
  * fpga.c - the simulated FPGA register block (see fpga.h).
  *
  * The driver's readl/writel reach mmio_read/mmio_write under the layer's
- * region lock; the clock advances the channels on a tick thread. Both take
- * the block's own lock, and interrupts are raised only after it is dropped,
- * since the handler reads the block again.
+ * region lock; each pulse of a running channel is an event of the simulated
+ * clock at its exact time (a clock source). Both take the block's own lock,
+ * and interrupts are raised only after it is dropped, since the handler reads
+ * the block again.
  */
 #include <errno.h>
 #include <pthread.h>
@@ -13,7 +14,9 @@
 
 #include "board_wiring.h"
 #include "fpga.h"
+#include "carriage.h"
 #include "hostk.h"
+#include "pen.h"
 
 #define LOG_SIZE 4096
 #define CTRL_MASK 0xFFFFu
@@ -26,19 +29,19 @@ static struct {
 	pthread_mutex_t lock;
 	bool created;
 	uint64_t phys;
-	struct hostk_tick_listener *tick;
+	struct hostk_clock_source *source;
 
 	uint32_t word[FPGA_CHANNELS];   /* duty << 16 | period */
 	uint32_t ctrl;
 	uint32_t pending;
 	uint32_t pulse;                 /* feed pulse register */
 	uint32_t counted[FPGA_CHANNELS];
-	uint32_t phase[FPGA_CHANNELS];  /* counts into the current period */
-	uint64_t last_ns;
-	uint64_t rest_ns;               /* time not yet a whole count */
+	uint64_t last_pulse_ns[FPGA_CHANNELS];  /* the start of the current period */
+	uint64_t next_pulse_ns[FPGA_CHANNELS];  /* UINT64_MAX: not running */
 
 	int32_t enc_position;
 	uint32_t enc_interval;
+	uint64_t enc_edge_ns;           /* time of the last count */
 	bool enc_stuck;
 
 	struct fpga_access log[LOG_SIZE];
@@ -67,7 +70,7 @@ static bool set_pending_locked(uint32_t bits)
 	return rises;
 }
 
-static bool advance_locked(uint64_t now_ns);
+static void schedule_locked(void);
 
 static uint32_t read_locked(uint64_t offset)
 {
@@ -78,8 +81,15 @@ static uint32_t read_locked(uint64_t offset)
 	switch (offset) {
 	case FPGA_ENC_SET:
 		return (uint32_t)fpga.enc_position;
-	case FPGA_ENC_CLR:
+	case FPGA_ENC_CLR: {
+		/* the interval counter runs on from the last count: a carriage at
+		 * rest reads a growing interval, not the last one it latched */
+		uint64_t since = (hostk_clock_now_ns() - fpga.enc_edge_ns) / NS_PER_COUNT;
+
+		if (fpga.enc_edge_ns && since > fpga.enc_interval)
+			return since > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)since;
 		return fpga.enc_interval;
+	}
 	case FPGA_ENC_REG:
 		return fpga.pending;
 	case FPGA_PULSE:
@@ -88,8 +98,12 @@ static uint32_t read_locked(uint64_t offset)
 		break;
 	}
 	if (offset >= FPGA_PWM0_CNT && offset < FPGA_PWM0_CNT + 4 * FPGA_CHANNELS) {
+		uint64_t phase = 0;
+
 		ch = (unsigned int)(offset - FPGA_PWM0_CNT) / 4;
-		return (fpga.counted[ch] & 0xFFFFu) << 16 | (fpga.phase[ch] & 0xFFFFu);
+		if (fpga.next_pulse_ns[ch] != UINT64_MAX)
+			phase = (hostk_clock_now_ns() - fpga.last_pulse_ns[ch]) / NS_PER_COUNT;
+		return (fpga.counted[ch] & 0xFFFFu) << 16 | ((uint32_t)phase & 0xFFFFu);
 	}
 	return 0;
 }
@@ -107,28 +121,6 @@ static uint32_t mmio_read(void *opaque, uint64_t offset, unsigned int width)
 	return value;
 }
 
-/*
- * A write that switches an output on or off or programs the feed's pulses
- * first brings the channels up to the present, so that a channel counts
- * from the write that starts it to the one that stops it. Other accesses
- * leave time to the clock: an interrupt handler's acknowledgements and
- * re-reads take no simulated time, as they take next to none on the board,
- * and so never see pulses that its own slowness on this machine would add.
- */
-static bool switches_channels(uint64_t offset, uint32_t value)
-{
-	switch (offset) {
-	case FPGA_ENC_SET:
-		return (value & 0x1Fu & ~fpga.ctrl) != 0;
-	case FPGA_ENC_CLR:
-		return (value & 0x1Fu & fpga.ctrl) != 0;
-	case FPGA_PULSE:
-		return true;
-	default:
-		return false;
-	}
-}
-
 static void ctrl_set_locked(uint32_t bits)
 {
 	uint32_t starting = bits & ~fpga.ctrl & 0x1Fu;
@@ -136,12 +128,41 @@ static void ctrl_set_locked(uint32_t bits)
 	for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++) {
 		if (starting & FPGA_OUT(ch)) {
 			fpga.counted[ch] = 0;
-			fpga.phase[ch] = 0;
+			fpga.last_pulse_ns[ch] = hostk_clock_now_ns();
+			fpga.next_pulse_ns[ch] = UINT64_MAX;
 		}
 	}
 	fpga.ctrl |= bits;
-	if ((bits & FPGA_ENC_RESET) && !fpga.enc_stuck)
+	if ((bits & FPGA_ENC_RESET) && !fpga.enc_stuck) {
 		fpga.enc_position = 0;
+		pen_set_encoder_pos(0);	/* the pen module counts the same edges */
+	}
+}
+
+static uint64_t period_ns(unsigned int ch)
+{
+	return (uint64_t)(fpga.word[ch] & 0xFFFFu) * NS_PER_COUNT;
+}
+
+/* A running channel with a period has its next pulse one period after the
+ * start of its current period; a new period applies from the next pulse on,
+ * unless no pulse was due (period 0), when it starts counting now. */
+static void schedule_locked(void)
+{
+	uint64_t first = UINT64_MAX;
+
+	for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++) {
+		bool runs = (fpga.ctrl & FPGA_OUT(ch)) && period_ns(ch) != 0;
+
+		if (!runs)
+			fpga.next_pulse_ns[ch] = UINT64_MAX;
+		else if (fpga.next_pulse_ns[ch] == UINT64_MAX)
+			fpga.next_pulse_ns[ch] = fpga.last_pulse_ns[ch] + period_ns(ch);
+		if (fpga.next_pulse_ns[ch] < first)
+			first = fpga.next_pulse_ns[ch];
+	}
+	if (fpga.source)
+		hostk_clock_source_at(fpga.source, first);
 }
 
 static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned int width)
@@ -151,68 +172,70 @@ static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned i
 	(void)opaque;
 	(void)width;
 	pthread_mutex_lock(&fpga.lock);
-	rises = switches_channels(offset, value) && advance_locked(hostk_clock_now_ns());
+	rises = false;
 	log_access(true, offset, value);
 	if (offset < 5 * 4) {
 		fpga.word[offset / 4] = value;
 	} else if (offset == FPGA_ENC_SET) {
 		ctrl_set_locked(value & CTRL_MASK);
 	} else if (offset == FPGA_ENC_CLR) {
+		uint32_t stopping = value & 0x1Fu & fpga.ctrl;
+
 		fpga.ctrl &= ~(value & CTRL_MASK);
 		fpga.pending &= ~(value & PENDING_MASK);
+		for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++)
+			if (stopping & FPGA_OUT(ch))
+				fpga.next_pulse_ns[ch] = UINT64_MAX;
 	} else if (offset == FPGA_ENC_REG) {
 		fpga.pending = value & PENDING_MASK;
 	} else if (offset == FPGA_PULSE) {
 		fpga.pulse = value;
 	}
+	schedule_locked();
 	pthread_mutex_unlock(&fpga.lock);
+	if (offset == FPGA_PWM0 || ((offset == FPGA_ENC_SET || offset == FPGA_ENC_CLR) &&
+				    (value & FPGA_OUT(0))))
+		carriage_poke();
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
 }
 
-/* Runs the channels up to now; returns true when the PWM line has risen. */
-static bool advance_locked(uint64_t now_ns)
+/* The pulses due now, one per channel; returns true when the PWM line rose. */
+static bool pulse_locked(uint64_t now_ns)
 {
-	uint64_t counts;
 	bool rises = false;
 
-	if (now_ns <= fpga.last_ns)
-		return false;
-	fpga.rest_ns += now_ns - fpga.last_ns;
-	fpga.last_ns = now_ns;
-	counts = fpga.rest_ns / NS_PER_COUNT;
-	fpga.rest_ns %= NS_PER_COUNT;
-
 	for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++) {
-		uint32_t period = fpga.word[ch] & 0xFFFFu;
-		uint64_t total, pulses;
+		bool counts = true;
 
-		if (!(fpga.ctrl & FPGA_OUT(ch)) || period == 0)
+		if (fpga.next_pulse_ns[ch] > now_ns)
 			continue;
-		total = fpga.phase[ch] + counts;
-		pulses = total / period;
-		fpga.phase[ch] = (uint32_t)(total % period);
+		fpga.last_pulse_ns[ch] = fpga.next_pulse_ns[ch];
+		fpga.next_pulse_ns[ch] = UINT64_MAX;	/* rescheduled at the current period */
 		if (ch == 1) {
 			uint32_t left = fpga.pulse & 0xFFFFu;
 
-			if (pulses > left)
-				pulses = left;
-			fpga.pulse = (fpga.pulse & ~0xFFFFu) | (left - (uint32_t)pulses);
+			counts = left != 0;
+			if (counts)
+				fpga.pulse = (fpga.pulse & ~0xFFFFu) | (left - 1);
 		}
-		fpga.counted[ch] += (uint32_t)pulses;
-		if (pulses && (fpga.ctrl & int_enable[ch]))
+		if (!counts)
+			continue;
+		fpga.counted[ch]++;
+		if (fpga.ctrl & int_enable[ch])
 			rises |= set_pending_locked(FPGA_PENDING(ch));
 	}
+	schedule_locked();
 	return rises;
 }
 
-static void clock_tick(void *opaque, uint64_t now_ns)
+static void clock_event(void *opaque, uint64_t now_ns)
 {
 	bool rises;
 
 	(void)opaque;
 	pthread_mutex_lock(&fpga.lock);
-	rises = advance_locked(now_ns);
+	rises = pulse_locked(now_ns);
 	pthread_mutex_unlock(&fpga.lock);
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
@@ -232,11 +255,13 @@ int fpga_create(uint64_t phys)
 	fpga.pending = 0;
 	fpga.pulse = 0;
 	memset(fpga.counted, 0, sizeof(fpga.counted));
-	memset(fpga.phase, 0, sizeof(fpga.phase));
-	fpga.last_ns = hostk_clock_now_ns();
-	fpga.rest_ns = 0;
+	for (unsigned int ch = 0; ch < FPGA_CHANNELS; ch++) {
+		fpga.last_pulse_ns[ch] = 0;
+		fpga.next_pulse_ns[ch] = UINT64_MAX;
+	}
 	fpga.enc_position = 0;
 	fpga.enc_interval = 0;
+	fpga.enc_edge_ns = 0;
 	fpga.enc_stuck = false;
 	fpga.log_next = 0;
 	fpga.log_count = 0;
@@ -249,8 +274,8 @@ int fpga_create(uint64_t phys)
 		fpga.created = false;
 		return err;
 	}
-	fpga.tick = hostk_clock_add_tick_listener(clock_tick, NULL, FPGA_TICK_NS);
-	if (!fpga.tick) {
+	fpga.source = hostk_clock_add_source(clock_event, NULL);
+	if (!fpga.source) {
 		hostk_mmio_unregister(phys);
 		fpga.created = false;
 		return -ENOMEM;
@@ -262,8 +287,10 @@ void fpga_destroy(void)
 {
 	if (!fpga.created)
 		return;
-	hostk_clock_remove_tick_listener(fpga.tick);
-	fpga.tick = NULL;
+	hostk_clock_remove_source(fpga.source);
+	pthread_mutex_lock(&fpga.lock);
+	fpga.source = NULL;
+	pthread_mutex_unlock(&fpga.lock);
 	hostk_mmio_unregister(fpga.phys);
 	pthread_mutex_lock(&fpga.lock);
 	fpga.created = false;
@@ -328,6 +355,7 @@ void fpga_set_encoder(int32_t position, uint32_t interval)
 	pthread_mutex_lock(&fpga.lock);
 	fpga.enc_position = position;
 	fpga.enc_interval = interval;
+	fpga.enc_edge_ns = 0;
 	pthread_mutex_unlock(&fpga.lock);
 }
 
@@ -336,6 +364,20 @@ void fpga_set_encoder_stuck(bool stuck)
 	pthread_mutex_lock(&fpga.lock);
 	fpga.enc_stuck = stuck;
 	pthread_mutex_unlock(&fpga.lock);
+}
+
+void fpga_encoder_count(int step, uint64_t now_ns)
+{
+	pthread_mutex_lock(&fpga.lock);
+	fpga.enc_position += step;
+	if (fpga.enc_edge_ns) {
+		uint64_t interval = (now_ns - fpga.enc_edge_ns) / NS_PER_COUNT;
+
+		fpga.enc_interval = interval > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)interval;
+	}
+	fpga.enc_edge_ns = now_ns;
+	pthread_mutex_unlock(&fpga.lock);
+	pen_encoder_step(step);
 }
 
 void fpga_encoder_edge(void)

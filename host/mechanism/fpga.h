@@ -6,10 +6,13 @@
  * the feed channel's pulse register and the carriage encoder.
  *
  * The channels run on simulated time at FPGA_CLOCK_HZ: a running channel
- * counts one pulse per period; the feed channel emits only the pulses left
- * in its pulse register. A pulse of a channel whose interrupt is enabled
- * sets its pending bit; the PWM line rises when the first bit becomes
- * pending, and stays up until all are acknowledged.
+ * makes one pulse per period, each an event of the simulated clock at its
+ * exact time (a new period applies from the next pulse); the feed channel
+ * emits only the pulses left in its pulse register. A pulse of a channel
+ * whose interrupt is enabled sets its pending bit; the PWM line rises when
+ * the first bit becomes pending, and stays up until all are acknowledged.
+ * The counter words read the pulses since the start and the counts into the
+ * current period exactly.
  */
 #ifndef MECHANISM_FPGA_H
 #define MECHANISM_FPGA_H
@@ -24,7 +27,6 @@ extern "C" {
 
 #define FPGA_CLOCK_HZ           100000000u      /* counts of periods and duties */
 #define FPGA_CHANNELS           5
-#define FPGA_TICK_NS            250000u         /* how often the channels advance */
 
 /* word offsets */
 #define FPGA_PWM0               0x00
@@ -59,6 +61,10 @@ void fpga_set_encoder(int32_t position, uint32_t interval);
 void fpga_set_encoder_stuck(bool stuck);
 /* One encoder edge: raises the encoder interrupt. */
 void fpga_encoder_edge(void);
+/* The carriage's encoder counted step (+1 or -1) at now_ns: the position
+ * moves, the interval latches the time since the last count, the pen module
+ * counts it too. The caller raises the encoder interrupt. */
+void fpga_encoder_count(int step, uint64_t now_ns);
 
 /* Every register access of the driver, oldest first (the last 4096). */
 struct fpga_access {

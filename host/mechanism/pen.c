@@ -129,6 +129,13 @@ PEN_SETTER(pen_set_temperature, int, temperature)
 PEN_SETTER(pen_set_prepare_spit_result, int, prepare_spit_result)
 PEN_SETTER(pen_set_encoder_pos, uint32_t, encoder_pos)
 
+void pen_encoder_step(int step)
+{
+	pthread_mutex_lock(&pen_lock);
+	pen.sc.encoder_pos += (uint32_t)step;
+	pthread_mutex_unlock(&pen_lock);
+}
+
 /* The scenario as it stands. */
 static struct pen_scenario scenario(void)
 {

@@ -9,7 +9,8 @@
 // or SIGINT, then closes the connections and removes the driver.
 //
 // Usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]
-//   --speed   simulated time runs <factor> times faster than real time
+//   --speed   simulated time runs at most <factor> times as fast as real time
+//             (default 1); it stands still while the driver computes
 //   HOSTK_ECHO_PRINTK=1 copies the driver's kernel log to standard error.
 #include <cerrno>
 #include <csignal>

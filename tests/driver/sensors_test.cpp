@@ -416,9 +416,13 @@ TEST_F(Sensors, TheFullCheckFindsAStationThatDidNotOpenAndACarriageThatDidNotLea
         SCOPED_TRACE(c.name);
         hostk_log_clear();
         board_set_input("svc-home-sn", c.stationAway);
-        board_set_input("cr-home-sn", c.carriageHome);
+        // the carriage model drives the home sensor: a carriage that cannot
+        // leave home is a blocked one
+        carriage_place(0);
+        carriage_set_blocked(c.carriageHome && c.level > 1);
         status().error_code_bits = 0;
         status_check_status(c.level);
+        carriage_set_blocked(false);
         EXPECT_EQ(status().error_code_bits, c.bits);
         EXPECT_EQ(status().state, c.bits ? PRT_ERROR : PRT_READY);
         EXPECT_EQ(logged("SVC can not move to uncap position!"), c.bits == ERR_SERVICE_STATION ? 1u : 0u);

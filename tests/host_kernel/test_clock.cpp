@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <climits>
 #include <vector>
 
@@ -146,4 +148,67 @@ TEST(Clock, TickListenerRunsEverySimulatedPeriodUntilRemoved)
 TEST(Clock, TickListenerRejectsZeroPeriod)
 {
     EXPECT_EQ(hostk_clock_add_tick_listener([](void *, uint64_t) {}, nullptr, 0), nullptr);
+}
+
+// Virtual time: held, it stands still; released or slept, it jumps to the
+// earliest deadline; a clock source runs at its exact times, one at a time.
+class Uncapped : public ::testing::Test {
+protected:
+    void SetUp() override { hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED); }
+    void TearDown() override { hostk_clock_set_speed(1.0); }
+};
+
+TEST_F(Uncapped, HeldClockStandsStillAndSleepsAdvanceItExactly)
+{
+    struct Rec {
+        std::vector<uint64_t> at;
+        hostk_clock_source *src = nullptr;
+        uint64_t period = 0;
+    } rec;
+    rec.period = 100'000;  // 100 us
+    rec.src = hostk_clock_add_source(
+        [](void *opaque, uint64_t now) {
+            auto *r = static_cast<Rec *>(opaque);
+            r->at.push_back(now);
+            hostk_clock_source_at(r->src, now + r->period);
+        },
+        &rec);
+    ASSERT_NE(rec.src, nullptr);
+
+    hostk_clock_hold();
+    const uint64_t t0 = hostk_clock_now_ns();
+    hostk_clock_source_at(rec.src, t0 + rec.period);
+    for (int i = 0; i < 2000; i++)
+        std::this_thread::yield();
+    EXPECT_EQ(hostk_clock_now_ns(), t0);  // held: nothing ran, no time passed
+    EXPECT_TRUE(rec.at.empty());
+
+    hostk_clock_sleep_ns(1'000'000'000);
+    EXPECT_EQ(hostk_clock_now_ns(), t0 + 1'000'000'000);
+    ASSERT_EQ(rec.at.size(), 10'000u);  // one event per 100 us, none merged
+    for (size_t i = 0; i < rec.at.size(); i++)
+        ASSERT_EQ(rec.at[i], t0 + (i + 1) * rec.period) << i;
+    hostk_clock_remove_source(rec.src);
+    hostk_clock_release();
+}
+
+TEST_F(Uncapped, AnUnheldSleepJumpsWithoutWaitingRealTime)
+{
+    auto real0 = std::chrono::steady_clock::now();
+    uint64_t t0 = hostk_clock_now_ns();
+    ks_msleep(60'000);  // a minute
+    double real_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
+    EXPECT_GE(hostk_clock_now_ns() - t0, 60'000'000'000u);
+    EXPECT_LT(real_ms, 2000.0);
+}
+
+TEST(Clock, CapKeepsSimulatedTimeAtTheSpeedTimesRealTime)
+{
+    ClockSpeed cs(5.0);
+    auto real0 = std::chrono::steady_clock::now();
+    hostk_clock_sleep_ns(500'000'000);
+    double real_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
+    EXPECT_GE(real_ms, 95.0);  // 500 ms at five times real time, never faster
 }

@@ -35,14 +35,15 @@ TEST(Timer, ModOnPendingReportsItAndDelPreventsFiring)
 TEST(Timer, DelTimerSyncWaitsForTheRunningCallback)
 {
     ClockSpeed cs(4.0);
+    uint64_t t0 = hostk_clock_now_ns();
     ks_slow_timer_start(1, 200);  // callback busy-waits 200 ms
     ASSERT_TRUE(pollUntil([] { return ks_slow_timer_started() == 1; }));
-    uint64_t t0 = hostk_clock_now_ns();
 
     EXPECT_EQ(ks_slow_timer_del_sync(), 0);  // no longer pending: it is running
 
     EXPECT_EQ(ks_slow_timer_finished(), 1);
-    EXPECT_GT(sim_ms_since(t0), 50.0);
+    // A busy-wait with interrupts off moves the clock by its length at once.
+    EXPECT_GE(sim_ms_since(t0), 200.0);
 }
 
 TEST(Timer, PeriodicHrtimerForwardsUntilItStops)

@@ -55,32 +55,66 @@ TEST_F(Board, ChannelWordsHoldDutyAndPeriodAsWritten)
     EXPECT_EQ(kside_readl(FPGA_PULSE), 0x40000123u);
 }
 
-TEST_F(Board, ARunningChannelCountsOnePulsePerPeriodOfSimulatedTime)
+// Held and uncapped, the clock moves only when the test sleeps: pulses are
+// counted exactly, each at its own time.
+class HeldBoard : public Board {
+protected:
+    void SetUp() override
+    {
+        Board::SetUp();
+        hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
+        hostk_clock_hold();
+    }
+    void TearDown() override
+    {
+        hostk_clock_release();
+        hostk_clock_set_speed(1.0);
+        Board::TearDown();
+    }
+};
+
+TEST_F(HeldBoard, ARunningChannelCountsOnePulsePerPeriodExactly)
 {
     const uint32_t period = 10000;      // 100 us at 100 MHz
     kside_writel(period / 2 << 16 | period, 0x0C);
-    const uint64_t start = hostk_clock_now_ns();
     kside_writel(FPGA_OUT(3), SET);
-    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(3) >= 50; }));
-    kside_writel(FPGA_OUT(3), CLR);
-    const uint64_t elapsed = hostk_clock_now_ns() - start;
-    const uint32_t pulses = fpga_channel_pulses(3);
-    EXPECT_LE(pulses, elapsed / 100000 + 1);
+    hostk_clock_sleep_ns(1'000'000'000 + 37'000);    // one second and 3700 counts
+    EXPECT_EQ(fpga_channel_pulses(3), 10000u);
     const uint32_t counter = kside_readl(FPGA_PWM0_CNT + 12);
-    EXPECT_EQ(counter >> 16, pulses);
-    EXPECT_LT(counter & 0xFFFFu, period);
+    EXPECT_EQ(counter >> 16, 10000u & 0xFFFF);
+    EXPECT_EQ(counter & 0xFFFFu, 3700u);
 
-    // a stopped channel counts nothing; a restarted one counts from 0, so it
-    // holds no more pulses than the time since its restart gives
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(fpga_channel_pulses(3), pulses);
-    const uint64_t longPeriodNs = 0xFFFFull * 10;
-    kside_writel(0xFFFF, 0x0C);
-    const uint64_t restart = hostk_clock_now_ns();
-    kside_writel(FPGA_OUT(3), SET);
-    const uint32_t afterRestart = fpga_channel_pulses(3);
-    EXPECT_LE(afterRestart, (hostk_clock_now_ns() - restart) / longPeriodNs + 1);
+    // a new period applies from the next pulse: 6300 counts to it, then 2000
+    kside_writel(2000, 0x0C);
+    hostk_clock_sleep_ns(63'000);
+    EXPECT_EQ(fpga_channel_pulses(3), 10001u);
+    hostk_clock_sleep_ns(19'990);
+    EXPECT_EQ(fpga_channel_pulses(3), 10001u);
+    hostk_clock_sleep_ns(10);
+    EXPECT_EQ(fpga_channel_pulses(3), 10002u);
+
+    // a stopped channel counts nothing; a restarted one counts from 0
     kside_writel(FPGA_OUT(3), CLR);
+    hostk_clock_sleep_ns(1'000'000);
+    EXPECT_EQ(fpga_channel_pulses(3), 10002u);
+    kside_writel(FPGA_OUT(3), SET);
+    EXPECT_EQ(fpga_channel_pulses(3), 0u);
+    hostk_clock_sleep_ns(100'000);
+    EXPECT_EQ(fpga_channel_pulses(3), 5u);
+    kside_writel(FPGA_OUT(3), CLR);
+}
+
+TEST_F(HeldBoard, AChannelWithItsInterruptOnRaisesOnePerPulse)
+{
+    // the handler acknowledges, as the driver's does: 10,000 a simulated second
+    ASSERT_EQ(kside_irq_attach(BOARD_IRQ_PWM, CLR, FPGA_PENDING(0)), 0);
+    kside_writel(8000 << 16 | 10000, 0x00);
+    kside_writel(FPGA_OUT(0) | FPGA_INT_CR, SET);
+    hostk_clock_sleep_ns(1'000'000'000);
+    EXPECT_EQ(kside_irq_count(BOARD_IRQ_PWM), 10000u);
+    EXPECT_EQ(fpga_pending(), 0u);
+    kside_writel(FPGA_OUT(0) | FPGA_INT_CR, CLR);
+    kside_irq_detach(BOARD_IRQ_PWM);
 }
 
 TEST_F(Board, TheFeedChannelEmitsOnlyThePulsesOfItsPulseRegister)
@@ -128,18 +162,17 @@ TEST_F(Board, TheInterruptLineRisesOnceUntilEveryPendingBitIsAcknowledged)
     EXPECT_EQ(fpga_pending(), 0u);
 }
 
-TEST_F(Board, AHandlerThatAcknowledgesGetsAnInterruptPerPulseBurst)
+TEST_F(HeldBoard, AHandlerThatAcknowledgesGetsAnInterruptPerFeedPulse)
 {
     ASSERT_EQ(kside_irq_attach(BOARD_IRQ_PWM, CLR, FPGA_PENDING(1)), 0);
     kside_writel(1000, 0x04);
     kside_writel(0x40000000 | 40, FPGA_PULSE);
     kside_writel(FPGA_OUT(1) | FPGA_INT_FHU, SET);
-    ASSERT_TRUE(pollUntil([] { return fpga_channel_pulses(1) >= 40; }));
-    // the last burst's interrupt may still be on its way from the clock thread
-    EXPECT_TRUE(pollUntil([] { return fpga_pending() == 0; }));
-    // pulses of one clock step merge into one interrupt; none comes without a pulse
-    EXPECT_GE(kside_irq_count(BOARD_IRQ_PWM), 1u);
-    EXPECT_LE(kside_irq_count(BOARD_IRQ_PWM), 40u);
+    hostk_clock_sleep_ns(1'000'000);   // 100 periods: the 40 pulses and silence
+    EXPECT_EQ(fpga_channel_pulses(1), 40u);
+    EXPECT_EQ(kside_irq_count(BOARD_IRQ_PWM), 40u);
+    EXPECT_EQ(fpga_pending(), 0u);
+    kside_writel(FPGA_OUT(1) | FPGA_INT_FHU, CLR);
     kside_irq_detach(BOARD_IRQ_PWM);
 }
 

@@ -39,23 +39,55 @@ extern "C" {
 /* ---- simulated clock --------------------------------------------------- */
 /*
  * One simulated monotonic clock drives jiffies (HZ = 100), ktime_get(),
- * msleep/schedule_timeout, timers and the hardware model. Simulated time is
- * real monotonic time elapsed since the process started, multiplied by the
- * speed factor (1.0 by default). Changing the speed never makes time jump.
+ * msleep/schedule_timeout, timers, wait time-outs and the hardware model.
+ *
+ * Simulated time stands still while any simulated context runs: a kernel
+ * thread, a timer callback, an interrupt handler, a thread inside a file
+ * operation (hostk_open/read/write/ioctl/poll/mmap/release), probe and remove,
+ * module init and exit, and a thread that holds the clock. When all of them
+ * wait, time moves to the earliest deadline: a sleep, a timer, a wait's
+ * time-out or the next event of a clock source (the hardware). Busy-waits
+ * (udelay & co.) take simulated time. Other threads (a test's main thread, a
+ * server's socket threads) do not hold time while they run.
+ *
+ * The speed caps simulated time at F times real time (default 1, as a real
+ * board); HOSTK_CLOCK_UNCAPPED lets it jump at once. While nothing runs and
+ * the cap allows, time also flows with real time between deadlines.
  */
-void hostk_clock_set_speed(double factor);	/* factor > 0 */
+#define HOSTK_CLOCK_UNCAPPED __builtin_inf()
+void hostk_clock_set_speed(double factor);	/* factor > 0, or HOSTK_CLOCK_UNCAPPED */
 double hostk_clock_speed(void);
 uint64_t hostk_clock_now_ns(void);		/* simulated ns since start */
-/* Sleep the calling thread for ns of simulated time. */
+/* Sleep the calling thread for ns of simulated time, or until a time. From a
+ * thread that holds the clock, this advances it by exactly that much: all
+ * due before it runs, and time stands still again when it returns. */
 void hostk_clock_sleep_ns(uint64_t ns);
+void hostk_clock_sleep_until_ns(uint64_t deadline_ns);
+/* The calling thread counts as a running simulated context (nests): a test
+ * that calls driver functions directly, as the driver's own threads do, holds
+ * the clock meanwhile and lets time pass only by sleeping. */
+void hostk_clock_hold(void);
+void hostk_clock_release(void);
 
 /*
- * Run cb(opaque, now_ns) every period_ns of simulated time on a thread of its
- * own, until removed. If the host falls behind (high speed factor, slow
- * callback), missed periods are merged: the next call comes at once with a
- * later now_ns, so a model should integrate over now_ns - its last now_ns.
- * The callback runs as a plain host thread (not in interrupt context) and may
- * call hostk_irq_raise(). Returns a handle, or NULL on failure.
+ * A clock source: the hardware model's next event. fn(opaque, now) runs on the
+ * clock's thread when simulated time reaches the scheduled time, while every
+ * other context waits, one event at a time, as a running context (not in
+ * interrupt context; it may call hostk_irq_raise(), whose handlers then run in
+ * it). An event is consumed when it runs: fn schedules the next one. Sources
+ * may be scheduled from any thread, but fn must not sleep nor remove a source.
+ */
+typedef void (*hostk_source_fn)(void *opaque, uint64_t now_ns);
+struct hostk_clock_source;
+struct hostk_clock_source *hostk_clock_add_source(hostk_source_fn fn, void *opaque);
+/* The next event at when_ns (UINT64_MAX: none); replaces a scheduled one. */
+void hostk_clock_source_at(struct hostk_clock_source *src, uint64_t when_ns);
+/* Waits for a running fn. Not from inside fn. */
+void hostk_clock_remove_source(struct hostk_clock_source *src);
+
+/*
+ * Run cb(opaque, now_ns) every period_ns of simulated time, as a clock source,
+ * until removed. Returns a handle, or NULL on failure.
  */
 typedef void (*hostk_tick_fn)(void *opaque, uint64_t now_ns);
 struct hostk_tick_listener;

@@ -333,8 +333,7 @@ struct poll_node {
 
 struct poll_state {
 	poll_table pt;		/* first: the driver's poll_wait hands it back */
-	pthread_mutex_t lock;
-	pthread_cond_t cond;
+	struct hostk_sleeper sleeper;	/* triggered and sleeper under the sim lock */
 	bool triggered;
 	struct poll_node *nodes;
 };
@@ -383,7 +382,9 @@ struct hostk_file *hostk_open(const char *devname)
 	f->file.f_mode = FMODE_READ_HOST | FMODE_WRITE_HOST;
 	f->file.f_inode = &f->inode;
 	if (f->file.f_op->open) {
+		hostk_clock_hold();
 		err = f->file.f_op->open(&f->inode, &f->file);
+		hostk_clock_release();
 		if (err) {
 			free(f);
 			errno = -err;
@@ -393,32 +394,54 @@ struct hostk_file *hostk_open(const char *devname)
 	return f;
 }
 
+/* A thread inside a file operation is a simulated context: time stands still
+ * while it runs in the driver. */
 ptrdiff_t hostk_read(struct hostk_file *f, void *buf, size_t len)
 {
+	ptrdiff_t ret;
+
 	if (!f->file.f_op->read)
 		return -EINVAL;
-	return f->file.f_op->read(&f->file, buf, len, &f->file.f_pos);
+	hostk_clock_hold();
+	ret = f->file.f_op->read(&f->file, buf, len, &f->file.f_pos);
+	hostk_clock_release();
+	return ret;
 }
 
 ptrdiff_t hostk_write(struct hostk_file *f, const void *buf, size_t len)
 {
+	ptrdiff_t ret;
+
 	if (!f->file.f_op->write)
 		return -EINVAL;
-	return f->file.f_op->write(&f->file, buf, len, &f->file.f_pos);
+	hostk_clock_hold();
+	ret = f->file.f_op->write(&f->file, buf, len, &f->file.f_pos);
+	hostk_clock_release();
+	return ret;
 }
 
 long hostk_ioctl(struct hostk_file *f, unsigned int cmd, unsigned long arg)
 {
+	long ret;
+
 	if (!f->file.f_op->unlocked_ioctl)
 		return -ENOTTY;
-	return f->file.f_op->unlocked_ioctl(&f->file, cmd, arg);
+	hostk_clock_hold();
+	ret = f->file.f_op->unlocked_ioctl(&f->file, cmd, arg);
+	hostk_clock_release();
+	return ret;
 }
 
 unsigned int hostk_poll(struct hostk_file *f)
 {
+	unsigned int mask;
+
 	if (!f->file.f_op->poll)
 		return DEFAULT_POLLMASK_HOST;
-	return f->file.f_op->poll(&f->file, NULL);
+	hostk_clock_hold();
+	mask = f->file.f_op->poll(&f->file, NULL);
+	hostk_clock_release();
+	return mask;
 }
 
 static void poll_wake(struct hostk_wq_entry *e, unsigned int mode)
@@ -426,10 +449,10 @@ static void poll_wake(struct hostk_wq_entry *e, unsigned int mode)
 	struct poll_state *ps = e->priv;
 
 	(void)mode;
-	pthread_mutex_lock(&ps->lock);
+	hostk_sim_lock();
 	ps->triggered = true;
-	pthread_cond_signal(&ps->cond);
-	pthread_mutex_unlock(&ps->lock);
+	hostk_sim_wake_locked(&ps->sleeper);
+	hostk_sim_unlock();
 }
 
 static void poll_queue_proc(struct file *file, struct wait_queue_head *wq, poll_table *pt)
@@ -452,29 +475,32 @@ static void poll_queue_proc(struct file *file, struct wait_queue_head *wq, poll_
 unsigned int hostk_poll_wait(struct hostk_file *f, int timeout_ms)
 {
 	struct poll_state ps = { .pt = { ._qproc = poll_queue_proc, ._key = ~0U } };
-	uint64_t deadline = timeout_ms < 0 ? UINT64_MAX
-					   : hostk_clock_now_ns() + (uint64_t)timeout_ms * 1000000ULL;
+	uint64_t deadline;
 	poll_table *pt = &ps.pt;
 	unsigned int mask;
 	bool timed_out = false;
 
 	if (!f->file.f_op->poll)
 		return DEFAULT_POLLMASK_HOST;
-	pthread_mutex_init(&ps.lock, NULL);
-	pthread_cond_init(&ps.cond, NULL);
+	hostk_clock_hold();
+	hostk_sleeper_init(&ps.sleeper);
+	hostk_sim_lock();
+	deadline = timeout_ms < 0 ? UINT64_MAX
+				  : hostk_sim_now_locked() + (uint64_t)timeout_ms * 1000000ULL;
+	hostk_sim_unlock();
 	for (;;) {
-		pthread_mutex_lock(&ps.lock);
+		hostk_sim_lock();
 		ps.triggered = false;
-		pthread_mutex_unlock(&ps.lock);
+		hostk_sim_unlock();
 		mask = f->file.f_op->poll(&f->file, pt);
 		pt = NULL;	/* register on the queues once, as do_poll does */
 		if (mask || timed_out)
 			break;
-		pthread_mutex_lock(&ps.lock);
-		while (!ps.triggered && hostk_clock_now_ns() < deadline)
-			hostk_cond_wait_until(&ps.cond, &ps.lock, deadline);
+		hostk_sim_lock();
+		while (!ps.triggered && hostk_sim_now_locked() < deadline)
+			hostk_sim_block_locked(&ps.sleeper, deadline);
 		timed_out = !ps.triggered;
-		pthread_mutex_unlock(&ps.lock);
+		hostk_sim_unlock();
 	}
 	while (ps.nodes) {
 		struct poll_node *n = ps.nodes;
@@ -483,22 +509,30 @@ unsigned int hostk_poll_wait(struct hostk_file *f, int timeout_ms)
 		hostk_wq_remove(n->wq, &n->entry);
 		free(n);
 	}
-	pthread_cond_destroy(&ps.cond);
-	pthread_mutex_destroy(&ps.lock);
+	hostk_sleeper_destroy(&ps.sleeper);
+	hostk_clock_release();
 	return mask;
 }
 
 int hostk_mmap(struct hostk_file *f, unsigned long offset, size_t len, void **addr)
 {
-	return hostk_mmap_file(&f->file, offset, len, addr);
+	int ret;
+
+	hostk_clock_hold();
+	ret = hostk_mmap_file(&f->file, offset, len, addr);
+	hostk_clock_release();
+	return ret;
 }
 
 int hostk_release(struct hostk_file *f)
 {
 	int ret = 0;
 
-	if (f->file.f_op->release)
+	if (f->file.f_op->release) {
+		hostk_clock_hold();
 		ret = f->file.f_op->release(&f->inode, &f->file);
+		hostk_clock_release();
+	}
 	free(f);
 	return ret;
 }

@@ -36,19 +36,49 @@ struct hostk_ctx {
 extern __thread struct hostk_ctx hostk_ctx;
 bool hostk_in_atomic(void);
 
-/* clock.c */
 uint64_t hostk_jiffy_to_ns(unsigned long j);	/* simulated time jiffy j begins */
-/* Real CLOCK_MONOTONIC deadline for a simulated time, capped to a short slice
- * from now so that sleepers notice speed changes. */
-void hostk_real_deadline(uint64_t sim_ns, struct timespec *ts);
-/* Waits on cond (mutex held) until signalled or sim_ns passes (a slice at a
- * time: callers loop on their own condition and on the clock). */
-void hostk_cond_wait_until(pthread_cond_t *cond, pthread_mutex_t *mutex, uint64_t sim_ns);
+
+/* clock.c: the simulated clock's lock and its sleepers (see clock.c) */
+extern pthread_mutex_t hostk_sim_mutex;
+void hostk_sim_lock(void);
+void hostk_sim_unlock(void);
+uint64_t hostk_sim_now_locked(void);
+void hostk_sim_kick_locked(void);		/* a deadline or source changed */
+/* Whether the calling thread is a counted context, and making it one (a
+ * kernel thread, from its first instruction). */
+bool hostk_sim_counted(void);
+void hostk_sim_set_counted(bool counted);
+/* Counts contexts that start (+1, on behalf of a thread about to run) or end. */
+void hostk_sim_count_locked(int delta);
+
+/* One blocked thread. A wake-up of a sleeper that is not waiting is kept as a
+ * token and ends its next block at once; every block sits in a loop that
+ * checks its own condition, so a stale token only costs a turn. */
+struct hostk_sleeper {
+	struct hostk_sleeper *next, *prev;
+	uint64_t deadline;		/* UINT64_MAX: none */
+	pthread_cond_t cond;
+	bool waiting, released, timed_out, token, counted;
+};
+void hostk_sleeper_init(struct hostk_sleeper *s);
+void hostk_sleeper_destroy(struct hostk_sleeper *s);
+/* sim lock held: blocks until woken (true) or the simulated deadline (false).
+ * A counted caller stops counting while it waits and counts again, by the
+ * hand of its waker, before it returns. */
+bool hostk_sim_block_locked(struct hostk_sleeper *s, uint64_t deadline);
+void hostk_sim_wake_locked(struct hostk_sleeper *s);
+
+/* timer.c, called by the clock thread with the sim lock held */
+uint64_t hostk_timers_next_locked(void);
+/* Runs one timer due at now (dropping the lock meanwhile); false if none. */
+bool hostk_timers_run_due_locked(uint64_t now);
 
 /* kthread.c */
 struct task_struct;
 /* Wakes tsk if its state matches mode; returns 1 if it was woken. */
 int hostk_wake_task(struct task_struct *tsk, unsigned int mode);
+/* The calling thread's own sleeper (every blocked thread waits on its own). */
+struct hostk_sleeper *hostk_current_sleeper(void);
 
 /* wait.c */
 struct hostk_wq_entry {

@@ -16,11 +16,12 @@
 #include "internal.h"
 
 struct task_struct {
-	pthread_mutex_t lock;
-	pthread_cond_t cond;
+	struct hostk_sleeper sleeper;	/* under the sim lock, as state is */
 	unsigned int state;
 	bool kthread;
 	bool should_stop;
+	bool done;
+	struct task_struct *stopper;
 	int (*threadfn)(void *data);
 	void *data;
 	int result;
@@ -35,8 +36,7 @@ static pthread_once_t task_key_once = PTHREAD_ONCE_INIT;
 
 static void free_task(struct task_struct *t)
 {
-	pthread_cond_destroy(&t->cond);
-	pthread_mutex_destroy(&t->lock);
+	hostk_sleeper_destroy(&t->sleeper);
 	free(t);
 }
 
@@ -56,8 +56,7 @@ static struct task_struct *new_task(void)
 
 	if (!t)
 		return NULL;
-	pthread_mutex_init(&t->lock, NULL);
-	pthread_cond_init(&t->cond, NULL);
+	hostk_sleeper_init(&t->sleeper);
 	t->state = TASK_RUNNING_HOST;
 	return t;
 }
@@ -77,26 +76,31 @@ struct task_struct *get_current(void)
 	return current_task;
 }
 
+struct hostk_sleeper *hostk_current_sleeper(void)
+{
+	return &get_current()->sleeper;
+}
+
 void hostk_k_set_current_state(unsigned int state)
 {
 	struct task_struct *t = get_current();
 
-	pthread_mutex_lock(&t->lock);
+	hostk_sim_lock();
 	t->state = state;
-	pthread_mutex_unlock(&t->lock);
+	hostk_sim_unlock();
 }
 
 int hostk_wake_task(struct task_struct *t, unsigned int mode)
 {
 	int woken = 0;
 
-	pthread_mutex_lock(&t->lock);
+	hostk_sim_lock();
 	if (t->state & mode) {
 		t->state = TASK_RUNNING_HOST;
-		pthread_cond_signal(&t->cond);
+		hostk_sim_wake_locked(&t->sleeper);
 		woken = 1;
 	}
-	pthread_mutex_unlock(&t->lock);
+	hostk_sim_unlock();
 	return woken;
 }
 
@@ -108,11 +112,11 @@ int wake_up_process(struct task_struct *p)
 /* Sleeps while the state is not TASK_RUNNING, until deadline (simulated ns). */
 static void sleep_until(struct task_struct *t, uint64_t deadline)
 {
-	pthread_mutex_lock(&t->lock);
-	while (t->state != TASK_RUNNING_HOST && hostk_clock_now_ns() < deadline)
-		hostk_cond_wait_until(&t->cond, &t->lock, deadline);
+	hostk_sim_lock();
+	while (t->state != TASK_RUNNING_HOST && hostk_sim_now_locked() < deadline)
+		hostk_sim_block_locked(&t->sleeper, deadline);
 	t->state = TASK_RUNNING_HOST;
-	pthread_mutex_unlock(&t->lock);
+	hostk_sim_unlock();
 }
 
 void schedule(void)
@@ -169,14 +173,25 @@ static void *kthread_main(void *arg)
 	bool run;
 
 	current_task = t;
+	/* Counted from its creation (the creator counted it), so that time
+	 * cannot pass before it reaches its first wait. */
+	hostk_sim_set_counted(true);
 	/* A new kthread sleeps until its first wake-up, or until it is stopped. */
-	pthread_mutex_lock(&t->lock);
+	hostk_sim_lock();
 	while (t->state != TASK_RUNNING_HOST && !t->should_stop)
-		pthread_cond_wait(&t->cond, &t->lock);
+		hostk_sim_block_locked(&t->sleeper, UINT64_MAX);
 	run = !t->should_stop;
-	pthread_mutex_unlock(&t->lock);
+	hostk_sim_unlock();
 
 	t->result = run ? t->threadfn(t->data) : -EINTR;
+
+	hostk_sim_lock();
+	t->done = true;
+	if (t->stopper)
+		hostk_sim_wake_locked(&t->stopper->sleeper);
+	hostk_sim_set_counted(false);
+	hostk_sim_count_locked(-1);
+	hostk_sim_unlock();
 	return NULL;
 }
 
@@ -199,7 +214,13 @@ struct task_struct *kthread_create_on_node(int (*threadfn)(void *data), void *da
 	t->threadfn = threadfn;
 	t->data = data;
 	t->state = TASK_UNINTERRUPTIBLE_HOST;
+	hostk_sim_lock();
+	hostk_sim_count_locked(1);
+	hostk_sim_unlock();
 	if (pthread_create(&t->thread, NULL, kthread_main, t) != 0) {
+		hostk_sim_lock();
+		hostk_sim_count_locked(-1);
+		hostk_sim_unlock();
 		free_task(t);
 		return (struct task_struct *)(long)-ENOMEM;
 	}
@@ -210,16 +231,21 @@ struct task_struct *kthread_create_on_node(int (*threadfn)(void *data), void *da
 
 int kthread_stop(struct task_struct *k)
 {
+	struct task_struct *me = get_current();
 	int result;
 
 	hostk_k_might_sleep("kthread_stop");
 	if (!k->kthread)
 		hostk_bug("kthread_stop on a task that is not a kernel thread");
-	pthread_mutex_lock(&k->lock);
+	hostk_sim_lock();
 	k->should_stop = true;
+	k->stopper = me;
 	k->state = TASK_RUNNING_HOST;
-	pthread_cond_signal(&k->cond);
-	pthread_mutex_unlock(&k->lock);
+	hostk_sim_wake_locked(&k->sleeper);
+	/* The thread may still sleep out a timeout: time must pass meanwhile. */
+	while (!k->done)
+		hostk_sim_block_locked(&me->sleeper, UINT64_MAX);
+	hostk_sim_unlock();
 	pthread_join(k->thread, NULL);
 	result = k->result;
 	free_task(k);
@@ -233,15 +259,15 @@ bool kthread_should_stop(void)
 
 	if (!t->kthread)
 		return false;
-	pthread_mutex_lock(&t->lock);
+	hostk_sim_lock();
 	stop = t->should_stop;
-	pthread_mutex_unlock(&t->lock);
+	hostk_sim_unlock();
 	return stop;
 }
 
 void set_user_nice(struct task_struct *p, long nice)
 {
-	pthread_mutex_lock(&p->lock);
+	hostk_sim_lock();
 	p->nice = nice;
-	pthread_mutex_unlock(&p->lock);
+	hostk_sim_unlock();
 }

@@ -53,7 +53,9 @@ int hostk_module_init(void)
 	for (m = modules; m && !err; m = m->next) {
 		if (m->live)
 			continue;
+		hostk_clock_hold();
 		err = m->init ? m->init() : 0;
+		hostk_clock_release();
 		if (err)
 			printk("\0014hostk: init of %s failed: %d\n", m->unit, err);
 		else
@@ -68,8 +70,11 @@ static void exit_from(struct module_rec *m)
 	if (!m)
 		return;
 	exit_from(m->next);
-	if (m->live && m->exit)
+	if (m->live && m->exit) {
+		hostk_clock_hold();
 		m->exit();
+		hostk_clock_release();
+	}
 	m->live = false;
 }
 

@@ -300,7 +300,10 @@ static void probe_locked(struct platform_driver *drv, struct hostk_pdev *d)
 	int err;
 
 	dev->driver = &drv->driver;
+	/* probe and remove run as a process (insmod, rmmod) in the driver. */
+	hostk_clock_hold();
 	err = drv->probe ? drv->probe(&d->pdev) : 0;
+	hostk_clock_release();
 	if (err) {
 		hostk_devres_release_all(dev);
 		dev->driver = NULL;
@@ -319,8 +322,11 @@ static void unbind_locked(struct hostk_pdev *d)
 
 	if (!d->bound)
 		return;
-	if (d->bound->remove)
+	if (d->bound->remove) {
+		hostk_clock_hold();
 		d->bound->remove(&d->pdev);
+		hostk_clock_release();
+	}
 	hostk_devres_release_all(dev);
 	dev->driver = NULL;
 	dev->driver_data = NULL;

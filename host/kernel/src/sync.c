@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Mutexes and spinlocks on pthread mutexes. Both are statically initialisable
- * with zeroes (DEFINE_MUTEX, DEFINE_SPINLOCK), which glibc's mutexes allow;
- * the constructor below checks that assumption once.
+ * Mutexes on the simulated clock's lock, spinlocks on pthread mutexes. Both
+ * are statically initialisable with zeroes (DEFINE_MUTEX, DEFINE_SPINLOCK),
+ * which glibc's mutexes allow; the constructor below checks that once.
  *
  * A spinlock marks the thread atomic (a sleep under it is a BUG); the _irq
  * variants also take the global irq lock, before the spinlock, so that an
@@ -13,9 +13,20 @@
 
 #include "internal.h"
 
+/*
+ * A kernel mutex may be held across a sleep, so a thread that waits for one
+ * must not hold simulated time: it waits as a sleeper, and the unlocker hands
+ * the wake-up (and the count) to the first waiter.
+ */
+struct mutex_waiter {
+	struct mutex_waiter *next;
+	struct hostk_sleeper *sleeper;
+	bool queued;
+};
+
 struct mutex_impl {
-	pthread_mutex_t m;
 	void *owner;		/* &hostk_ctx of the holding thread */
+	struct mutex_waiter *head, *tail;
 };
 
 _Static_assert(sizeof(struct mutex_impl) <= sizeof(struct mutex), "struct mutex too small");
@@ -29,7 +40,7 @@ __attribute__((constructor)) static void check_static_init(void)
 	static const pthread_mutex_t zero;
 
 	if (memcmp(&init, &zero, sizeof(init)) != 0)
-		hostk_bug("PTHREAD_MUTEX_INITIALIZER is not all zeroes: DEFINE_MUTEX cannot work");
+		hostk_bug("PTHREAD_MUTEX_INITIALIZER is not all zeroes: DEFINE_SPINLOCK cannot work");
 }
 
 static struct mutex_impl *mi(struct mutex *lock)
@@ -45,23 +56,57 @@ static void *self(void)
 void mutex_init(struct mutex *lock)
 {
 	memset(lock, 0, sizeof(*lock));
-	pthread_mutex_init(&mi(lock)->m, NULL);
 }
 
 void mutex_destroy(struct mutex *lock)
 {
 	if (__atomic_load_n(&mi(lock)->owner, __ATOMIC_RELAXED))
 		hostk_bug("mutex_destroy of a locked mutex");
-	pthread_mutex_destroy(&mi(lock)->m);
+}
+
+static void dequeue_waiter_locked(struct mutex_impl *m, struct mutex_waiter *w)
+{
+	struct mutex_waiter **pp = &m->head, *last = NULL;
+
+	if (!w->queued)
+		return;
+	while (*pp) {
+		if (*pp == w) {
+			*pp = w->next;
+			continue;
+		}
+		last = *pp;
+		pp = &(*pp)->next;
+	}
+	m->tail = last;
+	w->queued = false;
+	w->next = NULL;
 }
 
 void mutex_lock(struct mutex *lock)
 {
+	struct mutex_impl *m = mi(lock);
+	struct mutex_waiter w = { 0 };
+
 	hostk_k_might_sleep("mutex_lock");
-	if (__atomic_load_n(&mi(lock)->owner, __ATOMIC_RELAXED) == self())
+	if (__atomic_load_n(&m->owner, __ATOMIC_RELAXED) == self())
 		hostk_bug("recursive mutex_lock: this thread already holds the mutex");
-	pthread_mutex_lock(&mi(lock)->m);
-	__atomic_store_n(&mi(lock)->owner, self(), __ATOMIC_RELAXED);
+	w.sleeper = hostk_current_sleeper();
+	hostk_sim_lock();
+	while (m->owner) {
+		if (!w.queued) {
+			w.queued = true;
+			if (m->tail)
+				m->tail->next = &w;
+			else
+				m->head = &w;
+			m->tail = &w;
+		}
+		hostk_sim_block_locked(w.sleeper, UINT64_MAX);
+	}
+	dequeue_waiter_locked(m, &w);
+	__atomic_store_n(&m->owner, self(), __ATOMIC_RELAXED);
+	hostk_sim_unlock();
 }
 
 int mutex_lock_interruptible(struct mutex *lock)
@@ -73,18 +118,33 @@ int mutex_lock_interruptible(struct mutex *lock)
 
 int mutex_trylock(struct mutex *lock)
 {
-	if (pthread_mutex_trylock(&mi(lock)->m) != 0)
-		return 0;
-	__atomic_store_n(&mi(lock)->owner, self(), __ATOMIC_RELAXED);
-	return 1;
+	struct mutex_impl *m = mi(lock);
+	int got = 0;
+
+	hostk_sim_lock();
+	if (!m->owner) {
+		__atomic_store_n(&m->owner, self(), __ATOMIC_RELAXED);
+		got = 1;
+	}
+	hostk_sim_unlock();
+	return got;
 }
 
 void mutex_unlock(struct mutex *lock)
 {
-	if (__atomic_load_n(&mi(lock)->owner, __ATOMIC_RELAXED) != self())
+	struct mutex_impl *m = mi(lock);
+	struct mutex_waiter *w;
+
+	if (__atomic_load_n(&m->owner, __ATOMIC_RELAXED) != self())
 		hostk_bug("mutex_unlock of a mutex this thread does not hold");
-	__atomic_store_n(&mi(lock)->owner, NULL, __ATOMIC_RELAXED);
-	pthread_mutex_unlock(&mi(lock)->m);
+	hostk_sim_lock();
+	__atomic_store_n(&m->owner, NULL, __ATOMIC_RELAXED);
+	w = m->head;
+	if (w) {
+		dequeue_waiter_locked(m, w);
+		hostk_sim_wake_locked(w->sleeper);
+	}
+	hostk_sim_unlock();
 }
 
 bool mutex_is_locked(struct mutex *lock)

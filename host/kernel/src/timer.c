@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * timer_list and hrtimer on one timer thread driven by the simulated clock.
- * Callbacks run as the kernel runs them, in softirq context: on that thread,
- * under the irq lock, with in_interrupt() true. A callback may re-arm its own
+ * timer_list and hrtimer, run by the simulated clock's thread when simulated
+ * time reaches them. Callbacks run as the kernel runs them, in softirq
+ * context: under the irq lock, with in_interrupt() true. A callback may re-arm its own
  * timer; del_timer_sync and hrtimer_cancel wait for a running callback.
  */
 #include <errno.h>
@@ -21,13 +21,9 @@ struct timer_impl {
 
 _Static_assert(sizeof(struct timer_impl) <= sizeof(struct hostk_k_timer), "timer node too small");
 
-static pthread_mutex_t timer_lock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t timer_cond = PTHREAD_COND_INITIALIZER;	/* queue changed */
 static pthread_cond_t timer_done = PTHREAD_COND_INITIALIZER;	/* a callback returned */
 static struct timer_impl *queue;
 static struct timer_impl *running;
-static pthread_once_t timer_once = PTHREAD_ONCE_INIT;
-static pthread_t timer_thread;
 
 static struct timer_impl *ti(const void *timer)
 {
@@ -42,7 +38,7 @@ static void enqueue_locked(struct timer_impl *t)
 		queue->prev = t;
 	queue = t;
 	t->pending = true;
-	pthread_cond_signal(&timer_cond);
+	hostk_sim_kick_locked();
 }
 
 static void dequeue_locked(struct timer_impl *t)
@@ -59,63 +55,63 @@ static void dequeue_locked(struct timer_impl *t)
 	t->pending = false;
 }
 
-static void *timer_main(void *arg)
+uint64_t hostk_timers_next_locked(void)
 {
-	(void)arg;
-	pthread_mutex_lock(&timer_lock);
-	for (;;) {
-		struct timer_impl *t, *first = NULL;
-		enum hrtimer_restart restart = HRTIMER_NORESTART;
+	uint64_t first = UINT64_MAX;
 
-		for (t = queue; t; t = t->next)
-			if (!first || t->expires_ns < first->expires_ns)
-				first = t;
-		if (!first) {
-			pthread_cond_wait(&timer_cond, &timer_lock);
-			continue;
-		}
-		if (first->expires_ns > hostk_clock_now_ns()) {
-			hostk_cond_wait_until(&timer_cond, &timer_lock, first->expires_ns);
-			continue;
-		}
-		dequeue_locked(first);
-		running = first;
-		pthread_mutex_unlock(&timer_lock);
-
-		hostk_irq_lock();
-		hostk_ctx.softirq++;
-		if (first->kind == KIND_TIMER_LIST) {
-			struct timer_list *tl = (struct timer_list *)first;
-
-			tl->function(tl);
-		} else {
-			struct hrtimer *hr = (struct hrtimer *)first;
-
-			restart = hr->function(hr);
-		}
-		hostk_ctx.softirq--;
-		hostk_irq_unlock();
-
-		pthread_mutex_lock(&timer_lock);
-		running = NULL;
-		if (restart == HRTIMER_RESTART && !first->pending)
-			enqueue_locked(first);
-		pthread_cond_broadcast(&timer_done);
-	}
-	return NULL;
+	for (struct timer_impl *t = queue; t; t = t->next)
+		if (t->expires_ns < first)
+			first = t->expires_ns;
+	return first;
 }
 
-static void start_timer_thread(void)
+/* Earliest first; among equal expiries the one queued first. */
+bool hostk_timers_run_due_locked(uint64_t now)
 {
-	if (pthread_create(&timer_thread, NULL, timer_main, NULL) != 0)
-		hostk_bug("cannot start the timer thread");
-	pthread_setname_np(timer_thread, "hostk-timers");
+	struct timer_impl *t, *first = NULL;
+	enum hrtimer_restart restart = HRTIMER_NORESTART;
+
+	for (t = queue; t; t = t->next)
+		if (t->expires_ns <= now && (!first || t->expires_ns <= first->expires_ns))
+			first = t;
+	if (!first)
+		return false;
+	dequeue_locked(first);
+	running = first;
+	hostk_sim_count_locked(1);
+	hostk_sim_unlock();
+
+	hostk_irq_lock();
+	hostk_ctx.softirq++;
+	if (first->kind == KIND_TIMER_LIST) {
+		struct timer_list *tl = (struct timer_list *)first;
+
+		tl->function(tl);
+	} else {
+		struct hrtimer *hr = (struct hrtimer *)first;
+
+		restart = hr->function(hr);
+	}
+	hostk_ctx.softirq--;
+	hostk_irq_unlock();
+
+	pthread_mutex_lock(&hostk_sim_mutex);
+	running = NULL;
+	if (restart == HRTIMER_RESTART && !first->pending)
+		enqueue_locked(first);
+	pthread_cond_broadcast(&timer_done);
+	hostk_sim_count_locked(-1);
+	return true;
 }
 
 static void lock_timers(void)
 {
-	pthread_once(&timer_once, start_timer_thread);
-	pthread_mutex_lock(&timer_lock);
+	hostk_sim_lock();
+}
+
+static void unlock_timers(void)
+{
+	hostk_sim_unlock();
 }
 
 /* Waits for t's running callback; timer_lock held. */
@@ -127,7 +123,7 @@ static void wait_running_locked(struct timer_impl *t, const char *what)
 		hostk_bug("%s: would wait for the timer's callback with interrupts off (deadlock)",
 			  what);
 	while (running == t)
-		pthread_cond_wait(&timer_done, &timer_lock);
+		pthread_cond_wait(&timer_done, &hostk_sim_mutex);
 }
 
 /* ---- timer_list --------------------------------------------------------- */
@@ -160,7 +156,7 @@ int mod_timer(struct timer_list *timer, unsigned long expires)
 	timer->expires = expires;
 	t->expires_ns = hostk_jiffy_to_ns(expires);
 	enqueue_locked(t);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return was_pending;
 }
 
@@ -179,7 +175,7 @@ int del_timer(struct timer_list *timer)
 	lock_timers();
 	was_pending = t->pending;
 	dequeue_locked(t);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return was_pending;
 }
 
@@ -194,7 +190,7 @@ int del_timer_sync(struct timer_list *timer)
 	wait_running_locked(t, "del_timer_sync");
 	was_pending = t->pending;
 	dequeue_locked(t);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return was_pending;
 }
 
@@ -204,7 +200,7 @@ int timer_pending(const struct timer_list *timer)
 
 	lock_timers();
 	pending = ti(timer)->pending;
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return pending;
 }
 
@@ -224,13 +220,13 @@ void hrtimer_start(struct hrtimer *timer, long long tim, const enum hrtimer_mode
 	long long expires = tim;
 
 	check_setup(t, KIND_HRTIMER, "hrtimer_start");
-	if (mode & HRTIMER_MODE_REL)
-		expires += (long long)hostk_clock_now_ns();
 	lock_timers();
+	if (mode & HRTIMER_MODE_REL)
+		expires += (long long)hostk_sim_now_locked();
 	dequeue_locked(t);
 	t->expires_ns = expires < 0 ? 0 : (uint64_t)expires;
 	enqueue_locked(t);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 }
 
 int hrtimer_try_to_cancel(struct hrtimer *timer)
@@ -245,7 +241,7 @@ int hrtimer_try_to_cancel(struct hrtimer *timer)
 		ret = t->pending;
 		dequeue_locked(t);
 	}
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return ret;
 }
 
@@ -260,7 +256,7 @@ int hrtimer_cancel(struct hrtimer *timer)
 	wait_running_locked(t, "hrtimer_cancel");
 	ret = t->pending;
 	dequeue_locked(t);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return ret;
 }
 
@@ -272,14 +268,14 @@ unsigned long long hrtimer_forward(struct hrtimer *timer, long long now, long lo
 
 	lock_timers();
 	if (t->pending) {
-		pthread_mutex_unlock(&timer_lock);
+		unlock_timers();
 		printk("\0014WARNING: hrtimer_forward on a queued timer\n");
 		return 0;
 	}
 	expires = (long long)t->expires_ns;
 	delta = now - expires;
 	if (delta < 0) {
-		pthread_mutex_unlock(&timer_lock);
+		unlock_timers();
 		return 0;
 	}
 	if (interval < 1)
@@ -289,13 +285,13 @@ unsigned long long hrtimer_forward(struct hrtimer *timer, long long now, long lo
 		expires += interval * (long long)orun;
 		if (expires > now) {
 			t->expires_ns = (uint64_t)expires;
-			pthread_mutex_unlock(&timer_lock);
+			unlock_timers();
 			return orun;
 		}
 		orun++;
 	}
 	t->expires_ns = (uint64_t)(expires + interval);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return orun;
 }
 
@@ -305,6 +301,6 @@ bool hrtimer_active(const struct hrtimer *timer)
 
 	lock_timers();
 	active = ti(timer)->pending || running == ti(timer);
-	pthread_mutex_unlock(&timer_lock);
+	unlock_timers();
 	return active;
 }

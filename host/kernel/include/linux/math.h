@@ -10,5 +10,6 @@
 #define round_down(x, y) ((x) & ~__round_mask(x, y))
 #define roundup(x, y) ((((x) + ((y) - 1)) / (y)) * (y))
 #define rounddown(x, y) ((x) - ((x) % (y)))
+#define abs(x) ({ __typeof__(x) __abs_x = (x); __abs_x < 0 ? -__abs_x : __abs_x; })
 
 #endif
