@@ -195,6 +195,7 @@ void fhu_pwm_period_set(u32 period);
 u32 fhu_pwm_period_get(void);
 void fhu_pwm_pulse_set(u32 mode, u32 count);
 u32 fhu_pwm_pulse_get(void);
+u32 fhu_pwm_count_get(void);            /* pulses since the channel started */
 void svc_pwm_enable(void);
 void svc_pwm_disable(void);
 void svc_pwm_int_enable(void);
@@ -434,8 +435,25 @@ void cut_timeout_cb(struct timer_list *timer);
 
 /* ---- feed.c: the paper-feed stepper --------------------------------------- */
 
+extern int FHU_SWATH;
+extern int g_fhuspeedmode;              /* 1: periods 0x7FFF, 2: 0xFFFF */
+extern int g_loadpos_working;           /* slow positioning: top period 0xFFFF */
+extern int g_check_label_bm_paper;      /* paper-type check: a third of the speed */
+extern int g_iNowPrintingMode;
+extern int g_iFhu_pluse_cnt;
+extern int g_ifhu_load_gap_cnt;
+extern int g_iGapDataPos;
+extern int g_iBmADCDataPos;
+extern u16 g_iBmADC;
+
 void Fhu_Pwm_Isr(void);
+void FHU_START(int direction, int distance);
 void FHU_STOP(void);
+void FHU_HOLD(void);
+void fhu_move(int direction, int distance);
+void PAPER_FHU_Wait(int ms);
+u32 DOTTOFHUUNIT(u32 rows);
+void dbgprt_fhu_pulse(const char *text);
 
 /* ---- media.c: media sensing ----------------------------------------------- */
 
@@ -443,6 +461,10 @@ extern u16 *g_pGapSensorData;           /* gap sensor samples by feed position *
 extern u32 *g_pGapSensorHisto;          /* threshold work area */
 extern u16 *g_pBmADCSensorData;         /* black-mark sensor samples */
 extern int g_iNewPaperCheck;
+extern int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
+extern int gap_width2;
+extern int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
+extern int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
 #define GAP_SAMPLES             0x6000
 #define GAP_HISTO_VALUES        12400

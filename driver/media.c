@@ -19,6 +19,10 @@ u16 *g_pGapSensorData;
 u32 *g_pGapSensorHisto;
 u16 *g_pBmADCSensorData;
 int g_iNewPaperCheck;
+int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
+int gap_width2;
+int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
+int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
 int encpwm_samples_alloc(void)
 {
