@@ -219,6 +219,10 @@ static bool pulse_locked(uint64_t now_ns, bool *feed_pulse)
 			counts = left != 0;
 			if (counts)
 				fpga.pulse = (fpga.pulse & ~0xFFFFu) | (left - 1);
+			/* the strip moves (and the sensors read it) before the
+			 * count the handler reads shows the pulse */
+			if (counts)
+				paper_feed_pulse();
 			*feed_pulse = counts;
 		}
 		if (!counts)
@@ -240,9 +244,8 @@ static void clock_event(void *opaque, uint64_t now_ns)
 	pthread_mutex_lock(&fpga.lock);
 	rises = pulse_locked(now_ns, &feed_pulse);
 	pthread_mutex_unlock(&fpga.lock);
-	/* the paper has moved (and the sensors read it) when the handler looks */
 	if (feed_pulse)
-		paper_feed_pulse();
+		paper_feed_settle();
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
 }

@@ -25,10 +25,9 @@
 #define LOG_LIMIT (256 * 1024)
 #define ROLL_DEFAULT 1000000
 
-enum { L_EN, L_NRST, L_DIR, L_M0, L_M1, L_M2, L_CUT, L_CUTTER_SLEEP, L_COUNT };
+enum { L_EN, L_NRST, L_DIR, L_M0, L_M1, L_M2, L_COUNT };
 static const char *const line_names[L_COUNT] = {
 	"fhu-en", "fhu-nrst", "fhu-dir", "fhu-mode0", "fhu-mode1", "fhu-mode2",
-	"cut", "cutter-sleep",
 };
 
 struct sensed {
@@ -63,6 +62,8 @@ static struct {
 	int run_dir;            /* direction of the feed run being logged, -1 none */
 	int64_t run_moved;
 	unsigned int run_pulses;
+	bool spot_applied;      /* what the spot sensor was last given */
+	bool spot_due;
 } paper = { .lock = PTHREAD_MUTEX_INITIALIZER };
 
 static void log_add(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -147,15 +148,15 @@ static void sense_locked(struct sensed *s)
 	bool bm_black;
 
 	if (!present_locked(gap_x))
-		s->gap = PAPER_GAP_NONE;
+		s->gap = PAPER_LEVEL_GAP_NONE;
 	else if (!mark_at_locked(gap_x))
-		s->gap = PAPER_GAP_LABEL;
+		s->gap = PAPER_LEVEL_LABEL;
 	else
-		s->gap = paper.stock.media == PAPER_MEDIA_BLACK_MARK ? PAPER_GAP_MARK
-								      : PAPER_GAP_GAP;
+		s->gap = paper.stock.media == PAPER_MEDIA_BLACK_MARK ? PAPER_LEVEL_GAP_MARK
+								      : PAPER_LEVEL_GAP;
 	bm_black = !present_locked(bm_x) ||
 		   (paper.stock.media == PAPER_MEDIA_BLACK_MARK && mark_at_locked(bm_x));
-	s->bm = bm_black ? PAPER_BM_MARK : PAPER_BM_PAPER;
+	s->bm = bm_black ? PAPER_LEVEL_BM_MARK : PAPER_LEVEL_BM_PAPER;
 	s->bm_line = bm_black;
 	s->roll_end = !present_locked((int64_t)PAPER_ROLL_SENSOR_AT * S);
 	/* the spot sensor sees paper across the print line */
@@ -166,6 +167,9 @@ static void sense_locked(struct sensed *s)
 
 static void apply(const struct sensed *s)
 {
+	pthread_mutex_lock(&paper.lock);
+	paper.spot_applied = s->spot;
+	pthread_mutex_unlock(&paper.lock);
 	xadc_set(XADC_GAP, s->gap);
 	xadc_set(XADC_BLACK_MARK, s->bm);
 	board_set_input("black-mark-sn", s->bm_line);
@@ -191,8 +195,6 @@ int paper_create(void)
 	paper.created = true;
 	paper.present = false;
 	paper.jammed = false;
-	for (int i = 0; i < L_COUNT; i++)
-		paper.level[i] = -1;
 	paper.moved = 0;
 	paper.pulses = 0;
 	paper.cuts = 0;
@@ -311,7 +313,13 @@ void paper_feed_pulse(void)
 	int step;
 	int dir;
 
+	/* the driven levels now, read outside the model's lock */
+	int level[L_COUNT];
+
+	for (int i = 0; i < L_COUNT; i++)
+		level[i] = board_output(line_names[i]);
 	pthread_mutex_lock(&paper.lock);
+	memcpy(paper.level, level, sizeof(level));
 	if (!paper.created || !energised_locked() || paper.jammed) {
 		pthread_mutex_unlock(&paper.lock);
 		return;
@@ -329,8 +337,24 @@ void paper_feed_pulse(void)
 	paper.back += step;
 	paper.origin += step;
 	sense_locked(&s);
+	paper.spot_due = s.spot != paper.spot_applied;
 	pthread_mutex_unlock(&paper.lock);
-	apply(&s);
+	xadc_set(XADC_GAP, s.gap);
+	xadc_set(XADC_BLACK_MARK, s.bm);
+	board_set_input("black-mark-sn", s.bm_line);
+	board_set_input("roll-sn", s.roll_end);
+}
+
+void paper_feed_settle(void)
+{
+	bool due;
+
+	pthread_mutex_lock(&paper.lock);
+	due = paper.spot_due;
+	paper.spot_due = false;
+	pthread_mutex_unlock(&paper.lock);
+	if (due)
+		resense();
 }
 
 /* Rows of a piece at 600 dpi, each 0 (stock), 1 (gap) or 2 (mark). */
@@ -392,18 +416,11 @@ static void cut_locked(void)
 
 void paper_line_changed(const char *line, int level)
 {
-	bool cut = false;
+	/* the listener hears changes only: cutter-sleep at 1 is the cutter waking */
+	bool cut = strcmp(line, "cutter-sleep") == 0 && level == 1 && board_output("cut") == 1;
 	bool changed = false;
 
 	pthread_mutex_lock(&paper.lock);
-	for (int i = 0; i < L_COUNT; i++) {
-		if (strcmp(line, line_names[i]) != 0)
-			continue;
-		if (i == L_CUTTER_SLEEP && level == 1 && paper.level[L_CUTTER_SLEEP] != 1 &&
-		    paper.level[L_CUT] == 1)
-			cut = true;
-		paper.level[i] = level;
-	}
 	if (paper.created) {
 		if (strncmp(line, "fhu-", 4) != 0 || strcmp(line, "fhu-en") == 0) {
 			flush_run_locked();

@@ -35,12 +35,12 @@ extern "C" {
 #define PAPER_ROLL_SENSOR_AT    (-2600)
 
 /* sensor levels: gap sensor (XADC 17), black-mark sensor (XADC 19) */
-#define PAPER_GAP_LABEL         8000
-#define PAPER_GAP_GAP           13000
-#define PAPER_GAP_MARK          4000
-#define PAPER_GAP_NONE          30000
-#define PAPER_BM_PAPER          10000
-#define PAPER_BM_MARK           50000
+#define PAPER_LEVEL_LABEL         8000
+#define PAPER_LEVEL_GAP           13000
+#define PAPER_LEVEL_GAP_MARK          4000
+#define PAPER_LEVEL_GAP_NONE          30000
+#define PAPER_LEVEL_BM_PAPER          10000
+#define PAPER_LEVEL_BM_MARK           50000
 
 enum paper_media {
 	PAPER_MEDIA_CONTINUOUS,
@@ -77,8 +77,11 @@ void paper_set_jammed(bool jammed);
 /* Scenario: the roll runs out: its back edge leaves the roll sensor's place. */
 void paper_roll_end(void);
 
-/* Channel 1 emitted a pulse (the FPGA calls it before raising the interrupt). */
+/* Channel 1 emitted a pulse: the FPGA calls it under its lock, before the
+ * count shows the pulse, then paper_feed_settle() once the lock is dropped
+ * (the spot sensor's paper is the carriage's, which reads the FPGA). */
 void paper_feed_pulse(void);
+void paper_feed_settle(void);
 /* A driven line changed (the board passes the feed and cutter lines on). */
 void paper_line_changed(const char *line, int level);
 

@@ -1,0 +1,106 @@
+// feed_support.h - the driver brought up on the simulated board with the
+// paper strip, for the feed, media and paper-movement tests. The test holds
+// the uncapped clock: simulated time moves only while it sleeps (or while a
+// driver routine it calls sleeps), so every move runs the same on any machine.
+#pragma once
+
+#include "board_test_support.h"
+#include "paper.h"
+
+#include <cstdint>
+
+extern "C" {
+// feed
+void fhu_move(int direction, int distance);
+void FHU_STOP(void);
+void FHU_HOLD(void);
+void PAPER_FHU_Wait(int ms);
+extern int FHU_SWATH;
+extern int g_fhuspeedmode;
+extern int g_loadpos_working;
+extern int g_check_label_bm_paper;
+extern int g_ifhu_load_gap_cnt;
+extern int g_iGapDataPos;
+extern int g_iBmADCDataPos;
+extern int fhu_stop_pos;
+extern uint32_t int_end_state;
+extern uint16_t *g_pGapSensorData;
+extern uint16_t *g_pBmADCSensorData;
+extern int stop_flag;
+int ad8801_write(int channel, int value);
+}
+
+class FeedTest : public BoardTest {
+public:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        probeAndStart();
+        hostk_clock_hold();
+        hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
+        // the feed tuning of a printer as shipped
+        qa().fhuSpeed = 0x7000;
+        qa().fhuStartSpeed = 0xE000;
+        qa().fhuAccel = 10;
+        qa().fhuCurrent2 = 120;
+        qa().fhuBackrashOffset = 0;
+        qa().fhu_motor_mode = 2;
+        qa().stopHoldMode = 0;
+        qa().mechaDisable = 0;
+        qa().load_pos = 760;
+        qa().cut_pos = 1200;
+        qa().fhuMoveStep = 529;
+        qaByte(67) = 1;
+        g_fhuspeedmode = 0;
+        g_loadpos_working = 0;
+        g_check_label_bm_paper = 0;
+        hostk_log_clear();
+    }
+    void TearDown() override
+    {
+        paper_set_jammed(false);
+        hostk_clock_set_speed(1.0);
+        hostk_clock_release();
+        BoardTest::TearDown();
+    }
+
+    // A QA byte by its offset in the block (61 and on: the general bytes).
+    static uint8_t &qaByte(int offset) { return reinterpret_cast<uint8_t *>(&qa())[offset]; }
+    static int motor(const char *field) { return drv_motor_field(field); }
+    static void setMotor(const char *field, int v) { drv_set_motor_field(field, v); }
+    static bool feedBusy() { return drv_busy_state() & 1; }
+
+    // Lets simulated time run until the feed is idle; the simulated ms it took.
+    static int runUntilIdle(int ms = 20000)
+    {
+        for (int t = 0; t < ms; t++) {
+            if (!feedBusy())
+                return t;
+            hostk_clock_sleep_ns(1'000'000);
+        }
+        return -1;
+    }
+    static void runFor(int ms) { hostk_clock_sleep_ns(uint64_t(ms) * 1'000'000); }
+    // Runs until the feed channel has emitted n pulses since its start.
+    static bool runUntilPulses(uint32_t n, int maxUs = 200000)
+    {
+        for (int t = 0; t < maxUs; t += 10) {
+            if (fpga_channel_pulses(1) >= n)
+                return true;
+            hostk_clock_sleep_ns(10'000);
+        }
+        return false;
+    }
+    static uint32_t feedPeriod() { return fpga_word(FPGA_PWM0 + 4) & 0xFFFFu; }
+    static void loadStock(paper_media media, int length, int gap, int front, int firstMark)
+    {
+        paper_stock stock;
+        paper_stock_default(&stock);
+        stock.media = media;
+        stock.length = length;
+        stock.gap = gap;
+        stock.front = front;
+        stock.first_mark = firstMark;
+        paper_load(&stock);
+    }
+};
