@@ -62,18 +62,6 @@ static void log_gap_values(void)
 			g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2);
 }
 
-/* The paper-empty test on the block's packed error word and state. */
-static int fhu_paper_empty(void)
-{
-	u32 bits = Status->error_code_bits;
-	u8 state = Status->state;
-	int empty = status_is_paper_empty(g_gap_no_paper_threshold, &bits, &state);
-
-	Status->error_code_bits = bits;
-	Status->state = state;
-	return empty;
-}
-
 static void snap_stop_pos(const char *what)
 {
 	if (Motor->fhu_pos != fhu_stop_pos) {
@@ -103,7 +91,7 @@ void FHU_STOP(void)
 	if (MOTION_LOG())
 		pr_info("fhu stop pos:%d,%d,h:%d,%d\n", Motor->fhu_pos, fhu_stop_pos,
 			QA->stopHoldMode, Motor->hold_mode);
-	if (fhu_paper_empty()) {
+	if (paper_empty_check(0)) {
 		/* paper ran out: let it be pulled out */
 		encpwm_line_set(LINE_FHU_EN, fhu_en_level(0));
 		Motor->hold_mode = 0;
@@ -122,7 +110,7 @@ void FHU_HOLD(void)
 	if (MOTION_LOG())
 		pr_info("fhu hold dist:%d\n", Motor->fhu_dist);
 	snap_stop_pos("fhu hold");
-	if (fhu_paper_empty() && g_iNowPrintingMode == 0 && QA_B(67) != 4) {
+	if (paper_empty_check(0) && g_iNowPrintingMode == 0 && QA_B(67) != 4) {
 		encpwm_line_set(LINE_FHU_EN, fhu_en_level(0));
 		Motor->hold_mode = 0;
 	}

@@ -474,6 +474,55 @@ int encpwm_samples_alloc(void);
 void encpwm_samples_free(void);
 int get_black_mark_sn(void);
 
+/* the scanner that finds gaps and marks in a ring */
+struct edge_scan {
+	int state;              /* 0 searching, 999 edge seen, 10..1 inside */
+	int run;                /* samples counted in the mark */
+	long sum;               /* their sum */
+	int rising;
+	int th, th2;
+	int reset;
+	int bm_rule;            /* the gap sensor's mark: count down on a clear rise only */
+};
+void edge_scan_init(struct edge_scan *s, int rising, int th, int th2, int reset, int bm_rule);
+int edge_scan_step(struct edge_scan *s, int sample, int back);
+int calc_label_th(int start, int count, int *out);
+int calc_bm_th(int start, int count, int *out);
+int calc_bmadc_th(int start, int count, int *out);
+int PAPER_FHU_Wait_until_gap(int limit);
+void PAPER_FHU_Wait_until_bmark(int limit);
+int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit);
+int label_using_gap(int last_move, int fed);
+int bm_using_gap(int last_move, int fed);
+int bm_using_bmadc(int last_move, int fed);
+int check_paper_type(int max_height);
+void align_keep_bm_history(void);
+void align_position(int full, int offset);
+void GAP_Put(int value);
+int GAP_Get(void);
+void GAP_Init(void);
+
+/* ---- paper_moves.c, cutter.c: paper movements and the cutter -------------- */
+extern int g_cut_pages_current_val;
+extern int current_page_start_pos;
+int paper_empty_check(int printing);
+int fhu_units(u32 qa_pos);
+void cut_paper(void);
+void test_cutter(void);
+void print_feed_and_cut(void);
+void move_to_cut(int unused);
+void label_func_goto_cut_position(void);
+int move_to_last2(int fed);
+void PAPER_feed(int distance, int wait);
+int PAPER_swath_feed(int fed, int last, int top_margin);
+int PAPER_gap_feed(int fed);
+int PAPER_go_back_paper_start_pos(void);
+int PAPER_go_load_pos(int offset);
+void PAPER_InsertPaperFront(void);
+int do_paper_load(int attempt);
+int remove_paper(void);
+void label_func_goto_next(void);
+
 /* ---- service.c: the service station --------------------------------------- */
 
 void svc_step_isr(void);

@@ -484,6 +484,16 @@ bool paper_present_at(int x)
 	return v;
 }
 
+bool paper_mark_at(int x)
+{
+	bool v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = present_locked((int64_t)x * S) && mark_at_locked((int64_t)x * S);
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
 unsigned int paper_pulses(void)
 {
 	unsigned int v;

@@ -90,6 +90,7 @@ int64_t paper_moved_sixteenths(void);   /* signed total travel since created */
 int paper_front(void);                  /* front edge on the path, or INT32_MIN */
 int paper_back(void);
 bool paper_present_at(int x);
+bool paper_mark_at(int x);              /* a gap or black mark lies at x */
 unsigned int paper_pulses(void);        /* pulses that moved paper */
 unsigned int paper_cuts(void);          /* cuts made (with or without a piece) */
 /* Pieces cut off so far and the length of piece n (0 = first), in units. */

@@ -7,7 +7,10 @@
 #include "board_test_support.h"
 #include "paper.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 extern "C" {
 // feed
@@ -28,6 +31,46 @@ extern uint16_t *g_pGapSensorData;
 extern uint16_t *g_pBmADCSensorData;
 extern int stop_flag;
 int ad8801_write(int channel, int value);
+// media
+extern int g_bBlackMarkAdc;
+extern int paper_height;
+extern int gap_width;
+extern int g_label_gap_th;
+extern int g_bmark_width;
+extern int g_bmark_th;
+extern int g_bmark_width1, g_bmark_width2, g_bmark_end1, g_bmark_end2;
+extern int g_gap_end1, g_gap_end2, gap_width2;
+struct edge_scan {
+    int state;
+    int run;
+    long sum;
+    int rising;
+    int th, th2;
+    int reset;
+    int bm_rule;
+};
+void edge_scan_init(edge_scan *s, int rising, int th, int th2, int reset, int bm_rule);
+int edge_scan_step(edge_scan *s, int sample, int back);
+int calc_label_th(int start, int count, int *out);
+int calc_bm_th(int start, int count, int *out);
+int calc_bmadc_th(int start, int count, int *out);
+int check_paper_type(int max_height);
+void align_keep_bm_history(void);
+void align_position(int full, int offset);
+// paper movements
+extern int g_cut_mode;
+extern int g_cut_pages;
+extern int g_cut_pages_current_val;
+extern int current_page_start_pos;
+void cut_paper(void);
+void print_feed_and_cut(void);
+void PAPER_feed(int distance, int wait);
+int PAPER_swath_feed(int fed, int last, int top_margin);
+int PAPER_gap_feed(int fed);
+int PAPER_go_back_paper_start_pos(void);
+void PAPER_InsertPaperFront(void);
+int do_paper_load(int attempt);
+int remove_paper(void);
 }
 
 class FeedTest : public BoardTest {
@@ -54,7 +97,39 @@ public:
         g_fhuspeedmode = 0;
         g_loadpos_working = 0;
         g_check_label_bm_paper = 0;
+        g_bBlackMarkAdc = 0;
+        // the carriage as init_print leaves it, for the width checks
+        drv_servo()->moving_speed = 600;
+        drv_servo()->sKp = 120;
+        drv_servo()->sKi = 90;
+        drv_servo()->accel_distance = 100;
+        ad8801_write(2, qa().cr_current);
+        drv_line_set("svc-en", 1);
         hostk_log_clear();
+    }
+
+    // Runs fn in a thread of its own that holds the clock as the loop thread
+    // does, while this one lets time pass a millisecond at a time and calls
+    // sample after each; the simulated ms it took.
+    static int runAsLoop(const std::function<void()> &fn,
+                         const std::function<void()> &sample = nullptr)
+    {
+        std::atomic<bool> done{false};
+        std::thread loop([&] {
+            hostk_clock_hold();
+            fn();
+            done = true;
+            hostk_clock_release();
+        });
+        int ms = 0;
+        while (!done) {
+            if (sample)
+                sample();
+            hostk_clock_sleep_ns(1'000'000);
+            ms++;
+        }
+        loop.join();
+        return ms;
     }
     void TearDown() override
     {
