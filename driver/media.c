@@ -642,6 +642,12 @@ aligned:
 	Status->state = PRT_READY;
 	align_position(0, 0);
 	msleep(50);
+	/*
+	 * The alignment ends with the pen line off, but the spot sensor the
+	 * width check reads is powered through it: on again, as the caller
+	 * has it around the whole check.
+	 */
+	encpwm_line_set(LINE_INK_PWR, 0);
 	wait_carriage_and_check_width();
 	encpwm_line_set(LINE_SPOT_PWR, 0);
 	if (QA_B(65))

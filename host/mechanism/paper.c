@@ -159,8 +159,7 @@ static void sense_locked(struct sensed *s)
 	s->bm = bm_black ? PAPER_LEVEL_BM_MARK : PAPER_LEVEL_BM_PAPER;
 	s->bm_line = bm_black;
 	s->roll_end = !present_locked((int64_t)PAPER_ROLL_SENSOR_AT * S);
-	/* the spot sensor sees paper across the print line */
-	s->spot = present_locked((int64_t)PAPER_PRINT_LINE_AT * S);
+	s->spot = present_locked((int64_t)PAPER_SPOT_AT * S);
 	s->width_mm = paper.stock.width_mm;
 	s->left_counts = paper.stock.left_counts;
 }

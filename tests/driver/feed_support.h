@@ -81,6 +81,9 @@ public:
         probeAndStart();
         hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
+        // opened as the print server opens it: the servo is set up then
+        m_File = hostk_open("enc-pwm");
+        ASSERT_NE(m_File, nullptr);
         // the feed tuning of a printer as shipped
         qa().fhuSpeed = 0x7000;
         qa().fhuStartSpeed = 0xE000;
@@ -104,6 +107,7 @@ public:
         drv_servo()->sKi = 90;
         drv_servo()->accel_distance = 100;
         ad8801_write(2, qa().cr_current);
+        carriage_place(0);      // homed, as the start-up leaves it
         drv_line_set("svc-en", 1);
         hostk_log_clear();
     }
@@ -133,6 +137,8 @@ public:
     }
     void TearDown() override
     {
+        if (m_File)
+            hostk_release(m_File);
         paper_set_jammed(false);
         hostk_clock_set_speed(1.0);
         hostk_clock_release();
@@ -178,4 +184,6 @@ public:
         stock.first_mark = firstMark;
         paper_load(&stock);
     }
+
+    hostk_file *m_File = nullptr;
 };

@@ -61,9 +61,10 @@ TEST_F(Media, TheScannerKeepsMarksOfFiftyOneToFourHundredFortyNineSamples)
             }
         }
         EXPECT_EQ(ended, c.kept ? 1 : 0);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(run, c.run);
-        EXPECT_EQ(s.state, c.kept ? 0 : 0);
+        }
+        EXPECT_EQ(s.state, 0);
     }
 }
 
@@ -88,12 +89,22 @@ TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
 {
     qaByte(67) = 1;
     loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 200);
-    bool measuring = false;
+    // the state the check goes through: measuring, then ready for the
+    // alignment and the width check that follow it
+    std::vector<int> states;
     const uint32_t cuts = status().cut_count;
+    // the pen line on around the check, as the loop's handler has it
+    drv_line_set("ink-pwr", 0);
+    status().state = 1;
     runAsLoop([] { EXPECT_EQ(check_paper_type(35000), -1); },
-              [&] { measuring |= status().state == 6; });
-    EXPECT_TRUE(measuring);
-    EXPECT_EQ(status().state, 1);
+              [&] {
+                  if (states.empty() || states.back() != status().state)
+                      states.push_back(status().state);
+              });
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[1], 6);
+    EXPECT_EQ(states[2], 1);
+    EXPECT_EQ(logged("PAPER WIDTH SENSOR OK!"), 1u);
     EXPECT_EQ(paper_height, 1000);
     EXPECT_NEAR(gap_width, 120, 5);
     EXPECT_GT(g_label_gap_th, 8000);
@@ -122,7 +133,7 @@ TEST_F(Media, BlackMarksAreFoundThroughTheGapSensorOrTheirOwnSensor)
     runAsLoop([] { check_paper_type(35000); });
     EXPECT_EQ(paper_height, 1000);
     EXPECT_GT(g_bmark_end2, g_bmark_end1);
-    EXPECT_NEAR(g_bmark_end2 - g_bmark_end1, 1100, 5);
+    EXPECT_NEAR(g_bmark_end2 - g_bmark_end1, 1000, 5);     // the pitch
     EXPECT_EQ(g_bmark_width, g_bmark_width2);
     EXPECT_NEAR(g_bmark_width, 100, 12);
 
