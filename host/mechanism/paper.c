@@ -415,8 +415,10 @@ static void cut_locked(void)
 
 void paper_line_changed(const char *line, int level)
 {
-	/* the listener hears changes only: cutter-sleep at 1 is the cutter waking */
-	bool cut = strcmp(line, "cutter-sleep") == 0 && level == 1 && board_output("cut") == 1;
+	/* the blade closes when the powered cutter's direction falls to 0 with
+	 * its cut line up (the listener hears changes only) */
+	bool cut = strcmp(line, "cutter-dir") == 0 && level == 0 && board_output("cut") == 1 &&
+		   board_output("cutter-sleep") == 1 && board_output("cutter-ctrl-mode") == 1;
 	bool changed = false;
 
 	pthread_mutex_lock(&paper.lock);

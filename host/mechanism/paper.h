@@ -14,8 +14,8 @@
  *
  * The strip is a stretch of paper on the path, from its back (the roll side)
  * to its front edge; paper loaded from the roll reaches back to the roll,
- * whose remaining length ends it. A cut (the cutter's "cut" line high when
- * "cutter-sleep" wakes the cutter motor) splits the strip at the cutter: the
+ * whose remaining length ends it. A cut ("cutter-dir" falling to 0 while the
+ * "cut" line is up, "cutter-sleep" wakes the motor and "cutter-ctrl-mode" is 1) splits the strip at the cutter: the
  * piece beyond it leaves and, under TAVOLIN_ROOT, is written as
  * "/var/mechsim/pieces/piece-NNNN.png" (600 dpi) with "piece-NNNN.log"
  * listing the feeds, cuts and board events since the previous cut.

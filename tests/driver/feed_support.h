@@ -101,6 +101,7 @@ public:
         g_loadpos_working = 0;
         g_check_label_bm_paper = 0;
         g_bBlackMarkAdc = 0;
+        stop_flag = 0;          // a module-wide request a stalled carriage may leave
         // the carriage as init_print leaves it, for the width checks
         drv_servo()->moving_speed = 600;
         drv_servo()->sKp = 120;
