@@ -186,6 +186,70 @@ static void resense(void)
 	apply(&s);
 }
 
+int paper_stock_parse(const char *text, struct paper_stock *stock)
+{
+	struct paper_stock st;
+	char kind[16], key[16];
+	int n = 0, used, a, b;
+	long v;
+
+	paper_stock_default(&st);
+	if (sscanf(text, " %15s%n", kind, &used) != 1)
+		return -1;
+	n += used;
+	if (strcmp(kind, "continuous") == 0) {
+		st.media = PAPER_MEDIA_CONTINUOUS;
+	} else if (strcmp(kind, "labels") == 0 || strcmp(kind, "black-mark") == 0) {
+		if (sscanf(text + n, " %d %d%n", &a, &b, &used) != 2 || a <= 0 || b <= 0 ||
+		    a > 1000000 || b > 1000000)
+			return -1;
+		n += used;
+		st.media = kind[0] == 'l' ? PAPER_MEDIA_LABELS : PAPER_MEDIA_BLACK_MARK;
+		st.length = a;
+		st.gap = b;
+		if (st.media == PAPER_MEDIA_BLACK_MARK && b >= a)
+			return -1;
+	} else {
+		return -1;
+	}
+	while (sscanf(text + n, " %15s %ld%n", key, &v, &used) == 2) {
+		n += used;
+		if (strcmp(key, "width") == 0 && v >= 0 && v <= 1000)
+			st.width_mm = (unsigned int)v;
+		else if (strcmp(key, "left") == 0 && v >= -100000 && v <= 100000)
+			st.left_counts = (int32_t)v;
+		else if (strcmp(key, "roll") == 0 && v > 0 && v <= 100000000)
+			st.roll_length = (int)v;
+		else if (strcmp(key, "front") == 0 && v >= -100000 && v <= 100000)
+			st.front = (int)v;
+		else
+			return -1;
+	}
+	if (sscanf(text + n, " %1s", key) == 1)
+		return -1;
+	*stock = st;
+	return 0;
+}
+
+void paper_stock_describe(char *buf, unsigned int len)
+{
+	struct paper_stock st;
+	bool present;
+
+	pthread_mutex_lock(&paper.lock);
+	st = paper.stock;
+	present = paper.present;
+	pthread_mutex_unlock(&paper.lock);
+	if (!present)
+		snprintf(buf, len, "none");
+	else if (st.media == PAPER_MEDIA_CONTINUOUS)
+		snprintf(buf, len, "continuous width %u left %d", st.width_mm, (int)st.left_counts);
+	else
+		snprintf(buf, len, "%s %d %d width %u left %d",
+			 st.media == PAPER_MEDIA_LABELS ? "labels" : "black-mark", st.length, st.gap,
+			 st.width_mm, (int)st.left_counts);
+}
+
 int paper_create(void)
 {
 	struct paper_stock stock;

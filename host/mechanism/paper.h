@@ -67,6 +67,16 @@ struct paper_stock {
  * at the print line and its first gap 200 units behind that edge. */
 void paper_stock_default(struct paper_stock *stock);
 
+/*
+ * Media from text: "continuous", "labels <length> <gap>" or "black-mark
+ * <pitch> <mark width>", optionally followed by "width <mm>", "left
+ * <counts>", "roll <units>" and "front <position>" pairs; the rest as the
+ * default. 0, or -1 (stock untouched) for text it does not take.
+ */
+int paper_stock_parse(const char *text, struct paper_stock *stock);
+/* The media loaded, in the same form. */
+void paper_stock_describe(char *buf, unsigned int len);
+
 int paper_create(void);
 void paper_destroy(void);
 

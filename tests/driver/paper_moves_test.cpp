@@ -248,3 +248,42 @@ TEST_F(Moves, GoingBackToThePaperStartTellsWhetherTheEdgeWasMet)
 }
 
 } // namespace
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST_F(Moves, ACutPieceIsWrittenAsA600DpiPictureWithItsEventLog)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("TAVOLIN_ROOT", root.path().toLocal8Bit());
+    // labels whose first gap lies 200 units behind a front edge at the cutter
+    loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_CUTTER_AT, 200);
+    runAsLoop([] { PAPER_feed(1000, 1); });
+    runAsLoop([] { cut_paper(); });
+    qunsetenv("TAVOLIN_ROOT");
+    ASSERT_EQ(paper_pieces(), 1u);
+    EXPECT_EQ(paper_piece_length(0), 1000);
+    const QString stem = root.path() + "/var/mechsim/pieces/piece-0001";
+    EXPECT_EQ(QString::fromLocal8Bit(paper_last_piece_path()), stem);
+    QImage image(stem + ".png");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 2362);                             // 100 mm
+    EXPECT_NEAR(image.height(), 1000 * 0.027406 / 25.4 * 600, 1);
+    EXPECT_EQ(image.dotsPerMeterX(), 23622);
+    // the gap, 200 to 320 units from the leading edge, is grey; stock white
+    const int gapRow = int(260 * 0.027406 / 25.4 * 600);
+    EXPECT_EQ(image.pixel(1000, gapRow), qRgb(200, 200, 200));
+    EXPECT_EQ(image.pixel(1000, 10), qRgb(255, 255, 255));
+    QFile log(stem + ".log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("feed forward 16000/16 units in 1000 pulses")) << text.constData();
+    EXPECT_TRUE(text.contains("cut 1: piece of 1000 units")) << text.constData();
+    EXPECT_TRUE(text.contains("cutter-sleep=1")) << text.constData();
+}
+
+} // namespace
