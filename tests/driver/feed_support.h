@@ -114,12 +114,18 @@ public:
     }
 
     // Runs fn in a thread of its own that holds the clock as the loop thread
-    // does, while this one lets time pass a millisecond at a time and calls
-    // sample after each; the simulated ms it took.
+    // does, while this one lets time pass a millisecond at a time; sample
+    // runs every simulated millisecond as the hardware's events do, while
+    // every driver context waits. The simulated ms it took.
     static int runAsLoop(const std::function<void()> &fn,
                          const std::function<void()> &sample = nullptr)
     {
         std::atomic<bool> done{false};
+        hostk_tick_listener *ticks = nullptr;
+        if (sample)
+            ticks = hostk_clock_add_tick_listener(
+                [](void *opaque, uint64_t) { (*static_cast<const std::function<void()> *>(opaque))(); },
+                const_cast<std::function<void()> *>(&sample), 1'000'000);
         std::thread loop([&] {
             hostk_clock_hold();
             fn();
@@ -128,12 +134,12 @@ public:
         });
         int ms = 0;
         while (!done) {
-            if (sample)
-                sample();
             hostk_clock_sleep_ns(1'000'000);
             ms++;
         }
         loop.join();
+        if (ticks)
+            hostk_clock_remove_tick_listener(ticks);
         return ms;
     }
     void TearDown() override

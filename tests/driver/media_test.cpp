@@ -91,7 +91,7 @@ TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
     loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 200);
     // the state the check goes through: measuring, then ready for the
     // alignment and the width check that follow it
-    std::vector<int> states;
+    std::vector<int> states;    // written by the sampler only while the driver waits
     const uint32_t cuts = status().cut_count;
     // the pen line on around the check, as the loop's handler has it
     drv_line_set("ink-pwr", 0);
