@@ -151,11 +151,19 @@ TEST_F(Feed, AMoveRefusedOrZeroLeavesEverythingIdle)
 {
     fhu_move(0, 0);
     EXPECT_EQ(logged("dist=0"), 1u);
+    // only bit 0 disables the mechanism
+    qa().mechaDisable = 2;
+    fhu_move(0, 40);
+    ASSERT_GE(runUntilIdle(), 0);
+    EXPECT_EQ(paper_pulses(), 40u);
+    qa().mechaDisable = 3;
+    fhu_move(0, 100);
+    EXPECT_FALSE(feedBusy());
+    EXPECT_EQ(paper_pulses(), 40u);
     qa().mechaDisable = 1;
     fhu_move(0, 100);
     EXPECT_FALSE(feedBusy());
-    EXPECT_EQ(fpga_channel_pulses(1), 0u);
-    EXPECT_EQ(paper_pulses(), 0u);
+    EXPECT_EQ(paper_pulses(), 40u);
 }
 
 TEST_F(Feed, TheRingsTakeOneSampleAPulseAndAJammedStripDoesNotMove)

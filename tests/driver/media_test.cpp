@@ -85,9 +85,29 @@ TEST_F(Media, KeepingTheBlackMarkHistoryMovesItWhole)
 }
 
 // The check from the paper start: labels of 1000 units with 120-unit gaps.
+// A record of the print server's, written to the device.
+std::vector<uint8_t> record(uint8_t code, size_t at = 0, std::initializer_list<uint8_t> data = {})
+{
+    std::vector<uint8_t> r(PWMCMD_LEN, 0);
+    r[0] = PWMCMD_MAGIC;
+    r[7] = code;
+    for (uint8_t b : data)
+        r[at++] = b;
+    r[63] = PWMCMD_TAIL;
+    return r;
+}
+
+uint32_t le32(const std::vector<uint8_t> &a, size_t at)
+{
+    return a[at] | a[at + 1] << 8 | a[at + 2] << 16 | uint32_t(a[at + 3]) << 24;
+}
+
 TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
 {
-    qaByte(67) = 1;
+    // the type from the settings record (cut mode 0, labels)
+    const std::vector<uint8_t> settings = record(PWMCMD_PRINTER_SETTINGS, 12, {1, 0});
+    ASSERT_EQ(hostk_write(m_File, settings.data(), settings.size()), ptrdiff_t(settings.size()));
+    ASSERT_EQ(qaByte(67), 1);
     loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 200);
     // the state the check goes through: measuring, then ready for the
     // alignment and the width check that follow it
@@ -105,10 +125,18 @@ TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
     EXPECT_EQ(states[1], 6);
     EXPECT_EQ(states[2], 1);
     EXPECT_EQ(logged("PAPER WIDTH SENSOR OK!"), 1u);
-    EXPECT_EQ(paper_height, 1000);
-    EXPECT_NEAR(gap_width, 120, 5);
-    EXPECT_GT(g_label_gap_th, 8000);
-    EXPECT_LT(g_label_gap_th, 13000);
+    // the answer to the media record
+    const std::vector<uint8_t> info = record(CMD_MEDIA_INFO);
+    ASSERT_EQ(hostk_write(m_File, info.data(), info.size()), ptrdiff_t(info.size()));
+    std::vector<uint8_t> answer(64, 0);
+    const ptrdiff_t n = hostk_read(m_File, answer.data(), answer.size());
+    ASSERT_GE(n, 15);
+    EXPECT_EQ(answer[0], 0x96);
+    EXPECT_EQ(answer[2], 1);
+    EXPECT_EQ(le32(answer, 3), 1000u);
+    EXPECT_NEAR(int(le32(answer, 7)), 120, 5);
+    EXPECT_GT(le32(answer, 11), 8000u);
+    EXPECT_LT(le32(answer, 11), 13000u);
     EXPECT_EQ(status().cut_count, cuts + 1);
     ASSERT_EQ(paper_pieces(), 1u);
     // the piece runs from the paper's front edge to the cut
