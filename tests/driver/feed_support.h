@@ -69,6 +69,7 @@ int PAPER_swath_feed(int fed, int last, int top_margin);
 int PAPER_gap_feed(int fed);
 int PAPER_go_back_paper_start_pos(void);
 void PAPER_InsertPaperFront(void);
+void label_func_goto_cut_position(void);
 int do_paper_load(int attempt);
 int remove_paper(void);
 }

@@ -49,6 +49,25 @@ TEST_F(Moves, FeedAndCutFeedsItsLengthAndCuts)
     }
 }
 
+TEST_F(Moves, TheMoveToTheCutterFeedsItsDistanceAtHalfSpeed)
+{
+    const int64_t before = movedUnits();
+    uint32_t period = 0xFFFF;   // the shortest while it runs
+    const uint32_t cuts = status().cut_count;
+    runAsLoop([] { label_func_goto_cut_position(); }, [&] {
+        if (fpga_ctrl() & FPGA_OUT(1))
+            period = std::min(period, feedPeriod());
+    });
+    // K(1200) with 529 units a swath of 341
+    EXPECT_EQ(movedUnits() - before, 1860);
+    EXPECT_EQ(motor("move2cut_flag"), 0);
+    // the top period doubled: 0x7000 in mode 2, reached in steps of a
+    // tenth of the way left and at least 4
+    EXPECT_GE(period, 0x7000u);
+    EXPECT_LE(period, 0x7000u + 40);
+    EXPECT_EQ(status().cut_count, cuts + 1);
+}
+
 TEST_F(Moves, ASecondCutWithinASecondKeepsTheCutterOnForASecondAfterIt)
 {
     runAsLoop([] { cut_paper(); });
