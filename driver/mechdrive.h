@@ -195,6 +195,7 @@ void fhu_pwm_period_set(u32 period);
 u32 fhu_pwm_period_get(void);
 void fhu_pwm_pulse_set(u32 mode, u32 count);
 u32 fhu_pwm_pulse_get(void);
+u32 fhu_pwm_count_get(void);            /* pulses since the channel started */
 void svc_pwm_enable(void);
 void svc_pwm_disable(void);
 void svc_pwm_int_enable(void);
@@ -434,8 +435,25 @@ void cut_timeout_cb(struct timer_list *timer);
 
 /* ---- feed.c: the paper-feed stepper --------------------------------------- */
 
+extern int FHU_SWATH;
+extern int g_fhuspeedmode;              /* 1: periods 0x7FFF, 2: 0xFFFF */
+extern int g_loadpos_working;           /* slow positioning: top period 0xFFFF */
+extern int g_check_label_bm_paper;      /* paper-type check: a third of the speed */
+extern int g_iNowPrintingMode;
+extern int g_iFhu_pluse_cnt;
+extern int g_ifhu_load_gap_cnt;
+extern int g_iGapDataPos;
+extern int g_iBmADCDataPos;
+extern u16 g_iBmADC;
+
 void Fhu_Pwm_Isr(void);
+void FHU_START(int direction, int distance);
 void FHU_STOP(void);
+void FHU_HOLD(void);
+void fhu_move(int direction, int distance);
+void PAPER_FHU_Wait(int ms);
+u32 DOTTOFHUUNIT(u32 rows);
+void dbgprt_fhu_pulse(const char *text);
 
 /* ---- media.c: media sensing ----------------------------------------------- */
 
@@ -443,6 +461,10 @@ extern u16 *g_pGapSensorData;           /* gap sensor samples by feed position *
 extern u32 *g_pGapSensorHisto;          /* threshold work area */
 extern u16 *g_pBmADCSensorData;         /* black-mark sensor samples */
 extern int g_iNewPaperCheck;
+extern int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
+extern int gap_width2;
+extern int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
+extern int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
 #define GAP_SAMPLES             0x6000
 #define GAP_HISTO_VALUES        12400
@@ -451,6 +473,55 @@ extern int g_iNewPaperCheck;
 int encpwm_samples_alloc(void);
 void encpwm_samples_free(void);
 int get_black_mark_sn(void);
+
+/* the scanner that finds gaps and marks in a ring */
+struct edge_scan {
+	int state;              /* 0 searching, 999 edge seen, 10..1 inside */
+	int run;                /* samples counted in the mark */
+	long sum;               /* their sum */
+	int rising;
+	int th, th2;
+	int reset;
+	int bm_rule;            /* the gap sensor's mark: count down on a clear rise only */
+};
+void edge_scan_init(struct edge_scan *s, int rising, int th, int th2, int reset, int bm_rule);
+int edge_scan_step(struct edge_scan *s, int sample, int back);
+int calc_label_th(int start, int count, int *out);
+int calc_bm_th(int start, int count, int *out);
+int calc_bmadc_th(int start, int count, int *out);
+int PAPER_FHU_Wait_until_gap(int limit);
+void PAPER_FHU_Wait_until_bmark(int limit);
+int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit);
+int label_using_gap(int last_move, int fed);
+int bm_using_gap(int last_move, int fed);
+int bm_using_bmadc(int last_move, int fed);
+int check_paper_type(int max_height);
+void align_keep_bm_history(void);
+void align_position(int full, int offset);
+void GAP_Put(int value);
+int GAP_Get(void);
+void GAP_Init(void);
+
+/* ---- paper_moves.c, cutter.c: paper movements and the cutter -------------- */
+extern int g_cut_pages_current_val;
+extern int current_page_start_pos;
+int paper_empty_check(int printing);
+int fhu_units(u32 qa_pos);
+void cut_paper(void);
+void test_cutter(void);
+void print_feed_and_cut(void);
+void move_to_cut(int unused);
+void label_func_goto_cut_position(void);
+int move_to_last2(int fed);
+void PAPER_feed(int distance, int wait);
+int PAPER_swath_feed(int fed, int last, int top_margin);
+int PAPER_gap_feed(int fed);
+int PAPER_go_back_paper_start_pos(void);
+int PAPER_go_load_pos(int offset);
+void PAPER_InsertPaperFront(void);
+int do_paper_load(int attempt);
+int remove_paper(void);
+void label_func_goto_next(void);
 
 /* ---- service.c: the service station --------------------------------------- */
 

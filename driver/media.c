@@ -7,6 +7,8 @@
  * file holds the buffers and the black-mark sensor state.
  */
 #include <linux/kernel.h>
+#include <linux/delay.h>
+#include <linux/string.h>
 #include <linux/vmalloc.h>
 
 #include "mechdrive.h"
@@ -19,6 +21,10 @@ u16 *g_pGapSensorData;
 u32 *g_pGapSensorHisto;
 u16 *g_pBmADCSensorData;
 int g_iNewPaperCheck;
+int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
+int gap_width2;
+int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
+int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
 int encpwm_samples_alloc(void)
 {
@@ -55,4 +61,715 @@ int get_black_mark_sn(void)
 		return value > BLACK_MARK_ADC_NO_PAPER ? 1 : 0;
 	}
 	return encpwm_line_get(LINE_BLACK_MARK_SN);
+}
+
+/* ---- thresholds ------------------------------------------------------------ */
+
+#define QA_B(byte)              (QA->qa[(byte) - 61])
+#define PAPER_LOG()             (QA_B(62) & 1)
+#define MOTION_LOG()            QA_DBG(QA_DEBUG_MOTION)
+#define XADC_GAP                17
+#define BM_SENSOR_OFFSET        1727
+#define BM_KEEP                 778     /* black-mark history kept at an alignment */
+#define WINDOW                  10
+#define RUN_MIN                 51
+#define RUN_MAX                 449
+
+struct th_stats {
+	int avg_min;
+	int avg_max;
+	int maximum;
+	int d;
+};
+
+/*
+ * Every third sample of a stretch of the ring, as running sums of sample / 4,
+ * and the extremes of their 10-entry windows. The count is clamped to the
+ * ring, so the sums always fit the work area (a ring's third plus one), and
+ * the start is taken modulo the ring.
+ */
+static void th_common(const u16 *ring, int size, int start, int count, int min_init,
+		      struct th_stats *st)
+{
+	u32 *sums = g_pGapSensorHisto;
+	int n, i, k;
+	int minimum = min_init, maximum = 0;
+
+	if (count > size)
+		count = size;
+	if (count < 0)
+		count = 0;
+	n = (count + 2) / 3;
+	start %= size;
+	if (start < 0)
+		start += size;
+	memset(sums, 0, GAP_HISTO_VALUES * sizeof(*sums));
+	for (i = 0; i < n; i++)
+		sums[i + 1] = sums[i] + ring[(start + 3 * i) % size] / 4;
+	for (k = 0; k + WINDOW <= n; k++) {
+		int w = (int)(sums[k + WINDOW] - sums[k]);
+
+		if (w < minimum)
+			minimum = w;
+		if (w > maximum)
+			maximum = w;
+	}
+	st->maximum = maximum;
+	st->avg_max = 4 * maximum / 10;
+	st->avg_min = 4 * minimum / 10;
+	st->d = st->avg_max - st->avg_min;
+}
+
+int calc_label_th(int start, int count, int *out)
+{
+	struct th_stats st;
+	int main;
+
+	th_common(g_pGapSensorData, GAP_SAMPLES, start, count, 500000, &st);
+	if (st.d < 500)
+		main = st.avg_min + 300;
+	else
+		main = st.avg_min + max(300, st.d / 2);
+	*out = main + 10;
+	return main;
+}
+
+int calc_bm_th(int start, int count, int *out)
+{
+	struct th_stats st;
+	int main;
+
+	th_common(g_pGapSensorData, GAP_SAMPLES, start, count, 500000, &st);
+	if (st.d < 4 * st.maximum / 50) {
+		main = 2 * st.avg_max / 3;
+		*out = main;
+	} else {
+		main = st.avg_min + st.d / 2;
+		*out = min(st.avg_min + st.d / 4, 18 * st.avg_min / 10);
+	}
+	return main;
+}
+
+int calc_bmadc_th(int start, int count, int *out)
+{
+	struct th_stats st;
+	int main;
+
+	th_common(g_pBmADCSensorData, BM_SAMPLES, start, count, 5000000, &st);
+	if (st.d <= 4999)
+		main = 2 * st.avg_min;
+	else
+		main = max(st.avg_min + 50 * st.d / 100, 20000);
+	*out = main + 300;
+	return main;
+}
+
+/* ---- the edge scanner ------------------------------------------------------- */
+
+void edge_scan_init(struct edge_scan *s, int rising, int th, int th2, int reset, int bm_rule)
+{
+	memset(s, 0, sizeof(*s));
+	s->rising = rising;
+	s->th = th;
+	s->th2 = th2;
+	s->reset = reset;
+	s->bm_rule = bm_rule;
+}
+
+/*
+ * One sample and the one a fixed distance behind it; 1 when it ended a mark
+ * of a valid length (s->run, s->sum hold it), else 0.
+ */
+int edge_scan_step(struct edge_scan *s, int sample, int back)
+{
+	int inside;
+
+	if (s->state == 0) {
+		if (s->rising ? (back < s->th && sample > s->th) : (back > s->th && sample < s->th)) {
+			s->state = 999;
+			s->run = 1;
+			s->sum = sample;
+		}
+		return 0;
+	}
+	if (s->state == 999) {
+		if (s->rising ? sample > s->th2 : sample < s->th2)
+			s->state = 10;
+		s->run++;
+		s->sum += sample;
+		return 0;
+	}
+	if (s->bm_rule && s->state == s->reset)
+		inside = !(sample > s->th2 && sample > back + 100);
+	else
+		inside = s->rising ? sample >= s->th : sample <= s->th2;
+	if (inside) {
+		s->state = s->reset;
+	} else if (--s->state == 0) {
+		if (s->run >= RUN_MIN && s->run <= RUN_MAX)
+			return 1;
+		s->run = 0;
+		s->sum = 0;
+		return 0;
+	}
+	s->run++;
+	s->sum += sample;
+	return 0;
+}
+
+static inline int ring_at(const u16 *ring, int size, int i)
+{
+	i %= size;
+	return ring[i < 0 ? i + size : i];
+}
+
+/* ---- the waits during a move --------------------------------------------- */
+
+static void end_wait(void)
+{
+	Motor->fhu_dist = 0;
+	FHU_STOP();
+}
+
+/*
+ * The learned threshold between the background and the mark's mean, and the
+ * mark's edges found again by walking the ring against it.
+ */
+static void refine(const u16 *ring, int size, int first, int pos, int wrapped,
+		   const struct edge_scan *s, int end, int percent, int *th, int *end2,
+		   int *width2)
+{
+	u32 total = 0;          /* a third of a ring of 14-bit quarters fits */
+	int n = 0, i, idx, inrow, b, t, mean, bg;
+	int last = wrapped ? size : pos;
+
+	for (i = first; i < last; i += 3, n++)
+		total += ring[i] / 4;
+	bg = n ? (int)(4 * (total / n)) : 0;
+	mean = s->run ? (int)(s->sum / s->run) : 0;
+	if (bg < mean)
+		*th = bg + (mean - bg) * percent / 100;
+	msleep(30);
+	idx = end - s->run + 25;
+	for (b = 0, inrow = 0; b < 100;) {
+		inrow = ring_at(ring, size, idx) < *th ? inrow + 1 : 0;
+		b++;
+		if (inrow == 4)
+			break;
+		idx--;
+	}
+	idx += b + s->run - 50;
+	for (t = 0, inrow = 0; t < 100;) {
+		inrow = ring_at(ring, size, idx) < *th ? inrow + 1 : 0;
+		t++;
+		if (inrow == 4)
+			break;
+		idx++;
+	}
+	*end2 = ((idx % size) + size) % size;
+	*width2 = s->run + b + t - 58;
+}
+
+int PAPER_FHU_Wait_until_gap(int limit)
+{
+	struct edge_scan s;
+	int passes = limit / 10;
+	int next = 100, pos, i, th, th2, found = 0, wrapped = 0;
+
+	msleep(200);
+	memset(&s, 0, sizeof(s));
+	for (;;) {
+		if (!(busy_state & BUSY_FHU))
+			break;
+		msleep(100);
+		if (passes == 0) {
+			pr_info("[PWM]%s: Timeout %d \n", __func__, limit);
+			break;
+		}
+		pos = g_iGapDataPos;
+		if (pos < next)
+			wrapped = 1;
+		th = calc_label_th(100, wrapped ? 24475 : pos - 101, &th2);
+		s.th = th;
+		s.th2 = th2;
+		s.rising = 1;
+		s.reset = 10;
+		for (i = next; i != pos; i = (i + 1) % GAP_SAMPLES) {
+			if (!edge_scan_step(&s, g_pGapSensorData[i],
+					    ring_at(g_pGapSensorData, GAP_SAMPLES, i - 10)))
+				continue;
+			g_gap_end1 = i ? i : 1;
+			gap_width = s.run;
+			refine(g_pGapSensorData, GAP_SAMPLES, 100, pos, wrapped, &s, i, 50,
+			       &g_label_gap_th, &g_gap_end2, &gap_width2);
+			found = 1;
+			break;
+		}
+		if (found)
+			break;
+		next = pos;
+		passes--;
+	}
+	end_wait();
+	return found;
+}
+
+void PAPER_FHU_Wait_until_bmark(int limit)
+{
+	struct edge_scan s;
+	int passes = limit / 10;
+	int next = 800, pos, i, th, th2, found = 0, wrapped = 0;
+
+	msleep(200);
+	memset(&s, 0, sizeof(s));
+	for (;;) {
+		if (!(busy_state & BUSY_FHU))
+			break;
+		msleep(100);
+		if (passes == 0) {
+			pr_info("[PWM]%s: Timeout %d \n", __func__, limit);
+			break;
+		}
+		pos = g_iBmADCDataPos;
+		if (pos < next)
+			wrapped = 1;
+		th = calc_bmadc_th(800, wrapped ? 36063 : pos - 801, &th2);
+		s.th = th;
+		s.th2 = th2;
+		s.rising = 1;
+		s.reset = 10;
+		for (i = next; i != pos; i = (i + 1) % BM_SAMPLES) {
+			if (!edge_scan_step(&s, g_pBmADCSensorData[i],
+					    ring_at(g_pBmADCSensorData, BM_SAMPLES, i - 10)))
+				continue;
+			g_bmark_end1 = i;
+			g_bmark_width1 = s.run;
+			refine(g_pBmADCSensorData, BM_SAMPLES, 800, pos, wrapped, &s, i, 80,
+			       &g_bmark_th, &g_bmark_end2, &g_bmark_width2);
+			found = 1;
+			break;
+		}
+		if (found)
+			break;
+		next = pos;
+		passes--;
+	}
+	end_wait();
+}
+
+int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)
+{
+	struct edge_scan s;
+	int passes = limit / 10;
+	int next = 50, pos, i, th, th2, marks = 0;
+
+	msleep(30);
+	memset(&s, 0, sizeof(s));
+	while (marks < 2) {
+		if (!(busy_state & BUSY_FHU))
+			break;
+		msleep(100);
+		if (passes == 0) {
+			pr_info("[PWM]%s: Timeout %d \n", __func__, limit);
+			break;
+		}
+		pos = g_iGapDataPos;
+		th = calc_bm_th(next, (pos - next + GAP_SAMPLES) % GAP_SAMPLES, &th2);
+		s.th = th;
+		s.th2 = th2;
+		s.rising = 0;
+		s.reset = 10;
+		s.bm_rule = 1;
+		for (i = next; i != pos; i = (i + 1) % GAP_SAMPLES) {
+			if (!edge_scan_step(&s, g_pGapSensorData[i],
+					    ring_at(g_pGapSensorData, GAP_SAMPLES, i - 15)))
+				continue;
+			if (marks++ == 0) {
+				g_bmark_end1 = i;
+				g_bmark_width1 = s.run;
+			} else {
+				g_bmark_end2 = i;
+				g_bmark_width2 = s.run;
+			}
+			memset(&s, 0, sizeof(s));
+			break;
+		}
+		next = pos;
+		passes--;
+	}
+	end_wait();
+	return marks;
+}
+
+/* ---- feed distance to the next gap or mark -------------------------------- */
+
+static int load_ref(void)
+{
+	return fhu_units(QA->load_pos);
+}
+
+/*
+ * Scans n samples of a ring ending at its write position; the offset of the
+ * first valid mark's end at or after min_end, or -1.
+ */
+static int scan_window(struct edge_scan *s, const u16 *ring, int size, int n, int back,
+		       int min_end)
+{
+	int pos = ring == g_pGapSensorData ? g_iGapDataPos : g_iBmADCDataPos;
+	int start, j;
+
+	if (n > size)
+		n = size;
+	start = pos - n;
+	for (j = 0; j < n; j++) {
+		int i = start + j;
+
+		if (edge_scan_step(s, ring_at(ring, size, i), ring_at(ring, size, i - back)) &&
+		    j >= min_end)
+			return j;
+	}
+	return -1;
+}
+
+/* Feeds ref and scans what passed, up to attempts times. */
+static int feed_and_search(struct edge_scan *s, const u16 *ring, int size, int ref, int back,
+			   int attempts)
+{
+	int a, j;
+
+	for (a = 0; a < attempts; a++) {
+		fhu_move(0, ref);
+		while (busy_state & BUSY_FHU)
+			msleep(10);
+		j = scan_window(s, ring, size, ref, back, 0);
+		if (j >= 0)
+			return j;
+	}
+	return -1;
+}
+
+int label_using_gap(int last_move, int fed)
+{
+	struct edge_scan s;
+	int l = load_ref();
+	int th, th2, j;
+
+	if (g_label_gap_th) {
+		th = g_label_gap_th;
+		th2 = th + 50;
+	} else {
+		th = calc_label_th(g_iGapDataPos - (fed + l), fed + l, &th2);
+	}
+	edge_scan_init(&s, 1, th, th2, 10, 0);
+	j = scan_window(&s, g_pGapSensorData, GAP_SAMPLES, fed + l, 15, last_move + 10);
+	if (QA_B(62) & 1)
+		pr_info("label_using_gap  iCnt %d i = %d l = %d \n", s.run, j, fed + l);
+	if (j >= 0)
+		return j - fed - s.run / 2;
+	j = feed_and_search(&s, g_pGapSensorData, GAP_SAMPLES, l, 15, 13);
+	if (QA_B(62) & 1)
+		pr_info("label_using_gap  iCnt %d i = %d \n", s.run, j);
+	if (j >= 0)
+		return j - s.run / 2;
+	return l - s.run / 2;
+}
+
+int bm_using_gap(int last_move, int fed)
+{
+	struct edge_scan s;
+	int l = load_ref();
+	int th, th2, j;
+
+	th = calc_bm_th(g_iGapDataPos - (fed + l), fed + l, &th2);
+	edge_scan_init(&s, 0, th, th2, 10, 0);
+	j = scan_window(&s, g_pGapSensorData, GAP_SAMPLES, fed + l, 15, last_move + 10);
+	if (j >= 0)
+		return j - fed;
+	s.reset = 20;
+	j = feed_and_search(&s, g_pGapSensorData, GAP_SAMPLES, l, 15, 13);
+	return j >= 0 ? j : l;
+}
+
+int bm_using_bmadc(int last_move, int fed)
+{
+	struct edge_scan s;
+	int l = load_ref() + BM_SENSOR_OFFSET;
+	int th, th2, j;
+
+	if (g_bmark_th) {
+		th = g_bmark_th;
+		th2 = th + 100;
+	} else {
+		th = calc_bmadc_th(g_iBmADCDataPos - (fed + l), fed + l, &th2);
+	}
+	edge_scan_init(&s, 1, th, th2, 10, 0);
+	j = scan_window(&s, g_pBmADCSensorData, BM_SAMPLES, fed + l, 10, last_move + 10);
+	if (j >= 0)
+		return j - fed - s.run / 2;
+	j = feed_and_search(&s, g_pBmADCSensorData, BM_SAMPLES, l, 10, 6);
+	if (j >= 0)
+		return j - s.run / 2;
+	return l - s.run / 2;
+}
+
+/* ---- the paper-type check and the alignment -------------------------------- */
+
+/* Word i of a capture area counted from its write pointer, within the area. */
+static u32 capture_word(int area, int i)
+{
+	u32 *base = debug_buffer + area * PI_CAPTURE_AREA_WORDS;
+	long at = (debug_ptr[area] - base) + i;
+
+	return base[at % PI_CAPTURE_AREA_WORDS];
+}
+
+static void wait_carriage_and_check_width(void)
+{
+	int polls = 0, found = 0, n;
+	u32 bits;
+	u8 state;
+
+	while (busy_state & BUSY_CR) {
+		if (polls++ >= 102) {
+			pr_info("pru wait timeout");
+			break;
+		}
+		msleep(10);
+	}
+	pr_info("ALIGN  enc pos:%d\n", get_encoder_pos());
+	for (n = 0; n < 3 && found != 2; n++)
+		found = detect_width();
+	bits = Status->error_code_bits;
+	state = Status->state;
+	status_check_paperwidth_sensor(found == 2 ? 0 : 1, &bits, &state);
+	Status->error_code_bits = bits;
+	Status->state = state;
+	pru_go_to_home(0);
+}
+
+int check_paper_type(int max_height)
+{
+	u8 type = QA_B(67);
+	int l, c, i;
+
+	if (QA->mechaDisable & 1) {
+		pr_info("[PWM] [CHECK PAPER]  mechaDisable is on \n");
+		return 0;
+	}
+	if (!PAPER_go_back_paper_start_pos()) {
+		pr_info("[PWM] [CHECK PAPER]  Can not move paper start position!\n");
+		return -1;
+	}
+	msleep(20);
+	if (g_bBlackMarkAdc == 1 && type == PAPER_BLACK_MARK)
+		g_iBmADCDataPos = BM_KEEP - 1;
+	else
+		g_iGapDataPos = 0;
+	g_gap_start1 = g_gap_end1 = g_gap_start2 = g_gap_end2 = 0;
+	gap_width = gap_width2 = 0;
+	g_bmark_start1 = g_bmark_end1 = g_bmark_width1 = 0;
+	g_bmark_start2 = g_bmark_end2 = g_bmark_width2 = 0;
+	g_bmark_width = 0;
+	paper_height = 0;
+	Status->state = PRT_MEASURING;
+	if (PAPER_LOG()) {
+		pr_info("[PWM] [CHECK PAPER] %s: (step 1) max_height = %d fhu_pos %d\n", __func__,
+			max_height, Motor->fhu_pos);
+		pr_info("[PWM]PWM : fhu_pos initialization %d -> 0 \n", Motor->fhu_pos);
+	}
+	Motor->fhu_pos = 0;
+	g_check_label_bm_paper = 1;
+	fhu_move(0, max_height);
+	if (type == PAPER_BLACK_MARK && g_bBlackMarkAdc == 1)
+		PAPER_FHU_Wait_until_bmark(10000);
+	else if (type == PAPER_BLACK_MARK)
+		PAPER_FHU_Wait_until_bmark_using_gapsensor(10000);
+	else
+		PAPER_FHU_Wait_until_gap(10000);
+
+	if (type == PAPER_GAP_LABEL) {
+		if (PAPER_LOG())
+			pr_info("[PWM]check_paper_type : end1:%d, end2:%d, width1:%d, width2:%d\n",
+				g_gap_end1, g_gap_end2, gap_width, gap_width2);
+		if (gap_width > 0 && g_gap_end1 > 0 && g_gap_end2 > 0 && gap_width2 > 0) {
+			paper_height = 1000;
+			gap_width = gap_width2;
+			if (PAPER_LOG())
+				pr_info("[PWM]Check_Paper_Type : detect gap paper:height:%d,gap width:%d\n",
+					paper_height, gap_width);
+		} else {
+			pr_info("[PWM]%s : [ERROR] Not found GAP. this paper is continuous.\n",
+				__func__);
+		}
+	} else if (type == PAPER_BLACK_MARK) {
+		if (g_bmark_width1 > 0 && g_bmark_end1 > 0 && g_bmark_width2 > 0 &&
+		    g_bmark_end2 > 0) {
+			paper_height = 1000;
+			g_bmark_width = g_bmark_width2;
+		} else {
+			pr_info("[PWM]%s : [ERROR] Not found BMARK. this paper is continuous.\n",
+				__func__);
+		}
+	}
+	msleep(300);
+	g_check_label_bm_paper = 0;
+	if (PAPER_LOG())
+		pr_info("[PWM]%s: (step 2) FHU POS %d\n", __func__, Motor->fhu_pos);
+	if (QA_B(64) & 2) {
+		for (i = 0; i < 1000; i++)
+			pr_info("gap pos[%d]:pulse pos:%d,gap:%d,black_bar:%d\n", i,
+				capture_word(0, i), capture_word(1, i), capture_word(2, i));
+	}
+	l = fhu_units(QA->load_pos);
+	c = fhu_units(QA->cut_pos);
+	if (PAPER_LOG()) {
+		pr_info("[PWM]check_paper_type: load_pos %d ->%d \n", QA->load_pos, l);
+		pr_info("[PWM]check_paper_type: cut_pos %d ->%d\n", QA->cut_pos, c);
+	}
+	if (type == PAPER_GAP_LABEL && g_gap_end1 > 0 && g_gap_end2 > 0) {
+		fhu_move(0, g_gap_end2 - gap_width / 2 - g_iGapDataPos + l + c);
+	} else if (type == PAPER_BLACK_MARK && g_bmark_end1 > 0 && g_bmark_end2 > 0) {
+		fhu_move(0, g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos - g_bmark_width / 2 +
+			    l + c);
+	} else {
+		goto aligned;
+	}
+	while (busy_state & BUSY_FHU)
+		msleep(10);
+	cut_paper();
+	msleep(270);
+aligned:
+	Status->state = PRT_READY;
+	align_position(0, 0);
+	msleep(50);
+	/*
+	 * The alignment ends with the pen line off, but the spot sensor the
+	 * width check reads is powered through it: on again, as the caller
+	 * has it around the whole check.
+	 */
+	encpwm_line_set(LINE_INK_PWR, 0);
+	wait_carriage_and_check_width();
+	encpwm_line_set(LINE_SPOT_PWR, 0);
+	if (QA_B(65))
+		do_svc_close(1);
+	else
+		do_capping();
+	SERVO_WORD(SERVO_CAPTURE) = 0;
+	return -1;
+}
+
+/*
+ * Keeps the 778 most recent black-mark samples at indices 0..777 (the write
+ * position's sample at 777) so that later indices count from the paper
+ * start. Source and destination overlap while the write position is below
+ * 1556: the block is moved as a whole, never walked over itself.
+ */
+void align_keep_bm_history(void)
+{
+	int pos = g_iBmADCDataPos;
+	int first = pos - (BM_KEEP - 1);
+
+	if (first >= 0) {
+		memmove(&g_pBmADCSensorData[0], &g_pBmADCSensorData[first],
+			BM_KEEP * sizeof(*g_pBmADCSensorData));
+	} else {
+		int tail = -first;      /* samples at the ring's end */
+
+		memmove(&g_pBmADCSensorData[tail], &g_pBmADCSensorData[0],
+			(pos + 1) * sizeof(*g_pBmADCSensorData));
+		memcpy(&g_pBmADCSensorData[0], &g_pBmADCSensorData[BM_SAMPLES - tail],
+		       tail * sizeof(*g_pBmADCSensorData));
+	}
+}
+
+void align_position(int full, int offset)
+{
+	u8 type = QA_B(67);
+	int off = 0;
+
+	if (QA->mechaDisable & 1)
+		return;
+	if (full && g_iNewPaperCheck && type == PAPER_CONTINUOUS) {
+		g_iNewPaperCheck = 0;
+		print_feed_and_cut();
+	}
+	encpwm_line_set(LINE_INK_PWR, 0);
+	msleep(200);
+	if (MOTION_LOG() || PAPER_LOG())
+		pr_info("[PWM] align_position : start\n");
+	PAPER_go_back_paper_start_pos();
+	msleep(20);
+	if (type != PAPER_CONTINUOUS) {
+		pr_info("[PWM][%s] Label/BM Mode Load Position (gap length is %d)\n", __func__,
+			gap_width);
+		if (type == PAPER_BLACK_MARK && g_bBlackMarkAdc == 1)
+			off = 950;
+		else if (type == PAPER_GAP_LABEL)
+			off = offset;
+	}
+	g_iGapDataPos = 0;
+	if (g_iNewPaperCheck)
+		memset(g_pBmADCSensorData, 0, (BM_KEEP - 1) * sizeof(*g_pBmADCSensorData));
+	else
+		align_keep_bm_history();
+	g_iBmADCDataPos = BM_KEEP - 1;
+	g_loadpos_working = 1;
+	PAPER_go_load_pos(off);
+	g_loadpos_working = 0;
+	Motor->vref = QA->fhuHoldCurrent;
+	ad8801_write(0, Motor->vref);
+	if (full) {
+		wait_carriage_and_check_width();
+		if (QA_B(65))
+			do_svc_close(1);
+		else
+			do_capping();
+	}
+	if (MOTION_LOG())
+		pr_info("align end\n");
+	encpwm_line_set(LINE_INK_PWR, 1);
+}
+
+/* ---- a queue of gap positions (kept for diagnostics) ----------------------- */
+
+#define GAP_FIFO_SIZE           32
+
+static struct {
+	int v[GAP_FIFO_SIZE];
+	unsigned int head, count;
+} g_gap_fifo;
+
+void GAP_Put(int value)
+{
+	if (g_gap_fifo.count < GAP_FIFO_SIZE) {
+		g_gap_fifo.v[(g_gap_fifo.head + g_gap_fifo.count) % GAP_FIFO_SIZE] = value;
+		g_gap_fifo.count++;
+	}
+	if (!g_gap_fifo.count)
+		pr_info("[PWM]GAPPut FIFO is empty\n");
+}
+
+int GAP_Get(void)
+{
+	int v;
+
+	if (!g_gap_fifo.count) {
+		pr_info("[PWM]GAPGet FIFO is empty\n");
+		return -1;
+	}
+	v = g_gap_fifo.v[g_gap_fifo.head];
+	g_gap_fifo.head = (g_gap_fifo.head + 1) % GAP_FIFO_SIZE;
+	g_gap_fifo.count--;
+	pr_info("[PWM]GAP FIFO is Get val = %d \n", v);
+	return v;
+}
+
+void GAP_Init(void)
+{
+	while (g_gap_fifo.count) {
+		pr_info("[PWM]GAP_init %d \n", g_gap_fifo.v[g_gap_fifo.head]);
+		g_gap_fifo.head = (g_gap_fifo.head + 1) % GAP_FIFO_SIZE;
+		g_gap_fifo.count--;
+	}
+	pr_info("[PWM]GAP_init done %d \n", g_gap_fifo.count);
 }

@@ -176,6 +176,7 @@ void fhu_pwm_pulse_set(u32 mode, u32 count)
 }
 
 u32 fhu_pwm_pulse_get(void)     { return readl(pwm1_pulse); }
+u32 fhu_pwm_count_get(void)     { return readl(pwm1_cnt) >> 16; }
 
 void svc_pwm_enable(void)       { pwm_ctrl_set(CTRL_SVC_OUT); }
 

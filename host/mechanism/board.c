@@ -10,12 +10,9 @@
 
 #include "board.h"
 #include "hostk.h"
+#include "paper.h"
 
 #define EVENTS 1024
-#define GAP_PAPER               8000    /* the gap sensor sees paper */
-#define GAP_NO_PAPER            30000
-#define BLACK_MARK_PAPER        10000
-#define BLACK_MARK_NO_PAPER     50000
 #define DIE_AT_REST_C           40.0
 
 static struct {
@@ -43,6 +40,7 @@ static void line_changed(void *opaque, unsigned int gpio, int level)
 	if (board.event_count < EVENTS)
 		board.event_count++;
 	pthread_mutex_unlock(&board.lock);
+	paper_line_changed(name, level);
 	if (strncmp(name, "cr-", 3) == 0 || strcmp(name, "spot-pwr") == 0 ||
 	    strcmp(name, "ink-pwr") == 0)
 		carriage_poke();
@@ -99,6 +97,7 @@ int board_create(void)
 	dac_reset();
 	xadc_reads_clear();
 	pen_reset();
+	paper_create();
 	inputs_at_rest();
 	err = carriage_create();
 	if (err) {
@@ -117,6 +116,7 @@ void board_destroy(void)
 	hostk_gpio_set_listener(NULL, NULL);
 	carriage_destroy();
 	fpga_destroy();
+	paper_destroy();
 	pthread_mutex_lock(&board.lock);
 	board.created = false;
 	pthread_mutex_unlock(&board.lock);
@@ -271,9 +271,14 @@ void board_set_paper(bool present)
 	pthread_mutex_lock(&board.lock);
 	board.paper = present;
 	pthread_mutex_unlock(&board.lock);
-	board_set_input("black-mark-sn", !present);
-	xadc_set(XADC_GAP, present ? GAP_PAPER : GAP_NO_PAPER);
-	xadc_set(XADC_BLACK_MARK, present ? BLACK_MARK_PAPER : BLACK_MARK_NO_PAPER);
+	if (present) {
+		struct paper_stock stock;
+
+		paper_stock_default(&stock);
+		paper_load(&stock);
+	} else {
+		paper_pull_out();
+	}
 }
 
 void board_set_die_temperature(uint16_t xadc_counts)

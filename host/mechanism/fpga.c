@@ -16,6 +16,7 @@
 #include "fpga.h"
 #include "carriage.h"
 #include "hostk.h"
+#include "paper.h"
 #include "pen.h"
 
 #define LOG_SIZE 4096
@@ -201,7 +202,7 @@ static void mmio_write(void *opaque, uint64_t offset, uint32_t value, unsigned i
 }
 
 /* The pulses due now, one per channel; returns true when the PWM line rose. */
-static bool pulse_locked(uint64_t now_ns)
+static bool pulse_locked(uint64_t now_ns, bool *feed_pulse)
 {
 	bool rises = false;
 
@@ -218,6 +219,11 @@ static bool pulse_locked(uint64_t now_ns)
 			counts = left != 0;
 			if (counts)
 				fpga.pulse = (fpga.pulse & ~0xFFFFu) | (left - 1);
+			/* the strip moves (and the sensors read it) before the
+			 * count the handler reads shows the pulse */
+			if (counts)
+				paper_feed_pulse();
+			*feed_pulse = counts;
 		}
 		if (!counts)
 			continue;
@@ -232,11 +238,14 @@ static bool pulse_locked(uint64_t now_ns)
 static void clock_event(void *opaque, uint64_t now_ns)
 {
 	bool rises;
+	bool feed_pulse = false;
 
 	(void)opaque;
 	pthread_mutex_lock(&fpga.lock);
-	rises = pulse_locked(now_ns);
+	rises = pulse_locked(now_ns, &feed_pulse);
 	pthread_mutex_unlock(&fpga.lock);
+	if (feed_pulse)
+		paper_feed_settle();
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
 }

@@ -51,6 +51,7 @@
 #include <memory>
 
 #include "board.h"
+#include "paper.h"
 
 namespace mechsim {
 namespace {
@@ -368,6 +369,61 @@ std::string getLastCall(const Key &key)
     return buf;
 }
 
+// ---- the paper path ------------------------------------------------------------
+
+// Also "width <mm>", "left <counts>", "roll <units>", "front <position>"
+// after the media (paper_stock_parse).
+bool setMedia(const Key &, const std::string &v, std::string *)
+{
+    struct paper_stock stock;
+    if (paper_stock_parse(v.c_str(), &stock) != 0)
+        return false;
+    paper_load(&stock);
+    return true;
+}
+
+std::string getMedia(const Key &)
+{
+    char buf[128];
+    paper_stock_describe(buf, sizeof(buf));
+    return buf;
+}
+
+bool setPaperInsertFront(const Key &, const std::string &v, std::string *)
+{
+    const size_t space = v.find(' ');
+    long long back, length;
+    if (space == std::string::npos || !parseInt(v.substr(0, space), -100000, 100000, &back)
+        || !parseInt(v.substr(space + 1), 0, 100000, &length))
+        return false;
+    paper_insert_front(int(back), int(length));
+    return true;
+}
+
+bool setPaperPullOut(const Key &, const std::string &v, std::string *)
+{
+    if (v != "1")
+        return false;
+    paper_pull_out();
+    return true;
+}
+
+bool setPaperRollOut(const Key &, const std::string &v, std::string *)
+{
+    if (v != "1")
+        return false;
+    paper_roll_end();
+    return true;
+}
+
+std::string getPieces(const Key &)
+{
+    std::string out = number(paper_pieces());
+    for (unsigned n = 0; n < paper_pieces() && n < 256; ++n)
+        out += " " + number(paper_piece_length(n));
+    return out;
+}
+
 // ---- the table ----------------------------------------------------------------
 
 const Control CONTROLS[] = {
@@ -400,6 +456,14 @@ const Control CONTROLS[] = {
      [](const Key &) { return number(carriage_blocked()); }},
     {"carriage-friction", KEY_NONE, "<added friction in servo output units 0..5000>",
      setCarriageFriction, [](const Key &) { return number(carriage_extra_friction()); }},
+    // the paper path (feed units of 0.027406 mm from the gap sensor)
+    {"media", KEY_NONE, "continuous|labels <len> <gap>|black-mark <pitch> <mark> [width <mm>]",
+     setMedia, getMedia},
+    {"paper-pull-out", KEY_NONE, "1 (all paper pulled out)", setPaperPullOut, nullptr},
+    {"paper-insert-front", KEY_NONE, "<back edge> <length>", setPaperInsertFront, nullptr},
+    {"paper-jam", KEY_NONE, "0|1 (1: the strip does not move)", setLevelOf<paper_set_jammed>,
+     nullptr},
+    {"paper-roll-out", KEY_NONE, "1 (the roll's end leaves the roll)", setPaperRollOut, nullptr},
 
     // outputs
     {"line-changes", KEY_LINE, "<changes of a driven line>", nullptr,
@@ -428,6 +492,17 @@ const Control CONTROLS[] = {
      [](const Key &) { return number(std::lround(carriage_speed())); }},
     {"pen-fifo", KEY_NONE, "<positions written since the last cancel>", nullptr,
      [](const Key &) { return number(pen_fifo_count()); }},
+    {"paper-front", KEY_NONE, "<front edge, none without paper>", nullptr,
+     [](const Key &) {
+         const int f = paper_front();
+         return f == INT_MIN ? std::string("none") : number(f);
+     }},
+    {"paper-moved", KEY_NONE, "<units moved, in sixteenths>", nullptr,
+     [](const Key &) { return number(paper_moved_sixteenths()); }},
+    {"paper-cuts", KEY_NONE, "<cuts>", nullptr, [](const Key &) { return number(paper_cuts()); }},
+    {"paper-pieces", KEY_NONE, "<pieces> <length> ...", nullptr, getPieces},
+    {"paper-last-piece", KEY_NONE, "<file stem of the last piece, empty without root>", nullptr,
+     [](const Key &) { return std::string(paper_last_piece_path()); }},
 };
 
 const char *keyForm(KeyKind kind)

@@ -8,9 +8,14 @@
 // "/run/mechsim.ctl" (the protocol: control_commands.cpp). Runs until SIGTERM
 // or SIGINT, then closes the connections and removes the driver.
 //
-// Usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]
+// Usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>] [--media <media>]
 //   --speed   simulated time runs at most <factor> times as fast as real time
 //             (default 1); it stands still while the driver computes
+//   --media   the paper loaded at start, as the control "media" takes it:
+//             "continuous", "labels <length> <gap>" or "black-mark <pitch>
+//             <mark>" in feed units, then optional "width <mm>" and the like
+//             (default: labels 1000 120, 100 mm wide). Cut pieces are written
+//             under the root's "/var/mechsim/pieces".
 //   HOSTK_ECHO_PRINTK=1 copies the driver's kernel log to standard error.
 #include <cerrno>
 #include <csignal>
@@ -27,13 +32,15 @@
 #include "control_server.h"
 #include "device_server.h"
 #include "hostk.h"
+#include "paper.h"
 #include "tavo_path.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]\n");
+    std::fprintf(stderr, "usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]"
+                         " [--media <media>]\n");
     return 2;
 }
 
@@ -56,11 +63,19 @@ bool makeDirs(const std::string &file)
 int main(int argc, char **argv)
 {
     double speed = 0;
+    const char *media = nullptr;
+    struct paper_stock stock;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
             speed = std::atof(argv[++i]);
             if (speed <= 0)
                 return usage();
+        } else if (std::strcmp(argv[i], "--media") == 0 && i + 1 < argc) {
+            media = argv[++i];
+            if (paper_stock_parse(media, &stock) != 0) {
+                std::fprintf(stderr, "mechsim: media not understood: %s\n", media);
+                return usage();
+            }
         } else {
             return usage();
         }
@@ -100,6 +115,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mechsim: board: %s\n", std::strerror(-err));
         return 1;
     }
+    if (media)
+        paper_load(&stock);
     err = hostk_module_init();
     struct hostk_pdev *node = err ? nullptr : board_node_new(nullptr);
     if (node)

@@ -189,6 +189,9 @@ static const struct field motor_fields[] = {
 	FIELD(Motor, vref), FIELD(Motor, fhu_dir), FIELD(Motor, hold_mode),
 	FIELD(Motor, hold_current_mark),
 	FIELD(Motor, svc_irq_cnt), FIELD(Motor, load_paper_flag), FIELD(Motor, svc_pos),
+	FIELD(Motor, fhu_pos), FIELD(Motor, fhu_dist), FIELD(Motor, fhu_top),
+	FIELD(Motor, fhu_stop_flag), FIELD(Motor, move2cut_flag), FIELD(Motor, swath_feed_flag),
+	FIELD(Motor, eject_flag), FIELD(Motor, cut_vref),
 };
 
 static void *field_at(void *record, const struct field *fields, size_t n, const char *name,

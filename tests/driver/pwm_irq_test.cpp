@@ -81,8 +81,11 @@ TEST_F(PwmIrq, PendingChannelsAreServedInChannelOrderBeforeTheStatusIsReadAgain)
 
 TEST_F(PwmIrq, SensorsArePolledOnEveryTenthInterruptOfAnyChannel)
 {
+    // the feed's own handler samples the gap sensor on every pulse: its
+    // channel is left out here
     for (unsigned k = 1; k <= 25; k++) {
-        fpga_raise_pending(1u << (k % 5));
+        const unsigned channel = k % 4 == 1 ? 4 : k % 4;
+        fpga_raise_pending(1u << channel);
         EXPECT_EQ(xadc_reads(XADC_DIE_TEMP), k / 10) << "after interrupt " << k;
         EXPECT_EQ(xadc_reads(XADC_GAP), k / 10) << "after interrupt " << k;
     }

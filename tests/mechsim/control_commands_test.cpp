@@ -10,6 +10,7 @@
 #include "board.h"
 #include "control_commands.h"
 #include "hostk.h"
+#include "paper.h"
 
 extern "C" {
 int test_fpga(void);
@@ -149,6 +150,39 @@ TEST_F(ControlCommands, EveryListedNameAnswersAsListed)
         ++names;
     }
     EXPECT_GE(names, 30u);
+}
+
+TEST_F(ControlCommands, ThePaperPathIsSetAndReadByItsNames)
+{
+    EXPECT_EQ(controlRequest("set media black-mark 1000 80 width 60 front 500"), "ok");
+    EXPECT_EQ(controlRequest("get media"), "ok black-mark 1000 80 width 60 left 300");
+    EXPECT_EQ(controlRequest("get paper-front"), "ok 500");
+    for (const char *bad : {"labels 1000", "black-mark 80 1000", "labels 1000 120 width",
+                            "labels 1000 120 depth 3", "roll", "continuous extra"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(controlRequest(std::string("set media ") + bad).compare(0, 10, "error bad "),
+                  0);
+    }
+    EXPECT_EQ(controlRequest("get media"), "ok black-mark 1000 80 width 60 left 300");
+
+    EXPECT_EQ(controlRequest("set paper-pull-out 1"), "ok");
+    EXPECT_EQ(controlRequest("get paper-front"), "ok none");
+    EXPECT_EQ(xadc_value(XADC_GAP), PAPER_LEVEL_GAP_NONE);
+    EXPECT_EQ(board_input("black-mark-sn"), 1);
+
+    // a sheet from the black-mark sensor to the gap sensor
+    EXPECT_EQ(controlRequest("set paper-insert-front -1727 1727"), "ok");
+    EXPECT_EQ(xadc_value(XADC_GAP), PAPER_LEVEL_LABEL);
+    EXPECT_EQ(board_input("black-mark-sn"), 0);
+    EXPECT_EQ(controlRequest("set paper-jam 1"), "ok");
+    EXPECT_EQ(controlRequest("set paper-jam 0"), "ok");
+
+    EXPECT_EQ(controlRequest("set media continuous"), "ok");
+    EXPECT_EQ(board_input("roll-sn"), 0);
+    EXPECT_EQ(controlRequest("set paper-roll-out 1"), "ok");
+    EXPECT_EQ(board_input("roll-sn"), 1);
+    EXPECT_EQ(controlRequest("get paper-pieces"), "ok 0");
+    EXPECT_EQ(controlRequest("get paper-cuts"), "ok 0");
 }
 
 }  // namespace

@@ -1,0 +1,606 @@
+// SPDX-License-Identifier: GPL-2.0
+/*
+ * paper.c - the feed stepper and the paper strip (see paper.h).
+ *
+ * The model keeps its own lock; the sensor levels it computes under it are
+ * applied after it is dropped, since setting a line takes the GPIO layer's
+ * lock, from under which driven-line changes reach paper_line_changed.
+ */
+#include <limits.h>
+#include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "board.h"
+#include "carriage.h"
+#include "paper.h"
+#include "piece_writer.h"
+#include "xadc.h"
+
+#define S 16                    /* sixteenths per unit */
+#define MAX_PIECES 256
+#define LOG_LIMIT (256 * 1024)
+#define ROLL_DEFAULT 1000000
+
+enum { L_EN, L_NRST, L_DIR, L_M0, L_M1, L_M2, L_COUNT };
+static const char *const line_names[L_COUNT] = {
+	"fhu-en", "fhu-nrst", "fhu-dir", "fhu-mode0", "fhu-mode1", "fhu-mode2",
+};
+
+struct sensed {
+	uint16_t gap;
+	uint16_t bm;
+	int bm_line;
+	int roll_end;
+	bool spot;
+	unsigned int width_mm;
+	int32_t left_counts;
+};
+
+static struct {
+	pthread_mutex_t lock;
+	bool created;
+	struct paper_stock stock;
+	bool present;
+	int64_t front;          /* sixteenths on the path */
+	int64_t back;
+	int64_t origin;         /* where the loaded stock's front edge now is */
+	bool jammed;
+	int level[L_COUNT];
+	int64_t moved;
+	unsigned int pulses;
+	unsigned int cuts;
+	int piece_len[MAX_PIECES];
+	unsigned int pieces;
+	char last_piece[512];
+	/* event log of the piece being made */
+	char *log;
+	size_t log_len;
+	int run_dir;            /* direction of the feed run being logged, -1 none */
+	int64_t run_moved;
+	unsigned int run_pulses;
+	bool spot_applied;      /* what the spot sensor was last given */
+	bool spot_due;
+} paper = { .lock = PTHREAD_MUTEX_INITIALIZER };
+
+static void log_add(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+static void log_add(const char *fmt, ...)
+{
+	char line[160];
+	va_list ap;
+	int n;
+
+	va_start(ap, fmt);
+	n = vsnprintf(line, sizeof(line), fmt, ap);
+	va_end(ap);
+	if (n < 0)
+		return;
+	if ((size_t)n >= sizeof(line))
+		n = sizeof(line) - 1;
+	if (paper.log_len + (size_t)n + 2 > LOG_LIMIT)
+		return;
+	if (!paper.log) {
+		paper.log = malloc(LOG_LIMIT);
+		if (!paper.log)
+			return;
+	}
+	memcpy(paper.log + paper.log_len, line, (size_t)n);
+	paper.log_len += (size_t)n;
+	paper.log[paper.log_len++] = '\n';
+	paper.log[paper.log_len] = 0;
+}
+
+static void flush_run_locked(void)
+{
+	if (paper.run_dir >= 0 && paper.run_pulses)
+		log_add("feed %s %lld/16 units in %u pulses", paper.run_dir ? "back" : "forward",
+			(long long)(paper.run_moved < 0 ? -paper.run_moved : paper.run_moved),
+			paper.run_pulses);
+	paper.run_dir = -1;
+	paper.run_moved = 0;
+	paper.run_pulses = 0;
+}
+
+void paper_stock_default(struct paper_stock *stock)
+{
+	memset(stock, 0, sizeof(*stock));
+	stock->media = PAPER_MEDIA_LABELS;
+	stock->length = 1000;
+	stock->gap = 120;
+	stock->roll_length = ROLL_DEFAULT;
+	stock->width_mm = 100;
+	stock->left_counts = 300;
+	stock->front = PAPER_PRINT_LINE_AT;
+	stock->first_mark = 200;
+}
+
+/* What the paper shows at path position x (sixteenths): 0 stock, 1 gap or mark. */
+static int mark_at_locked(int64_t x)
+{
+	const struct paper_stock *st = &paper.stock;
+	int64_t behind = (paper.origin - x) / S - st->first_mark;
+	int64_t period;
+
+	if (st->media == PAPER_MEDIA_CONTINUOUS || behind < 0)
+		return 0;
+	if (st->media == PAPER_MEDIA_LABELS)
+		period = (int64_t)st->length + st->gap;
+	else
+		period = st->length;
+	if (period <= 0 || st->gap <= 0)
+		return 0;
+	return behind % period < st->gap;
+}
+
+static bool present_locked(int64_t x)
+{
+	return paper.present && paper.back <= x && x <= paper.front;
+}
+
+static void sense_locked(struct sensed *s)
+{
+	int64_t gap_x = 0;
+	int64_t bm_x = (int64_t)PAPER_BM_SENSOR_AT * S;
+	bool bm_black;
+
+	if (!present_locked(gap_x))
+		s->gap = PAPER_LEVEL_GAP_NONE;
+	else if (!mark_at_locked(gap_x))
+		s->gap = PAPER_LEVEL_LABEL;
+	else
+		s->gap = paper.stock.media == PAPER_MEDIA_BLACK_MARK ? PAPER_LEVEL_GAP_MARK
+								      : PAPER_LEVEL_GAP;
+	bm_black = !present_locked(bm_x) ||
+		   (paper.stock.media == PAPER_MEDIA_BLACK_MARK && mark_at_locked(bm_x));
+	s->bm = bm_black ? PAPER_LEVEL_BM_MARK : PAPER_LEVEL_BM_PAPER;
+	s->bm_line = bm_black;
+	s->roll_end = !present_locked((int64_t)PAPER_ROLL_SENSOR_AT * S);
+	s->spot = present_locked((int64_t)PAPER_SPOT_AT * S);
+	s->width_mm = paper.stock.width_mm;
+	s->left_counts = paper.stock.left_counts;
+}
+
+static void apply(const struct sensed *s)
+{
+	pthread_mutex_lock(&paper.lock);
+	paper.spot_applied = s->spot;
+	pthread_mutex_unlock(&paper.lock);
+	xadc_set(XADC_GAP, s->gap);
+	xadc_set(XADC_BLACK_MARK, s->bm);
+	board_set_input("black-mark-sn", s->bm_line);
+	board_set_input("roll-sn", s->roll_end);
+	carriage_set_paper(s->spot ? s->width_mm : 0, s->left_counts);
+}
+
+static void resense(void)
+{
+	struct sensed s;
+
+	pthread_mutex_lock(&paper.lock);
+	sense_locked(&s);
+	pthread_mutex_unlock(&paper.lock);
+	apply(&s);
+}
+
+int paper_stock_parse(const char *text, struct paper_stock *stock)
+{
+	struct paper_stock st;
+	char kind[16], key[16];
+	int n = 0, used, a, b;
+	long v;
+
+	paper_stock_default(&st);
+	if (sscanf(text, " %15s%n", kind, &used) != 1)
+		return -1;
+	n += used;
+	if (strcmp(kind, "continuous") == 0) {
+		st.media = PAPER_MEDIA_CONTINUOUS;
+	} else if (strcmp(kind, "labels") == 0 || strcmp(kind, "black-mark") == 0) {
+		if (sscanf(text + n, " %d %d%n", &a, &b, &used) != 2 || a <= 0 || b <= 0 ||
+		    a > 1000000 || b > 1000000)
+			return -1;
+		n += used;
+		st.media = kind[0] == 'l' ? PAPER_MEDIA_LABELS : PAPER_MEDIA_BLACK_MARK;
+		st.length = a;
+		st.gap = b;
+		if (st.media == PAPER_MEDIA_BLACK_MARK && b >= a)
+			return -1;
+	} else {
+		return -1;
+	}
+	while (sscanf(text + n, " %15s %ld%n", key, &v, &used) == 2) {
+		n += used;
+		if (strcmp(key, "width") == 0 && v >= 0 && v <= 1000)
+			st.width_mm = (unsigned int)v;
+		else if (strcmp(key, "left") == 0 && v >= -100000 && v <= 100000)
+			st.left_counts = (int32_t)v;
+		else if (strcmp(key, "roll") == 0 && v > 0 && v <= 100000000)
+			st.roll_length = (int)v;
+		else if (strcmp(key, "front") == 0 && v >= -100000 && v <= 100000)
+			st.front = (int)v;
+		else
+			return -1;
+	}
+	if (sscanf(text + n, " %1s", key) == 1)
+		return -1;
+	*stock = st;
+	return 0;
+}
+
+void paper_stock_describe(char *buf, unsigned int len)
+{
+	struct paper_stock st;
+	bool present;
+
+	pthread_mutex_lock(&paper.lock);
+	st = paper.stock;
+	present = paper.present;
+	pthread_mutex_unlock(&paper.lock);
+	if (!present)
+		snprintf(buf, len, "none");
+	else if (st.media == PAPER_MEDIA_CONTINUOUS)
+		snprintf(buf, len, "continuous width %u left %d", st.width_mm, (int)st.left_counts);
+	else
+		snprintf(buf, len, "%s %d %d width %u left %d",
+			 st.media == PAPER_MEDIA_LABELS ? "labels" : "black-mark", st.length, st.gap,
+			 st.width_mm, (int)st.left_counts);
+}
+
+int paper_create(void)
+{
+	struct paper_stock stock;
+
+	pthread_mutex_lock(&paper.lock);
+	paper.created = true;
+	paper.present = false;
+	paper.jammed = false;
+	paper.moved = 0;
+	paper.pulses = 0;
+	paper.cuts = 0;
+	paper.pieces = 0;
+	paper.last_piece[0] = 0;
+	paper.log_len = 0;
+	if (paper.log)
+		paper.log[0] = 0;
+	paper.run_dir = -1;
+	paper.run_moved = 0;
+	paper.run_pulses = 0;
+	pthread_mutex_unlock(&paper.lock);
+	paper_stock_default(&stock);
+	paper_load(&stock);
+	return 0;
+}
+
+void paper_destroy(void)
+{
+	pthread_mutex_lock(&paper.lock);
+	paper.created = false;
+	free(paper.log);
+	paper.log = NULL;
+	paper.log_len = 0;
+	pthread_mutex_unlock(&paper.lock);
+}
+
+void paper_load(const struct paper_stock *stock)
+{
+	pthread_mutex_lock(&paper.lock);
+	flush_run_locked();
+	paper.stock = *stock;
+	if (paper.stock.roll_length <= 0)
+		paper.stock.roll_length = ROLL_DEFAULT;
+	paper.present = true;
+	paper.front = (int64_t)stock->front * S;
+	paper.back = paper.front - (int64_t)paper.stock.roll_length * S;
+	paper.origin = paper.front;
+	log_add("media %d length %d gap %d width %u mm loaded, front at %d",
+		(int)stock->media, stock->length, stock->gap, stock->width_mm, stock->front);
+	pthread_mutex_unlock(&paper.lock);
+	resense();
+}
+
+void paper_pull_out(void)
+{
+	pthread_mutex_lock(&paper.lock);
+	flush_run_locked();
+	paper.present = false;
+	log_add("paper pulled out");
+	pthread_mutex_unlock(&paper.lock);
+	resense();
+}
+
+void paper_insert_front(int back, int length)
+{
+	pthread_mutex_lock(&paper.lock);
+	flush_run_locked();
+	paper.present = true;
+	paper.back = (int64_t)back * S;
+	paper.front = paper.back + (int64_t)length * S;
+	paper.origin = paper.front;
+	log_add("sheet inserted at the front, back edge at %d", back);
+	pthread_mutex_unlock(&paper.lock);
+	resense();
+}
+
+void paper_set_jammed(bool jammed)
+{
+	pthread_mutex_lock(&paper.lock);
+	paper.jammed = jammed;
+	log_add("jam %d", jammed);
+	pthread_mutex_unlock(&paper.lock);
+}
+
+void paper_roll_end(void)
+{
+	pthread_mutex_lock(&paper.lock);
+	if (paper.present && paper.back < (int64_t)PAPER_ROLL_SENSOR_AT * S + S)
+		paper.back = (int64_t)PAPER_ROLL_SENSOR_AT * S + S;
+	if (paper.back > paper.front)
+		paper.present = false;
+	log_add("roll end");
+	pthread_mutex_unlock(&paper.lock);
+	resense();
+}
+
+static int microstep_sixteenths_locked(void)
+{
+	int mode = (paper.level[L_M0] == 1) | (paper.level[L_M1] == 1) << 1 |
+		   (paper.level[L_M2] == 1) << 2;
+
+	/* the variant holding reset low sets mode2 in quarter steps */
+	if (paper.level[L_NRST] == 0 && mode == 6)
+		mode = 2;
+	switch (mode) {
+	case 0: return 4 * S;
+	case 1: return 2 * S;
+	case 2: return S;
+	case 3: return S / 2;
+	case 4: return S / 4;
+	default: return 1;
+	}
+}
+
+static bool energised_locked(void)
+{
+	if (paper.level[L_NRST] == 0)
+		return paper.level[L_EN] == 1;
+	return paper.level[L_EN] == 0;
+}
+
+void paper_feed_pulse(void)
+{
+	struct sensed s;
+	int step;
+	int dir;
+
+	/* the driven levels now, read outside the model's lock */
+	int level[L_COUNT];
+
+	for (int i = 0; i < L_COUNT; i++)
+		level[i] = board_output(line_names[i]);
+	pthread_mutex_lock(&paper.lock);
+	memcpy(paper.level, level, sizeof(level));
+	if (!paper.created || !energised_locked() || paper.jammed) {
+		pthread_mutex_unlock(&paper.lock);
+		return;
+	}
+	dir = paper.level[L_DIR] == 1;
+	step = microstep_sixteenths_locked() * (dir ? -1 : 1);
+	if (paper.run_dir != dir)
+		flush_run_locked();
+	paper.run_dir = dir;
+	paper.run_moved += step;
+	paper.run_pulses++;
+	paper.moved += step;
+	paper.pulses++;
+	paper.front += step;
+	paper.back += step;
+	paper.origin += step;
+	sense_locked(&s);
+	paper.spot_due = s.spot != paper.spot_applied;
+	pthread_mutex_unlock(&paper.lock);
+	xadc_set(XADC_GAP, s.gap);
+	xadc_set(XADC_BLACK_MARK, s.bm);
+	board_set_input("black-mark-sn", s.bm_line);
+	board_set_input("roll-sn", s.roll_end);
+}
+
+void paper_feed_settle(void)
+{
+	bool due;
+
+	pthread_mutex_lock(&paper.lock);
+	due = paper.spot_due;
+	paper.spot_due = false;
+	pthread_mutex_unlock(&paper.lock);
+	if (due)
+		resense();
+}
+
+/* Rows of a piece at 600 dpi, each 0 (stock), 1 (gap) or 2 (mark). */
+static void write_piece_locked(int64_t from, int64_t to, int number)
+{
+	const char *root = getenv("TAVOLIN_ROOT");
+	double rows_per_unit = PAPER_UNIT_MM / 25.4 * 600.0;
+	size_t rows = (size_t)((double)(to - from) / S * rows_per_unit + 0.5);
+	unsigned char *kind;
+	char dir[400];
+
+	paper.last_piece[0] = 0;
+	if (!root || !*root || rows == 0)
+		return;
+	kind = malloc(rows);
+	if (!kind)
+		return;
+	/* row 0 is the piece's leading edge */
+	for (size_t r = 0; r < rows; r++) {
+		int64_t x = to - (int64_t)((double)r / rows_per_unit * S);
+
+		kind[r] = mark_at_locked(x) ? (paper.stock.media == PAPER_MEDIA_BLACK_MARK ? 2 : 1)
+					    : 0;
+	}
+	snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
+	snprintf(paper.last_piece, sizeof(paper.last_piece), "%s/piece-%04d", dir, number);
+	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm,
+			paper.log ? paper.log : "") != 0)
+		paper.last_piece[0] = 0;
+	free(kind);
+}
+
+static void cut_locked(void)
+{
+	int64_t at = (int64_t)PAPER_CUTTER_AT * S;
+	int64_t from, len;
+
+	paper.cuts++;
+	flush_run_locked();
+	if (!paper.present || paper.front <= at) {
+		log_add("cut %u: no paper beyond the cutter", paper.cuts);
+		return;
+	}
+	from = paper.back > at ? paper.back : at;
+	len = paper.front - from;
+	log_add("cut %u: piece of %lld units", paper.cuts, (long long)(len / S));
+	if (paper.pieces < MAX_PIECES)
+		paper.piece_len[paper.pieces] = (int)(len / S);
+	paper.pieces++;
+	write_piece_locked(from, paper.front, (int)paper.pieces);
+	paper.log_len = 0;
+	if (paper.log)
+		paper.log[0] = 0;
+	if (paper.back >= at)
+		paper.present = false;
+	else
+		paper.front = at;
+}
+
+void paper_line_changed(const char *line, int level)
+{
+	/* the blade closes when the powered cutter's direction falls to 0 with
+	 * its cut line up (the listener hears changes only) */
+	bool cut = strcmp(line, "cutter-dir") == 0 && level == 0 && board_output("cut") == 1 &&
+		   board_output("cutter-sleep") == 1 && board_output("cutter-ctrl-mode") == 1;
+	bool changed = false;
+
+	pthread_mutex_lock(&paper.lock);
+	if (paper.created) {
+		if (strncmp(line, "fhu-", 4) != 0 || strcmp(line, "fhu-en") == 0) {
+			flush_run_locked();
+			log_add("%s=%d", line, level);
+		}
+		if (cut) {
+			cut_locked();
+			changed = true;
+		}
+	}
+	pthread_mutex_unlock(&paper.lock);
+	if (changed)
+		resense();
+}
+
+void paper_log_event(const char *text)
+{
+	pthread_mutex_lock(&paper.lock);
+	flush_run_locked();
+	log_add("%s", text);
+	pthread_mutex_unlock(&paper.lock);
+}
+
+int64_t paper_moved_sixteenths(void)
+{
+	int64_t v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = paper.moved;
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+int paper_front(void)
+{
+	int v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = paper.present ? (int)(paper.front / S) : INT_MIN;
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+int paper_back(void)
+{
+	int v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = paper.present ? (int)(paper.back / S) : INT_MIN;
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+bool paper_present_at(int x)
+{
+	bool v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = present_locked((int64_t)x * S);
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+bool paper_mark_at(int x)
+{
+	bool v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = present_locked((int64_t)x * S) && mark_at_locked((int64_t)x * S);
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+unsigned int paper_pulses(void)
+{
+	unsigned int v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = paper.pulses;
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+unsigned int paper_cuts(void)
+{
+	unsigned int v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = paper.cuts;
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+unsigned int paper_pieces(void)
+{
+	unsigned int v;
+
+	pthread_mutex_lock(&paper.lock);
+	v = paper.pieces;
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+int paper_piece_length(unsigned int n)
+{
+	int v = -1;
+
+	pthread_mutex_lock(&paper.lock);
+	if (n < paper.pieces && n < MAX_PIECES)
+		v = paper.piece_len[n];
+	pthread_mutex_unlock(&paper.lock);
+	return v;
+}
+
+const char *paper_last_piece_path(void)
+{
+	return paper.last_piece;
+}

@@ -1,0 +1,119 @@
+/* SPDX-License-Identifier: GPL-2.0 */
+/*
+ * paper.h - the simulated paper path: the feed stepper on PWM channel 1 and
+ * the paper strip it moves past the sensors, the print line and the cutter.
+ *
+ * Distances are feed units (quarter steps of the motor, 0.027406 mm). The
+ * path is measured from the gap sensor towards the cutter: the black-mark
+ * sensor lies PAPER_BM_SENSOR_AT before it, the roll-end sensor before that,
+ * the print line and the cutter after it. Each channel-1 pulse moves the
+ * strip by the microstep of the mode pins (mode 0: 4 units, 1: 2, 2: 1,
+ * 3: 1/2, 4: 1/4, 5 to 7: 1/16) while "fhu-en" energises the motor (active
+ * low, or active high when "fhu-nrst" is held low by that driver variant);
+ * "fhu-dir" 0 is forward, towards the cutter.
+ *
+ * The strip is a stretch of paper on the path, from its back (the roll side)
+ * to its front edge; paper loaded from the roll reaches back to the roll,
+ * whose remaining length ends it. A cut ("cutter-dir" falling to 0 while the
+ * "cut" line is up, "cutter-sleep" wakes the motor and "cutter-ctrl-mode" is 1) splits the strip at the cutter: the
+ * piece beyond it leaves and, under TAVOLIN_ROOT, is written as
+ * "/var/mechsim/pieces/piece-NNNN.png" (600 dpi) with "piece-NNNN.log"
+ * listing the feeds, cuts and board events since the previous cut.
+ */
+#ifndef MECHANISM_PAPER_H
+#define MECHANISM_PAPER_H
+#include <stdbool.h>
+#include <stdint.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PAPER_UNIT_MM           0.027406
+#define PAPER_PRINT_LINE_AT     1178
+#define PAPER_CUTTER_AT         (PAPER_PRINT_LINE_AT + 1860)
+#define PAPER_BM_SENSOR_AT      (-1727)
+#define PAPER_ROLL_SENSOR_AT    (-2600)
+/* the carriage's spot sensor sees the paper a little behind the print line,
+ * inside the pen's swath, so paper whose edge was brought to the print line
+ * lies under it */
+#define PAPER_SPOT_AT           (PAPER_PRINT_LINE_AT - 100)
+
+/* sensor levels: gap sensor (XADC 17), black-mark sensor (XADC 19) */
+#define PAPER_LEVEL_LABEL         8000
+#define PAPER_LEVEL_GAP           13000
+#define PAPER_LEVEL_GAP_MARK          4000
+#define PAPER_LEVEL_GAP_NONE          30000
+#define PAPER_LEVEL_BM_PAPER          10000
+#define PAPER_LEVEL_BM_MARK           50000
+
+enum paper_media {
+	PAPER_MEDIA_CONTINUOUS,
+	PAPER_MEDIA_LABELS,             /* length, gap */
+	PAPER_MEDIA_BLACK_MARK,         /* pitch, mark width */
+};
+
+struct paper_stock {
+	enum paper_media media;
+	int length;             /* labels: label length; black mark: pitch */
+	int gap;                /* labels: gap; black mark: mark width */
+	int roll_length;        /* units of paper left on the roll */
+	unsigned int width_mm;
+	int32_t left_counts;    /* the paper's left edge for the spot sensor */
+	int front;              /* the front edge on the path */
+	int first_mark;         /* distance of the first gap or mark behind the front edge */
+};
+
+/* A roll of 1000-unit labels with 120-unit gaps, 100 mm wide, its front edge
+ * at the print line and its first gap 200 units behind that edge. */
+void paper_stock_default(struct paper_stock *stock);
+
+/*
+ * Media from text: "continuous", "labels <length> <gap>" or "black-mark
+ * <pitch> <mark width>", optionally followed by "width <mm>", "left
+ * <counts>", "roll <units>" and "front <position>" pairs; the rest as the
+ * default. 0, or -1 (stock untouched) for text it does not take.
+ */
+int paper_stock_parse(const char *text, struct paper_stock *stock);
+/* The media loaded, in the same form. */
+void paper_stock_describe(char *buf, unsigned int len);
+
+int paper_create(void);
+void paper_destroy(void);
+
+/* Scenario: the media loaded (replaces any paper on the path). */
+void paper_load(const struct paper_stock *stock);
+/* Scenario: all paper pulled out of the path. */
+void paper_pull_out(void);
+/* Scenario: a cut sheet pushed in at the front: from back to the cutter. */
+void paper_insert_front(int back, int length);
+/* Scenario: the paper held where it is; pulses no longer move it. */
+void paper_set_jammed(bool jammed);
+/* Scenario: the roll runs out: its back edge leaves the roll sensor's place. */
+void paper_roll_end(void);
+
+/* Channel 1 emitted a pulse: the FPGA calls it under its lock, before the
+ * count shows the pulse, then paper_feed_settle() once the lock is dropped
+ * (the spot sensor's paper is the carriage's, which reads the FPGA). */
+void paper_feed_pulse(void);
+void paper_feed_settle(void);
+/* A driven line changed (the board passes the feed and cutter lines on). */
+void paper_line_changed(const char *line, int level);
+
+/* What the model holds. Positions in 1/16 units keep every microstep exact. */
+int64_t paper_moved_sixteenths(void);   /* signed total travel since created */
+int paper_front(void);                  /* front edge on the path, or INT32_MIN */
+int paper_back(void);
+bool paper_present_at(int x);
+bool paper_mark_at(int x);              /* a gap or black mark lies at x */
+unsigned int paper_pulses(void);        /* pulses that moved paper */
+unsigned int paper_cuts(void);          /* cuts made (with or without a piece) */
+/* Pieces cut off so far and the length of piece n (0 = first), in units. */
+unsigned int paper_pieces(void);
+int paper_piece_length(unsigned int n);
+/* The last piece's file stem under the root ("" when none was written). */
+const char *paper_last_piece_path(void);
+
+#ifdef __cplusplus
+}
+#endif
+#endif /* MECHANISM_PAPER_H */

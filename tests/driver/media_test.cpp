@@ -1,0 +1,188 @@
+// Media sensing: thresholds and the edge scanner on known samples, and the
+// paper-type check on the simulated strip, run as the loop thread runs it.
+#include "feed_support.h"
+
+#include <vector>
+
+namespace {
+
+using Media = FeedTest;
+
+TEST_F(Media, ThresholdsOfFlatAndSteppedSignals)
+{
+    int out = 0;
+    std::fill(g_pGapSensorData, g_pGapSensorData + 3000, uint16_t(8000));
+    EXPECT_EQ(calc_label_th(0, 3000, &out), 8300);
+    EXPECT_EQ(out, 8310);
+
+    // the black-mark ADC: one sample lifts the windows holding it; at a
+    // spread d of 4999 the threshold is twice the floor, from 5000 on the
+    // floor plus half the spread, at least 20000
+    const struct {
+        uint16_t peak;
+        int main;
+    } cases[] = {{53992, 8000}, {54000, 20000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.peak);
+        std::fill(g_pBmADCSensorData, g_pBmADCSensorData + 3000, uint16_t(4000));
+        g_pBmADCSensorData[90] = c.peak;
+        EXPECT_EQ(calc_bmadc_th(0, 3000, &out), c.main);
+        EXPECT_EQ(out, c.main + 300);
+    }
+
+    // counts past the ring and starts outside it stay inside the ring and
+    // the work area
+    std::fill(g_pBmADCSensorData, g_pBmADCSensorData + 0x9000, uint16_t(10000));
+    EXPECT_EQ(calc_bmadc_th(-5, 1000000, &out), 20000);
+    std::fill(g_pGapSensorData, g_pGapSensorData + 0x6000, uint16_t(8000));
+    EXPECT_EQ(calc_label_th(0x6000 + 7, 1 << 30, &out), 8300);
+}
+
+TEST_F(Media, TheScannerKeepsMarksOfFiftyOneToFourHundredFortyNineSamples)
+{
+    // a rising mark of k samples: the run counts them and the nine samples
+    // of the count-down after them
+    const struct {
+        int run;
+        bool kept;
+    } cases[] = {{50, false}, {51, true}, {449, true}, {450, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.run);
+        std::vector<int> samples(20, 8000);
+        samples.insert(samples.end(), c.run - 9, 13000);
+        samples.insert(samples.end(), 40, 8000);
+        edge_scan s;
+        edge_scan_init(&s, 1, 10000, 10010, 10, 0);
+        int ended = 0, run = 0;
+        for (size_t i = 10; i < samples.size(); i++) {
+            if (edge_scan_step(&s, samples[i], samples[i - 10])) {
+                ended++;
+                run = s.run;
+            }
+        }
+        EXPECT_EQ(ended, c.kept ? 1 : 0);
+        if (c.kept) {
+            EXPECT_EQ(run, c.run);
+        }
+        EXPECT_EQ(s.state, 0);
+    }
+}
+
+TEST_F(Media, KeepingTheBlackMarkHistoryMovesItWhole)
+{
+    // write positions where the old walk overwrote samples before it read
+    // them, and one where the history wraps round the ring's end
+    for (int pos : {779, 1000, 1555, 300}) {
+        SCOPED_TRACE(pos);
+        std::vector<uint16_t> before(0x9000);
+        for (int i = 0; i < 0x9000; i++)
+            before[i] = g_pBmADCSensorData[i] = uint16_t(i * 7 + 1);
+        g_iBmADCDataPos = pos;
+        align_keep_bm_history();
+        for (int k = 0; k <= 777; k++)
+            ASSERT_EQ(g_pBmADCSensorData[777 - k], before[(pos - k + 0x9000) % 0x9000]) << k;
+    }
+}
+
+// The check from the paper start: labels of 1000 units with 120-unit gaps.
+// A record of the print server's, written to the device.
+std::vector<uint8_t> record(uint8_t code, size_t at = 0, std::initializer_list<uint8_t> data = {})
+{
+    std::vector<uint8_t> r(PWMCMD_LEN, 0);
+    r[0] = PWMCMD_MAGIC;
+    r[7] = code;
+    for (uint8_t b : data)
+        r[at++] = b;
+    r[63] = PWMCMD_TAIL;
+    return r;
+}
+
+uint32_t le32(const std::vector<uint8_t> &a, size_t at)
+{
+    return a[at] | a[at + 1] << 8 | a[at + 2] << 16 | uint32_t(a[at + 3]) << 24;
+}
+
+TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
+{
+    // the type from the settings record (cut mode 0, labels)
+    const std::vector<uint8_t> settings = record(PWMCMD_PRINTER_SETTINGS, 12, {1, 0});
+    ASSERT_EQ(hostk_write(m_File, settings.data(), settings.size()), ptrdiff_t(settings.size()));
+    ASSERT_EQ(qaByte(67), 1);
+    loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 200);
+    // the state the check goes through: measuring, then ready for the
+    // alignment and the width check that follow it
+    std::vector<int> states;    // written by the sampler only while the driver waits
+    const uint32_t cuts = status().cut_count;
+    // the pen line on around the check, as the loop's handler has it
+    drv_line_set("ink-pwr", 0);
+    status().state = 1;
+    runAsLoop([] { EXPECT_EQ(check_paper_type(35000), -1); },
+              [&] {
+                  if (states.empty() || states.back() != status().state)
+                      states.push_back(status().state);
+              });
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[1], 6);
+    EXPECT_EQ(states[2], 1);
+    EXPECT_EQ(logged("PAPER WIDTH SENSOR OK!"), 1u);
+    // the answer to the media record
+    const std::vector<uint8_t> info = record(CMD_MEDIA_INFO);
+    ASSERT_EQ(hostk_write(m_File, info.data(), info.size()), ptrdiff_t(info.size()));
+    std::vector<uint8_t> answer(64, 0);
+    const ptrdiff_t n = hostk_read(m_File, answer.data(), answer.size());
+    ASSERT_GE(n, 15);
+    EXPECT_EQ(answer[0], 0x96);
+    EXPECT_EQ(answer[2], 1);
+    EXPECT_EQ(le32(answer, 3), 1000u);
+    EXPECT_NEAR(int(le32(answer, 7)), 120, 5);
+    EXPECT_GT(le32(answer, 11), 8000u);
+    EXPECT_LT(le32(answer, 11), 13000u);
+    EXPECT_EQ(status().cut_count, cuts + 1);
+    ASSERT_EQ(paper_pieces(), 1u);
+    // the piece runs from the paper's front edge to the cut
+    EXPECT_GT(paper_piece_length(0), 200);
+    EXPECT_LT(paper_piece_length(0), 320);
+}
+
+TEST_F(Media, ContinuousStockCheckedAsLabelsIsTakenForContinuous)
+{
+    qaByte(67) = 1;
+    loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+    runAsLoop([] { check_paper_type(35000); });
+    EXPECT_EQ(logged("[ERROR] Not found GAP. this paper is continuous."), 1u);
+    EXPECT_EQ(paper_height, 0);
+    EXPECT_EQ(paper_cuts(), 0u);
+}
+
+TEST_F(Media, BlackMarksAreFoundThroughTheGapSensorOrTheirOwnSensor)
+{
+    qaByte(67) = 2;
+    loadStock(PAPER_MEDIA_BLACK_MARK, 1000, 100, PAPER_PRINT_LINE_AT, 200);
+    runAsLoop([] { check_paper_type(35000); });
+    EXPECT_EQ(paper_height, 1000);
+    EXPECT_GT(g_bmark_end2, g_bmark_end1);
+    EXPECT_NEAR(g_bmark_end2 - g_bmark_end1, 1000, 5);     // the pitch
+    EXPECT_EQ(g_bmark_width, g_bmark_width2);
+    EXPECT_NEAR(g_bmark_width, 100, 12);
+
+    g_bBlackMarkAdc = 1;
+    paper_height = 0;
+    loadStock(PAPER_MEDIA_BLACK_MARK, 1000, 100, PAPER_PRINT_LINE_AT, 200);
+    runAsLoop([] { check_paper_type(35000); });
+    EXPECT_EQ(paper_height, 1000);
+    EXPECT_GT(g_bmark_th, 10000);
+    EXPECT_LT(g_bmark_th, 50000);
+    EXPECT_NEAR(g_bmark_width, 100, 12);
+}
+
+TEST_F(Media, TheCheckDoesNothingWithTheMechanismDisabled)
+{
+    qa().mechaDisable = 1;
+    status().state = 3;
+    runAsLoop([] { check_paper_type(35000); });
+    EXPECT_EQ(status().state, 3);
+    EXPECT_EQ(paper_pulses(), 0u);
+    EXPECT_EQ(logged("mechaDisable is on"), 1u);
+}
+
+} // namespace
