@@ -11,6 +11,8 @@
 #include "process_runner.h"
 #include "settings_app.h"
 #include "tavo_path.h"
+#include "usb_io_worker.h"
+#include "usb_print_thread.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -82,6 +84,13 @@ MainWindow::MainWindow(QObject *parent)
     m_pNetworkServer->setParent(this);
     m_pLocalServer->StartLocalServer(LOCAL_SERVER_PORT, m_pLocalParser);
     m_pNetworkServer->StartServer(NETWORK_SERVER_PORT, m_pNetworkParser);
+
+    // The reader starts only when the gadget's device opens; the page
+    // thread watches the shared block in any case.
+    m_pUsbIo = new CUsbIOWorker(this);
+    m_pUsbIo->StartUsbIo(m_pUsbParser);
+    m_pUsbPrintThread = new CUSBPrintThread(this);
+    m_pUsbPrintThread->start(QThread::InheritPriority);
 
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
     m_iSpitInterval = SpitIntervalMs(p);
