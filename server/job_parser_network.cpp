@@ -109,7 +109,8 @@ QString DefaultGateway()
     if (fd < 0)
         return QString();
 
-    static char buf[kRouteBufferSize];
+    // Each caller its own buffer: the USB parser asks from its own thread.
+    char buf[kRouteBufferSize];
     std::memset(buf, 0, sizeof(buf));
     struct nlmsghdr *req = reinterpret_cast<struct nlmsghdr *>(buf);
     req->nlmsg_len = NLMSG_LENGTH(sizeof(struct rtmsg));

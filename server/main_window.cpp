@@ -261,12 +261,12 @@ void MainWindow::FirmwareUpdate(_Printer *p)
         return;
     }
     archive.close();
+    const QString version = g_fwversionToUpdate;
     qDebug("[RIR][INFO]%s: USBCMD : Success to update printer fw.. printer reboot start... %s",
-           "slot_sensorChkProcess", qPrintable(g_fwversionToUpdate));
-    const QString command = QStringLiteral(FW_UPDATE_SCRIPT " %1").arg(g_fwversionToUpdate);
+           "slot_sensorChkProcess", qPrintable(version));
+    const QString command = QStringLiteral(FW_UPDATE_SCRIPT " %1").arg(version);
     qDebug("filename : %s", qPrintable(command));
-    tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT),
-                       QStringList{g_fwversionToUpdate});
+    tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT), QStringList{version});
     m_pUpdateProcess->waitForFinished(-1);
 }
 
@@ -276,8 +276,9 @@ void MainWindow::slot_FW_Finish_MSG_Filter()
     if (!output.contains("FW Update finished"))
         return;
     qDebug("%s", output.constData());
-    qDebug("Success FW Update %s", qPrintable(g_fwversionToUpdate));
-    g_AppConfig.m_strFWVersion = g_fwversionToUpdate;
+    const QString version = g_fwversionToUpdate;
+    qDebug("Success FW Update %s", qPrintable(version));
+    g_AppConfig.m_strFWVersion = version;
     g_AppConfig.FWInfo_save();
     ::sync();
     RebootAndHold();
