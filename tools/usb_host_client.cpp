@@ -1,11 +1,13 @@
 #include "usb_host_client.h"
 
+#include "protocol.h"
 #include "tavo_path.h"
 #include "usb_host_protocol.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -194,4 +196,49 @@ int CUsbHostClient::downloadedMask()
     if (!sendMessage(USBHOST_MASK, nullptr, 0, nullptr, 0) || !receiveMessage(USBHOST_MASK, &answer, 10000))
         return -1;
     return answerWord(answer);
+}
+
+bool CUsbHostClient::request(uint32_t command, const void *body, size_t length, bool withReply,
+                             std::vector<uint8_t> *reply)
+{
+    _VorelPacketT packet = MakePacket(command);
+    if (body)
+        SetPacketBody(&packet, body, int(length));
+    const uint8_t *raw = reinterpret_cast<const uint8_t *>(&packet);
+    if (!send(std::vector<uint8_t>(raw, raw + sizeof(packet))))
+        return false;
+    std::vector<uint8_t> bytes;
+    if (withReply && !receive(PACKET_SIZE, &bytes))
+        return false;
+    if (reply)
+        *reply = std::move(bytes);
+    return true;
+}
+
+int CUsbHostClient::printPage(const void *header60, const std::vector<uint8_t> &pixels, int timeoutMs)
+{
+    if (!request(CMD_START_DOC, nullptr, 0, true))
+        return -1;
+    const int index = sendPage(header60, pixels);
+    if (index < 0)
+        return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const int mask = downloadedMask();
+        if (mask < 0)
+            return -1;
+        if (!(mask & (1 << index)))
+            break;
+        if (std::chrono::steady_clock::now() > end) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return request(CMD_END_DOC, nullptr, 0, true) ? index : -1;
+}
+
+bool CUsbHostClient::putFile(const std::vector<uint8_t> &bytes, const void *record, size_t recordLength)
+{
+    return sendFile(bytes) && request(CMD_FILE, record, recordLength, false);
 }

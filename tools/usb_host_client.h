@@ -36,6 +36,19 @@ public:
     // downloaded_mask as the gadget sees it, or -1.
     int downloadedMask();
 
+    // One frame of command with body, and its 128-byte reply when the
+    // command has one (withReply). False on a failure or no reply in time.
+    bool request(uint32_t command, const void *body, size_t length, bool withReply,
+                 std::vector<uint8_t> *reply = nullptr);
+    // A page as a host driver prints it: start of document, the page, a
+    // wait until the print server has taken it (its downloaded bit clears),
+    // end of document, so that the end's job queues after the page's. The
+    // buffer index, or -1.
+    int printPage(const void *header60, const std::vector<uint8_t> &pixels, int timeoutMs = 600000);
+    // A file for command 210: its bytes, then the frame (record body of 76
+    // bytes as _FileRecord_ lays it out). No reply comes.
+    bool putFile(const std::vector<uint8_t> &bytes, const void *record, size_t recordLength);
+
 private:
     bool sendMessage(uint32_t kind, const void *a, size_t alen, const void *b, size_t blen);
     // Messages until one of kind arrives (replies met on the way are kept).

@@ -183,16 +183,37 @@ TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
     EXPECT_EQ(m_Peer.block()->status.usb_status, 0);
 }
 
+TEST_F(UsbIntake, ThePageOfADocumentQueuesBetweenItsStartAndItsEnd)
+{
+    m_PageThread.start();
+    _ImagePrintHeader_ h;
+    std::memset(&h, 0, sizeof(h));
+    h.HeaderSize = IMAGE_HEADER_SIZE;
+    h.Width = 16;
+    h.Height = 2;
+    h.Size = quint32(ImageRowBytes(h.Width) * h.Height);
+    h.CopyCount = 2;
+    h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+    ASSERT_EQ(m_Host.printPage(&h, std::vector<uint8_t>(h.Size, 0x80)), 0);
+    ASSERT_TRUE(pollUntil([] { return g_PrintJobMgr->GetJobCnt() == 3; }));
+    std::vector<int> types;
+    while (CPrintJob *job = g_PrintJobMgr->GetJob()) {
+        types.push_back(job->m_iJobType);
+        delete job;
+    }
+    EXPECT_EQ(types, (std::vector<int>{JOBTYPE_STARTDOC, JOBTYPE_PRINTIMAGE, JOBTYPE_ENDDOC}));
+    EXPECT_EQ(g_iJobCurrentCnt, 2);
+}
+
 TEST_F(UsbIntake, AFileLandsWhereTheFirstPageHeaderPoints)
 {
     const std::vector<uint8_t> content = {'t', 'a', 'v', 'o', '\n', 0, 1, 2};
-    ASSERT_TRUE(m_Host.sendFile(content));
     _FileRecord_ rec;
     std::memset(&rec, 0, sizeof(rec));
     rec.FileSize = quint32(content.size());
     std::strcpy(rec.FileName, "note.bin");
     rec.FileDest = 1;
-    ASSERT_TRUE(m_Host.send(frameBytes(CMD_FILE, &rec, sizeof(rec))));
+    ASSERT_TRUE(m_Host.putFile(content, &rec, sizeof(rec)));
     QFile file(m_Root.file("/root/home/note.bin"));
     ASSERT_TRUE(pollUntil([&] { return file.exists() && file.size() == qint64(content.size()); }));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
