@@ -87,10 +87,10 @@ MainWindow::MainWindow(QObject *parent)
 
     // The reader starts only when the gadget's device opens; the page
     // thread watches the shared block in any case.
-    m_pUsbIo = new CUsbIOWorker(this);
+    m_pUsbIo = new CUsbIOWorker();
     m_pUsbIo->StartUsbIo(m_pUsbParser);
-    m_pUsbPrintThread = new CUSBPrintThread(this);
-    m_pUsbPrintThread->start(QThread::InheritPriority);
+    m_pUsbPrintThread = new CUSBPrintThread();
+    m_pUsbPrintThread->start();
 
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
     m_iSpitInterval = SpitIntervalMs(p);
@@ -125,6 +125,9 @@ MainWindow::MainWindow(QObject *parent)
 // Only tests destroy a main window; the parsers stay with the program.
 MainWindow::~MainWindow()
 {
+    // The page thread reads the shared block, which a test replaces next.
+    delete m_pUsbPrintThread;
+    delete m_pUsbIo;
     m_CheckProcess.disconnect(this);
     if (m_CheckProcess.state() != QProcess::NotRunning)
         m_CheckProcess.waitForFinished(3000);

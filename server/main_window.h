@@ -131,8 +131,8 @@ private:
     CJobParser *m_pNetworkParser = nullptr;
     CIFLocalNetworkServer *m_pLocalServer = nullptr;
     CIFNetworkServer *m_pNetworkServer = nullptr;
-    CUsbIOWorker *m_pUsbIo = nullptr;               // child: stops with the window in tests
-    CUSBPrintThread *m_pUsbPrintThread = nullptr;   // child
+    CUsbIOWorker *m_pUsbIo = nullptr;               // owned; stopped by the window's end (tests)
+    CUSBPrintThread *m_pUsbPrintThread = nullptr;   // owned
     qint32 m_iWifiCheckCountdown = WIFI_CHECK_TICKS;
 };
 

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <chrono>
+
 #include <poll.h>
 
 namespace {
@@ -25,17 +27,18 @@ bool usbOpen()
 
 }  // namespace
 
-CUsbIOWorker::CUsbIOWorker(QObject *parent)
-    : QThread(parent)
-{
-}
+CUsbIOWorker::CUsbIOWorker() = default;
 
 CUsbIOWorker::~CUsbIOWorker()
 {
-    if (isRunning()) {
-        RequestStop();
-        wait();
-    }
+    RequestStop();
+    wait();
+}
+
+void CUsbIOWorker::wait()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
 }
 
 void CUsbIOWorker::StartUsbIo(CJobParser *parser)
@@ -55,7 +58,10 @@ void CUsbIOWorker::StartUsbIo(CJobParser *parser)
         return;
     }
     m_bStop = 0;
-    start(QThread::InheritPriority);
+    // Started once, as the printer's start-up does; the priority is the
+    // starter's, as with any thread.
+    if (!m_Thread.joinable())
+        m_Thread = std::thread(&CUsbIOWorker::run, this);
 }
 
 void CUsbIOWorker::RequestStop()
@@ -65,7 +71,7 @@ void CUsbIOWorker::RequestStop()
 
 void CUsbIOWorker::Pause()
 {
-    QThread::msleep(USB_RETRY_PAUSE_MS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(USB_RETRY_PAUSE_MS));
 }
 
 void CUsbIOWorker::run()

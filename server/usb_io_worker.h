@@ -12,15 +12,18 @@
 // data, or a read that gave nothing, it waits 100 ms before polling again,
 // and a failed read is not handed to the parser.
 //
+// The thread is a std::thread rather than a QThread: a QThread's end is
+// bookkeeping inside Qt that the thread sanitizer cannot see.
+//
 // Limitations: the device stays open for the life of the program; nothing
 // but a test stops the reader.
 #ifndef TAVOLIN_USB_IO_WORKER_H
 #define TAVOLIN_USB_IO_WORKER_H
 
-#include <QThread>
 #include <QtGlobal>
 
 #include <atomic>
+#include <thread>
 
 class CJobParser;
 
@@ -29,13 +32,14 @@ class CJobParser;
 #define USB_POLL_TIMEOUT_MS     30000
 #define USB_RETRY_PAUSE_MS      100         // after an error, a hang-up or an empty read
 
-class CUsbIOWorker : public QThread
+class CUsbIOWorker
 {
-    Q_OBJECT
-
 public:
-    explicit CUsbIOWorker(QObject *parent = nullptr);
-    ~CUsbIOWorker() override;
+    CUsbIOWorker();
+    ~CUsbIOWorker();    // stops the reader (tests) and waits for it
+
+    CUsbIOWorker(const CUsbIOWorker &) = delete;
+    CUsbIOWorker &operator=(const CUsbIOWorker &) = delete;
 
     // Opens "/dev/tavo-usb" for the USB channel's parser and starts the
     // reader; without the device it logs and starts nothing.
@@ -50,15 +54,19 @@ public:
     // Ends the reader at its next turn and closes the device (tests only:
     // on the printer the reader runs for the life of the program).
     void RequestStop();
+    bool isRunning() const { return m_Thread.joinable(); }
+    // Waits for the reader to end (after RequestStop and a wake of its poll).
+    void wait();
 
-protected:
-    void run() override;
+    // The reader loop.
+    void run();
 
 private:
     void Pause();
 
     std::atomic<quint8> m_bStop{0};
     CJobParser *m_pParser = nullptr;
+    std::thread m_Thread;
 };
 
 #endif  // TAVOLIN_USB_IO_WORKER_H

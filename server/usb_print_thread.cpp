@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -34,17 +35,24 @@ quint8 countDown(quint8 &status)
 
 }  // namespace
 
-CUSBPrintThread::CUSBPrintThread(QObject *parent)
-    : QThread(parent)
-{
-}
+CUSBPrintThread::CUSBPrintThread() = default;
 
 CUSBPrintThread::~CUSBPrintThread()
 {
-    if (isRunning()) {
-        RequestStop();
-        wait();
-    }
+    RequestStop();
+    wait();
+}
+
+void CUSBPrintThread::start()
+{
+    if (!m_Thread.joinable())
+        m_Thread = std::thread(&CUSBPrintThread::run, this);
+}
+
+void CUSBPrintThread::wait()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
 }
 
 void CUSBPrintThread::run()
@@ -52,7 +60,7 @@ void CUSBPrintThread::run()
     qDebug("[RIR][INFO]%s: Start USB Image Wait Thread!!", kFn);
     while (!m_bStop) {
         RunCycle();
-        QThread::msleep(USB_PAGE_CYCLE_MS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(USB_PAGE_CYCLE_MS));
     }
 }
 

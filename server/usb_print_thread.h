@@ -13,13 +13,15 @@
 // can go on. usb_status and downloaded_mask are changed by both sides
 // without a common lock, so this side changes them with atomic byte
 // operations: a lost update would leave a page that is never taken.
+//
+// A std::thread rather than a QThread, for the thread sanitizer's sake.
 #ifndef TAVOLIN_USB_PRINT_THREAD_H
 #define TAVOLIN_USB_PRINT_THREAD_H
 
-#include <QThread>
 #include <QtGlobal>
 
 #include <atomic>
+#include <thread>
 
 #include "printer_info.h"
 
@@ -28,13 +30,18 @@
 #define QA_FORCE_QUALITY        66      // qa[66], QA byte 127: forced print quality
 #define VENDOR_FIXED_QUALITY    5       // the edition that prints USB pages at quality 1
 
-class CUSBPrintThread : public QThread
+class CUSBPrintThread
 {
-    Q_OBJECT
-
 public:
-    explicit CUSBPrintThread(QObject *parent = nullptr);
-    ~CUSBPrintThread() override;
+    CUSBPrintThread();
+    ~CUSBPrintThread();     // stops the loop (tests) and waits for it
+
+    CUSBPrintThread(const CUSBPrintThread &) = delete;
+    CUSBPrintThread &operator=(const CUSBPrintThread &) = delete;
+
+    void start();
+    bool isRunning() const { return m_Thread.joinable(); }
+    void wait();
 
     // One cycle of the page loop; the thread runs it every 10 ms.
     void RunCycle();
@@ -42,8 +49,8 @@ public:
     // Ends the loop after its current cycle (tests only).
     void RequestStop() { m_bStop = true; }
 
-protected:
-    void run() override;
+    // The page loop.
+    void run();
 
 private:
     int ChooseBuffer(quint8 mask, bool debug);
@@ -54,6 +61,7 @@ private:
     int m_iLastIndex = 0;           // buffer index last taken
     int m_iPageCount = 0;
     std::atomic<bool> m_bStop{false};
+    std::thread m_Thread;
 };
 
 #endif  // TAVOLIN_USB_PRINT_THREAD_H
