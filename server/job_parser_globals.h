@@ -10,12 +10,11 @@
 #ifndef TAVOLIN_JOB_PARSER_GLOBALS_H
 #define TAVOLIN_JOB_PARSER_GLOBALS_H
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "stop_flag.h"
 
@@ -32,19 +31,20 @@ extern std::atomic<int32_t> g_iJobStartCnt;               // printed_pages at th
 extern std::atomic<int32_t> g_iJobTotalStartCnt;          // printed_pages at the last total reset
 extern std::atomic<uint8_t> g_logEnabled;                 // log to file (set by the log save)
 // A text that a parser writes (the USB parser in its reader thread) and the
-// main thread reads: every access takes its lock, so none can race.
+// main thread reads: every access takes its lock, so none can race (a
+// std::mutex, which the thread sanitizer sees).
 class CLockedText
 {
 public:
     CLockedText &operator=(const QString &text)
     {
-        QMutexLocker lock(&m_Mutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         m_Text = text;
         return *this;
     }
     operator QString() const
     {
-        QMutexLocker lock(&m_Mutex);
+        std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Text;
     }
     bool operator==(const QString &text) const { return QString(*this) == text; }
@@ -52,7 +52,7 @@ public:
     void clear() { *this = QString(); }
 
 private:
-    mutable QMutex m_Mutex;
+    mutable std::mutex m_Mutex;
     QString m_Text;
 };
 

@@ -6,10 +6,9 @@
 
 #include <QByteArray>
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <chrono>
+#include <mutex>
 
 #include <poll.h>
 
@@ -18,7 +17,8 @@ namespace {
 // The gadget's device, shared by the reader and every writer of replies.
 CEncPwmDevice *m_hUsbIo = nullptr;
 // Around every write and ioctl on the device; reads are made without it.
-QMutex m_IoMtx;
+// A std::mutex: the thread sanitizer sees it, and not Qt's.
+std::mutex m_IoMtx;
 
 bool usbOpen()
 {
@@ -45,7 +45,7 @@ void CUsbIOWorker::StartUsbIo(CJobParser *parser)
 {
     m_pParser = parser;
     {
-        QMutexLocker lock(&m_IoMtx);
+        std::lock_guard<std::mutex> lock(m_IoMtx);
         delete m_hUsbIo;
         m_hUsbIo = new CEncPwmDevice(QStringLiteral(USB_DEVICE_PATH));
     }
@@ -106,7 +106,7 @@ void CUsbIOWorker::run()
         m_pParser->m_iUsbQueueCnt = ioctl_get_queuecnt();
         m_pParser->parser_entry(&bytes, &CUsbIOWorker::usb_write);
     }
-    QMutexLocker lock(&m_IoMtx);
+    std::lock_guard<std::mutex> lock(m_IoMtx);
     delete m_hUsbIo;
     m_hUsbIo = nullptr;
 }
@@ -114,7 +114,7 @@ void CUsbIOWorker::run()
 void CUsbIOWorker::usb_write(const char *bytes, int length)
 {
     const char *const fn = "usb_write";
-    QMutexLocker lock(&m_IoMtx);
+    std::lock_guard<std::mutex> lock(m_IoMtx);
     if (!usbOpen()) {
         qDebug("[RIR][ERROR]%s:  can not write data because usb file not open!", fn);
         return;
@@ -127,7 +127,7 @@ void CUsbIOWorker::usb_write(const char *bytes, int length)
 
 int CUsbIOWorker::ioctl_get_queuecnt()
 {
-    QMutexLocker lock(&m_IoMtx);
+    std::lock_guard<std::mutex> lock(m_IoMtx);
     qint32 count = 0;
     if (!usbOpen() || m_hUsbIo->ioctl(USB_GET_QUEUE_COUNT, &count) < 0) {
         qDebug("[RIR][ERROR]%s: Failed to Get QueueCount!", "ioctl_get_queuecnt");
@@ -138,7 +138,7 @@ int CUsbIOWorker::ioctl_get_queuecnt()
 
 void CUsbIOWorker::ioctl_stopprint()
 {
-    QMutexLocker lock(&m_IoMtx);
+    std::lock_guard<std::mutex> lock(m_IoMtx);
     if (!usbOpen() || m_hUsbIo->ioctl(USB_STOP_PRINT, uintptr_t(0)) < 0)
         qDebug("[RIR][ERROR]%s: STOP PRINT in usb printer driver!", "ioctl_stopprint");
 }

@@ -170,8 +170,9 @@ TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
 
         ASSERT_EQ(m_Host.sendPage(&h, pixels), int(n));
         EXPECT_EQ(m_uPrintWorkAddr.load(), m_Peer.block()->cma_addr + USB_GADGET_SLOT_OFFSET + n * USB_GADGET_SLOT_SIZE);
-        ASSERT_TRUE(pollUntil([this] { return g_PrintJobMgr->GetJobCnt() == 1; }));
+        // The bit clears once the job is queued.
         ASSERT_TRUE(pollUntil([this] { return m_Host.downloadedMask() == 0; }));
+        ASSERT_EQ(g_PrintJobMgr->GetJobCnt(), 1);
         CPrintJob *job = g_PrintJobMgr->GetJob();
         ASSERT_NE(job, nullptr);
         EXPECT_EQ(job->Header().Width, h.Width);
@@ -180,7 +181,9 @@ TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
         delete job;
     }
     EXPECT_EQ(m_iPrintWorks.load(), 2);
-    EXPECT_EQ(m_Peer.block()->status.usb_status, 0);
+    // The count goes down just after the bit.
+    quint8 &status = m_Peer.block()->status.usb_status;
+    EXPECT_TRUE(pollUntil([&] { return __atomic_load_n(&status, __ATOMIC_ACQUIRE) == 0; }));
 }
 
 TEST_F(UsbIntake, ThePageOfADocumentQueuesBetweenItsStartAndItsEnd)
@@ -195,7 +198,8 @@ TEST_F(UsbIntake, ThePageOfADocumentQueuesBetweenItsStartAndItsEnd)
     h.CopyCount = 2;
     h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
     ASSERT_EQ(m_Host.printPage(&h, std::vector<uint8_t>(h.Size, 0x80)), 0);
-    ASSERT_TRUE(pollUntil([] { return g_PrintJobMgr->GetJobCnt() == 3; }));
+    // The end's reply came after its job was queued.
+    ASSERT_EQ(g_PrintJobMgr->GetJobCnt(), 3);
     std::vector<int> types;
     while (CPrintJob *job = g_PrintJobMgr->GetJob()) {
         types.push_back(job->m_iJobType);
