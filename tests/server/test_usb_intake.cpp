@@ -116,6 +116,22 @@ TEST_F(UsbIntake, AFrameGetsItsReply)
     EXPECT_EQ(p.Length, PACKET_LENGTH_STATUS);
 }
 
+TEST_F(UsbIntake, TheStopIoctlReachesTheGadget)
+{
+    // The reader's poll holds the device until something arrives: frames
+    // let the ioctl through.
+    std::atomic<bool> done{false};
+    std::thread stopper([&done] {
+        CUsbIOWorker::ioctl_stopprint();
+        done = true;
+    });
+    EXPECT_TRUE(pollUntil(
+        [&] { return done.load() || !m_Host.send(frameBytes(CMD_GETSTATUS)); }, 10000, 20));
+    stopper.join();
+    EXPECT_EQ(m_Gadget->stopPrintCount(), 1u);
+    EXPECT_FALSE(m_Log.contains("STOP PRINT in usb printer driver!"));
+}
+
 TEST_F(UsbIntake, TheAcceptFlagFollowsTheGadgetsQueue)
 {
     // Four frames at once: behind the first request three more wait.
