@@ -37,6 +37,15 @@
 #include "printer_info.h"
 
 #define DEVSOCK_MAGIC           0x53445654u     /* "TVDS" */
+
+/*
+ * The USB printer gadget's device "/dev/tavo-usb" speaks the same protocol
+ * (write, read, poll and these two ioctls; no map). Its numbers are plain,
+ * as the gadget driver defines them, and lie apart from the mechanism
+ * driver's 1..21.
+ */
+#define USB_STOP_PRINT          100     /* argument 0 */
+#define USB_GET_QUEUE_COUNT     101     /* fills a 32-bit int */
 #define DEVSOCK_MAX_PAYLOAD     (PI_CAPTURE_SIZE)
 
 enum devsock_op {
@@ -105,6 +114,10 @@ static inline struct devsock_ioctl_shape devsock_ioctl_arg(uint32_t number)
 		s.dir = DEVSOCK_ARG_OUT;
 		s.size = sizeof(struct PWM_data);
 		break;
+	case USB_STOP_PRINT:
+		s.dir = DEVSOCK_ARG_VALUE;
+		break;
+	case USB_GET_QUEUE_COUNT:
 	case GET_BUSY:
 	case GET_PRINTED_SWATH:
 		s.dir = DEVSOCK_ARG_OUT;
@@ -130,7 +143,7 @@ static inline struct devsock_ioctl_shape devsock_ioctl_arg(uint32_t number)
 		s.dir = DEVSOCK_ARG_OUT;
 		s.size = sizeof(struct tsr_temp);
 		break;
-	default:        /* 1, 3..8, 12 and numbers outside 1..21 take nothing */
+	default:        /* 1, 3..8, 12 and other numbers take nothing */
 		break;
 	}
 	return s;

@@ -6,7 +6,9 @@
 // devsock_protocol.h, whose "map" answer hands over the region's memfd for
 // the client to map itself. The calls below behave like the system calls in
 // both cases (-1 with errno set on failure), so nothing above this class
-// knows which of the two it has.
+// knows which of the two it has. The USB gadget's device "/dev/tavo-usb" is
+// reached through the same class: its character device, or the gadget
+// stand-in's socket (write, read, poll and its ioctls 100 and 101; no map).
 //
 // Limitations: over the socket the calls of all threads pass one at a time
 // through the one connection, so a read() that waits for the driver's

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "stop_flag.h"
 
@@ -29,6 +30,32 @@ extern std::atomic<int32_t> g_iJobCurrentCnt;             // copies queued in th
 extern std::atomic<int32_t> g_iJobStartCnt;               // printed_pages at the last current-job reset
 extern std::atomic<int32_t> g_iJobTotalStartCnt;          // printed_pages at the last total reset
 extern std::atomic<uint8_t> g_logEnabled;                 // log to file (set by the log save)
-extern QString g_fwversionToUpdate;                       // version to record after an update
+// A text that a parser writes (the USB parser in its reader thread) and the
+// main thread reads: every access takes its lock, so none can race (a
+// std::mutex, which the thread sanitizer sees).
+class CLockedText
+{
+public:
+    CLockedText &operator=(const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Text = text;
+        return *this;
+    }
+    operator QString() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Text;
+    }
+    bool operator==(const QString &text) const { return QString(*this) == text; }
+    bool isEmpty() const { return QString(*this).isEmpty(); }
+    void clear() { *this = QString(); }
+
+private:
+    mutable std::mutex m_Mutex;
+    QString m_Text;
+};
+
+extern CLockedText g_fwversionToUpdate;                   // version to record after an update
 
 #endif  // TAVOLIN_JOB_PARSER_GLOBALS_H

@@ -103,13 +103,37 @@ void parseRoutes(const struct nlmsghdr *message, route_info *info)
     }
 }
 
+QString DefaultGatewayOfDump(const char *dump, int length)
+{
+    unsigned left = length > 0 ? unsigned(length) : 0u;
+    for (const struct nlmsghdr *h = reinterpret_cast<const struct nlmsghdr *>(dump); NLMSG_OK(h, left);
+         h = NLMSG_NEXT(h, left)) {
+        if (h->nlmsg_type == NLMSG_DONE)
+            break;
+        if (h->nlmsg_type != RTM_NEWROUTE || h->nlmsg_len < NLMSG_LENGTH(sizeof(struct rtmsg)))
+            continue;
+        // A route to 10.0.0.0/8 has "0.0.0.0" in its text too: only a
+        // destination prefix of length 0 makes a route the default one.
+        const struct rtmsg *rt = static_cast<const struct rtmsg *>(NLMSG_DATA(h));
+        if (rt->rtm_family != AF_INET || rt->rtm_table != RT_TABLE_MAIN || rt->rtm_dst_len != 0)
+            continue;
+        route_info info;
+        std::memset(&info, 0, sizeof(info));
+        parseRoutes(h, &info);
+        if (info.gateWay != 0)
+            return dotted(info.gateWay);
+    }
+    return QString();
+}
+
 QString DefaultGateway()
 {
     const int fd = socket(AF_NETLINK, SOCK_DGRAM, NETLINK_ROUTE);
     if (fd < 0)
         return QString();
 
-    static char buf[kRouteBufferSize];
+    // Each caller its own buffer: the USB parser asks from its own thread.
+    char buf[kRouteBufferSize];
     std::memset(buf, 0, sizeof(buf));
     struct nlmsghdr *req = reinterpret_cast<struct nlmsghdr *>(buf);
     req->nlmsg_len = NLMSG_LENGTH(sizeof(struct rtmsg));
@@ -121,21 +145,8 @@ QString DefaultGateway()
     QString gateway;
     if (send(fd, req, req->nlmsg_len, 0) >= 0) {
         std::memset(buf, 0, sizeof(buf));
-        unsigned length = unsigned(receiveRouteDump(fd, buf));
-        for (const struct nlmsghdr *h = reinterpret_cast<const struct nlmsghdr *>(buf); NLMSG_OK(h, length);
-             h = NLMSG_NEXT(h, length)) {
-            if (h->nlmsg_type == NLMSG_DONE)
-                break;
-            route_info info;
-            std::memset(&info, 0, sizeof(info));
-            parseRoutes(h, &info);
-            const QString dst = dotted(info.dstAddr);
-            const QString gw = dotted(info.gateWay);
-            if (dst.contains(QLatin1String("0.0.0.0")) && !gw.contains(QLatin1String("0.0.0.0"))) {
-                gateway = gw;
-                break;
-            }
-        }
+        const int length = receiveRouteDump(fd, buf);
+        gateway = DefaultGatewayOfDump(buf, length);
     }
     close(fd);
     return gateway;
@@ -172,7 +183,12 @@ int getmacaddr(const QString &ifname, quint8 mac[6])
         qDebug("[RIR][ERROR]%s:  Unknown ifname : %s", fn, qPrintable(ifname));
         return 0;
     }
-    const QString text = QNetworkInterface::interfaceFromName(ifname).hardwareAddress();
+    return MacFromText(ifname, QNetworkInterface::interfaceFromName(ifname).hardwareAddress(), mac);
+}
+
+int MacFromText(const QString &ifname, const QString &text, quint8 mac[6])
+{
+    const char *const fn = "getmacaddr";
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 6) {
         qDebug("[RIR][ERROR]%s: ifname %s, MAC Addr is invalid %s : strMacList Count = %d", fn,

@@ -25,8 +25,15 @@ static_assert(sizeof(route_info) == 28, "route_info size");
 bool getnetworkinfo(const QString &ifname, char address[16], char mask[16], char gateway[16]);
 // 1 and the interface's six MAC bytes, or 0.
 int getmacaddr(const QString &ifname, quint8 mac[6]);
+// 1 and the six bytes of a hardware address text "aa:bb:cc:dd:ee:ff" of
+// the named interface, or 0 (logged) with mac left as it was.
+int MacFromText(const QString &ifname, const QString &text, quint8 mac[6]);
 // The gateway of the default IPv4 route as a dotted text, or an empty string.
 QString DefaultGateway();
+// The same from the received messages of a route dump: the first IPv4
+// route of the main table with a destination prefix of length 0 and a
+// gateway.
+QString DefaultGatewayOfDump(const char *dump, int length);
 // Decodes one route message into info (IPv4 main-table routes only).
 void parseRoutes(const struct nlmsghdr *message, route_info *info);
 

@@ -11,6 +11,8 @@
 #include "process_runner.h"
 #include "settings_app.h"
 #include "tavo_path.h"
+#include "usb_io_worker.h"
+#include "usb_print_thread.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -83,6 +85,13 @@ MainWindow::MainWindow(QObject *parent)
     m_pLocalServer->StartLocalServer(LOCAL_SERVER_PORT, m_pLocalParser);
     m_pNetworkServer->StartServer(NETWORK_SERVER_PORT, m_pNetworkParser);
 
+    // The reader starts only when the gadget's device opens; the page
+    // thread watches the shared block in any case.
+    m_pUsbIo = new CUsbIOWorker();
+    m_pUsbIo->StartUsbIo(m_pUsbParser);
+    m_pUsbPrintThread = new CUSBPrintThread();
+    m_pUsbPrintThread->start();
+
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
     m_iSpitInterval = SpitIntervalMs(p);
     qDebug("[RIR][INFO]%s: spit_time:%d\n", "MainWindow", m_iSpitInterval);
@@ -116,6 +125,9 @@ MainWindow::MainWindow(QObject *parent)
 // Only tests destroy a main window; the parsers stay with the program.
 MainWindow::~MainWindow()
 {
+    // The page thread reads the shared block, which a test replaces next.
+    delete m_pUsbPrintThread;
+    delete m_pUsbIo;
     m_CheckProcess.disconnect(this);
     if (m_CheckProcess.state() != QProcess::NotRunning)
         m_CheckProcess.waitForFinished(3000);
@@ -252,12 +264,12 @@ void MainWindow::FirmwareUpdate(_Printer *p)
         return;
     }
     archive.close();
+    const QString version = g_fwversionToUpdate;
     qDebug("[RIR][INFO]%s: USBCMD : Success to update printer fw.. printer reboot start... %s",
-           "slot_sensorChkProcess", qPrintable(g_fwversionToUpdate));
-    const QString command = QStringLiteral(FW_UPDATE_SCRIPT " %1").arg(g_fwversionToUpdate);
+           "slot_sensorChkProcess", qPrintable(version));
+    const QString command = QStringLiteral(FW_UPDATE_SCRIPT " %1").arg(version);
     qDebug("filename : %s", qPrintable(command));
-    tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT),
-                       QStringList{g_fwversionToUpdate});
+    tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT), QStringList{version});
     m_pUpdateProcess->waitForFinished(-1);
 }
 
@@ -267,8 +279,9 @@ void MainWindow::slot_FW_Finish_MSG_Filter()
     if (!output.contains("FW Update finished"))
         return;
     qDebug("%s", output.constData());
-    qDebug("Success FW Update %s", qPrintable(g_fwversionToUpdate));
-    g_AppConfig.m_strFWVersion = g_fwversionToUpdate;
+    const QString version = g_fwversionToUpdate;
+    qDebug("Success FW Update %s", qPrintable(version));
+    g_AppConfig.m_strFWVersion = version;
     g_AppConfig.FWInfo_save();
     ::sync();
     RebootAndHold();

@@ -3,9 +3,9 @@
 // MainWindow is a QObject without a window. Its construction builds every
 // long-lived part of the print server in a fixed order: the shared block,
 // the settings, the device client, the job worker, the three parsers, the
-// two TCP servers, the spit interval and the block's start values, the
-// update and check processes, the timers and the Wi-Fi dongle check. Then
-// the main thread runs the event loop: the 400 ms maintenance tick
+// two TCP servers, the USB reader and page thread, the spit interval and
+// the block's start values, the update and check processes, the timers
+// and the Wi-Fi dongle check. Then the main thread runs the event loop: the 400 ms maintenance tick
 // (printer status, motor-freeze pause, first-tick network start, Wi-Fi
 // station checks, hardware-information saves, firmware updates) and the
 // periodic spit share it with both TCP servers.
@@ -31,6 +31,8 @@
 class CIFLocalNetworkServer;
 class CIFNetworkServer;
 class CJobParser;
+class CUSBPrintThread;
+class CUsbIOWorker;
 class QTimer;
 
 // The single-instance segment of the print server.
@@ -98,6 +100,8 @@ public:
     CJobParser *LocalParser() const { return m_pLocalParser; }
     CJobParser *NetworkParser() const { return m_pNetworkParser; }
     CJobParser *UsbParser() const { return m_pUsbParser; }
+    const CUsbIOWorker *UsbIo() const { return m_pUsbIo; }
+    const CUSBPrintThread *UsbPrintThread() const { return m_pUsbPrintThread; }
 
 public slots:
     void slot_DoSpit();
@@ -127,6 +131,8 @@ private:
     CJobParser *m_pNetworkParser = nullptr;
     CIFLocalNetworkServer *m_pLocalServer = nullptr;
     CIFNetworkServer *m_pNetworkServer = nullptr;
+    CUsbIOWorker *m_pUsbIo = nullptr;               // owned; stopped by the window's end (tests)
+    CUSBPrintThread *m_pUsbPrintThread = nullptr;   // owned
     qint32 m_iWifiCheckCountdown = WIFI_CHECK_TICKS;
 };
 

@@ -5,7 +5,9 @@
 // Unix socket that the print server's device client speaks to, passing the
 // driver's DMA region so that both share the block and the print buffers.
 // The board's scenario inputs and outputs are served at the root's
-// "/run/mechsim.ctl" (the protocol: control_commands.cpp). Runs until SIGTERM
+// "/run/mechsim.ctl" (the protocol: control_commands.cpp). The USB printer
+// gadget stand-in serves the root's "/dev/tavo-usb" and its host end (the
+// protocol: usb_host_protocol.h) over the same region. Runs until SIGTERM
 // or SIGINT, then closes the connections and removes the driver.
 //
 // Usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>] [--media <media>]
@@ -33,7 +35,16 @@
 #include "device_server.h"
 #include "hostk.h"
 #include "paper.h"
+#include "printer_info.h"
 #include "tavo_path.h"
+#include "usb_gadget.h"
+#include "usb_host_protocol.h"
+
+// What the driver exports to the gadget driver (its header is kernel C).
+extern "C" {
+extern struct printer_info *printer_info;
+int print_work(struct usb_page_header *header);
+}
 
 namespace {
 
@@ -129,20 +140,29 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    const std::string usbPath = tavo::nativePath(QStringLiteral("/dev/tavo-usb")).toStdString();
+    const std::string usbHostPath =
+        tavo::nativePath(QStringLiteral(USB_HOST_SOCKET)).toStdString();
+
     int status = 0;
     {
         DeviceServer server(socketPath);
-        if (!makeDirs(socketPath) || !server.listen() || !control.start()) {
+        CUsbGadget usb(usbPath, usbHostPath, printer_info, PI_REGION_SIZE,
+                       [](struct usb_page_header *header) { print_work(header); });
+        if (!makeDirs(socketPath) || !server.listen() || !control.start() || !makeDirs(usbHostPath)
+            || !usb.start()) {
             std::fprintf(stderr, "mechsim: cannot serve %s: %s\n", socketPath.c_str(),
                          std::strerror(errno));
             status = 1;
         } else {
             std::printf("mechsim: control at %s\n", controlPath.c_str());
             std::printf("mechsim: serving %s\n", socketPath.c_str());
+            std::printf("mechsim: USB gadget at %s, host end %s\n", usbPath.c_str(), usbHostPath.c_str());
             std::fflush(stdout);
             server.run(stopFd);
         }
-        // no scenario input while the driver goes
+        // no scenario input, no USB page while the driver goes
+        usb.stop();
         control.stop();
         server.stop();
     }

@@ -147,6 +147,9 @@ TEST_F(PrintcoredRun, WithoutADriverItAnswersOnBothPorts)
     CServerProcess &server = startServer();
     ASSERT_TRUE(server.waitLog("[RIR][ERROR]MainWindow:  ENC PWM Driver did NOT loaded!!!"))
         << server.m_Log.constData();
+    // No gadget device either: no reader, but the USB page thread runs.
+    ASSERT_TRUE(server.waitLog("[TCPS USBIO] StartUsbIo [ERROR] can not find usb file"));
+    ASSERT_TRUE(server.waitLog("[RIR][INFO]run: Start USB Image Wait Thread!!"));
 
     for (quint16 port : {quint16(LOCAL_SERVER_PORT), quint16(NETWORK_SERVER_PORT)}) {
         SCOPED_TRACE(port);

@@ -1,0 +1,244 @@
+// The USB channel end to end inside one process: the print server's reader
+// and page thread over the gadget stand-in, a host on the cable's other end.
+#include "fake_enc_pwm_peer.h"
+#include "job_parser.h"
+#include "job_parser_globals.h"
+#include "page_settings.h"
+#include "poll_until.h"
+#include "print_job.h"
+#include "print_job_worker.h"
+#include "protocol.h"
+#include "settings_app.h"
+#include "shared_printer_info.h"
+#include "tavo_test_support.h"
+#include "usb_gadget.h"
+#include "usb_host_client.h"
+#include "usb_host_protocol.h"
+#include "usb_io_worker.h"
+#include "usb_print_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+std::vector<uint8_t> frameBytes(uint32_t command, const void *body = nullptr, size_t length = 0)
+{
+    _VorelPacketT p = MakePacket(command);
+    if (body)
+        SetPacketBody(&p, body, int(length));
+    const uint8_t *raw = reinterpret_cast<const uint8_t *>(&p);
+    return std::vector<uint8_t>(raw, raw + sizeof(p));
+}
+
+_VorelPacketT packetAt(const std::vector<uint8_t> &bytes, size_t index)
+{
+    _VorelPacketT p;
+    std::memcpy(&p, bytes.data() + index * PACKET_SIZE, sizeof(p));
+    return p;
+}
+
+long long cpuMicros()
+{
+    struct rusage use;
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000LL + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
+}
+
+class UsbIntake : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_AppConfig = settings_app();
+        m_Root.mkdir("/dev");
+        m_Root.mkdir("/run");
+        m_Root.mkdir("/root/home");
+        delete g_SharedPrinterInfo;
+        g_SharedPrinterInfo = new CSharedPrinterInfo(m_Peer.block(), m_Peer.region() + PI_PRINT_AREA_OFFSET);
+        g_PrintJobMgr = new CPrintJobWorker();
+        g_iJobCurrentCnt = 0;
+
+        m_Gadget.reset(new CUsbGadget(m_Root.file("/dev/tavo-usb").toStdString(),
+                                      m_Root.file(USB_HOST_SOCKET).toStdString(), m_Peer.block(), PI_REGION_SIZE,
+                                      [this](struct usb_page_header *h) {
+                                          m_uPrintWorkAddr = h->DataAddr;
+                                          ++m_iPrintWorks;
+                                      }));
+        ASSERT_TRUE(m_Gadget->start());
+        m_Reader.StartUsbIo(&m_Parser);
+        ASSERT_TRUE(m_Reader.isRunning());
+        ASSERT_TRUE(m_Host.connect());
+    }
+    void TearDown() override
+    {
+        m_PageThread.RequestStop();
+        m_PageThread.wait();
+        m_Reader.RequestStop();
+        m_Gadget->stop();       // ends the reader's poll
+        m_Reader.wait();
+        delete g_PrintJobMgr;
+        g_PrintJobMgr = nullptr;
+        delete g_SharedPrinterInfo;
+        g_SharedPrinterInfo = new CSharedPrinterInfo();
+        g_iJobCurrentCnt = 0;
+    }
+
+    CTempRoot m_Root;
+    CLogCapture m_Log;
+    CFakeEncPwmPeer m_Peer;
+    std::unique_ptr<CUsbGadget> m_Gadget;
+    CJobParser m_Parser{JOB_CHANNEL_USB};
+    CUsbIOWorker m_Reader;
+    CUSBPrintThread m_PageThread;
+    CUsbHostClient m_Host{m_Root.file(USB_HOST_SOCKET).toStdString()};
+    std::atomic<int> m_iPrintWorks{0};
+    std::atomic<quint32> m_uPrintWorkAddr{0};
+};
+
+TEST_F(UsbIntake, AFrameGetsItsReply)
+{
+    ASSERT_TRUE(m_Host.send(frameBytes(CMD_GETSTATUS)));
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(m_Host.receive(PACKET_SIZE, &reply));
+    const _VorelPacketT p = packetAt(reply, 0);
+    EXPECT_TRUE(ServerSide::IsValidPacket(&p));
+    EXPECT_EQ(p.Command, uint32_t(CMD_GETSTATUS));
+    EXPECT_EQ(p.Length, PACKET_LENGTH_STATUS);
+}
+
+TEST_F(UsbIntake, TheStopIoctlReachesTheGadget)
+{
+    // The reader's poll holds the device until something arrives: frames
+    // let the ioctl through.
+    std::atomic<bool> done{false};
+    std::thread stopper([&done] {
+        CUsbIOWorker::ioctl_stopprint();
+        done = true;
+    });
+    EXPECT_TRUE(pollUntil(
+        [&] { return done.load() || !m_Host.send(frameBytes(CMD_GETSTATUS)); }, 10000, 20));
+    stopper.join();
+    EXPECT_EQ(m_Gadget->stopPrintCount(), 1u);
+    EXPECT_FALSE(m_Log.contains("STOP PRINT in usb printer driver!"));
+}
+
+TEST_F(UsbIntake, TheAcceptFlagFollowsTheGadgetsQueue)
+{
+    // Four frames at once: behind the first request three more wait.
+    std::vector<uint8_t> four;
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<uint8_t> f = frameBytes(CMD_GETSTATUS);
+        four.insert(four.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(m_Host.send(four));
+    std::vector<uint8_t> replies;
+    ASSERT_TRUE(m_Host.receive(4 * PACKET_SIZE, &replies));
+    const quint32 expected[4] = {0, PRN_ACCEPT_PAGE, PRN_ACCEPT_PAGE, PRN_ACCEPT_PAGE};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(PacketRecord<_Prn_Status>(packetAt(replies, i)).AcceptFlags, expected[i]);
+    }
+}
+
+TEST_F(UsbIntake, AfterTheHostHangsUpTheReaderWaitsWithoutSpinning)
+{
+    ASSERT_TRUE(m_Host.send(frameBytes(CMD_GETSTATUS)));
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(m_Host.receive(PACKET_SIZE, &reply));
+    m_Host.close();
+    ASSERT_TRUE(pollUntil([this] { return m_Gadget->hangUpPolls() >= 1; }));
+
+    const unsigned pollsBefore = m_Gadget->hangUpPolls();
+    const long long before = cpuMicros();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long long used = cpuMicros() - before;
+    EXPECT_LT(used, 50000) << "CPU in 2 s after the hang-up, in us";
+    EXPECT_GT(m_Gadget->hangUpPolls(), pollsBefore) << "the reader went on asking";
+}
+
+TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
+{
+    m_PageThread.start();
+    for (quint32 n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        _ImagePrintHeader_ h;
+        std::memset(&h, 0, sizeof(h));
+        h.HeaderSize = IMAGE_HEADER_SIZE;
+        h.Width = 8 + n;
+        h.Height = 3;
+        h.Size = quint32(ImageRowBytes(h.Width) * h.Height);
+        h.CopyCount = 1;
+        h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+        h.PrintQuality = 2;
+        std::vector<uint8_t> pixels(h.Size);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint8_t(i * 5 + n);
+
+        ASSERT_EQ(m_Host.sendPage(&h, pixels), int(n));
+        EXPECT_EQ(m_uPrintWorkAddr.load(), m_Peer.block()->cma_addr + USB_GADGET_SLOT_OFFSET + n * USB_GADGET_SLOT_SIZE);
+        // The bit clears once the job is queued.
+        ASSERT_TRUE(pollUntil([this] { return m_Host.downloadedMask() == 0; }));
+        ASSERT_EQ(g_PrintJobMgr->GetJobCnt(), 1);
+        CPrintJob *job = g_PrintJobMgr->GetJob();
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(job->Header().Width, h.Width);
+        EXPECT_EQ(std::memcmp(job->m_pPixels, pixels.data(), pixels.size()), 0);
+        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        delete job;
+    }
+    EXPECT_EQ(m_iPrintWorks.load(), 2);
+    // The count goes down just after the bit.
+    quint8 &status = m_Peer.block()->status.usb_status;
+    EXPECT_TRUE(pollUntil([&] { return __atomic_load_n(&status, __ATOMIC_ACQUIRE) == 0; }));
+}
+
+TEST_F(UsbIntake, ThePageOfADocumentQueuesBetweenItsStartAndItsEnd)
+{
+    m_PageThread.start();
+    _ImagePrintHeader_ h;
+    std::memset(&h, 0, sizeof(h));
+    h.HeaderSize = IMAGE_HEADER_SIZE;
+    h.Width = 16;
+    h.Height = 2;
+    h.Size = quint32(ImageRowBytes(h.Width) * h.Height);
+    h.CopyCount = 2;
+    h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+    ASSERT_EQ(m_Host.printPage(&h, std::vector<uint8_t>(h.Size, 0x80)), 0);
+    // The end's reply came after its job was queued.
+    ASSERT_EQ(g_PrintJobMgr->GetJobCnt(), 3);
+    std::vector<int> types;
+    while (CPrintJob *job = g_PrintJobMgr->GetJob()) {
+        types.push_back(job->m_iJobType);
+        delete job;
+    }
+    EXPECT_EQ(types, (std::vector<int>{JOBTYPE_STARTDOC, JOBTYPE_PRINTIMAGE, JOBTYPE_ENDDOC}));
+    EXPECT_EQ(g_iJobCurrentCnt, 2);
+}
+
+TEST_F(UsbIntake, AFileLandsWhereTheFirstPageHeaderPoints)
+{
+    const std::vector<uint8_t> content = {'t', 'a', 'v', 'o', '\n', 0, 1, 2};
+    _FileRecord_ rec;
+    std::memset(&rec, 0, sizeof(rec));
+    rec.FileSize = quint32(content.size());
+    std::strcpy(rec.FileName, "note.bin");
+    rec.FileDest = 1;
+    ASSERT_TRUE(m_Host.putFile(content, &rec, sizeof(rec)));
+    QFile file(m_Root.file("/root/home/note.bin"));
+    ASSERT_TRUE(pollUntil([&] { return file.exists() && file.size() == qint64(content.size()); }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray got = file.readAll();
+    EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.end()), content);
+}
+
+}  // namespace
