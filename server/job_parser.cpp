@@ -123,7 +123,9 @@ bool CJobParser::ParseImageData()
 
     qDebug("[RIR][INFO]%s:  finished to received image data %d %d", kFn, m_ImageHeader.Width,
            m_ImageHeader.Height);
-    QueueJob(new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false));
+    CPrintJob *job = new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false);
+    if (!DeleteUnclaimedPageJob(job))
+        QueueJob(job);
     m_iReceived = 0;
     m_iStage = JOB_STAGE_FRAMES;
     FreeTransfer();

@@ -1,37 +1,233 @@
 #include "page_settings.h"
 
+#include "convert_print.h"
 #include "job_parser_globals.h"
+#include "nozzle_table.h"
+#include "page_canvas.h"
 #include "settings_app.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace {
+
+const char kFn[] = "CPageSettings";
+const int kPrintDpi = 300;      // offsets, margins and gaps are measured at 300 dpi in both modes
+
+bool PrintDebug()
+{
+    return g_SharedPrinterInfo->m_pPrinter->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
+}
+
+}  // namespace
+
+qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode)
+{
+    return SwathColumns(dpiMode, highQuality) * RecordBytes(dpiMode, nozzleMode & 3, highQuality);
+}
 
 CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly)
 {
-    const bool printLog = g_SharedPrinterInfo->m_pPrinter->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
+    const qa_block &qa = g_SharedPrinterInfo->m_pPrinter->qa;
 
-    // The Ukt edition prints every page with its quality fixed; the
+    // 1. The Ukt edition prints every page with its quality fixed; the
     // alignment print mode uses the plain quality.
     if (g_AppConfig.m_iVendor == VENDOR_UKT) {
         header.PrintQuality |= PS_QUALITY_FIXED;
-        if (printLog)
-            qDebug("[RIR]%s:  PrintQuality Fixed for UKT", "CPageSettings");
+        if (PrintDebug())
+            qDebug("[RIR]%s:  PrintQuality Fixed for UKT", kFn);
     }
     if (g_iAlignModeEnabled)
         header.PrintQuality &= PS_QUALITY_MASK;
     m_PrintOpt = header;
 
+    // 2. The image lies over the job's pixels until the first step replaces it.
     m_image = new QImage(pixels, static_cast<int>(header.Width), static_cast<int>(header.Height),
                          static_cast<int>(ImageRowBytes(header.Width)), QImage::Format_RGB888);
+    qDebug("[RIR]%s:  QA 58, 63 %d %d", kFn, qa.qa[58], qa.qa[63]);
+    qDebug("[RIR][INFO]%s:  g_AppConfig.m_iAutoRotation = %d", kFn, g_AppConfig.m_iAutoRotation);
 
+    // 3. Automatic rotation of wide pages from the Ukt panel.
+    if (m_image->width() > m_image->height() && g_AppConfig.m_iAutoRotation && localPrint
+        && g_AppConfig.m_iVendor == VENDOR_UKT) {
+        QImage turned = m_image->transformed(QTransform().rotate(90), Qt::FastTransformation);
+        *m_image = turned;
+    }
+
+    // 4. Fit to width.
+    if (header.ScaleMode != 0) {
+        qDebug("[RIR][INFO]%s:  opt.ScaleMode = %d", kFn, header.ScaleMode);
+        quint32 dest = static_cast<quint32>(g_AppConfig.m_iUserPaperWidth);
+        if (header.ScaleMode >= 50 && header.ScaleMode <= 100)
+            dest = dest * header.ScaleMode / 100;
+        if (static_cast<qint32>(dest) < PS_MIN_FIT_WIDTH) {
+            qDebug("[RIR][ERROR]%s: iDestPaperWidth is too small = %d", kFn, dest);
+            dest = static_cast<quint32>(g_AppConfig.m_iMaxImageWidth);
+        } else {
+            qDebug("[RIR][ERROR]%s: iDestPaperWidth is %d", kFn, dest);
+        }
+        const int oldW = m_image->width();
+        const int oldH = m_image->height();
+        const int newH = oldW > 0 ? static_cast<int>(oldH * (float(dest) / float(oldW))) : 0;
+        QImage scaled = m_image->convertToFormat(QImage::Format_RGB888)
+                            .scaled(static_cast<int>(dest), newH, Qt::IgnoreAspectRatio,
+                                    Qt::FastTransformation);
+        *m_image = scaled;
+        qDebug("[RIR][INFO]%s:  IMAGE SCAlE for AutoFit Option %d %d -> %d %d", kFn, oldW, oldH,
+               m_image->width(), m_image->height());
+        m_PrintOpt.Width = static_cast<quint32>(m_image->width());
+        m_PrintOpt.Height = static_cast<quint32>(m_image->height());
+    }
+
+    // 5.
     m_convert_only = convertOnly;
     m_local_print = localPrint ? 1 : 0;
     m_dpi_mode = g_AppConfig.m_iInputDpi;
-    m_multipass_num = 2;
+    m_multipass_num = PS_MULTIPASS;
+
+    // 6. Overlap. A value the swath cannot hold (the step would be zero or
+    // negative) is the QA block's default instead.
+    const quint32 quality = m_PrintOpt.PrintQuality & PS_QUALITY_MASK;
+    if ((quality == PS_QUALITY_HIGH || (m_PrintOpt.PrintQuality & PS_QUALITY_FIXED))
+        && g_AppConfig.m_iVendor != VENDOR_QA_SEAMLESS)
+        m_seamless_val = PS_SEAMLESS_HIGH;
+    else
+        m_seamless_val = qa.seamless_val;
+    if (m_seamless_val >= PS_SWATH_HEIGHT_300) {
+        qDebug("[RIR][ERROR]%s:  seamless_val %d is not below the swath height %d, %d taken", kFn,
+               m_seamless_val, PS_SWATH_HEIGHT_300, PS_SEAMLESS_DEFAULT);
+        m_seamless_val = PS_SEAMLESS_DEFAULT;
+    }
+    qDebug("[RIR][INFO]%s:  multipass %d, seamless_val = %d g_AppConfig.m_iQualityMode %d", kFn,
+           m_multipass_num, m_seamless_val, g_AppConfig.m_iQualityMode);
+
+    // 7. Dots per inch.
+    if (m_dpi_mode < 0 || m_dpi_mode > 1) {
+        qDebug("[RIR][WARN]%s:  ARGS (DPI MODE) Invalid !! %d", kFn, m_dpi_mode);
+        m_dpi_mode = 0;
+    }
+    if (m_dpi_mode == 1)
+        m_seamless_val *= 2;
+
+    // 8.
+    qDebug("[RIR][INFO]%s:  Width = %d", kFn, m_image->width());
+    qDebug("[RIR][INFO]%s:  Height = %d", kFn, m_image->height());
+    qDebug("[RIR][INFO]%s:  Opt PrintQuality : %X ", kFn, m_PrintOpt.PrintQuality);
+    qDebug("[RIR][INFO]%s:  dpi mode = %d", kFn, m_dpi_mode);
+    qDebug("[RIR][INFO]%s:  local print = %d", kFn, m_local_print);
+    qDebug("[RIR][INFO]%s:  PHOTO MODE ALG %d", kFn, 1);
+    qDebug("[RIR][INFO]%s:  seamless = %d", kFn, m_seamless_val);
+    qDebug("[RIR][INFO]%s:  multipass = %d", kFn, m_multipass_num);
+
+    // 9. Nozzle mode and swath geometry.
+    if (quality == PS_QUALITY_LOW) {
+        m_nozzle_mode = NOZZLE_MODE_NORMAL;
+        m_high_quality = 0;
+    } else if (quality == PS_QUALITY_MEDIUM || quality == PS_QUALITY_HIGH) {
+        m_nozzle_mode = NOZZLE_MODE_HIGH;
+        m_high_quality = 1;
+    } else {
+        m_nozzle_mode = NOZZLE_MODE_DRAFT;
+        m_high_quality = 0;
+    }
+    m_swath_height = m_dpi_mode ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    m_swath_bytes = PageSwathBytes(m_nozzle_mode, m_high_quality, m_dpi_mode);
     m_direction_mode = g_AppConfig.m_iDirectionMode;
+
+    // 10.
+    if (!m_image->isNull())
+        AdjustImageWidth();
+    m_PrintOpt.Width = static_cast<quint32>(m_image->width());
+    m_PrintOpt.Height = static_cast<quint32>(m_image->height());
+    calc_swath_count();
+
+    // 11. A page the settings left without rows or columns has nothing to
+    // print: it claims no buffer.
+    m_convert = new CConvertPrint();
+    if (m_image->width() <= 0 || m_image->height() <= 0) {
+        qDebug("[RIR][ERROR]%s: page has no rows or columns (%d x %d): not printed", kFn,
+               m_image->width(), m_image->height());
+        return;
+    }
+    m_convert->init(this);
+    m_prt_buf = m_convert->m_PrtData;
+    if (m_prt_buf == nullptr)
+        qDebug("[RIR][ERROR]%s: FAILED TO GET PRINTER BUFFER ADDR!", kFn);
 }
 
 CPageSettings::~CPageSettings()
 {
+    delete m_convert;
     delete m_image;
+}
+
+int CPageSettings::AdjustImageWidth()
+{
+    const int maxWidth = g_AppConfig.m_iMaxImageWidth * (m_dpi_mode == 1 ? 2 : 1);
+    QImage image = m_image->convertToFormat(QImage::Format_RGB888);
+    qDebug("[RIR][INFO]%s:  width = %d, MaxWidthDot %d", kFn, image.width(), maxWidth);
+    if (image.width() > maxWidth)
+        image = image.copy(0, 0, maxWidth, image.height());
+    if (PrintDebug())
+        qDebug("image width:%d,height:%d,size:%d,format:%d", image.width(), image.height(),
+               static_cast<int>(image.sizeInBytes()), static_cast<int>(image.format()));
+
+    if (g_AppConfig.m_iImgTopOffset) {
+        const int dots = mm10Topixel(g_AppConfig.m_iImgTopOffset, kPrintDpi);
+        qDebug(" TOP Offset : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgTopOffset);
+        image = image_change_canvas_height(image, image.height(), dots, 0);
+    }
+    if (g_AppConfig.m_iImgLeftOffset) {
+        const int dots = mm10Topixel(g_AppConfig.m_iImgLeftOffset, kPrintDpi);
+        qDebug(" LEFT Offset : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgLeftOffset);
+        image = image_change_canvas_width(image, dots, 0);
+    }
+    if (g_AppConfig.m_iImgBottomM) {
+        const int dots = mm10Topixel(g_AppConfig.m_iImgBottomM, kPrintDpi);
+        qDebug(" BOTTOM Margin : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgBottomM);
+        image = image_add_bottom_margin(image, dots, 0);
+    }
+    if (g_AppConfig.m_iImgRightM) {
+        const int dots = mm10Topixel(g_AppConfig.m_iImgRightM, kPrintDpi);
+        qDebug(" RIGHT Margin : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgRightM);
+        image = image_add_right_margin(image, dots, 0);
+    }
+
+    if (m_PrintOpt.PageGap != 0) {
+        int dots = mmTopixel(static_cast<int>(m_PrintOpt.PageGap), kPrintDpi);
+        qDebug("[TCPS] PRINTING : PageGAP %d mm-> %d pixel\n", m_PrintOpt.PageGap, dots);
+        if (g_AppConfig.m_iVendor == VENDOR_UKT) {
+            dots = dots / 100 + (dots % 100 > 50 ? 1 : 0);
+            qDebug("[RIR][INFO]%s: UKT GapPixel = %d", kFn, dots);
+        }
+        image = image_change_canvas_height(image, image.height(), dots,
+                                           static_cast<int>(m_PrintOpt.CutPos));
+    }
+
+    *m_image = image;
+    return m_image->width();
+}
+
+void CPageSettings::calc_swath_count()
+{
+    const quint32 h = static_cast<quint32>(std::max(m_image->height(), 0));
+    m_extend_height = static_cast<qint32>(h);
+    m_LastRemain = 0;
+    m_step_size = m_swath_height - m_seamless_val;
+    const quint32 step = static_cast<quint32>(m_step_size);
+    const quint32 r = h % step;
+    if (r == 0) {
+        m_swath_count = static_cast<qint32>(h / step);
+    } else {
+        m_LastRemain = static_cast<qint32>(r);
+        m_swath_count = static_cast<qint32>(h / step + 1);
+        qDebug("[RIR][INFO]%s: Image swath height = %d / SwathSize %d / m_LastRemain %d ", kFn, h,
+               m_swath_count, m_LastRemain);
+    }
+    qDebug("[RIR][INFO]%s:  img h = %d -> extend h = %d, swath height = %d, swath count = %d StepSize %d",
+           kFn, h, m_extend_height, m_swath_height, m_swath_count, m_step_size);
+    qDebug("[RIR][INFO]%s:  img seamless = %d m_LastRemain = %d", kFn, m_seamless_val, m_LastRemain);
 }

@@ -42,3 +42,15 @@ CPrintJob::~CPrintJob()
         std::free(m_pPixels);
     }
 }
+
+bool DeleteUnclaimedPageJob(CPrintJob *job)
+{
+    if (job == nullptr || job->m_iJobType != JOBTYPE_PRINTIMAGE)
+        return false;
+    if (job->m_pPageSettings != nullptr && job->m_pPageSettings->m_prt_buf != nullptr)
+        return false;
+    qDebug("[RIR][ERROR]%s: page %u x %u has no print buffer: job deleted, not queued", __FUNCTION__,
+           job->Header().Width, job->Header().Height);
+    delete job;
+    return true;
+}

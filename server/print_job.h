@@ -52,4 +52,12 @@ private:
     _ImagePrintHeader_ m_Header;
 };
 
+// A page job whose page got no print buffer (the claim failed: no print area,
+// a stop request during the wait, a page too big; or the settings left the
+// page without rows or columns) must not be queued: it would count copies
+// that never print and reach the converter without a buffer. Every channel
+// that builds page jobs passes them here first: such a job is deleted with a
+// log line and true is returned; any other job is left to the caller.
+bool DeleteUnclaimedPageJob(CPrintJob *job);
+
 #endif  // TAVOLIN_PRINT_JOB_H

@@ -95,6 +95,7 @@ TEST_F(Stream, AnUnknownCommandIsOnlyLoggedAndConsumed)
 
 TEST_F(Stream, APageInPiecesMakesExactlyOneJobAndWhatFollowsIsFrames)
 {
+    openDriver();   // pages claim print buffers
     // 2000 x 1 pixels: 6000 bytes.
     const _ImagePrintHeader_ h = pageHeader(2000, 1, 3);
     ASSERT_EQ(h.Size, 6000u);
@@ -121,13 +122,15 @@ TEST_F(Stream, APageInPiecesMakesExactlyOneJobAndWhatFollowsIsFrames)
     EXPECT_EQ(std::memcmp(&job->Header(), &h, sizeof(h)), 0);
     ASSERT_NE(job->m_pPageSettings, nullptr);
     EXPECT_EQ(job->m_pPageSettings->m_local_print, 1);
-    EXPECT_EQ(job->m_pPageSettings->m_image->width(), 2000);
+    // The page settings cut the page to the printable width at 300 dpi.
+    EXPECT_EQ(job->m_pPageSettings->m_image->width(), 1252);
     EXPECT_EQ(job->m_pPageSettings->m_image->height(), 1);
     qDeleteAll(jobs);
 }
 
 TEST_F(Stream, OnlyTheLocalChannelMarksPagesLocal)
 {
+    openDriver();   // pages claim print buffers
     const _ImagePrintHeader_ h = pageHeader(4, 2);
     for (int channel : {JOB_CHANNEL_USB, JOB_CHANNEL_NETWORK, JOB_CHANNEL_LOCAL}) {
         CJobParser parser(channel);
@@ -142,6 +145,7 @@ TEST_F(Stream, OnlyTheLocalChannelMarksPagesLocal)
 
 TEST_F(Stream, AFrameWhereTheImageWasExpectedDropsThePage)
 {
+    openDriver();   // pages claim print buffers
     const _ImagePrintHeader_ h = pageHeader(100, 10);
     feed(frame(CMD_PRINT_IMAGE, recordBytes(h)) + pattern(500));
     // A second client's status request arrives in the middle of the pixels.

@@ -253,7 +253,10 @@ TEST_F(NetworkServerTest, APageInSegmentsIsParsedAsItArrives)
     ASSERT_TRUE(host->waitReceived(PACKET_SIZE));
     expectStatusReply(host->received());
     EXPECT_EQ(logCount(QStringLiteral("finished to received image data 100 20")), 1);
-    EXPECT_EQ(m_Worker.GetJobCnt(), 1);
+    // Without a driver there is no print area to claim a buffer in: the page
+    // job is built and deleted by the channel, never queued.
+    EXPECT_EQ(logCount(QStringLiteral("has no print buffer: job deleted, not queued")), 1);
+    EXPECT_EQ(m_Worker.GetJobCnt(), 0);
     spin(100);
     EXPECT_EQ(host->received().size(), PACKET_SIZE);
     closeHost(*host);

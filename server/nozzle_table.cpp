@@ -1,0 +1,223 @@
+#include "nozzle_table.h"
+
+#include "nozzle_map.h"
+
+#include <mutex>
+
+NozzleEntry nozzle[NOZZLE_PLANES * NOZZLE_PLANE_ROWS];
+
+qint32 OffsetTableForward_300[NOZZLE_PLANES] = {0, COLOUR_OFFSET_300, 2 * COLOUR_OFFSET_300};
+qint32 OffsetTableReverse_300[NOZZLE_PLANES] = {2 * COLOUR_OFFSET_300, COLOUR_OFFSET_300, 0};
+qint32 OffsetTableForward_600[NOZZLE_PLANES] = {0, COLOUR_OFFSET_600, 2 * COLOUR_OFFSET_600};
+qint32 OffsetTableReverse_600[NOZZLE_PLANES] = {2 * COLOUR_OFFSET_600, COLOUR_OFFSET_600, 0};
+
+namespace {
+
+// Bits of slot m in a record byte, from NozzleMap_A and from NozzleMap_B.
+const quint8 kSlotMaskA[NOZZLE_MAP_SLOTS] = {0x80, 0x40, 0x08, 0x04};
+const quint8 kSlotMaskB[NOZZLE_MAP_SLOTS] = {0x20, 0x10, 0x02, 0x01};
+
+// Record shifts of a reverse swath's pixel column, by mode.
+const int kReverseShift600 = 75;
+const int kReverseShiftHigh = 68;
+const int kReverseShiftNormal = 35;
+const int kReverseShiftDraft = 37;
+
+std::once_flag g_NozzleTableOnce;
+
+void setEntry(int number, int group, int byte, quint8 mask)
+{
+    NozzleEntry &e = nozzle[(number - 1) / 2];
+    const int offset = NOZZLE_MAP_BYTES * group + byte;
+    if (group < NOZZLE_MAP_LOW_GROUPS) {
+        e.offset1 = offset;
+        e.mask1 = mask;
+    } else {
+        e.offset2 = offset;
+        e.mask2 = mask;
+    }
+}
+
+void buildNozzleTable()
+{
+    for (int i = 0; i < NOZZLE_MAP_GROUPS; ++i)
+        for (int k = 0; k < NOZZLE_MAP_BYTES; ++k)
+            for (int m = 0; m < NOZZLE_MAP_SLOTS; ++m) {
+                const int index = NOZZLE_MAP_INDEX(i, k, m);
+                if (NozzleMap_A[index] > 0 && NozzleMap_A[index] <= NOZZLE_COUNT)
+                    setEntry(NozzleMap_A[index], i, k, kSlotMaskA[m]);
+                if (NozzleMap_B[index] > 0 && NozzleMap_B[index] <= NOZZLE_COUNT)
+                    setEntry(NozzleMap_B[index], i, k, kSlotMaskB[m]);
+            }
+}
+
+}  // namespace
+
+void make_nozzle_table()
+{
+    // The converter calls this for every page while the print data thread
+    // may be reading the table; building it only once keeps that read clean.
+    std::call_once(g_NozzleTableOnce, buildNozzleTable);
+}
+
+int ColourOffset300(int penKind)
+{
+    return penKind == PEN_KIND_NARROW ? COLOUR_OFFSET_300_NARROW : COLOUR_OFFSET_300;
+}
+
+int ColourOffset600(int penKind)
+{
+    return penKind == PEN_KIND_NARROW ? COLOUR_OFFSET_600_NARROW : COLOUR_OFFSET_600;
+}
+
+void SetColourOffsets(int penKind)
+{
+    const int a = ColourOffset300(penKind);
+    const int b = ColourOffset600(penKind);
+    for (int p = 0; p < NOZZLE_PLANES; ++p) {
+        OffsetTableForward_300[p] = a * p;
+        OffsetTableReverse_300[p] = a * (NOZZLE_PLANES - 1 - p);
+        OffsetTableForward_600[p] = b * p;
+        OffsetTableReverse_600[p] = b * (NOZZLE_PLANES - 1 - p);
+    }
+}
+
+bool SwathIsReverse(int direction, int swath)
+{
+    if (direction == 0)
+        return swath & 1;
+    return direction != 1;
+}
+
+int RecordBytes(int dpi, int nozzleMode, int high)
+{
+    if (high && !dpi)
+        return RECORD_BYTES;
+    return (nozzleMode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT;
+}
+
+int SwathColumns(int dpi, int high)
+{
+    return dpi || high ? SWATH_COLUMNS_600 : SWATH_COLUMNS_300;
+}
+
+int ColumnRecord(int x, bool reverse, int dpi, int nozzleMode, int high)
+{
+    const bool high300 = high && !dpi;
+    const int column = high300 ? 2 * x : x;
+    if (!reverse)
+        return column;
+    int shift;
+    if (dpi)
+        shift = kReverseShift600;
+    else if (high)
+        shift = kReverseShiftHigh;
+    else if ((nozzleMode & 3) == 0)
+        shift = kReverseShiftNormal;
+    else
+        shift = kReverseShiftDraft;
+    return SwathColumns(dpi, high) - shift - column;
+}
+
+void SetFieldBits(quint8 *base, int row, int plane, int field, bool reverse, bool pairing600,
+                  int nozzleMode, int g, const quint8 *swathEnd)
+{
+    if ((field & 3) == 0)
+        return;
+    // Column offsets of the first and second pair: the two nozzle columns of
+    // an array sit apart on the pen, and which of them leads depends on the
+    // row's parity and the direction of the carriage.
+    const bool odd = row & 1;
+    int e, f2;
+    if (reverse == odd) {
+        e = g + (pairing600 ? 11 : 5);
+        f2 = pairing600 ? g + 1 : g;
+    } else {
+        e = g;
+        f2 = pairing600 ? g + 10 : g + 5;
+    }
+
+    const int R = (nozzleMode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT;
+    const NozzleEntry &n = nozzle[NOZZLE_PLANE_ROWS * plane + row];
+    if ((field & 1) && n.mask1) {
+        quint8 *p = base + n.offset1 + e * R;
+        if (p < swathEnd)
+            *p |= static_cast<quint8>(n.mask1);
+    }
+    if ((field & 2) && n.mask2) {
+        quint8 *p = base + n.offset2 + f2 * R;
+        if (p < swathEnd)
+            *p |= static_cast<quint8>(n.mask2);
+    }
+}
+
+void set_data(quint8 *base, int row, int plane, int field, bool reverse, int dpi, int nozzleMode,
+              const quint8 *swathEnd)
+{
+    const qint32 *table;
+    if (dpi == 1)
+        table = reverse ? OffsetTableReverse_600 : OffsetTableForward_600;
+    else
+        table = reverse ? OffsetTableReverse_300 : OffsetTableForward_300;
+    SetFieldBits(base, row, plane, field, reverse, dpi == 1, nozzleMode, table[plane], swathEnd);
+}
+
+void WritePixel(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint8 code2, int dpi,
+                int nozzleMode, int high, int direction, const qint32 *forward, const qint32 *backward)
+{
+    const int S = dpi ? NOZZLE_PLANE_ROWS : NOZZLE_PLANE_ROWS / 2;
+    const int s = row / S;
+    const int r = row % S;
+    const int columns = SwathColumns(dpi, high);
+    const int R = RecordBytes(dpi, nozzleMode, high);
+    const qint64 swathBytes = qint64(columns) * R;
+    const bool reverse = SwathIsReverse(direction, s);
+    const int X = ColumnRecord(x, reverse, dpi, nozzleMode, high);
+    if (row < 0 || X < 0 || X >= columns)
+        return;
+
+    quint8 *swath = buf + s * swathBytes;
+    quint8 *base = swath + qint64(X) * R;
+    const quint8 *end = swath + swathBytes;
+    const qint32 *offsets = reverse ? backward : forward;
+    const quint8 codes[NOZZLE_PLANES] = {code1, code0, code2};
+    const int planes[NOZZLE_PLANES] = {1, 0, 2};
+    const int mode = nozzleMode & 3;
+
+    if (dpi) {
+        for (int i = 0; i < NOZZLE_PLANES; ++i)
+            SetFieldBits(base, r, planes[i], codes[i] & 3, reverse, true, mode,
+                         offsets[planes[i]], end);
+        return;
+    }
+    if (!high) {
+        for (int f = 0; f < 2; ++f)
+            for (int i = 0; i < NOZZLE_PLANES; ++i)
+                SetFieldBits(base, 2 * r + f, planes[i], (codes[i] >> (2 * f)) & 3, reverse, false,
+                             mode, offsets[planes[i]], end);
+        return;
+    }
+    // 300 dpi high quality: two records per pixel with the 600 dpi pairing;
+    // the second is the next one in the direction of printing.
+    for (int f = 0; f < 2; ++f)
+        for (int i = 0; i < NOZZLE_PLANES; ++i)
+            SetFieldBits(base, 2 * r + f, planes[i], (codes[i] >> (2 * f)) & 3, reverse, true, 0,
+                         offsets[planes[i]], end);
+    quint8 *next = reverse ? base - R : base + R;
+    if (next < swath)
+        return;
+    for (int f = 0; f < 2; ++f)
+        for (int i = 0; i < NOZZLE_PLANES; ++i)
+            SetFieldBits(next, 2 * r + f, planes[i], (codes[i] >> (4 + 2 * f)) & 3, reverse, true, 0,
+                         offsets[planes[i]], end);
+}
+
+void set_prt_data(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint8 code2, int dpi,
+                  int nozzleMode, int high, int direction)
+{
+    // 600 dpi and 300 dpi high quality use the 600 dpi colour offsets.
+    const bool wide = dpi || high;
+    WritePixel(buf, row, x, code1, code0, code2, dpi, nozzleMode, high, direction,
+               wide ? OffsetTableForward_600 : OffsetTableForward_300,
+               wide ? OffsetTableReverse_600 : OffsetTableReverse_300);
+}

@@ -1,0 +1,250 @@
+#include "pass_split.h"
+
+#include "drop_tables.h"
+#include "page_settings.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+thread_local std::minstd_rand g_SplitRandom;
+
+const int kModeDraft = NOZZLE_MODE_DRAFT;
+const int kModeFixed4 = 2;      // every count gives code 4
+const int kModeNone = 3;        // no drops
+const quint8 kDraftRemain = 8;  // a draft drop left in the earlier pass
+const quint8 kDraftDrop = 2;    // a draft drop given to the later pass
+const quint8 kFixedCode = 4;
+const float kSmallRatio = 0.25f;
+
+template <size_t N>
+quint8 clampedCode(const quint8 (&table)[N], int k)
+{
+    return table[std::min(std::max(k, 0), static_cast<int>(N) - 1)];
+}
+
+// Earlier code keeps everything: the later copy prints nothing of this pixel.
+void moveNothing(quint8 *imgLate, quint8 *codeLate)
+{
+    *codeLate = 0;
+    *imgLate = 255;
+}
+
+void moveAll(quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate)
+{
+    *codeLate = *codeEarly;
+    *imgLate = *imgEarly;
+    *codeEarly = 0;
+    *imgEarly = 255;
+}
+
+enum class Variant { Table, TableV2, Bits };
+
+// The shared rule of the three sharing functions; they differ in where the
+// random values come from, how the remaining code is found and what the image
+// bytes show after a partial move.
+float shareDrops(Variant variant, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly,
+                 quint8 *codeLate, float ratio, float carry)
+{
+    int value = 0;
+    if (variant != Variant::Table)
+        value = SplitRand();
+    const int n = SplitDropCount(t, *codeEarly);
+    if (n == 0) {
+        moveNothing(imgLate, codeLate);
+        return carry;
+    }
+    if (ratio < kSmallRatio)
+        ratio += ((variant == Variant::Table ? SplitRand() : value) % 30) / 100.0f;
+    const float x = carry + n * ratio;
+    float h;
+    switch (variant) {
+    case Variant::Table: h = (SplitRand() % 9) / 10.0f + 0.3f; break;
+    case Variant::TableV2: h = (value % 7) / 10.0f + 0.2f; break;
+    default: h = (value % 5) / 10.0f + 0.1f; break;
+    }
+
+    // Moves m of the n drops (0 < m < n).
+    auto movePart = [&](int m) {
+        if (variant == Variant::Bits) {
+            quint8 moved = 0;
+            split_2(codeEarly, &moved, t == kModeDraft ? 2 * m : m);
+            *codeLate = moved;
+        } else {
+            *codeLate = split(t, m);
+            *codeEarly = variant == Variant::Table ? drop(t, *codeLate, n - m)
+                                                   : drop_v2(t, *codeLate, n - m);
+        }
+        if (variant != Variant::Table) {
+            *imgEarly = drop_to_image(t, n - m);
+            *imgLate = drop_to_image(t, m);
+        }
+    };
+
+    if (x >= 1.0f) {
+        const int m = static_cast<int>(x);
+        if (m >= n) {
+            moveAll(imgEarly, imgLate, codeEarly, codeLate);
+            return x - m;
+        }
+        if (x - m <= h) {
+            movePart(m);
+            return x - m;
+        }
+        if (m + 1 >= n)
+            moveAll(imgEarly, imgLate, codeEarly, codeLate);
+        else
+            movePart(m + 1);
+        return x - (m + 1);
+    }
+    if (x > h) {
+        if (n == 1) {
+            *codeLate = t == kModeDraft ? kDraftDrop : 1;
+            *codeEarly = 0;
+            *imgEarly = 255;
+        } else {
+            movePart(1);
+        }
+        return x - 1.0f;
+    }
+    moveNothing(imgLate, codeLate);
+    return x;
+}
+
+}  // namespace
+
+void SplitSeed(uint seed)
+{
+    g_SplitRandom.seed(seed);
+}
+
+int SplitRand()
+{
+    return static_cast<int>(g_SplitRandom());
+}
+
+int SplitDropCount(int t, quint8 code)
+{
+    const int units = DropUnits(code);
+    return t == kModeDraft ? units / 2 : units;
+}
+
+quint8 DropCntToMask(int t, int k)
+{
+    if (t > kModeNone)
+        return clampedCode(Nozzle_4_Mask, k);
+    switch (t) {
+    case NOZZLE_MODE_NORMAL: return clampedCode(Nozzle_0_Mask, k);
+    case kModeDraft: return clampedCode(Nozzle_1_Mask, k);
+    case kModeFixed4: return kFixedCode;
+    default: return 0;
+    }
+}
+
+quint8 split(int t, int m)
+{
+    return DropCntToMask(t, m);
+}
+
+quint8 drop(int t, quint8 later, int remaining)
+{
+    if (remaining <= 0)
+        return 0;
+    const int row = DropTableRow(later);
+    if (t > kModeNone) {
+        if (row >= DROP_TABLE_ROWS || remaining > DROP_TABLE_ROWS)
+            return 0;
+        return drop_table[row][remaining - 1];
+    }
+    switch (t) {
+    case NOZZLE_MODE_NORMAL:
+        if (row >= DROP_TABLE1_ROWS || remaining > DROP_TABLE1_ROWS)
+            return 0;
+        return drop_table1[row][remaining - 1];
+    case kModeDraft: return kDraftRemain;
+    case kModeFixed4: return kFixedCode;
+    default: return 0;
+    }
+}
+
+quint8 drop_v2(int t, quint8 later, int remaining)
+{
+    if (remaining <= 0)
+        return 0;
+    const int row = DropTableRow(later);
+    if (t > kModeNone) {
+        if (row >= DROP_TABLE_ROWS || remaining > DROP_TABLE_ROWS)
+            return 0;
+        return drop_table_v2[row][remaining - 1];
+    }
+    switch (t) {
+    case NOZZLE_MODE_NORMAL:
+        if (row >= DROP_TABLE1_ROWS || remaining > DROP_TABLE1_ROWS)
+            return 0;
+        return drop_table1_v2[row][remaining - 1];
+    case kModeDraft: return kDraftDrop;
+    case kModeFixed4: return kFixedCode;
+    default: return 0;
+    }
+}
+
+void split_2(quint8 *src, quint8 *dst, int wanted)
+{
+    int moved = 0;
+    quint8 out = 0;
+    for (int bit = 1; bit < 8; bit += 2) {
+        if (!(*src & (1u << bit)))
+            continue;
+        if (moved + 2 > wanted)
+            break;
+        *src = static_cast<quint8>(*src & ~(1u << bit));
+        out = static_cast<quint8>(out | (1u << bit));
+        moved += 2;
+    }
+    for (int bit = 0; bit < 8 && moved < wanted; bit += 2) {
+        if (!(*src & (1u << bit)))
+            continue;
+        *src = static_cast<quint8>(*src & ~(1u << bit));
+        out = static_cast<quint8>(out | (1u << bit));
+        moved += 1;
+    }
+    *dst = out;
+}
+
+quint8 drop_to_image(int t, int count)
+{
+    if (count < 0)
+        count = 0;
+    if (t > kModeNone)
+        return clampedCode(PreviewGrey_High, count);
+    switch (t) {
+    case NOZZLE_MODE_NORMAL:
+        return count < PREVIEW_NORMAL_COUNTS ? PreviewGrey_Normal[count] : 0;
+    case kModeDraft:
+    case kModeFixed4:
+        return count == 0 ? 255 : count == 1 ? 127 : 0;
+    default:
+        return 0;
+    }
+}
+
+float split_data(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
+                 float ratio, float carry)
+{
+    return shareDrops(Variant::Table, t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+}
+
+float split_data_v2(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
+                    float ratio, float carry)
+{
+    return shareDrops(Variant::TableV2, t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+}
+
+float split_data_v3(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
+                    float ratio, float carry)
+{
+    return shareDrops(Variant::Bits, t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+}

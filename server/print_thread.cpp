@@ -1,0 +1,336 @@
+#include "print_thread.h"
+
+#include "convert_print.h"
+#include "drop_tables.h"
+#include "enc_pwm_io_worker.h"
+#include "nozzle_table.h"
+#include "page_settings.h"
+#include "pass_split.h"
+#include "settings_app.h"
+#include "tavo_path.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QTime>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+const int kMaxWidth300 = 1252;
+const int kMaxWidth600 = 2504;
+const int kSplitSelectQa = 58;      // qa[58] 1: the sharing that writes preview greys
+const int kSaveImageQa = 33;        // qa[33] bit 1: save the converted image
+const quint8 kSaveImageBit = 0x02;
+const int kEditionPlainSplit = 5;   // this edition always shares with split_data
+const int kHighNozzleModes = 3;     // nozzle modes above this take split_data_v3
+
+typedef float (*SplitFunction)(int, quint8 *, quint8 *, quint8 *, quint8 *, float, float);
+
+uint timeSeed()
+{
+    return static_cast<uint>(QTime::currentTime().msec());
+}
+
+}  // namespace
+
+SwathPlan PlanSwaths(int height, int dpiMode, int overlap)
+{
+    SwathPlan plan;
+    plan.swath_height = dpiMode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    if (overlap < 0 || overlap >= plan.swath_height)
+        overlap = 0;
+    plan.step = plan.swath_height - overlap;
+    if (height <= 0)
+        return plan;
+    const int T = plan.step;
+    const int before = height / T + (height % T ? 1 : 0);
+    plan.count = before;
+    plan.remain = height - T * (before - 1);
+    // A last step no longer than the overlap is printed by the swath before
+    // it; a page of one swath has no swath before it and keeps its rows.
+    if (before >= 2 && overlap >= plan.remain) {
+        plan.remain += T;
+        plan.count = before - 1;
+        plan.merged = true;
+    }
+    plan.total_rows = plan.remain + (before - 1) * plan.swath_height;
+    return plan;
+}
+
+PrintThread::PrintThread(QObject *parent)
+    : QThread(parent), m_pIoWorker(&g_PwmIoWorker), m_seedSource(timeSeed)
+{
+}
+
+PrintThread::~PrintThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_quit = true;
+    }
+    m_Wake.notify_all();
+    qDebug("PrintThread quit\n");
+    wait();
+}
+
+void PrintThread::BeginPage()
+{
+    m_permit_flag.store(1, std::memory_order_relaxed);
+    m_permit.store(1, std::memory_order_relaxed);
+    m_diffusion_line.store(0, std::memory_order_relaxed);
+    m_diffusion_end.store(false, std::memory_order_relaxed);
+    m_PageTimer.start();
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_start.store(1, std::memory_order_release);
+    }
+    m_Wake.notify_all();
+}
+
+void PrintThread::EndDiffusion()
+{
+    m_diffusion_end.store(true, std::memory_order_release);
+}
+
+void PrintThread::WaitPermit(int row, int swathHeight)
+{
+    while (!m_quit && row / swathHeight >= m_permit.load(std::memory_order_acquire))
+        QThread::msleep(10);
+}
+
+void PrintThread::WaitPageDone()
+{
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    m_Wake.wait(lock, [this] { return m_start.load(std::memory_order_acquire) == 0 || m_quit; });
+}
+
+void PrintThread::run()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_WakeMutex);
+            m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] {
+                return m_quit || m_start.load(std::memory_order_acquire) != 0;
+            });
+        }
+        if (m_quit)
+            break;
+        if (m_start.load(std::memory_order_acquire) == 0)
+            continue;
+        ProcessPage();
+        {
+            std::lock_guard<std::mutex> lock(m_WakeMutex);
+            m_start.store(0, std::memory_order_release);
+        }
+        m_Wake.notify_all();
+    }
+}
+
+void PrintThread::RaisePermit(int lastIndex)
+{
+    const int permit = m_permit.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (permit >= lastIndex) {
+        m_permit_flag.store(0, std::memory_order_release);
+        m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+    }
+}
+
+// Waits until the diffusion has finished row lastRow (or the whole page);
+// false when the thread is to quit.
+bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
+{
+    for (;;) {
+        if (m_quit)
+            return false;
+        if (m_diffusion_end.load(std::memory_order_acquire))
+            return true;
+        if (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow)
+            return true;
+        if (m_permit_flag.load(std::memory_order_acquire))
+            RaisePermit(lastIndex);
+        else
+            QThread::msleep(1);
+    }
+}
+
+void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
+{
+    const int S = plan.swath_height;
+    const int P = m_seamles_val;
+    const int W = m_width;
+    const int dropLine = W * 3;
+    SplitFunction share = split_data;
+    if (m_pQa->qa[kSplitSelectQa] == 1 && g_AppConfig.m_iVendor != kEditionPlainSplit)
+        share = m_nozzle_mode > kHighNozzleModes ? split_data_v3 : split_data_v2;
+
+    for (int k = 0; k < P; ++k) {
+        const int early = swath * S + plan.step + k;
+        const int late = (swath + 1) * S + k;
+        const float ratio = float(k + 1) / float(P + 1);
+        quint8 *imgE = m_conv_img + qint64(early) * m_bytes_per_line;
+        quint8 *imgL = m_conv_img + qint64(late) * m_bytes_per_line;
+        quint8 *dropE = m_drop_buf + qint64(early) * dropLine;
+        quint8 *dropL = m_drop_buf + qint64(late) * dropLine;
+        float carry[3] = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < W; ++i) {
+            const int x = (k & 1) ? W - 1 - i : i;
+            for (int b = 0; b < 3; ++b) {
+                // Drop byte b holds the code of image byte 2 - b.
+                carry[b] = share(m_nozzle_mode, GetPixelPtr(imgE, x, 2 - b), GetPixelPtr(imgL, x, 2 - b),
+                                 GetPixelPtr(dropE, x, b), GetPixelPtr(dropL, x, b), ratio, carry[b]);
+            }
+        }
+    }
+}
+
+void PrintThread::WriteRows(int from, int to, int claimedRows, quint32 sums[3])
+{
+    const int maxWidth = m_dpi ? kMaxWidth600 : kMaxWidth300;
+    const int Wp = std::min(m_width, maxWidth);
+    const int dropLine = m_width * 3;
+    to = std::min(to, claimedRows);
+    for (int row = from; row < to; ++row) {
+        const quint8 *codes = m_drop_buf + qint64(row) * dropLine;
+        for (int x = 0; x < Wp; ++x) {
+            const quint8 b0 = codes[3 * x];
+            const quint8 b1 = codes[3 * x + 1];
+            const quint8 b2 = codes[3 * x + 2];
+            if ((b0 | b1 | b2) == 0)
+                continue;
+            quint8 p1, p0, p2;
+            switch (m_channel_order) {
+            case 0: p1 = b0; p0 = b1; p2 = b2; break;
+            case 3: p1 = b0; p0 = b2; p2 = b1; break;
+            default: p1 = b1; p0 = b0; p2 = b2; break;
+            }
+            set_prt_data(m_prt_buf, row, x, p1, p0, p2, m_dpi, m_nozzle_mode & 3, m_high_quality,
+                         m_direction);
+            sums[0] += DropUnits(p1);
+            sums[1] += DropUnits(p0);
+            sums[2] += DropUnits(p2);
+        }
+    }
+}
+
+void PrintThread::ProcessPage()
+{
+    CPageSettings *page = m_pPage;
+    if (page == nullptr || m_prt_buf == nullptr || m_drop_buf == nullptr || m_pPrinter == nullptr
+        || m_pQa == nullptr || m_pStatus == nullptr || page->m_buf_num < 0
+        || page->m_buf_num >= PI_BUFFER_COUNT) {
+        qDebug("[RIR][ERROR]%s: page without print buffer or work buffers: not written", __FUNCTION__);
+        return;
+    }
+    const int buf = page->m_buf_num;
+    const int P = m_seamles_val;
+    m_plan = PlanSwaths(m_height, m_dpi, P);
+    const SwathPlan &plan = m_plan;
+    const int S = plan.swath_height;
+    if (plan.merged)
+        qDebug("[RIR][INFO]%s:  remain %d <= m_seamles_val = %d", __FUNCTION__,
+               plan.remain - plan.step, P);
+    m_remain = plan.remain;
+    const int n = plan.count;
+    const int L = n - 1;
+    const int R = plan.total_rows;
+
+    // Only swaths inside the claim are cleared and written.
+    const qint64 swathBytes = page->m_swath_bytes;
+    int claimed = 0;
+    if (page->m_convert && swathBytes > 0)
+        claimed = static_cast<int>(page->m_convert->m_total_bytes / swathBytes);
+    const int oldCount = (R + S - 1) / S;
+    qDebug("[RIR][INFO]%s: OLD Swath Count = %d ", __FUNCTION__, oldCount);
+    std::memset(m_prt_buf, 0, static_cast<size_t>(swathBytes * std::min(oldCount, claimed)));
+    const int claimedRows = claimed * S;
+
+    SetColourOffsets(m_pen_kind);
+    make_nozzle_table();
+    if (m_permit.load(std::memory_order_acquire) >= L) {
+        m_permit_flag.store(0, std::memory_order_release);
+        m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+    }
+    SplitSeed(m_seedSource ? m_seedSource() : timeSeed());
+
+    quint32 pageSums[3] = {0, 0, 0};
+    auto addDrops = [&](const quint32 sums[3]) {
+        for (int c = 0; c < 3; ++c) {
+            __atomic_fetch_add(&m_pPrinter->buf_info[buf].drop_count[c], sums[c], __ATOMIC_RELAXED);
+            pageSums[c] += sums[c];
+        }
+    };
+
+    if (L >= 1) {
+        int written = 0;
+        for (int s = 0; s <= n - 2; ++s) {
+            const bool last = s == n - 2;
+            __atomic_store_n(&m_pStatus->convert_swath, quint8(s + 1), __ATOMIC_RELAXED);
+            if (!WaitRows((s + 1) * S + P - 1, last, L))
+                return;
+            const bool raise = m_permit_flag.load(std::memory_order_acquire)
+                && m_permit.load(std::memory_order_acquire) <= s + PRINT_PERMIT_AHEAD;
+            if (P != 0)
+                ShareOverlap(s, plan);
+            if (raise)
+                RaisePermit(L);
+            const int to = last ? R : (s + 1) * S;
+            quint32 sums[3] = {0, 0, 0};
+            WriteRows(written, to, claimedRows, sums);
+            written = to;
+            addDrops(sums);
+            if (s == 0)
+                sendprt(0);
+            m_pIoWorker->encpwm_updateswath(s, buf);
+        }
+    } else if (n == 1) {
+        if (!WaitRows(R - 1, true, L))
+            return;
+        quint32 sums[3] = {0, 0, 0};
+        WriteRows(0, R, claimedRows, sums);
+        addDrops(sums);
+        qDebug("[RIR][INFO]%s:  Start Sendprt 2", __FUNCTION__);
+        sendprt(0);
+    }
+
+    if (m_pQa->qa[QA_DEBUG] & QA_DEBUG_PRINT)
+        qDebug("ED_end:%d,drop c:%d,m:%d,y:%d\n", buf, pageSums[0], pageSums[1], pageSums[2]);
+    m_pIoWorker->encpwm_updateswath(n, buf);
+    m_diffusion_line.store(0, std::memory_order_release);
+    if (m_pQa->qa[kSaveImageQa] & kSaveImageBit)
+        SaveConvertedImage();
+    qDebug("[RIR][INFO]%s: IMG END Proc : %d", __FUNCTION__, static_cast<int>(m_PageTimer.elapsed()));
+}
+
+void PrintThread::SaveConvertedImage()
+{
+    static int s_iSaved = 0;
+    if (m_conv_img == nullptr || m_bytes_per_line <= 0)
+        return;
+    qDebug("[RIR][INFO]%s:  CONV RESULT Width = %d, Height %d", __FUNCTION__, m_width,
+           m_plan.total_rows);
+    const QImage image(m_conv_img, m_width, m_plan.total_rows, m_bytes_per_line, QImage::Format_RGB888);
+    const QString name = QStringLiteral("/tmp/convimg%1.bmp").arg(s_iSaved++);
+    image.save(tavo::path(name));
+}
+
+void PrintThread::sendprt(int)
+{
+    CPageSettings *page = m_pPage;
+    qDebug("[RIR][INFO]%s:  pPage->m_LastRemain = %d, Old remain = %d buf_num = %d", __FUNCTION__,
+           page->m_LastRemain, m_remain, page->m_buf_num);
+    if (m_plan.merged)
+        qDebug("[RIR][INFO]%s: LastRemain %d -> (remain) %d, seamless %d, swath count -1 %d",
+               __FUNCTION__, page->m_LastRemain, m_remain, m_seamles_val, m_plan.count);
+    else
+        qDebug("[RIR][INFO]%s: LastRemain %d -> (remain) %d (seamless %d)", __FUNCTION__,
+               page->m_LastRemain, m_remain, m_seamles_val);
+    // The swath count and the last rows agree with the swaths written:
+    // (count - 1) x step + last rows = page height.
+    page->m_swath_count = m_plan.count;
+    page->m_LastRemain = m_remain;
+    if (!page->m_convert_only && !m_hold)
+        m_pIoWorker->encpwm_DoPrint(page);
+}

@@ -1,0 +1,164 @@
+// Sharing a pixel's drops between the two copies of an overlap row.
+#include "drop_tables.h"
+#include "pass_split.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+typedef float (*Share)(int, quint8 *, quint8 *, quint8 *, quint8 *, float, float);
+
+struct Result {
+    quint8 imgEarly, imgLate, codeEarly, codeLate;
+    float carry;
+};
+
+Result run(Share f, int t, quint8 code, float ratio, float carry, uint seed = 1)
+{
+    Result r{100, 200, code, 77, 0.0f};
+    SplitSeed(seed);
+    r.carry = f(t, &r.imgEarly, &r.imgLate, &r.codeEarly, &r.codeLate, ratio, carry);
+    return r;
+}
+
+TEST(PassSplit, CountsOfCodes)
+{
+    EXPECT_EQ(DropUnits(10), 4);
+    EXPECT_EQ(SplitDropCount(1, 10), 2);    // draft: 2 drops
+    EXPECT_EQ(SplitDropCount(0, 15), 6);
+    EXPECT_EQ(SplitDropCount(4, 255), 12);
+    EXPECT_EQ(SplitDropCount(1, 2), 1);
+    EXPECT_EQ(DropCntToMask(4, 6), 42);
+    EXPECT_EQ(DropCntToMask(0, 5), 11);
+    EXPECT_EQ(DropCntToMask(1, 2), 10);
+    EXPECT_EQ(DropCntToMask(2, 3), 4);
+    EXPECT_EQ(DropCntToMask(3, 3), 0);
+}
+
+// Cases whose outcome does not depend on the random threshold.
+TEST(PassSplit, TableOfCases)
+{
+    struct Case {
+        const char *name;
+        Share f;
+        int t;
+        quint8 code;
+        float ratio, carry;
+        Result want;
+    };
+    const Case cases[] = {
+        // No drops: the later copy prints nothing, the carry passes through.
+        {"empty", split_data, 4, 0, 0.5f, 0.3f, {100, 255, 0, 0, 0.3f}},
+        {"empty v2", split_data_v2, 0, 0, 0.5f, 0.3f, {100, 255, 0, 0, 0.3f}},
+        {"draft below two units", split_data_v3, 1, 1, 0.5f, 0.3f, {100, 255, 1, 0, 0.3f}},
+        // Everything moves: x = 0.5 + 6 x 0.99 = 6.44.
+        {"all", split_data, 0, 15, 0.99f, 0.5f, {255, 100, 0, 15, 0.44f}},
+        {"all v3", split_data_v3, 0, 15, 0.99f, 0.5f, {255, 100, 0, 15, 0.44f}},
+        // Six of twelve: x = 6 exactly, whatever the threshold.
+        {"half high", split_data, 4, 255, 0.5f, 0.0f, {100, 200, 213, 42, 0.0f}},
+        {"half high v2", split_data_v2, 4, 255, 0.5f, 0.0f, {85, 85, 42, 42, 0.0f}},
+        {"half high v3", split_data_v3, 4, 255, 0.5f, 0.0f, {85, 85, 213, 42, 0.0f}},
+        // Draft code 10 is two drops; one moves.
+        {"draft", split_data, 1, 10, 0.5f, 0.0f, {100, 200, 8, 2, 0.0f}},
+        {"draft v2", split_data_v2, 1, 10, 0.5f, 0.0f, {127, 127, 2, 2, 0.0f}},
+        {"draft v3", split_data_v3, 1, 10, 0.5f, 0.0f, {127, 127, 8, 2, 0.0f}},
+        // x = 0.3 is never above split_data's threshold (0.3 .. 1.1): nothing moves.
+        {"none", split_data, 0, 1, 0.3f, 0.0f, {100, 255, 1, 0, 0.3f}},
+        // x = 0.9 is above every threshold of v2 (0.2 .. 0.8) and v3 (0.1 .. 0.5): one drop.
+        {"one v2", split_data_v2, 0, 6, 0.3f, 0.0f, {169, 211, 2, 1, -0.1f}},
+        {"one v3", split_data_v3, 0, 6, 0.3f, 0.0f, {169, 211, 2, 4, -0.1f}},
+        {"last one v3", split_data_v3, 0, 1, 0.9f, 0.0f, {255, 200, 0, 1, -0.1f}},
+    };
+    for (const Case &c : cases) {
+        for (uint seed : {1u, 2u, 3u, 12345u}) {
+            const Result r = run(c.f, c.t, c.code, c.ratio, c.carry, seed);
+            EXPECT_EQ(r.codeEarly, c.want.codeEarly) << c.name << " seed " << seed;
+            EXPECT_EQ(r.codeLate, c.want.codeLate) << c.name << " seed " << seed;
+            EXPECT_EQ(r.imgEarly, c.want.imgEarly) << c.name << " seed " << seed;
+            EXPECT_EQ(r.imgLate, c.want.imgLate) << c.name << " seed " << seed;
+            EXPECT_NEAR(r.carry, c.want.carry, 1e-5) << c.name << " seed " << seed;
+        }
+    }
+}
+
+// Over every code of every mode, ratios across an overlap, carries and
+// seeds: no drop is lost or made, and the carry is what did not move.
+TEST(PassSplit, DropsAreConservedAndTheCarryIsTheRest)
+{
+    struct Mode { int t; std::vector<quint8> codes; };
+    const Mode modes[] = {
+        {4, std::vector<quint8>(Nozzle_4_Mask, Nozzle_4_Mask + NOZZLE_4_COUNTS)},
+        {0, std::vector<quint8>(Nozzle_0_Mask, Nozzle_0_Mask + NOZZLE_0_COUNTS)},
+        {1, std::vector<quint8>(Nozzle_1_Mask, Nozzle_1_Mask + NOZZLE_1_COUNTS)},
+    };
+    const Share shares[] = {split_data, split_data_v2, split_data_v3};
+    for (const Mode &mode : modes)
+        for (Share f : shares)
+            for (quint8 code : mode.codes)
+                for (int k = 0; k < 114; k += 7)
+                    for (float carry : {-0.6f, 0.0f, 0.45f, 0.95f})
+                        for (uint seed : {5u, 77u, 901u}) {
+                            const float ratio = float(k + 1) / 115.0f;
+                            const Result r = run(f, mode.t, code, ratio, carry, seed);
+                            const int n = SplitDropCount(mode.t, code);
+                            const int early = SplitDropCount(mode.t, r.codeEarly);
+                            const int late = SplitDropCount(mode.t, r.codeLate);
+                            ASSERT_EQ(early + late, n) << "mode " << mode.t << " code " << int(code)
+                                                       << " k " << k << " carry " << carry;
+                            EXPECT_LT(std::fabs(r.carry), 1.0f + 1e-5f);
+                            // split_data_v3 moves whole nozzle bits: a code of
+                            // two-unit bits cannot give one unit, so its carry
+                            // counts the drops it meant to move.
+                            if (ratio >= 0.25f && n > 0 && f != split_data_v3)
+                                EXPECT_NEAR(r.carry, carry + n * ratio - late, 1e-4)
+                                    << "mode " << mode.t << " code " << int(code) << (f == split_data ? " v1" : " v2");
+                            if (f == split_data_v3)   // bits move, never change
+                                EXPECT_EQ(r.codeEarly | r.codeLate, code);
+                        }
+}
+
+TEST(PassSplit, TheSameSeedSharesTheSameWay)
+{
+    for (Share f : {split_data, split_data_v2, split_data_v3}) {
+        std::vector<quint8> first, second;
+        for (std::vector<quint8> *out : {&first, &second}) {
+            SplitSeed(4242);
+            float carry = 0;
+            for (int x = 0; x < 200; ++x) {
+                quint8 ie = 0, il = 0, ce = 255, cl = 0;
+                carry = f(4, &ie, &il, &ce, &cl, 0.1f + (x % 9) / 10.0f, carry);
+                out->push_back(cl);
+            }
+        }
+        EXPECT_EQ(first, second);
+    }
+}
+
+TEST(PassSplit, SplitTwoTakesSecondNozzlesFirst)
+{
+    struct Case { quint8 src; int wanted; quint8 moved; quint8 left; };
+    for (const Case &c : {Case{255, 6, 42, 213}, Case{255, 1, 1, 254}, Case{15, 3, 3, 12},
+                          Case{10, 1, 0, 10}, Case{5, 2, 5, 0}}) {
+        quint8 src = c.src, dst = 0xEE;
+        split_2(&src, &dst, c.wanted);
+        EXPECT_EQ(dst, c.moved) << int(c.src) << "/" << c.wanted;
+        EXPECT_EQ(src, c.left) << int(c.src) << "/" << c.wanted;
+    }
+}
+
+TEST(PassSplit, PreviewGreys)
+{
+    EXPECT_EQ(drop_to_image(4, 0), 255);
+    EXPECT_EQ(drop_to_image(4, 12), 0);
+    EXPECT_EQ(drop_to_image(4, 6), 85);
+    EXPECT_EQ(drop_to_image(0, 5), 43);
+    EXPECT_EQ(drop_to_image(0, 6), 0);
+    EXPECT_EQ(drop_to_image(1, 1), 127);
+    EXPECT_EQ(drop_to_image(2, 2), 0);
+    EXPECT_EQ(drop_to_image(3, 0), 0);
+}
+
+}  // namespace
