@@ -1,5 +1,6 @@
 // The swath layout of a page image and its shift mode.
 #include "extend_image.h"
+#include "print_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,24 @@ TEST(ExtendImage, Geometry)
         EXPECT_EQ(g.rows, c.rows) << c.height << "/" << c.overlap;
         // The swaths cover the image exactly once, step by step.
         EXPECT_EQ((g.swaths - 1) * g.step + g.lastRows, c.height) << c.height << "/" << c.overlap;
+    }
+}
+
+TEST(ExtendImage, LayoutAgreesWithThePrintDataThreadsPlan)
+{
+    // The converter lays out what the print data thread then reads: the
+    // two must agree on every page height.
+    const struct {
+        int dpi, swath, overlap;
+    } modes[] = {{0, 171, 0}, {0, 171, 31}, {0, 171, 114}, {0, 171, 170}, {1, 342, 228}, {1, 342, 0}};
+    for (const auto &m : modes) {
+        for (int h = 1; h <= 1500; ++h) {
+            const ExtendGeometry g = ComputeExtendGeometry(h, m.swath, m.overlap);
+            const SwathPlan p = PlanSwaths(h, m.dpi, m.overlap);
+            ASSERT_EQ(g.rows, p.total_rows) << h << "/" << m.overlap;
+            ASSERT_EQ(g.swaths, p.count) << h << "/" << m.overlap;
+            ASSERT_EQ(g.lastRows, p.remain) << h << "/" << m.overlap;
+        }
     }
 }
 

@@ -1,0 +1,278 @@
+// The job worker's run loop over a fake driver with a print area: when it
+// takes jobs, what each job type does, and a page all the way into its
+// print buffer, with our ICC profiles for the colour cases.
+#include "icc_root.h"
+#include "image_print_thread.h"
+#include "page_fixture.h"
+#include "page_pipeline_qa.h"
+#include "poll_until.h"
+#include "print_job.h"
+#include "print_job_worker.h"
+#include "print_thread.h"
+
+#include <sys/resource.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+double CpuSeconds()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class JobWorkerTest : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        resetCounters();
+        block()->status.state = PRT_NOT_READY;
+        // The pen as the driver reports it: channel order 1, pen kind 4.
+        block()->pen.param1 = 1;
+        block()->pen.param2 = 4;
+        m_Worker.reset(new CPrintJobWorker());
+        m_Peer.clearRecords();
+    }
+    void TearDown() override
+    {
+        m_Worker.reset();
+        resetCounters();
+        PageTest::TearDown();
+    }
+    static void resetCounters()
+    {
+        g_iJobCurrentCnt = 0;
+        g_iJobStartCnt = 0;
+        g_iPausePrinting = 0;
+        g_iPausePrintingMotorFreeze = 0;
+    }
+
+    // A page job over a page of one colour, its buffer claimed.
+    CPrintJob *pageJob(int width, int height, QRgb colour, quint32 quality = 4, bool local = true)
+    {
+        _ImagePrintHeader_ h = header(quint32(width), quint32(height), quality);
+        h.PaperKinds = 1;
+        QImage img(width, height, QImage::Format_RGB888);
+        img.fill(colour);
+        std::vector<quint8> pixels(h.Size);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[size_t(y) * ImageRowBytes(quint32(width))], img.constScanLine(y),
+                        size_t(width) * 3);
+        block()->status.print_selected = 0;
+        CPrintJob *job = new CPrintJob(pixels.data(), h, local, false);
+        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        return job;
+    }
+
+    int recordCount(int code) const { return recordCodes().count(code); }
+
+    void startWorker() { m_Worker->start(); }
+    bool queueEmpty() const { return m_Worker->GetJobCnt() == 0; }
+
+    std::unique_ptr<CPrintJobWorker> m_Worker;
+};
+
+TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
+{
+    CPrintJob *job = pageJob(40, 1000, qRgb(30, 60, 90));
+    const int buf = job->m_pPageSettings->m_buf_num;
+    CPageSettings *page = job->m_pPageSettings;
+    ASSERT_GE(buf, 0);
+    EXPECT_EQ(page->m_swath_count, 18);
+    m_Worker->PutJob(job);
+    startWorker();
+
+    // One second in state 0: the job stays queued and the worker sleeps.
+    const double cpu0 = CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double cpu = CpuSeconds() - cpu0;
+    EXPECT_LT(cpu, 0.050);
+    EXPECT_EQ(m_Worker->GetJobCnt(), 1);
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 0);
+
+    block()->status.state = PRT_READY;
+    ASSERT_TRUE(pollUntil([&] { return (block()->status.image_cnt >> buf) & 1; }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    EXPECT_EQ(block()->status.state, PRT_PRINTING);
+    // 1000 rows, overlap 114: 17 swaths, all published; one request.
+    EXPECT_EQ(block()->status.swath_ready[buf], 17u);
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
+    EXPECT_TRUE(m_Log.contains("JOBTYPE_PRINTIMAGE 0"));
+    EXPECT_TRUE(m_Log.contains("End OLD Image Converted!"));
+    const quint32 drops = block()->buf_info[buf].drop_count[0] + block()->buf_info[buf].drop_count[1]
+        + block()->buf_info[buf].drop_count[2];
+    EXPECT_GT(drops, 0u);
+    const quint8 *area = printArea() + (block()->buf_info[buf].buf - block()->cma_addr - PI_PRINT_AREA_OFFSET);
+    bool written = false;
+    for (int i = 0; i < page->m_swath_bytes && !written; ++i)
+        written = area[i] != 0;
+    EXPECT_TRUE(written);
+}
+
+TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrinted)
+{
+    struct Case {
+        quint8 state;
+        quint32 printed;
+        int start, current;
+        bool reset;
+    } cases[] = {
+        {PRT_READY, 10, 5, 5, true},
+        {PRT_READY, 9, 5, 5, false},    // a copy still missing
+        {PRT_READY, 0, 0, 0, true},
+        {PRT_PRINTING, 10, 5, 5, false},
+    };
+    startWorker();
+    for (const Case &c : cases) {
+        block()->status.state = c.state;
+        block()->status.printed_pages = c.printed;
+        g_iJobStartCnt = c.start;
+        g_iJobCurrentCnt = c.current;
+        m_Peer.clearRecords();
+        m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+        // Jobs run one after the other: once the end record is out, the
+        // start of document is wholly done.
+        m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+        ASSERT_TRUE(pollUntil([&] { return recordCount(PWMCMD_ENDDOC) == 1; }, 60000));
+        EXPECT_EQ(recordCodes(), (QList<int>{PWMCMD_STARTDOC, PWMCMD_ENDDOC}));
+        EXPECT_EQ(g_iJobCurrentCnt == 0 && g_iJobStartCnt == int(c.printed), c.reset)
+            << int(c.state) << " " << c.printed << " " << c.start << " " << c.current;
+        if (!c.reset) {
+            EXPECT_EQ(g_iJobCurrentCnt, c.current);
+            EXPECT_EQ(g_iJobStartCnt, c.start);
+        }
+    }
+}
+
+TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
+{
+    QDir root(m_Root.dir());
+    const QStringList before = root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const settings_app config = g_AppConfig;
+    _Interface_Settings_ ifs;
+    std::memset(&ifs, 0x31, sizeof(ifs));
+    _Interface_WiFi_Extra_Settings_ wifi;
+    std::memset(&wifi, 0x41, sizeof(wifi));
+
+    block()->status.state = PRT_READY;
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_PRINTIMAGE));     // sub-command 39 with 0: no page
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_DOWNLOAD));
+    m_Worker->PutJob(new CPrintJob(&ifs, &wifi));
+    m_Worker->PutJob(new CPrintJob(7));
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return m_Log.contains("End SETWIFICONFIG"); }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    EXPECT_TRUE(m_Log.contains("page job without page settings or print buffer: deleted"));
+    EXPECT_TRUE(m_Log.contains("JOBTYPE_DOWNLOAD without a second image pipeline: deleted"));
+    EXPECT_TRUE(m_Log.contains("Start SETWIFICONFIG"));
+    // Nothing reached the driver or the settings.
+    EXPECT_TRUE(m_Peer.writes().isEmpty());
+    EXPECT_EQ(block()->status.state, PRT_READY);
+    EXPECT_EQ(root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(g_AppConfig.m_strWifiSsid, config.m_strWifiSsid);
+    EXPECT_EQ(g_AppConfig.m_strClientIp, config.m_strClientIp);
+    EXPECT_EQ(g_AppConfig.m_iIccMode, config.m_iIccMode);
+}
+
+TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
+{
+    block()->status.state = PRT_READY;
+    g_iPausePrinting = 1;
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+    startWorker();
+    // The paused job waits; nothing else the worker does is an event to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_Worker->GetJobCnt(), 1);
+    g_iPausePrinting = 0;
+    ASSERT_TRUE(pollUntil([&] { return recordCount(PWMCMD_ENDDOC) == 1; }, 60000));
+
+    g_bStopPrint = 1;
+    ASSERT_TRUE(pollUntil([&] { return g_bStopPrint == 0; }, 60000));
+    EXPECT_TRUE(m_Log.contains("STOPPRINT INIT1"));
+}
+
+// Drop units the page put on each ink (channel order 1: buf_info cyan 24,
+// magenta 28, yellow 32).
+struct Inks {
+    quint32 cyan, magenta, yellow;
+};
+
+class ColourPageTest : public JobWorkerTest
+{
+protected:
+    void SetUp() override
+    {
+        JobWorkerTest::SetUp();
+        InstallIccProfiles(m_Root);
+        g_AppConfig.m_iInputDpi = 1;        // 600 dpi
+        g_AppConfig.m_iLocalLutEn = 1;
+        block()->qa.lcms_mode = 3;
+        block()->status.state = PRT_READY;
+        startWorker();
+    }
+
+    Inks print(QRgb colour)
+    {
+        CPrintJob *job = pageJob(24, 24, colour, 2);     // normal quality
+        const int buf = job->m_pPageSettings->m_buf_num;
+        const buf_info &b = block()->buf_info[buf];
+        const Inks before = {b.drop_count[0], b.drop_count[1], b.drop_count[2]};
+        block()->status.image_cnt = 0;
+        m_Worker->PutJob(job);
+        EXPECT_TRUE(pollUntil([&] { return (block()->status.image_cnt >> buf) & 1; }, 60000));
+        EXPECT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+        return {b.drop_count[0] - before.cyan, b.drop_count[1] - before.magenta,
+                b.drop_count[2] - before.yellow};
+    }
+};
+
+TEST_F(ColourPageTest, OurProfilesAt600DpiNormal)
+{
+    const Inks white = print(qRgb(255, 255, 255));
+    EXPECT_EQ(white.cyan + white.magenta + white.yellow, 0u);
+
+    const Inks black = print(qRgb(0, 0, 0));
+    EXPECT_GT(black.cyan, 0u);
+    EXPECT_EQ(black.cyan, black.magenta);
+    EXPECT_EQ(black.cyan, black.yellow);
+
+    for (int grey = 20; grey < 250; grey += 40) {
+        const Inks g = print(qRgb(grey, grey, grey));
+        const double mean = (g.cyan + g.magenta + g.yellow) / 3.0;
+        for (quint32 ink : {g.cyan, g.magenta, g.yellow})
+            EXPECT_LE(std::abs(double(ink) - mean), 0.03 * mean) << "grey " << grey;
+        EXPECT_LE(g.cyan, black.cyan) << "grey " << grey;
+    }
+
+    const Inks red = print(qRgb(255, 0, 0));
+    EXPECT_GT(red.magenta, 3 * red.cyan);
+    EXPECT_GT(red.yellow, 3 * red.cyan);
+    const Inks green = print(qRgb(0, 255, 0));
+    EXPECT_GT(green.cyan, 3 * green.magenta);
+    EXPECT_GT(green.yellow, 3 * green.magenta);
+    const Inks blue = print(qRgb(0, 0, 255));
+    EXPECT_GT(blue.cyan, 3 * blue.yellow);
+    EXPECT_GT(blue.magenta, 3 * blue.yellow);
+}
+
+TEST_F(ColourPageTest, UnconvertedPagesKeepTheirBytes)
+{
+    // lcms_mode 0: red prints as the routing takes its bytes: image byte 0
+    // (255) lands on yellow and gets nothing, bytes 1 and 2 (0) on cyan and
+    // magenta.
+    block()->qa.lcms_mode = 0;
+    const Inks red = print(qRgb(255, 0, 0));
+    EXPECT_EQ(red.yellow, 0u);
+    EXPECT_GT(red.cyan, 0u);
+    EXPECT_EQ(red.cyan, red.magenta);
+}
+
+}  // namespace
