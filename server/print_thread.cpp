@@ -60,9 +60,20 @@ SwathPlan PlanSwaths(int height, int dpiMode, int overlap)
     return plan;
 }
 
-PrintThread::PrintThread(QObject *parent)
-    : QThread(parent), m_pIoWorker(&g_PwmIoWorker), m_seedSource(timeSeed)
+PrintThread::PrintThread()
+    : m_pIoWorker(&g_PwmIoWorker), m_seedSource(timeSeed)
 {
+}
+
+void PrintThread::start()
+{
+    if (m_Thread.joinable())
+        return;
+    m_running.store(true, std::memory_order_release);
+    m_Thread = std::thread([this] {
+        run();
+        m_running.store(false, std::memory_order_release);
+    });
 }
 
 PrintThread::~PrintThread()
@@ -73,7 +84,8 @@ PrintThread::~PrintThread()
     }
     m_Wake.notify_all();
     qDebug("PrintThread quit\n");
-    wait();
+    if (m_Thread.joinable())
+        m_Thread.join();
 }
 
 void PrintThread::BeginPage()
@@ -98,7 +110,7 @@ void PrintThread::EndDiffusion()
 void PrintThread::WaitPermit(int row, int swathHeight)
 {
     while (!m_quit && row / swathHeight >= m_permit.load(std::memory_order_acquire))
-        QThread::msleep(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void PrintThread::WaitPageDone()
@@ -152,7 +164,7 @@ bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
         if (m_permit_flag.load(std::memory_order_acquire))
             RaisePermit(lastIndex);
         else
-            QThread::msleep(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -20,12 +20,12 @@
 #define TAVOLIN_PRINT_THREAD_H
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "printer_info.h"
 
@@ -49,14 +49,22 @@ struct SwathPlan {
 // a page of one swath keeps its H rows.
 SwathPlan PlanSwaths(int height, int dpiMode, int overlap);
 
-class PrintThread : public QThread
+// The thread is a std::thread rather than a QThread: QThread ends with
+// bookkeeping inside Qt that the thread sanitizer cannot see, so a QThread
+// deleted right after its loop ended shows as a race in every checked run.
+class PrintThread
 {
-    Q_OBJECT
-
 public:
-    explicit PrintThread(QObject *parent = nullptr);
+    PrintThread();
     // Sets the quit flag and waits for the loop to end.
-    ~PrintThread() override;
+    ~PrintThread();
+
+    PrintThread(const PrintThread &) = delete;
+    PrintThread &operator=(const PrintThread &) = delete;
+
+    // Starts the loop (once), with the creator's priority.
+    void start();
+    bool isRunning() const { return m_running.load(std::memory_order_acquire); }
 
     // The converter's side of the hand-over.
     void BeginPage();
@@ -107,10 +115,8 @@ public:
     // milliseconds unless a test sets its own.
     std::function<uint()> m_seedSource;
 
-protected:
-    void run() override;
-
 private:
+    void run();
     void ProcessPage();
     bool WaitRows(int lastRow, bool wholePage, int lastIndex);
     void RaisePermit(int lastIndex);
@@ -119,6 +125,8 @@ private:
     void SaveConvertedImage();
 
     std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_running{false};
+    std::thread m_Thread;
     std::mutex m_WakeMutex;
     std::condition_variable m_Wake;
     SwathPlan m_plan;
