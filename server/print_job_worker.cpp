@@ -6,7 +6,6 @@
 #include "shared_printer_info.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 CPrintJobWorker *g_PrintJobMgr = nullptr;
 
@@ -125,14 +124,14 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
         g_iJobCurrentCnt += copies;
         qDebug("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
     }
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     m_JobList.append(job);
     return 0;
 }
 
 CPrintJob *CPrintJobWorker::GetJob()
 {
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     return m_JobList.isEmpty() ? nullptr : m_JobList.takeFirst();
 }
 
@@ -140,7 +139,7 @@ void CPrintJobWorker::ClearJob()
 {
     int count;
     {
-        QMutexLocker lock(&m_JobMutex);
+        std::lock_guard<std::mutex> lock(m_JobMutex);
         count = m_JobList.size();
         qDeleteAll(m_JobList);
         m_JobList.clear();
@@ -150,12 +149,12 @@ void CPrintJobWorker::ClearJob()
 
 bool CPrintJobWorker::IsFullJob()
 {
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     return m_JobList.size() > JOB_QUEUE_FULL;
 }
 
 int CPrintJobWorker::GetJobCnt()
 {
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     return m_JobList.size();
 }

@@ -15,10 +15,10 @@
 #define TAVOLIN_PRINT_JOB_WORKER_H
 
 #include <QList>
-#include <QMutex>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 #include "image_print_thread.h"
 #include "print_job.h"
@@ -63,7 +63,9 @@ private:
     void StartDocument();
 
     QList<CPrintJob *> m_JobList;   // oldest first
-    QMutex m_JobMutex;              // guards m_JobList
+    // Guards m_JobList. A pthread mutex, which the thread sanitizer
+    // understands (QMutex it does not).
+    std::mutex m_JobMutex;
     CImagePrintThread m_ImagePrint; // the page pipeline; starts its print data thread
     std::atomic<bool> m_bQuit{false};
 };

@@ -10,7 +10,8 @@
 #include "print_job_worker.h"
 #include "print_thread.h"
 
-#include <sys/resource.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <QDir>
 
@@ -20,11 +21,17 @@
 
 namespace {
 
-double CpuSeconds()
+// The worker and the print data thread use the shared block with atomic
+// loads and stores, as the driver does: so does the test.
+// (Macros: the block is packed, so its fields bind to no reference.)
+#define BLOCK_LOAD(field) __atomic_load_n(&(field), __ATOMIC_ACQUIRE)
+#define BLOCK_STORE(field, value) __atomic_store_n(&(field), decltype(field)(value), __ATOMIC_RELEASE)
+
+double CpuSeconds(clockid_t clock)
 {
-    rusage u;
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    timespec t;
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 class JobWorkerTest : public PageTest
@@ -34,7 +41,7 @@ protected:
     {
         PageTest::SetUp();
         resetCounters();
-        block()->status.state = PRT_NOT_READY;
+        BLOCK_STORE(block()->status.state, PRT_NOT_READY);
         // The pen as the driver reports it: channel order 1, pen kind 4.
         block()->pen.param1 = 1;
         block()->pen.param2 = 4;
@@ -66,7 +73,7 @@ protected:
         for (int y = 0; y < height; ++y)
             std::memcpy(&pixels[size_t(y) * ImageRowBytes(quint32(width))], img.constScanLine(y),
                         size_t(width) * 3);
-        block()->status.print_selected = 0;
+        BLOCK_STORE(block()->status.print_selected, 0);
         CPrintJob *job = new CPrintJob(pixels.data(), h, local, false);
         EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
         return job;
@@ -75,6 +82,9 @@ protected:
     int recordCount(int code) const { return recordCodes().count(code); }
 
     void startWorker() { m_Worker->start(); }
+    // Ends the worker's and its print data thread's loops: the log is read
+    // only after that, while nothing else writes to it.
+    void stopWorker() { m_Worker.reset(); }
     bool queueEmpty() const { return m_Worker->GetJobCnt() == 0; }
 
     std::unique_ptr<CPrintJobWorker> m_Worker;
@@ -84,35 +94,45 @@ TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
 {
     CPrintJob *job = pageJob(40, 1000, qRgb(30, 60, 90));
     const int buf = job->m_pPageSettings->m_buf_num;
-    CPageSettings *page = job->m_pPageSettings;
     ASSERT_GE(buf, 0);
-    EXPECT_EQ(page->m_swath_count, 18);
+    EXPECT_EQ(job->m_pPageSettings->m_swath_count, 18);
+    // The worker deletes the job: what the test checks later is taken now.
+    const quint8 *area = job->m_pPageSettings->m_prt_buf;
+    const int swathBytes = job->m_pPageSettings->m_swath_bytes;
     m_Worker->PutJob(job);
+    // The worker thread's own CPU clock, taken on that thread as it starts.
+    std::atomic<bool> haveClock{false};
+    clockid_t workerClock;
+    QObject::connect(m_Worker.get(), &QThread::started, m_Worker.get(), [&] {
+        pthread_getcpuclockid(pthread_self(), &workerClock);
+        haveClock = true;
+    }, Qt::DirectConnection);
     startWorker();
+    ASSERT_TRUE(pollUntil([&] { return haveClock.load(); }, 60000));
 
     // One second in state 0: the job stays queued and the worker sleeps.
-    const double cpu0 = CpuSeconds();
+    const double cpu0 = CpuSeconds(workerClock);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double cpu = CpuSeconds() - cpu0;
+    const double cpu = CpuSeconds(workerClock) - cpu0;
     EXPECT_LT(cpu, 0.050);
     EXPECT_EQ(m_Worker->GetJobCnt(), 1);
     EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 0);
 
-    block()->status.state = PRT_READY;
-    ASSERT_TRUE(pollUntil([&] { return (block()->status.image_cnt >> buf) & 1; }, 60000));
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
     ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
-    EXPECT_EQ(block()->status.state, PRT_PRINTING);
+    EXPECT_EQ(BLOCK_LOAD(block()->status.state), PRT_PRINTING);
     // 1000 rows, overlap 114: 17 swaths, all published; one request.
-    EXPECT_EQ(block()->status.swath_ready[buf], 17u);
+    EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 17u);
     EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
+    stopWorker();
     EXPECT_TRUE(m_Log.contains("JOBTYPE_PRINTIMAGE 0"));
     EXPECT_TRUE(m_Log.contains("End OLD Image Converted!"));
-    const quint32 drops = block()->buf_info[buf].drop_count[0] + block()->buf_info[buf].drop_count[1]
-        + block()->buf_info[buf].drop_count[2];
+    const buf_info &b = block()->buf_info[buf];
+    const quint32 drops = BLOCK_LOAD(b.drop_count[0]) + BLOCK_LOAD(b.drop_count[1]) + BLOCK_LOAD(b.drop_count[2]);
     EXPECT_GT(drops, 0u);
-    const quint8 *area = printArea() + (block()->buf_info[buf].buf - block()->cma_addr - PI_PRINT_AREA_OFFSET);
     bool written = false;
-    for (int i = 0; i < page->m_swath_bytes && !written; ++i)
+    for (int i = 0; i < swathBytes && !written; ++i)
         written = area[i] != 0;
     EXPECT_TRUE(written);
 }
@@ -132,8 +152,8 @@ TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrin
     };
     startWorker();
     for (const Case &c : cases) {
-        block()->status.state = c.state;
-        block()->status.printed_pages = c.printed;
+        BLOCK_STORE(block()->status.state, c.state);
+        BLOCK_STORE(block()->status.printed_pages, c.printed);
         g_iJobStartCnt = c.start;
         g_iJobCurrentCnt = c.current;
         m_Peer.clearRecords();
@@ -162,20 +182,20 @@ TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
     _Interface_WiFi_Extra_Settings_ wifi;
     std::memset(&wifi, 0x41, sizeof(wifi));
 
-    block()->status.state = PRT_READY;
+    BLOCK_STORE(block()->status.state, PRT_READY);
     m_Worker->PutJob(new CPrintJob(JOBTYPE_PRINTIMAGE));     // sub-command 39 with 0: no page
     m_Worker->PutJob(new CPrintJob(JOBTYPE_DOWNLOAD));
     m_Worker->PutJob(new CPrintJob(&ifs, &wifi));
     m_Worker->PutJob(new CPrintJob(7));
     startWorker();
-    ASSERT_TRUE(pollUntil([&] { return m_Log.contains("End SETWIFICONFIG"); }, 60000));
     ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    stopWorker();   // after the job in hand, the last one
     EXPECT_TRUE(m_Log.contains("page job without page settings or print buffer: deleted"));
     EXPECT_TRUE(m_Log.contains("JOBTYPE_DOWNLOAD without a second image pipeline: deleted"));
     EXPECT_TRUE(m_Log.contains("Start SETWIFICONFIG"));
     // Nothing reached the driver or the settings.
     EXPECT_TRUE(m_Peer.writes().isEmpty());
-    EXPECT_EQ(block()->status.state, PRT_READY);
+    EXPECT_EQ(BLOCK_LOAD(block()->status.state), PRT_READY);
     EXPECT_EQ(root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     EXPECT_EQ(g_AppConfig.m_strWifiSsid, config.m_strWifiSsid);
     EXPECT_EQ(g_AppConfig.m_strClientIp, config.m_strClientIp);
@@ -184,7 +204,7 @@ TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
 
 TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
 {
-    block()->status.state = PRT_READY;
+    BLOCK_STORE(block()->status.state, PRT_READY);
     g_iPausePrinting = 1;
     m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
     startWorker();
@@ -196,6 +216,7 @@ TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
 
     g_bStopPrint = 1;
     ASSERT_TRUE(pollUntil([&] { return g_bStopPrint == 0; }, 60000));
+    stopWorker();
     EXPECT_TRUE(m_Log.contains("STOPPRINT INIT1"));
 }
 
@@ -215,7 +236,7 @@ protected:
         g_AppConfig.m_iInputDpi = 1;        // 600 dpi
         g_AppConfig.m_iLocalLutEn = 1;
         block()->qa.lcms_mode = 3;
-        block()->status.state = PRT_READY;
+        BLOCK_STORE(block()->status.state, PRT_READY);
         startWorker();
     }
 
@@ -224,13 +245,13 @@ protected:
         CPrintJob *job = pageJob(24, 24, colour, 2);     // normal quality
         const int buf = job->m_pPageSettings->m_buf_num;
         const buf_info &b = block()->buf_info[buf];
-        const Inks before = {b.drop_count[0], b.drop_count[1], b.drop_count[2]};
-        block()->status.image_cnt = 0;
+        const Inks before = {BLOCK_LOAD(b.drop_count[0]), BLOCK_LOAD(b.drop_count[1]), BLOCK_LOAD(b.drop_count[2])};
+        BLOCK_STORE(block()->status.image_cnt, 0);
         m_Worker->PutJob(job);
-        EXPECT_TRUE(pollUntil([&] { return (block()->status.image_cnt >> buf) & 1; }, 60000));
+        EXPECT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
         EXPECT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
-        return {b.drop_count[0] - before.cyan, b.drop_count[1] - before.magenta,
-                b.drop_count[2] - before.yellow};
+        return {BLOCK_LOAD(b.drop_count[0]) - before.cyan, BLOCK_LOAD(b.drop_count[1]) - before.magenta,
+                BLOCK_LOAD(b.drop_count[2]) - before.yellow};
     }
 };
 

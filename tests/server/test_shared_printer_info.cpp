@@ -143,8 +143,8 @@ TEST_F(BufferClaims, StopClearedAgainBeforeTheClaimLooksStillEndsTheWait)
     EXPECT_TRUE(m_Log.contains("StopPrint Flag is TRUE!!"));
 
     // A stop that was over before the claim began does not end a later wait.
-    std::thread driver = driverClearsOnceWaitedFor(1);
     m_Log.clear();
+    std::thread driver = driverClearsOnceWaitedFor(1);
     EXPECT_NE(m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171), nullptr);
     driver.join();
     EXPECT_EQ(index, 1);
