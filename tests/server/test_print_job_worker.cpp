@@ -137,6 +137,58 @@ TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
     EXPECT_TRUE(written);
 }
 
+TEST_F(JobWorkerTest, EveryPassAndPageShapeEndsWithItsSwathsPublished)
+{
+    // The floating-point pass is paced by the print data thread's permit;
+    // the per-pixel pass is not. Multi-swath pages, pages of one swath and
+    // 600 dpi pages all end, with every swath published and one request.
+    // Quality 4 overlaps 114 rows; the others take the QA overlap, 31 here
+    // (62 at 600 dpi).
+    struct Case {
+        int floatPass, dpi, height;
+        quint32 quality;
+        quint32 swaths;
+    } cases[] = {
+        {1, 0, 1000, 4, 17}, {0, 0, 1000, 4, 17}, {1, 0, 1000, 2, 7},  {1, 1, 1000, 2, 4},
+        {1, 0, 50, 4, 1},    {0, 0, 50, 4, 1},    {1, 1, 1500, 1, 6},  {0, 0, 140, 1, 1},
+    };
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    startWorker();
+    for (const Case &c : cases) {
+        block()->qa.qa[QA_FLOAT_DIFFUSION] = quint8(c.floatPass);
+        g_AppConfig.m_iInputDpi = c.dpi;
+        m_Peer.clearRecords();
+        CPrintJob *job = pageJob(64, c.height, qRgb(20, 120, 220), c.quality);
+        const int buf = job->m_pPageSettings->m_buf_num;
+        BLOCK_STORE(block()->status.image_cnt, 0);
+        m_Worker->PutJob(job);
+        ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000))
+            << c.floatPass << " " << c.dpi << " " << c.height;
+        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), c.swaths)
+            << c.floatPass << " " << c.dpi << " " << c.height;
+        EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1) << c.floatPass << " " << c.dpi << " " << c.height;
+    }
+}
+
+TEST_F(JobWorkerTest, ConversionPauseHoldsThePageUntilReleased)
+{
+    BLOCK_STORE(block()->status.hold_bits, 0x01);
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    CPrintJob *job = pageJob(16, 300, qRgb(0, 0, 0));
+    const int buf = job->m_pPageSettings->m_buf_num;
+    m_Worker->PutJob(job);
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    // Taken, but held before its layout: nothing the worker does next is an
+    // event to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 0);
+    EXPECT_EQ((BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1, 0);
+    BLOCK_STORE(block()->status.hold_bits, 0x00);
+    ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
+}
+
 TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrinted)
 {
     struct Case {
