@@ -11,6 +11,8 @@
 
 #include <QtEndian>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -194,6 +196,26 @@ TEST_F(PrintThreadTest, SwathsArePublishedInTurnAndTheRequestLeavesAfterTheFirst
     EXPECT_EQ(word(requests[0], 13), 88u);    // rows of the last swath
     EXPECT_EQ(p->m_swath_count, 17);
     EXPECT_EQ(p->m_LastRemain, 88);
+}
+
+TEST_F(PrintThreadTest, ThePermitLetsTheDiffusionRunOnceThePageHasStarted)
+{
+    CPageSettings *p = page(header(10, 1000, 4));
+    prepare(p);
+    m_Thread.BeginPage();
+    // The diffusion wants row 600 (swath 3) while the permit is 1: it waits
+    // until the print data thread, waiting for its first rows, raises it.
+    std::atomic<bool> passed{false};
+    std::thread diffusion([&] {
+        m_Thread.WaitPermit(600, 171);
+        passed = true;
+    });
+    EXPECT_TRUE(pollUntil([&] { return passed.load(); }));
+    m_Thread.m_permit = PRINT_PERMIT_FREE;     // a failed wait must not hang the test
+    diffusion.join();
+    EXPECT_EQ(m_Thread.m_permit_flag.load(), 0);
+    m_Thread.EndDiffusion();
+    m_Thread.WaitPageDone();
 }
 
 TEST_F(PrintThreadTest, SwathCountAndLastRowsOfThePrintRequest)
