@@ -10,6 +10,7 @@
 CImagePrintThread::CImagePrintThread()
 {
     std::memset(m_gamma, 0, sizeof(m_gamma));
+    m_jitter = [this] { return quint32(m_JitterEngine()); };
     m_pConvBuf = static_cast<quint8 *>(std::malloc(IMAGE_WORK_BUFFER_BYTES));
     m_pDropBuf = static_cast<quint8 *>(std::malloc(IMAGE_WORK_BUFFER_BYTES));
     if (m_pConvBuf && m_pDropBuf) {

@@ -10,9 +10,14 @@
 #define TAVOLIN_IMAGE_PRINT_THREAD_H
 
 #include <QImage>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
+#include <functional>
+#include <random>
+
+#include "halftone.h"
 
 class CPageSettings;
 class PrintThread;
@@ -37,6 +42,28 @@ public:
 
     PrintThread *Printer() const { return m_pPrintThread; }
 
+    // The page pipeline on the job worker thread: converts the page's
+    // colours, lays it out swath by swath, halftones it while the print data
+    // thread writes the swaths, and returns when the page is written and
+    // marked converted. A page without a print buffer is not touched.
+    void StartConvert(CPageSettings *page);
+    // ICC conversion of the working image in place (QA lcms_mode 3 or 4).
+    bool ConvertWidthCLUT();
+    // The output profile of the page, standard editions.
+    QString GetICCProfileFilePath();
+    // QA limits, seamless move, gamma tables and nozzle table of the page.
+    void update_value();
+    void makeGamma();
+    void do_conv_img();
+    // Lays the working image out swath by swath into the converted image
+    // buffer and hands the page to the print data thread; false when the
+    // work buffers cannot hold it.
+    bool extend_image();
+
+    // The draft jitter's random source: this object's own generator, seeded
+    // once; tests put their own.
+    JitterSource m_jitter;
+
     // Members, in this order.
     quint8 m_direction_mode = 0;
     quint8 m_dpi_mode = 0;
@@ -57,6 +84,12 @@ public:
     quint8 m_gamma[IMAGE_GAMMA_TABLES][256];
     float m_gamma_value = 1.0f;
     float m_balance_weight = 1.1f;
+
+private:
+    void HalftonePage();
+    void ReleaseUnwrittenBuffer();
+
+    std::minstd_rand m_JitterEngine{std::random_device{}()};
 };
 
 #endif  // TAVOLIN_IMAGE_PRINT_THREAD_H

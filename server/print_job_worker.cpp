@@ -1,20 +1,120 @@
 #include "print_job_worker.h"
 
+#include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
+#include "page_settings.h"
+#include "shared_printer_info.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 CPrintJobWorker *g_PrintJobMgr = nullptr;
 
+namespace {
+
+const char kFn[] = "run";
+const unsigned long kIdleMs = 100;      // empty queue, pause
+const unsigned long kNotReadyMs = 10;   // a job waits for the printer to be ready
+const unsigned long kAfterJobMs = 10;
+const quint8 kStateNoCountReset = 15;   // like printing: a start of document resets nothing
+
+struct printer_info *Block() { return g_SharedPrinterInfo->m_pPrinter; }
+
+quint8 State() { return __atomic_load_n(&Block()->status.state, __ATOMIC_ACQUIRE); }
+
+}  // namespace
+
 CPrintJobWorker::CPrintJobWorker(QObject *parent)
-    : QThread(parent)
+    : QThread(parent), m_pIoWorker(&g_PwmIoWorker)
 {
 }
 
 CPrintJobWorker::~CPrintJobWorker()
 {
+    m_bQuit = true;
+    wait();
     qDeleteAll(m_JobList);
+}
+
+void CPrintJobWorker::run()
+{
+    while (!m_bQuit) {
+        if (GetJobCnt() == 0) {
+            if (g_bStopPrint) {
+                qDebug("[RIR][INFO]%s: STOPPRINT INIT1", kFn);
+                g_bStopPrint = 0;
+            }
+            QThread::msleep(kIdleMs);
+            continue;
+        }
+        if (g_iPausePrinting || g_iPausePrintingMotorFreeze) {
+            QThread::msleep(kIdleMs);
+            continue;
+        }
+        const quint8 state = State();
+        if (state != PRT_READY && state != PRT_PRINTING) {
+            // The job stays queued until the printer can print; checking
+            // without a pause would keep a core busy all that time.
+            QThread::msleep(kNotReadyMs);
+            continue;
+        }
+        CPrintJob *job = GetJob();
+        if (job == nullptr)
+            continue;
+        RunJob(job);
+        delete job;
+        QThread::msleep(kAfterJobMs);
+    }
+}
+
+void CPrintJobWorker::RunJob(CPrintJob *job)
+{
+    switch (job->m_iJobType) {
+    case JOBTYPE_PRINTIMAGE: {
+        qDebug("[RIR][INFO]%s: JOBTYPE_PRINTIMAGE %d ", kFn, 0);
+        CPageSettings *page = job->m_pPageSettings;
+        if (page == nullptr || page->m_prt_buf == nullptr) {
+            qDebug("[RIR][ERROR]%s: page job without page settings or print buffer: deleted", kFn);
+            break;
+        }
+        quint8 ready = PRT_READY;
+        __atomic_compare_exchange_n(&Block()->status.state, &ready, quint8(PRT_PRINTING), false,
+                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+        m_ImagePrint.StartConvert(page);
+        if (g_bStopPrint) {
+            qDebug("[RIR][INFO]%s: STOPPRINT INIT2", kFn);
+            g_bStopPrint = 0;
+        }
+        break;
+    }
+    case JOBTYPE_STARTDOC:
+        StartDocument();
+        break;
+    case JOBTYPE_ENDDOC:
+        m_pIoWorker->encpwm_DoEndDoc();
+        break;
+    case JOBTYPE_DOWNLOAD:
+        // Nothing queues these yet: the second image pipeline does not exist.
+        qDebug("[RIR][ERROR]%s: JOBTYPE_DOWNLOAD without a second image pipeline: deleted", kFn);
+        break;
+    case JOBTYPE_SETWIFICONFIG:
+        qDebug("[RIR][INFO]%s: Start SETWIFICONFIG", kFn);
+        qDebug("[RIR][INFO]%s: End SETWIFICONFIG", kFn);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPrintJobWorker::StartDocument()
+{
+    m_pIoWorker->encpwm_DoStartDoc();
+    const qint32 printed = qint32(__atomic_load_n(&Block()->status.printed_pages, __ATOMIC_ACQUIRE));
+    const quint8 state = State();
+    if (printed - g_iJobStartCnt == g_iJobCurrentCnt && state != PRT_PRINTING && state != kStateNoCountReset) {
+        qDebug("[RIR][INFO]%s: Print Job Count Reset : Start New Job Print", kFn);
+        g_iJobCurrentCnt = 0;
+        g_iJobStartCnt = printed;
+    }
 }
 
 int CPrintJobWorker::PutJob(CPrintJob *job)
@@ -24,14 +124,14 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
         g_iJobCurrentCnt += copies;
         qDebug("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
     }
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     m_JobList.append(job);
     return 0;
 }
 
 CPrintJob *CPrintJobWorker::GetJob()
 {
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     return m_JobList.isEmpty() ? nullptr : m_JobList.takeFirst();
 }
 
@@ -39,7 +139,7 @@ void CPrintJobWorker::ClearJob()
 {
     int count;
     {
-        QMutexLocker lock(&m_JobMutex);
+        std::lock_guard<std::mutex> lock(m_JobMutex);
         count = m_JobList.size();
         qDeleteAll(m_JobList);
         m_JobList.clear();
@@ -49,12 +149,12 @@ void CPrintJobWorker::ClearJob()
 
 bool CPrintJobWorker::IsFullJob()
 {
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     return m_JobList.size() > JOB_QUEUE_FULL;
 }
 
 int CPrintJobWorker::GetJobCnt()
 {
-    QMutexLocker lock(&m_JobMutex);
+    std::lock_guard<std::mutex> lock(m_JobMutex);
     return m_JobList.size();
 }

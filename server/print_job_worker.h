@@ -6,14 +6,24 @@
 // state guarded by the mutex. The queue is also the print server's flow
 // control: the short status reply refuses pages while more than
 // JOB_QUEUE_FULL jobs wait.
+//
+// run() takes the jobs while no pause is set and the printer is ready or
+// printing: start and end of a document go to the driver as records, a page
+// goes through the page pipeline of the embedded CImagePrintThread, which
+// returns when the page's print data are written.
 #ifndef TAVOLIN_PRINT_JOB_WORKER_H
 #define TAVOLIN_PRINT_JOB_WORKER_H
 
 #include <QList>
-#include <QMutex>
 #include <QThread>
 
+#include <atomic>
+#include <mutex>
+
+#include "image_print_thread.h"
 #include "print_job.h"
+
+class CEncPwmIOWorker;
 
 // The queue counts as full with more than this many jobs.
 #define JOB_QUEUE_FULL          3
@@ -24,6 +34,7 @@ class CPrintJobWorker : public QThread
 
 public:
     explicit CPrintJobWorker(QObject *parent = nullptr);
+    // Ends run() (after the job in hand) and deletes the queued jobs.
     ~CPrintJobWorker() override;
 
     // Appends a job (page jobs add their copies to g_iJobCurrentCnt first);
@@ -38,9 +49,25 @@ public:
     // Number of queued jobs.
     int GetJobCnt();
 
+    CImagePrintThread &ImagePrint() { return m_ImagePrint; }
+
+    // Where the document records go: the program's device client unless a
+    // test gives its own.
+    CEncPwmIOWorker *m_pIoWorker;
+
+protected:
+    void run() override;
+
 private:
+    void RunJob(CPrintJob *job);
+    void StartDocument();
+
     QList<CPrintJob *> m_JobList;   // oldest first
-    QMutex m_JobMutex;              // guards m_JobList
+    // Guards m_JobList. A pthread mutex, which the thread sanitizer
+    // understands (QMutex it does not).
+    std::mutex m_JobMutex;
+    CImagePrintThread m_ImagePrint; // the page pipeline; starts its print data thread
+    std::atomic<bool> m_bQuit{false};
 };
 
 extern CPrintJobWorker *g_PrintJobMgr;

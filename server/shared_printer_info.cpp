@@ -59,12 +59,14 @@ quint8 CSharedPrinterInfo::BusyMask() const
 }
 
 // Sleeps in 100 ms steps while any buffer of mask is busy; false when a stop
-// request ended the wait.
+// request ended the wait. A stop that came while waiting ends it even when
+// the worker has cleared the flag again in between.
 bool CSharedPrinterInfo::WaitWhileBusy(quint8 mask, int index)
 {
+    const quint32 stops = g_bStopPrint.Count();
     for (int sleeps = 0; BusyMask() & mask; ++sleeps) {
         QThread::msleep(kClaimStepMs);
-        if (g_bStopPrint) {
+        if (g_bStopPrint.StoppedSince(stops)) {
             qDebug("[RIR][ERROR]%s:  StopPrint Flag is TRUE!!", __FUNCTION__);
             return false;
         }

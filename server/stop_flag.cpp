@@ -1,3 +1,3 @@
 #include "stop_flag.h"
 
-std::atomic<uint8_t> g_bStopPrint{0};
+CStopFlag g_bStopPrint;

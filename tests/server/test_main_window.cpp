@@ -6,6 +6,7 @@
 
 #include "job_parser.h"
 #include "job_parser_globals.h"
+#include "print_job_worker.h"
 #include "printer_status.h"
 #include "process_runner.h"
 #include "tcp_test_support.h"
@@ -50,6 +51,10 @@ protected:
     void TearDown() override
     {
         m_pWindow.reset();
+        // The start-up started the job worker, which reads the shared block
+        // the next test replaces: it ends with this test.
+        delete g_PrintJobMgr;
+        g_PrintJobMgr = nullptr;
         MainWindow::SetHoldFunction(nullptr);
         g_iPausePrinting = 0;
         g_iPausePrintingMotorFreeze = 0;

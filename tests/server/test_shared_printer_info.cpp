@@ -125,6 +125,31 @@ TEST_F(BufferClaims, StopRequestEndsTheWait)
     EXPECT_TRUE(m_Log.contains("StopPrint Flag is TRUE!!"));
 }
 
+TEST_F(BufferClaims, StopClearedAgainBeforeTheClaimLooksStillEndsTheWait)
+{
+    // The worker clears the flag as soon as its queue is empty, which can be
+    // within the claim's 100 ms step: the claim must still see the stop.
+    busy() = 0x02;
+    m_pInfo->m_ucNextBuffer = 1;
+    std::thread stopper([this] {
+        pollUntil([this] { return claimWaited(); }, 60000);
+        g_bStopPrint = 1;
+        g_bStopPrint = 0;
+    });
+    int index = -1;
+    EXPECT_EQ(m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171), nullptr);
+    stopper.join();
+    EXPECT_EQ(busy(), 0x02);
+    EXPECT_TRUE(m_Log.contains("StopPrint Flag is TRUE!!"));
+
+    // A stop that was over before the claim began does not end a later wait.
+    m_Log.clear();
+    std::thread driver = driverClearsOnceWaitedFor(1);
+    EXPECT_NE(m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171), nullptr);
+    driver.join();
+    EXPECT_EQ(index, 1);
+}
+
 TEST_F(BufferClaims, NextBufferStartsOnTheMegabyteAboveItsPredecessor)
 {
     const struct { const char *name; quint32 size0; quint32 expected; } cases[] = {

@@ -1,0 +1,89 @@
+#include "icc_profile_path.h"
+
+#include "settings_app.h"
+
+#include <QDebug>
+
+namespace {
+
+enum QualityColumn { kNormal, kHigh, kDraft };
+
+QualityColumn ColumnOf(int quality)
+{
+    switch (quality & 0x0F) {
+    case 2:
+        return kNormal;
+    case 3:
+    case 4:
+        return kHigh;
+    default:
+        return kDraft;
+    }
+}
+
+struct MediaProfiles {
+    int kind;
+    const char *file[3];    // normal, high, draft
+};
+
+const MediaProfiles kPlain = {1, {"tavo_plain_normal.icm", "tavo_plain_high.icm", "tavo_plain_draft.icm"}};
+
+const MediaProfiles kStandard[] = {
+    kPlain,
+    {2, {"tavo_matt_normal.icm", "tavo_matt_high.icm", "tavo_matt_draft.icm"}},
+    {3, {"tavo_glossy_normal.icm", "tavo_glossy_high.icm", "tavo_glossy_draft.icm"}},
+    {4, {"tavo_transparent_normal.icm", "tavo_transparent_high.icm", "tavo_transparent_draft.icm"}},
+};
+
+const MediaProfiles kUkt[] = {
+    {0, {"tavo_plain_normal.icm", "tavo_plain_high.icm", "tavo_plain_draft.icm"}},
+    {4, {"tavo_glossy_normal.icm", "Gloss_Paper_160_Best_VKR200_v1.icc", "tavo_glossy_draft.icm"}},
+    {5, {"tavo_glossy_normal.icm", "Gloss_Synthetic_PET_245_Best_VKR200_v1.icc", "tavo_glossy_draft.icm"}},
+    {6, {"tavo_glossy_normal.icm", "Gloss_Synthetic_PP_285_Best_VKR200_v1.icc", "tavo_glossy_draft.icm"}},
+    {7, {"tavo_glossy_normal.icm", "Gloss_Synthetic_PP_172_Best_VKR200_v1.icc", "tavo_glossy_draft.icm"}},
+    {8, {"tavo_matt_normal.icm", "Matte_Paper_242_Best_VKR200_v1.icc", "tavo_matt_draft.icm"}},
+    {9, {"tavo_matt_normal.icm", "Matte_Synthetic_PP_258_Best_VKR200_v1.icc", "tavo_matt_draft.icm"}},
+    {10, {"tavo_glossy_normal.icm", "Satin_Synthetic_PP_198_Best_VKR200_v1.icc", "tavo_glossy_draft.icm"}},
+};
+
+template <size_t N>
+const char *Lookup(const MediaProfiles (&table)[N], int kind, int quality)
+{
+    for (const MediaProfiles &row : table) {
+        if (row.kind == kind)
+            return row.file[ColumnOf(quality)];
+    }
+    return kPlain.file[ColumnOf(quality)];
+}
+
+}  // namespace
+
+QString GetICCProfileFilePath(int kind, int quality, char flag)
+{
+    QString name = QString::fromLatin1(Lookup(kStandard, kind, quality));
+    if (g_AppConfig.m_iIccMode == 1)
+        name = g_AppConfig.m_strIccCustom;
+    if (flag == 1)
+        name = QStringLiteral(ICC_OLD_PROFILE);
+    const QString path = QStringLiteral(ICC_DEFAULT_DIR) + name;
+    qDebug("[RIR][INFO]%s: Select ICC File %s", "GetICCProfileFilePath", qPrintable(path));
+    return path;
+}
+
+QString GetICCProfileFilePathUKT(int kind, int quality, char flag)
+{
+    QString folder = QStringLiteral(ICC_DEFAULT_DIR);
+    QString name = QString::fromLatin1(Lookup(kUkt, kind, quality));
+    if (g_AppConfig.m_iIccMode == 1) {
+        folder = QStringLiteral(ICC_DOWNLOAD_DIR);
+        name = g_AppConfig.m_strIccCustom;
+    }
+    if (flag == 1 && g_AppConfig.m_iVendor != 2) {
+        folder = QStringLiteral(ICC_DEFAULT_DIR);
+        name = QStringLiteral(ICC_OLD_PROFILE);
+    }
+    const QString path = folder + name;
+    qDebug("[RIR][INFO]%s: Select ICC File %s (Kind %d, Quality %d)", "GetICCProfileFilePathUKT",
+           qPrintable(path), kind, quality & 0x0F);
+    return path;
+}

@@ -1,0 +1,133 @@
+#include "colour_convert.h"
+
+#include "icc_profile_path.h"
+#include "page_pipeline_qa.h"
+#include "settings_app.h"
+#include "tavo_path.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <lcms2.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kFn[] = "ConvertWidthCLUT";
+
+// Closes what it holds on every way out.
+struct LcmsHandles {
+    cmsHPROFILE in = nullptr;
+    cmsHPROFILE out = nullptr;
+    cmsHTRANSFORM transform = nullptr;
+    ~LcmsHandles()
+    {
+        if (transform != nullptr)
+            cmsDeleteTransform(transform);
+        if (in != nullptr)
+            cmsCloseProfile(in);
+        if (out != nullptr)
+            cmsCloseProfile(out);
+    }
+};
+
+bool Exists(const QString &logical) { return QFileInfo(tavo::path(logical)).isFile(); }
+
+cmsHPROFILE Open(const QString &logical)
+{
+    return cmsOpenProfileFromFile(tavo::nativePath(logical).constData(), "r");
+}
+
+}  // namespace
+
+IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_block &qa)
+{
+    IccProfilePair pair;
+    const char flag = static_cast<char>(qa.qa[QA_OLD_COLOUR_MODE]);
+    if (g_AppConfig.m_iVendor == 2) {
+        pair.input = QStringLiteral(ICC_INPUT_PROFILE);
+        qDebug("[RIR][INFO]%s: ICC Input : %s", kFn, qPrintable(pair.input));
+        pair.output = GetICCProfileFilePathUKT(static_cast<int>(opt.PaperKinds),
+                                               static_cast<int>(opt.PrintQuality), flag);
+    } else {
+        pair.input = g_AppConfig.m_iVendor == ICC_VENDOR_INPUT_V2 ? QStringLiteral(ICC_INPUT_PROFILE_V2)
+                                                                 : QStringLiteral(ICC_INPUT_PROFILE);
+        pair.output = GetICCProfileFilePath(static_cast<int>(opt.PaperKinds),
+                                            static_cast<int>(opt.PrintQuality), flag);
+        qDebug("[RIR][INFO]%s: ICC Input Profile = %s", kFn, qPrintable(pair.input));
+    }
+    return pair;
+}
+
+bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMode)
+{
+    if (image->format() != QImage::Format_RGB888 || image->isNull())
+        return false;
+    const bool inExists = Exists(profiles.input);
+    const bool outExists = Exists(profiles.output);
+    if (!inExists || !outExists) {
+        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn, inExists, outExists);
+        qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
+        return false;
+    }
+
+    LcmsHandles h;
+    h.out = Open(profiles.output);
+    if (olderMode) {
+        h.in = cmsCreate_sRGBProfile();
+        if (h.in != nullptr && h.out != nullptr)
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        qDebug("[RIR][INFO]%s: Old Color Profile applied...", kFn);
+        qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, h.in != nullptr, h.out != nullptr,
+               h.transform != nullptr);
+    } else {
+        h.in = Open(profiles.input);
+        if (h.in != nullptr && h.out != nullptr)
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_SATURATION,
+                                             cmsFLAGS_BLACKPOINTCOMPENSATION);
+        qDebug("[RIR][INFO]%s: New Color Profile applied...", kFn);
+    }
+    // A profile that Little CMS cannot read, or a pair it cannot join, is
+    // treated like a missing file: the page prints unconverted.
+    if (h.transform == nullptr) {
+        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn,
+               olderMode || h.in != nullptr, h.out != nullptr);
+        qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
+        return false;
+    }
+
+    const int width = image->width();
+    const int height = image->height();
+    const int bpl = image->bytesPerLine();
+    std::vector<quint8> converted(static_cast<size_t>(height) * bpl);
+    cmsDoTransformLineStride(h.transform, image->constBits(), converted.data(),
+                             static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(height),
+                             static_cast<cmsUInt32Number>(bpl), static_cast<cmsUInt32Number>(bpl), 0, 0);
+    // bits() detaches a shared image first, so the page's own pixels are
+    // never written through a copy.
+    std::memcpy(image->bits(), converted.data(), converted.size());
+    return true;
+}
+
+bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa)
+{
+    const int mode = qa.lcms_mode;
+    if (mode == 0 || mode > LCMS_MODE_PROFILE_MAX) {
+        qDebug("[RIR][INFO]%s:  QA lcms mode is %d ", kFn, mode);
+        return false;
+    }
+    if (mode < LCMS_MODE_PROFILE_MIN) {
+        // The lookup-table modes need a table that page settings never load.
+        qDebug("[RIR][INFO]%s:  g_load_clut is %d ", kFn, 0);
+        return false;
+    }
+    qDebug("[RIR][INFO]%s: Start to apply CLUT.....", kFn);
+    qDebug("[RIR][INFO]%s: ICCProfileMOde = %d, vendor = %d", kFn, g_AppConfig.m_iIccMode,
+           g_AppConfig.m_iVendor);
+    if (g_AppConfig.m_iIccMode == ICC_MODE_OFF)
+        return false;
+    const IccProfilePair profiles = SelectIccProfiles(opt, qa);
+    return TransformImage(image, profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0);
+}

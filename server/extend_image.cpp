@@ -1,0 +1,132 @@
+#include "extend_image.h"
+
+#include <QDebug>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char kFn[] = "extend_image";
+
+// Copies up to count image rows from image row first into swath block.
+void CopyRows(const quint8 *image, int height, int bpl, int first, int count, quint8 *block,
+              bool last, int swath)
+{
+    int rows = count;
+    if (first + rows > height) {
+        rows = height - first;
+        if (last)
+            qDebug("[RIR][INFO]%s: [CHECK] last org_size = %d, (swath-1) %d, size2 = %d, copy_size = %d",
+                   kFn, height * bpl, swath, (first + count) * bpl, rows * bpl);
+        else
+            qDebug("[RIR][INFO]%s: [CHECK] org_size = %d, i %d, size2 = %d, copy_size = %d", kFn,
+                   height * bpl, swath, (first + count) * bpl, rows * bpl);
+    }
+    if (rows > 0)
+        std::memcpy(block, image + size_t(first) * bpl, size_t(rows) * bpl);
+}
+
+int StepsOf(int offset)
+{
+    return (offset >= -15 && offset <= 15) ? std::abs(offset) + 1 : 16;
+}
+
+int OffsetOf(int value) { return value == 0 ? 0 : value - 100; }
+
+void ShiftRow(quint8 *row, int width, int shift, bool towardsLeft)
+{
+    if (shift >= width) {
+        std::memset(row, 255, size_t(width) * 3);
+        return;
+    }
+    const size_t keep = size_t(width - shift) * 3;
+    const size_t gap = size_t(shift) * 3;
+    if (towardsLeft) {
+        std::memmove(row, row + gap, keep);
+        std::memset(row + keep, 255, gap);
+    } else {
+        std::memmove(row + gap, row, keep);
+        std::memset(row, 255, gap);
+    }
+}
+
+}  // namespace
+
+ExtendGeometry ComputeExtendGeometry(int height, int swathHeight, int overlap)
+{
+    ExtendGeometry g;
+    g.swathHeight = swathHeight;
+    g.overlap = overlap;
+    g.step = swathHeight - overlap;
+    if (height <= 0 || g.step <= 0)
+        return g;
+    g.swaths = (height + g.step - 1) / g.step;
+    g.lastRows = height - g.step * (g.swaths - 1);
+    if (overlap < g.lastRows) {
+        g.rows = (g.swaths - 1) * swathHeight + g.lastRows;
+    } else if (g.swaths > 1) {
+        // The last step adds no row the previous swath does not print
+        // already: that swath takes it.
+        g.lastRows += g.step;
+        g.swaths -= 1;
+        g.rows = g.swaths * swathHeight + g.lastRows;
+    } else {
+        g.rows = g.lastRows;
+    }
+    return g;
+}
+
+void ExtendImageRows(const quint8 *image, int height, int bpl, const ExtendGeometry &g, quint8 *out)
+{
+    std::memset(out, 255, size_t(g.rows) * bpl);
+    if (g.swaths == 0)
+        return;
+    const int S = g.swathHeight;
+    for (int k = 0; k <= g.swaths - 2; ++k)
+        CopyRows(image, height, bpl, k * g.step, S, out + size_t(k) * S * bpl, false, k);
+    const int last = g.swaths - 1;
+    CopyRows(image, height, bpl, last * g.step, g.lastRows ? g.lastRows : S, out + size_t(last) * S * bpl,
+             true, last);
+}
+
+void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, const ShiftSettings &s)
+{
+    if (s.mode == 0 || g.swaths < 2)
+        return;
+    const int o = OffsetOf(s.left);
+    const int r = s.mode == 1 ? o : OffsetOf(s.right);
+    const int S = g.swathHeight;
+    const int rowsPerLeft = S / StepsOf(o);
+    const int rowsPerRight = S / StepsOf(r);
+    qDebug("[RIR][INFO]%s:  Shift Offset %d / %d", kFn, o, OffsetOf(s.right));
+    qDebug("[RIR][INFO]%s:  Shift Mode %d Offset L:%d(%d) / R:%d(%d)", kFn, s.mode,
+           std::abs(o) > 15 ? 15 : std::abs(o), o < 0 ? -1 : 1, std::abs(r) > 15 ? 15 : std::abs(r),
+           r < 0 ? -1 : 1);
+
+    int countLeft = 0;
+    int countRight = 0;
+    for (int k = 0; k <= g.swaths - 2; ++k) {
+        int shiftLeft = 0;
+        int shiftRight = 0;
+        for (int row = 0; row < S; ++row) {
+            if (countLeft == rowsPerLeft) {
+                countLeft = 1;
+                ++shiftLeft;
+            } else {
+                ++countLeft;
+            }
+            if (countRight == rowsPerRight) {
+                countRight = 1;
+                ++shiftRight;
+            } else {
+                ++countRight;
+            }
+            const bool even = (k % 2) == 0;
+            const int shift = even ? shiftLeft : shiftRight;
+            const int offset = even ? o : r;
+            if (shift != 0)
+                ShiftRow(out + (size_t(k) * S + row) * bpl, width, shift, offset >= 0);
+        }
+    }
+}

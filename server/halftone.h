@@ -1,0 +1,73 @@
+// halftone.h - the two halftoning passes that turn a laid-out page image
+// into one drop code per pixel and colour.
+//
+// Both walk the rows in order, even rows left to right and odd rows right
+// to left, and store for every pixel the quantized level back into the
+// image and the drop codes into the code buffer: code byte 0 holds the
+// code of image byte 2, byte 1 of image byte 1, byte 2 of image byte 0.
+// The floating-point pass balances each pixel's bytes and diffuses its
+// error to the next pixel and the next row; the per-pixel pass quantizes
+// each pixel on its own mapped value and carries no error anywhere.
+//
+// Before each row the pass calls the caller's row gate with the row index:
+// that is where the caller pauses, paces the pass and publishes the row.
+#ifndef TAVOLIN_HALFTONE_H
+#define TAVOLIN_HALFTONE_H
+
+#include <QtGlobal>
+
+#include <functional>
+
+#include "halftone_tables.h"
+
+struct HalftoneImage {
+    quint8 *rgb = nullptr;      // RGB888 rows, bytesPerLine apart; rewritten
+    int width = 0;
+    int rows = 0;
+    int bytesPerLine = 0;
+    quint8 *codes = nullptr;    // width x 3 bytes per row
+};
+
+struct HalftoneMode {
+    int dpiMode = 0;            // 1: 600 dpi
+    int nozzleMode = 0;         // nozzle mode & 3: 0 normal, else draft
+    int highQuality = 0;
+    int edOffset = 0;           // QA qa[62]: draft threshold jitter range
+};
+
+typedef quint8 GammaTables[3][256];
+using RowGate = std::function<void(int row)>;
+// A random number source for the draft jitter.
+using JitterSource = std::function<quint32()>;
+
+struct QuantResult {
+    quint8 level;
+    quint8 errorLevel;
+    quint8 code;
+};
+
+// The first step whose threshold v reaches; the last step takes the rest.
+QuantResult Quantize(const Quantizer &q, float v);
+
+// The 300 dpi draft quantizer with its thresholds moved by jitter.
+QuantResult QuantizeDraft300(float v, int low, int jitter);
+
+// The jitter of one pixel: 0 without a range, else rand mod range - range/2.
+int DraftJitter(int range, const JitterSource &rand);
+
+// Stretches a pixel's three bytes apart around their middle by (1.1 - 1)/2
+// of their spread, in place.
+void BalancePixel(quint8 px[3]);
+
+// The values the quantizers see for a pixel (index = image byte).
+void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3]);
+
+// The floating-point error diffusion ("errDiffusion7").
+void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
+                       const RowGate &gate, const JitterSource &rand);
+
+// The per-pixel pass.
+void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
+                      const RowGate &gate, const JitterSource &rand);
+
+#endif  // TAVOLIN_HALFTONE_H

@@ -1,0 +1,261 @@
+// The converter's half of the page pipeline, on the job worker thread:
+// colour conversion, swath layout and halftoning of one page while the
+// print data thread (print_thread.cpp) writes its swaths.
+#include "image_print_thread.h"
+
+#include "colour_convert.h"
+#include "enc_pwm_io_worker.h"
+#include "extend_image.h"
+#include "icc_profile_path.h"
+#include "page_pipeline_qa.h"
+#include "page_prepare.h"
+#include "page_settings.h"
+#include "print_thread.h"
+#include "settings_app.h"
+#include "shared_printer_info.h"
+#include "tavo_path.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QThread>
+
+namespace {
+
+const quint8 kHoldConversion = 0x01;    // Status byte 59 bit 0: conversion paused
+const quint8 kSaveImageBit = 0x02;
+
+struct printer_info *Block() { return g_SharedPrinterInfo->m_pPrinter; }
+
+bool PrintLog() { return Block()->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT; }
+
+bool ConversionHeld()
+{
+    return __atomic_load_n(&Block()->status.hold_bits, __ATOMIC_RELAXED) & kHoldConversion;
+}
+
+QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")); }
+
+}  // namespace
+
+void CImagePrintThread::StartConvert(CPageSettings *page)
+{
+    qDebug("[RIR][INFO]%s: Image Print Process Start(Ver1)!", __FUNCTION__);
+    if (page == nullptr || page->m_image == nullptr || page->m_prt_buf == nullptr) {
+        qDebug("[RIR][ERROR]%s: page without print buffer: not converted", __FUNCTION__);
+        return;
+    }
+    m_pPage = page;
+    // An own copy: the conversion rewrites it in place.
+    m_image = page->m_image->format() == QImage::Format_RGB888
+        ? page->m_image->copy()
+        : page->m_image->convertToFormat(QImage::Format_RGB888);
+
+    if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
+        qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
+        ConvertWidthCLUT();
+    }
+
+    m_direction_mode = quint8(page->m_direction_mode);
+    qDebug("[RIR][INFO]%s: direction mode = %d", __FUNCTION__, m_direction_mode);
+    m_seamless_val = quint16(page->m_seamless_val);
+    m_dpi_mode = quint8(page->m_dpi_mode);
+    m_high_quality = quint8(page->m_high_quality);
+    m_nozzle_mode = quint8(page->m_nozzle_mode);
+    Block()->qa.diffMode = 1;
+
+    do_conv_img();
+    qDebug("[RIR][INFO]%s: End OLD Image Converted!", __FUNCTION__);
+}
+
+bool CImagePrintThread::ConvertWidthCLUT()
+{
+    return ::ConvertWidthCLUT(&m_image, m_pPage->m_PrintOpt, Block()->qa);
+}
+
+QString CImagePrintThread::GetICCProfileFilePath()
+{
+    const _ImagePrintHeader_ &opt = m_pPage->m_PrintOpt;
+    return ::GetICCProfileFilePath(int(opt.PaperKinds), int(opt.PrintQuality),
+                                   char(Block()->qa.qa[QA_OLD_COLOUR_MODE]));
+}
+
+void CImagePrintThread::makeGamma()
+{
+    MakeGammaTables(m_gamma_value, m_gamma);
+}
+
+void CImagePrintThread::update_value()
+{
+    UpdatePageValues(Block(), m_seamless_val, m_dpi_mode);
+    makeGamma();
+    // The nozzle table is rebuilt by the print data thread at the start of
+    // every page; building it here as well would write it while that thread
+    // reads it.
+    qDebug("[RIR][INFO]%s: End update_value", __FUNCTION__);
+}
+
+bool CImagePrintThread::extend_image()
+{
+    const int H = m_image.height();
+    const int W = m_image.width();
+    const int B = m_image.bytesPerLine();
+    const int S = m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    const int P = m_seamless_val;
+    const ExtendGeometry g = ComputeExtendGeometry(H, S, P);
+    if (PrintLog()) {
+        qDebug("image format:%d nozzle_mode %d\n", int(m_image.format()), m_nozzle_mode);
+        qDebug("[RIR][INFO]%s:  dpi_mode = %d , highResolution = %d ", __FUNCTION__, m_dpi_mode,
+               m_high_quality);
+        qDebug("image height:%d", H);
+        qDebug("swath_h1 height:%d", S);
+        qDebug("seamless_val:%d", P);
+        qDebug("swath_h2 height:%d", g.step);
+        qDebug("swath:%d\n", g.swaths);
+        qDebug("remain:%d", g.lastRows);
+    }
+    while (ConversionHeld()) {
+        qDebug(")");
+        QThread::msleep(10);
+    }
+
+    const size_t size = size_t(g.rows) * size_t(B);
+    qDebug("extend_image: start ");
+    qDebug("[RIR][INFO]%s:  extend image byte length %ud, buf_size = %ud", __FUNCTION__, unsigned(size),
+           unsigned(m_ConvBufSize));
+    qDebug("[RIR][INFO]%s:  PageSettings : m_PrtSize = %d", __FUNCTION__,
+           m_pPage->m_swath_bytes * m_pPage->m_swath_count);
+    if (g.rows == 0 || !GrowBuffers(size)) {
+        qDebug("[RIR][ERROR]%s: no room for %u extended bytes: page not converted", __FUNCTION__,
+               unsigned(size));
+        return false;
+    }
+
+    ExtendImageRows(m_image.constBits(), H, B, g, m_pConvBuf);
+    const struct qa_block &qa = Block()->qa;
+    if (qa.qa[QA_SHIFT_MODE] != 0) {
+        ShiftSettings shift;
+        shift.mode = qa.qa[QA_SHIFT_MODE];
+        shift.left = qa.qa[QA_SHIFT_LEFT];
+        shift.right = qa.qa[QA_SHIFT_RIGHT];
+        ShiftSwathRows(m_pConvBuf, W, B, g, shift);
+    }
+
+    m_iImageWidth = W;
+    m_iExtendedRows = g.rows;
+    m_iBytesPerLine = B;
+    m_iBytesPerPixel = IMAGE_BYTES_PER_PIXEL_RGB;
+    if (qa.qa[QA_SAVE_IMAGES] & kSaveImageBit) {
+        static int s_iSaved = 0;
+        qDebug("[RIR][INFO]%s:  CONV READY Width = %d, Height %d", __FUNCTION__, W, g.rows);
+        const QImage ready(m_pConvBuf, W, g.rows, B, QImage::Format_RGB888);
+        ready.save(tavo::path(QStringLiteral("/tmp/convimg_ready%1.bmp").arg(s_iSaved++)));
+    }
+
+    PrintThread *t = m_pPrintThread;
+    struct printer_info *p = Block();
+    t->m_pPage = m_pPage;
+    t->m_hold = 0;
+    t->m_pPrinter = p;
+    t->m_pQa = &p->qa;
+    t->m_pStatus = &p->status;
+    t->m_pen_kind = p->pen.param2;
+    t->m_channel_order = p->pen.param1;
+    t->m_bytes_per_line = B;
+    t->m_seamles_val = quint16(P);
+    t->SetDiffusionLine(0);
+    t->m_width = W;
+    t->m_height = H;
+    t->m_conv_img = m_pConvBuf;
+    t->m_drop_buf = m_pDropBuf;
+    t->m_prt_buf = m_pPage->m_prt_buf;
+    qDebug("[RIR][INFO]%s: user addr prt_buf = %x", __FUNCTION__,
+           unsigned(reinterpret_cast<quintptr>(m_pPage->m_prt_buf)));
+    t->m_direction = m_direction_mode;
+    t->m_dpi = m_dpi_mode;
+    t->m_nozzle_mode = m_nozzle_mode;
+    t->m_high_quality = m_high_quality;
+    t->BeginPage();     // permit flag 1, permit 1, start flag 1
+    qDebug("OLD TCPS PRT start");
+    return true;
+}
+
+void CImagePrintThread::HalftonePage()
+{
+    const struct qa_block &qa = Block()->qa;
+    const int S = m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    HalftoneImage img;
+    img.rgb = m_pConvBuf;
+    img.width = m_iImageWidth;
+    img.rows = m_iExtendedRows;
+    img.bytesPerLine = m_iBytesPerLine;
+    img.codes = m_pDropBuf;
+    HalftoneMode mode;
+    mode.dpiMode = m_dpi_mode;
+    mode.nozzleMode = m_nozzle_mode & 3;
+    mode.highQuality = m_high_quality;
+    mode.edOffset = qa.qa[QA_ED_OFFSET];
+    if (mode.edOffset != 0)
+        qDebug("ed_offset = %d\n", mode.edOffset);
+
+    PrintThread *t = m_pPrintThread;
+    const bool log = PrintLog();
+    if (log)
+        qDebug("[RIR][INFO]%s: errDiffusion4 start Time : %s", __FUNCTION__, qPrintable(Now()));
+    if (qa.qa[QA_FLOAT_DIFFUSION] == 1) {
+        ErrDiffusionFloat(img, mode, m_gamma, [t, S](int row) {
+            if (ConversionHeld())
+                QThread::yieldCurrentThread();
+            t->WaitPermit(row, S);
+            t->SetDiffusionLine(row);
+        }, m_jitter);
+    } else {
+        errDiffusion4Int(img, mode, m_gamma, [t](int row) {
+            if (ConversionHeld())
+                QThread::yieldCurrentThread();
+            t->SetDiffusionLine(row);
+        }, m_jitter);
+    }
+    t->EndDiffusion();
+    if (log)
+        qDebug("[RIR][INFO]%s: errDiffusion4 end Time : %s", __FUNCTION__, qPrintable(Now()));
+}
+
+// A page that could not be laid out never reaches the driver, which would
+// otherwise be the one to release its buffer: release it here, so the
+// buffer's turn does not wait forever.
+void CImagePrintThread::ReleaseUnwrittenBuffer()
+{
+    const int buf = m_pPage->m_buf_num;
+    if (buf >= 0 && buf < PI_BUFFER_COUNT)
+        __atomic_fetch_and(&Block()->status.print_selected, quint8(~(1u << buf)), __ATOMIC_ACQ_REL);
+}
+
+void CImagePrintThread::do_conv_img()
+{
+    const int buf = m_pPage->m_buf_num;
+    qDebug("[RIR][INFO]%s: do_conv_img start: %s", __FUNCTION__, qPrintable(Now()));
+    qDebug("[RIR][INFO]%s:  make clear bit of current printing buffer position (%d) ", __FUNCTION__, buf);
+    m_pPrintThread->m_pIoWorker->encpwm_updateswath(0, buf);
+
+    if (!extend_image()) {
+        ReleaseUnwrittenBuffer();
+        return;
+    }
+    update_value();
+    HalftonePage();
+
+    m_pPrintThread->WaitPageDone();
+    m_pPrintThread->SetDiffusionLine(0);
+    __atomic_fetch_or(&Block()->status.image_cnt, quint8(1u << buf), __ATOMIC_RELEASE);
+
+    if (PrintLog()) {
+        qDebug("T4 : %s", qPrintable(Now()));
+        qDebug("[TCPS] load image,addr:0x%x,w:%d,h:%d,buf:0x%x\n",
+               unsigned(reinterpret_cast<quintptr>(m_image.constBits())), m_image.width(), m_image.height(),
+               unsigned(reinterpret_cast<quintptr>(m_pPage->m_prt_buf)));
+        qDebug("cimage addr:0x%x,w:%d,h:%d,buf:0x%x\n", unsigned(reinterpret_cast<quintptr>(m_pConvBuf)),
+               m_iImageWidth, m_iExtendedRows, unsigned(reinterpret_cast<quintptr>(m_pDropBuf)));
+        qDebug("[RIR][INFO]%s: extend end: %s", __FUNCTION__, qPrintable(Now()));
+        qDebug("[RIR][INFO]%s: End do_conv_img: %s", __FUNCTION__, qPrintable(Now()));
+    }
+}

@@ -1,0 +1,236 @@
+// The ICC colour conversion of a page image with our own profiles: when it
+// converts, when it leaves the image alone, and where the inks go.
+#include "colour_convert.h"
+#include "halftone.h"
+#include "icc_profile_path.h"
+#include "icc_root.h"
+#include "page_prepare.h"
+#include "page_pipeline_qa.h"
+#include "settings_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstring>
+
+namespace {
+
+QImage Solid(int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(colour);
+    return img;
+}
+
+// A row of the named colours, one pixel each.
+QImage Swatches(const QList<QRgb> &colours)
+{
+    QImage img(colours.size(), 1, QImage::Format_RGB888);
+    for (int i = 0; i < colours.size(); ++i)
+        img.setPixel(i, 0, colours[i]);
+    return img;
+}
+
+class ColourConvertTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = g_AppConfig;
+        g_AppConfig = settings_app();
+        InstallIccProfiles(m_Root);
+        std::memset(&m_Qa, 0, sizeof(m_Qa));
+        m_Qa.lcms_mode = 3;
+        std::memset(&m_Opt, 0, sizeof(m_Opt));
+        m_Opt.PaperKinds = 1;
+        m_Opt.PrintQuality = 2;
+    }
+    void TearDown() override { g_AppConfig = m_Saved; }
+
+    bool Convert(QImage *img) { return ConvertWidthCLUT(img, m_Opt, m_Qa); }
+
+    settings_app m_Saved;
+    CTempRoot m_Root;
+    CLogCapture m_Log;
+    struct qa_block m_Qa;
+    _ImagePrintHeader_ m_Opt;
+};
+
+const QList<QRgb> kColours = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(40, 90, 200)};
+
+TEST_F(ColourConvertTest, OnlyProfileModesThreeAndFourConvert)
+{
+    const QImage original = Swatches(kColours);
+    for (int mode : {0, 1, 2, 3, 4, 5, 9}) {
+        m_Qa.lcms_mode = quint8(mode);
+        QImage img = original.copy();
+        const bool converted = Convert(&img);
+        EXPECT_EQ(converted, mode == 3 || mode == 4) << "lcms_mode " << mode;
+        EXPECT_EQ(img == original, !converted) << "lcms_mode " << mode;
+    }
+    EXPECT_TRUE(m_Log.contains("QA lcms mode is 5"));
+    EXPECT_TRUE(m_Log.contains("g_load_clut is 0"));
+}
+
+TEST_F(ColourConvertTest, IccModeTwoLeavesTheImage)
+{
+    g_AppConfig.m_iIccMode = ICC_MODE_OFF;
+    QImage img = Swatches(kColours);
+    const QImage original = img.copy();
+    EXPECT_FALSE(Convert(&img));
+    EXPECT_EQ(img, original);
+}
+
+TEST_F(ColourConvertTest, MissingOrUnusableProfilesLeaveTheImage)
+{
+    const QImage original = Swatches(kColours);
+    struct Case {
+        const char *file;
+        QByteArray bytes;   // empty: remove the file
+    } cases[] = {
+        {"/home/root/icc/default/tavo_plain_normal.icm", QByteArray()},
+        {"/home/root/icc/default/tavo_inputv4.icc", QByteArray()},
+        {"/home/root/icc/default/tavo_plain_normal.icm", QByteArray("not a profile")},
+        {"/home/root/icc/default/tavo_inputv4.icc", QByteArray(600, '\0')},
+    };
+    for (const Case &c : cases) {
+        InstallIccProfiles(m_Root);
+        QFile::remove(m_Root.file(c.file));
+        if (!c.bytes.isEmpty())
+            m_Root.write(c.file, c.bytes);
+        m_Log.clear();
+        QImage img = original.copy();
+        EXPECT_FALSE(Convert(&img)) << c.file;
+        EXPECT_EQ(img, original) << c.file;
+        EXPECT_TRUE(m_Log.contains("Skip Copy using Conv Buffer!")) << c.file;
+    }
+}
+
+TEST_F(ColourConvertTest, ProfilesByEditionAndOlderMode)
+{
+    // Edition 5 reads the v2 input profile, the others the v4 one.
+    QFile::remove(m_Root.file("/home/root/icc/default/tavo_inputv4.icc"));
+    QImage img = Swatches(kColours);
+    EXPECT_FALSE(Convert(&img));
+    g_AppConfig.m_iVendor = ICC_VENDOR_INPUT_V2;
+    EXPECT_TRUE(Convert(&img));
+
+    // The older colour mode converts from sRGB into "tavolin.icm", even
+    // when the media profile is missing.
+    InstallIccProfiles(m_Root);
+    g_AppConfig.m_iVendor = 0;
+    QFile::remove(m_Root.file("/home/root/icc/default/tavo_plain_normal.icm"));
+    m_Qa.qa[QA_OLD_COLOUR_MODE] = 1;
+    m_Log.clear();
+    img = Swatches(kColours);
+    EXPECT_TRUE(Convert(&img));
+    EXPECT_TRUE(m_Log.contains("Old Color Profile applied..."));
+    EXPECT_TRUE(m_Log.contains("Select ICC File /home/root/icc/default/tavolin.icm"));
+}
+
+TEST_F(ColourConvertTest, PaddedRowsConvertRowByRow)
+{
+    // 3 pixels = 9 bytes, padded to 12: padding must not shift later rows.
+    QImage img(3, 4, QImage::Format_RGB888);
+    img.fill(qRgb(255, 255, 255));
+    img.setPixel(2, 3, qRgb(255, 0, 0));
+    ASSERT_EQ(img.bytesPerLine(), 12);
+    ASSERT_TRUE(Convert(&img));
+    EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(1, 3), qRgb(255, 255, 255));
+    const QRgb red = img.pixel(2, 3);
+    EXPECT_LT(qRed(red), 40);       // image byte 0 -> yellow: full
+    EXPECT_GT(qGreen(red), 220);    // image byte 1 -> cyan: none
+    EXPECT_LT(qBlue(red), 40);      // image byte 2 -> magenta: full
+}
+
+// Drop units of a code: bit 0 of each two-bit field counts 1, bit 1 counts 2.
+int DropUnits(quint8 code)
+{
+    return (code & 3) + ((code >> 2) & 3) + ((code >> 4) & 3) + ((code >> 6) & 3);
+}
+
+// Drop units per ink of a converted, halftoned image at 600 dpi normal,
+// with the pen's channel order 1: code byte 1 cyan, 0 magenta, 2 yellow.
+struct Inks {
+    long cyan = 0, magenta = 0, yellow = 0;
+};
+
+Inks HalftoneInks(QImage img)
+{
+    GammaTables gamma;
+    MakeGammaTables(1.0f, gamma);
+    std::vector<quint8> codes(size_t(img.width()) * img.height() * 3);
+    HalftoneImage h;
+    h.rgb = img.bits();
+    h.width = img.width();
+    h.rows = img.height();
+    h.bytesPerLine = img.bytesPerLine();
+    h.codes = codes.data();
+    HalftoneMode mode;
+    mode.dpiMode = 1;
+    ErrDiffusionFloat(h, mode, gamma, [](int) {}, [] { return 0u; });
+    Inks inks;
+    for (size_t i = 0; i < codes.size(); i += 3) {
+        inks.magenta += DropUnits(codes[i]);
+        inks.cyan += DropUnits(codes[i + 1]);
+        inks.yellow += DropUnits(codes[i + 2]);
+    }
+    return inks;
+}
+
+TEST_F(ColourConvertTest, OurProfilesPutTheInksWhereTheColoursNeedThem)
+{
+    auto converted = [this](QRgb colour) {
+        QImage img = Solid(32, 32, colour);
+        EXPECT_TRUE(Convert(&img));
+        return HalftoneInks(img);
+    };
+    const Inks white = converted(qRgb(255, 255, 255));
+    EXPECT_EQ(white.cyan + white.magenta + white.yellow, 0);
+
+    const Inks black = converted(qRgb(0, 0, 0));
+    const Inks unconvertedBlack = HalftoneInks(Solid(32, 32, qRgb(0, 0, 0)));
+    EXPECT_EQ(black.cyan, unconvertedBlack.cyan);
+    EXPECT_EQ(black.magenta, unconvertedBlack.magenta);
+    EXPECT_EQ(black.yellow, unconvertedBlack.yellow);
+    EXPECT_GT(black.cyan, 0);
+
+    for (int grey = 16; grey < 255; grey += 24) {
+        const Inks g = converted(qRgb(grey, grey, grey));
+        const double mean = (g.cyan + g.magenta + g.yellow) / 3.0;
+        ASSERT_GT(mean, 0) << "grey " << grey;
+        for (long ink : {g.cyan, g.magenta, g.yellow})
+            EXPECT_LE(std::abs(ink - mean), 0.03 * mean) << "grey " << grey;
+    }
+
+    // Red is magenta and yellow, green cyan and yellow, blue cyan and magenta.
+    const Inks red = converted(qRgb(255, 0, 0));
+    EXPECT_GT(red.magenta, 4 * red.cyan);
+    EXPECT_GT(red.yellow, 4 * red.cyan);
+    const Inks green = converted(qRgb(0, 255, 0));
+    EXPECT_GT(green.cyan, 4 * green.magenta);
+    EXPECT_GT(green.yellow, 4 * green.magenta);
+    const Inks blue = converted(qRgb(0, 0, 255));
+    EXPECT_GT(blue.cyan, 4 * blue.yellow);
+    EXPECT_GT(blue.magenta, 4 * blue.yellow);
+}
+
+TEST_F(ColourConvertTest, MediaAndQualityChangeTheMidToneInk)
+{
+    auto inkOf = [this](int kind, int quality) {
+        m_Opt.PaperKinds = quint32(kind);
+        m_Opt.PrintQuality = quint32(quality);
+        QImage img = Solid(32, 32, qRgb(128, 128, 128));
+        EXPECT_TRUE(Convert(&img));
+        const Inks i = HalftoneInks(img);
+        return i.cyan + i.magenta + i.yellow;
+    };
+    const long plainNormal = inkOf(1, 2);
+    EXPECT_LT(inkOf(1, 1), plainNormal);    // draft saves ink
+    EXPECT_GT(inkOf(1, 4), plainNormal);    // high lays down more
+    EXPECT_LT(inkOf(4, 2), plainNormal);    // film holds less
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+// The halftone stage on tiny images: balance, mapping, quantizers, both
+// passes, and the per-page values prepared before them.
+#include "halftone.h"
+#include "page_prepare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+GammaTables &Gamma()
+{
+    static GammaTables tables;
+    static bool made = false;
+    if (!made) {
+        MakeGammaTables(1.0f, tables);
+        made = true;
+    }
+    return tables;
+}
+
+// An image of rows x width pixels given as (byte 0, byte 1, byte 2) triples.
+struct TinyImage {
+    int width, rows, bpl;
+    std::vector<quint8> rgb;
+    std::vector<quint8> codes;
+
+    TinyImage(int w, int h, std::initializer_list<std::array<int, 3>> pixels = {})
+        : width(w), rows(h), bpl((w * 3 + 3) & ~3), rgb(size_t(bpl) * h, 0xEE), codes(size_t(w) * h * 3, 0xEE)
+    {
+        int i = 0;
+        for (const auto &p : pixels) {
+            set(i % w, i / w, p[0], p[1], p[2]);
+            ++i;
+        }
+    }
+    void set(int x, int y, int b0, int b1, int b2)
+    {
+        quint8 *px = &rgb[size_t(y) * bpl + 3 * x];
+        px[0] = quint8(b0);
+        px[1] = quint8(b1);
+        px[2] = quint8(b2);
+    }
+    void fill(int b0, int b1, int b2)
+    {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x)
+                set(x, y, b0, b1, b2);
+    }
+    int level(int x, int y, int c) const { return rgb[size_t(y) * bpl + 3 * x + c]; }
+    // The code of image byte c (stored at code byte 2 - c).
+    int code(int x, int y, int c) const { return codes[(size_t(y) * width + x) * 3 + (2 - c)]; }
+    HalftoneImage view()
+    {
+        HalftoneImage h;
+        h.rgb = rgb.data();
+        h.width = width;
+        h.rows = rows;
+        h.bytesPerLine = bpl;
+        h.codes = codes.data();
+        return h;
+    }
+};
+
+HalftoneMode Mode(int dpi, int nozzle, int high, int edOffset = 0)
+{
+    HalftoneMode m;
+    m.dpiMode = dpi;
+    m.nozzleMode = nozzle;
+    m.highQuality = high;
+    m.edOffset = edOffset;
+    return m;
+}
+
+const HalftoneMode kModes[] = {Mode(0, 0, 0), Mode(0, 1, 0), Mode(0, 0, 1), Mode(1, 0, 0), Mode(1, 1, 0),
+                               Mode(0, 1, 0, 20)};
+
+void RunFloat(TinyImage &img, const HalftoneMode &m, quint32 rnd = 0)
+{
+    ErrDiffusionFloat(img.view(), m, Gamma(), [](int) {}, [rnd] { return rnd; });
+}
+
+void RunInt(TinyImage &img, const HalftoneMode &m, quint32 rnd = 0)
+{
+    errDiffusion4Int(img.view(), m, Gamma(), [](int) {}, [rnd] { return rnd; });
+}
+
+TEST(HalftoneBalance, StretchesTheSpreadAroundTheMiddle)
+{
+    struct Case {
+        std::array<int, 3> in, out;     // image bytes 0, 1, 2
+    } cases[] = {
+        {{100, 200, 200}, {95, 205, 205}},   // bytes 2, 1, 0 = 200, 200, 100
+        {{100, 120, 250}, {95, 116, 255}},   // 250, 120, 100: the largest is capped at 255
+        {{250, 100, 120}, {255, 95, 116}},   // largest in byte 0
+        {{10, 130, 30}, {4, 136, 26}},       // d 120, k 6: middle trunc(4 + 20 x 132 / 120)
+        {{3, 200, 100}, {0, 203, 99}},       // k 9 capped at the smallest value, 3
+        {{77, 77, 77}, {77, 77, 77}},        // equal bytes stay
+    };
+    for (const Case &c : cases) {
+        quint8 px[3] = {quint8(c.in[0]), quint8(c.in[1]), quint8(c.in[2])};
+        BalancePixel(px);
+        EXPECT_EQ(px[0], c.out[0]) << c.in[0] << "," << c.in[1] << "," << c.in[2];
+        EXPECT_EQ(px[1], c.out[1]) << c.in[0] << "," << c.in[1] << "," << c.in[2];
+        EXPECT_EQ(px[2], c.out[2]) << c.in[0] << "," << c.in[1] << "," << c.in[2];
+    }
+}
+
+TEST(HalftoneMapping, GammaTablesAndTheMappingCases)
+{
+    const GammaTables &g = Gamma();
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(g[0][i], i);
+    EXPECT_EQ(g[2][150], 164);
+    EXPECT_EQ(g[1][0], 0);
+    EXPECT_EQ(g[1][255], 255);
+    EXPECT_EQ(g[2][255], 255);
+    EXPECT_GT(g[1][128], 128);
+    EXPECT_GT(g[2][128], g[1][128]);
+
+    int out[3];
+    const quint8 greyish[3] = {150, 150, 150};
+    MapPixel(greyish, g, 0, out);
+    EXPECT_EQ(out[0], 164);
+    EXPECT_EQ(out[2], 164);
+    MapPixel(greyish, g, 1, out);               // 600 dpi, table 2: v / 2 + 127
+    EXPECT_EQ(out[1], 164 / 2 + 127);
+    const quint8 byte0White[3] = {255, 100, 40};
+    MapPixel(byte0White, g, 1, out);            // 600 dpi, table 1: (3v >> 2) + 63
+    EXPECT_EQ(out[2], ((3 * g[1][40]) >> 2) + 63);
+    EXPECT_EQ(out[1], ((3 * g[1][100]) >> 2) + 63);
+    MapPixel(byte0White, g, 0, out);
+    EXPECT_EQ(out[0], g[1][255]);
+    EXPECT_EQ(out[2], g[1][40]);
+    const quint8 byte1White[3] = {10, 255, 20};  // unmapped at any resolution
+    MapPixel(byte1White, g, 1, out);
+    EXPECT_EQ(out[0], 10);
+    EXPECT_EQ(out[2], 20);
+}
+
+TEST(HalftonePasses, WhiteGivesNoDropsInEveryMode)
+{
+    for (const HalftoneMode &m : kModes) {
+        TinyImage f(5, 3), i(5, 3);
+        f.fill(255, 255, 255);
+        i.fill(255, 255, 255);
+        RunFloat(f, m, 7);
+        RunInt(i, m, 7);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(f.code(2, 1, c), 0) << m.dpiMode << m.nozzleMode << m.highQuality;
+            EXPECT_EQ(i.code(4, 2, c), 0) << m.dpiMode << m.nozzleMode << m.highQuality;
+        }
+        EXPECT_EQ(std::count(f.codes.begin(), f.codes.end(), 0), long(f.codes.size()));
+    }
+}
+
+TEST(HalftonePasses, NormalGreyFirstPixel)
+{
+    // 300 dpi normal, 150, 150, 150: table 2 maps 150 to 164, level 170
+    // code 2 in bytes 2 and 1, level 168 code 2 in byte 0.
+    TinyImage img(1, 1, {{150, 150, 150}});
+    RunFloat(img, Mode(0, 0, 0));
+    EXPECT_EQ(img.level(0, 0, 2), 170);
+    EXPECT_EQ(img.level(0, 0, 1), 170);
+    EXPECT_EQ(img.level(0, 0, 0), 168);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(img.code(0, 0, c), 2);
+}
+
+TEST(HalftoneQuantizers, TableCases)
+{
+    struct Case {
+        const char *name;
+        int dpi, nozzle, high;
+        float v;
+        int channel;
+        int level, code;
+    } cases[] = {
+        {"600 normal 130", 1, 0, 0, 130, 1, 170, 1},
+        {"600 normal 191", 1, 0, 0, 191, 0, 255, 0},
+        {"600 normal 62", 1, 0, 0, 62, 2, 0, 3},
+        {"600 draft 128", 1, 1, 0, 128, 0, 255, 0},
+        {"600 draft 127", 1, 1, 0, 127, 0, 0, 2},
+        {"300 normal 145 byte 0", 0, 0, 0, 145, 0, 168, 2},
+        {"300 normal 35", 0, 0, 0, 35, 1, 0, 15},
+        {"300 normal 36", 0, 0, 0, 36, 1, 42, 11},
+        {"300 high 97", 0, 0, 1, 97, 2, 106, 106},
+        {"300 high 18", 0, 0, 1, 18, 0, 0, 255},
+    };
+    for (const Case &c : cases) {
+        TinyImage f(1, 1), i(1, 1);
+        // byte 1 white keeps the values unmapped; the channel under test
+        // carries v (byte 1 under test: byte 2 white instead).
+        std::array<int, 3> px = {255, 255, 255};
+        px[c.channel] = int(c.v);
+        if (c.channel == 1)
+            px[2] = 255;
+        else
+            px[1] = 255;
+        f.set(0, 0, px[0], px[1], px[2]);
+        RunFloat(f, Mode(c.dpi, c.nozzle, c.high));
+        EXPECT_EQ(f.level(0, 0, c.channel), c.level) << c.name;
+        EXPECT_EQ(f.code(0, 0, c.channel), c.code) << c.name;
+    }
+    // The per-pixel pass's own high-quality tables differ by channel.
+    TinyImage i(1, 1, {{124, 107, 255}});
+    RunInt(i, Mode(0, 0, 1));
+    EXPECT_EQ(i.level(0, 0, 0), 142);
+    EXPECT_EQ(i.code(0, 0, 0), 6);
+    EXPECT_EQ(i.level(0, 0, 1), 128);
+    EXPECT_EQ(i.code(0, 0, 1), 6);
+}
+
+TEST(HalftoneQuantizers, DraftThresholdsOfBothPasses)
+{
+    struct Case {
+        int v, floatCode, intCode;
+    } cases[] = {{170, 0, 0}, {169, 2, 2}, {85, 2, 2}, {84, 2, 10}, {83, 10, 10}};
+    for (const Case &c : cases) {
+        TinyImage f(1, 1, {{c.v, c.v, 255}}), i(1, 1, {{c.v, c.v, 255}});
+        RunFloat(f, Mode(0, 1, 0));
+        RunInt(i, Mode(0, 1, 0));
+        EXPECT_EQ(f.code(0, 0, 0), c.floatCode) << c.v;
+        EXPECT_EQ(f.code(0, 0, 1), c.floatCode) << c.v;
+        EXPECT_EQ(i.code(0, 0, 0), c.intCode) << c.v;
+    }
+}
+
+TEST(HalftoneQuantizers, DraftJitterIsDrawnPerPixelFromTheSource)
+{
+    // qa[62] 10: j = rand mod 10 - 5. With rand 0 (j -5) a value of 166
+    // reaches the upper threshold 165; with rand 9 (j +4) it does not.
+    EXPECT_EQ(DraftJitter(0, [] { return 3u; }), 0);
+    EXPECT_EQ(DraftJitter(10, [] { return 0u; }), -5);
+    EXPECT_EQ(DraftJitter(10, [] { return 19u; }), 4);
+
+    TinyImage img(4, 1, {{166, 255, 255}, {166, 255, 255}, {166, 255, 255}, {166, 255, 255}});
+    quint32 seq[] = {0, 9, 0, 9};
+    int n = 0;
+    errDiffusion4Int(img.view(), Mode(0, 1, 0, 10), Gamma(), [](int) {}, [&] { return seq[n++ % 4]; });
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(img.code(0, 0, 0), 0);
+    EXPECT_EQ(img.code(1, 0, 0), 2);
+    EXPECT_EQ(img.code(2, 0, 0), 0);
+    EXPECT_EQ(img.code(3, 0, 0), 2);
+}
+
+TEST(HalftonePasses, PerPixelPassCarriesNoError)
+{
+    TinyImage img(9, 4);
+    img.fill(100, 100, 255);
+    RunInt(img, Mode(0, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 9; ++x)
+            ASSERT_EQ(img.code(x, y, 0), img.code(0, 0, 0));
+}
+
+TEST(HalftonePasses, FloatPassKeepsTheMeanAndWalksOddRowsBackwards)
+{
+    TinyImage img(40, 40);
+    img.fill(100, 100, 255);
+    RunFloat(img, Mode(0, 0, 0));
+    double sum = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            sum += img.level(x, y, 1);
+    EXPECT_NEAR(sum / 1600.0, 100.0, 2.0);
+
+    // Row 1 (odd) walks from the right: 200 first (e -12), then 190 with
+    // its share (e -27), so the 185 on the left falls to level 170.
+    // Walked from the left the 190 in the middle would be the one to fall.
+    TinyImage row(3, 2);
+    row.fill(255, 255, 255);
+    row.set(0, 1, 185, 185, 255);
+    row.set(1, 1, 190, 190, 255);
+    row.set(2, 1, 200, 200, 255);
+    RunFloat(row, Mode(0, 0, 0));
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(row.code(2, 1, c), 1) << c;
+        EXPECT_EQ(row.code(1, 1, c), 1) << c;
+        EXPECT_EQ(row.code(0, 1, c), 2) << c;
+    }
+}
+
+TEST(HalftonePasses, RowGateSeesEveryRowInOrderBeforeItIsWritten)
+{
+    TinyImage img(2, 5);
+    img.fill(0, 0, 0);
+    std::vector<int> seen;
+    auto gate = [&](int r) {
+        // The row the gate opens is not quantized yet.
+        EXPECT_EQ(img.codes[size_t(r) * 6], 0xEE);
+        seen.push_back(r);
+    };
+    ErrDiffusionFloat(img.view(), Mode(0, 0, 0), Gamma(), gate, [] { return 0u; });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    img.codes.assign(img.codes.size(), 0xEE);
+    seen.clear();
+    errDiffusion4Int(img.view(), Mode(0, 0, 0), Gamma(), gate, [] { return 0u; });
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(PagePrepare, SeamlessMove)
+{
+    EXPECT_EQ(SeamlessMove(529, 114, 0), 176);
+    EXPECT_EQ(SeamlessMove(529, 228, 1), 176);
+    EXPECT_EQ(SeamlessMove(529, 31, 0), 433);
+    EXPECT_EQ(SeamlessMove(529, 0, 0), 529);
+}
+
+TEST(PagePrepare, QaValuesAreClampedInTheBlock)
+{
+    printer_info p;
+    std::memset(&p, 0, sizeof(p));
+    // Everything zero: every lower limit applies.
+    UpdatePageValues(&p, 114, 0);
+    EXPECT_EQ(p.qa.fire1_pos, 10);
+    EXPECT_EQ(p.qa.fire2_pos, 2000);
+    EXPECT_EQ(p.qa.load_pos, 300);
+    EXPECT_EQ(p.qa.cut_pos, 500);
+    EXPECT_EQ(p.qa.speedPRU, 200);
+    EXPECT_EQ(p.qa.adjustTSR, 0);
+    EXPECT_EQ(p.qa.firePulseWidth, 30);
+    EXPECT_EQ(p.qa.energyControl, 30);
+    EXPECT_EQ(p.qa.fhuMoveStep, 100);
+    EXPECT_EQ(p.status.seamless_move, SeamlessMove(100, 114, 0));
+    EXPECT_EQ(p.qa.svcSpeed, 3);
+    EXPECT_EQ(p.qa.svcStartSpeed, 3);
+    EXPECT_EQ(p.qa.spitAmount1, 1);
+    EXPECT_EQ(p.qa.spitAmount2, 1);
+
+    // Everything at its maximum: every upper limit applies.
+    std::memset(&p.qa, 0xFF, sizeof(p.qa));
+    UpdatePageValues(&p, 0, 1);
+    EXPECT_EQ(p.qa.fire1_pos, 1200);
+    EXPECT_EQ(p.qa.fire2_pos, 3600);
+    EXPECT_EQ(p.qa.load_pos, 1800);
+    EXPECT_EQ(p.qa.cut_pos, 1800);
+    EXPECT_EQ(p.qa.speedPRU, 2000);
+    EXPECT_EQ(p.qa.adjustTSR, 60);
+    EXPECT_EQ(p.qa.firePulseWidth, 120);
+    EXPECT_EQ(p.qa.energyControl, 120);
+    EXPECT_EQ(p.qa.fhuMoveStep, 1600);
+    EXPECT_EQ(p.status.seamless_move, 1600);
+    EXPECT_EQ(p.qa.svcSpeed, 255);
+    EXPECT_EQ(p.qa.spitAmount1, 255);
+
+    // In range: untouched; a start speed below the speed is raised to it.
+    p.qa.fire1_pos = 800;
+    p.qa.fhuMoveStep = 529;
+    p.qa.svcSpeed = 5;
+    p.qa.svcStartSpeed = 4;
+    UpdatePageValues(&p, 31, 0);
+    EXPECT_EQ(p.qa.fire1_pos, 800);
+    EXPECT_EQ(p.status.seamless_move, 433);
+    EXPECT_EQ(p.qa.svcStartSpeed, 5);
+}
+
+}  // namespace

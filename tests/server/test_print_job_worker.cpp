@@ -1,0 +1,351 @@
+// The job worker's run loop over a fake driver with a print area: when it
+// takes jobs, what each job type does, and a page all the way into its
+// print buffer, with our ICC profiles for the colour cases.
+#include "icc_root.h"
+#include "image_print_thread.h"
+#include "page_fixture.h"
+#include "page_pipeline_qa.h"
+#include "poll_until.h"
+#include "print_job.h"
+#include "print_job_worker.h"
+#include "print_thread.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The worker and the print data thread use the shared block with atomic
+// loads and stores, as the driver does: so does the test.
+// (Macros: the block is packed, so its fields bind to no reference.)
+#define BLOCK_LOAD(field) __atomic_load_n(&(field), __ATOMIC_ACQUIRE)
+#define BLOCK_STORE(field, value) __atomic_store_n(&(field), decltype(field)(value), __ATOMIC_RELEASE)
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec t;
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+class JobWorkerTest : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        resetCounters();
+        BLOCK_STORE(block()->status.state, PRT_NOT_READY);
+        // The pen as the driver reports it: channel order 1, pen kind 4.
+        block()->pen.param1 = 1;
+        block()->pen.param2 = 4;
+        m_Worker.reset(new CPrintJobWorker());
+        m_Peer.clearRecords();
+    }
+    void TearDown() override
+    {
+        m_Worker.reset();
+        resetCounters();
+        PageTest::TearDown();
+    }
+    static void resetCounters()
+    {
+        g_iJobCurrentCnt = 0;
+        g_iJobStartCnt = 0;
+        g_iPausePrinting = 0;
+        g_iPausePrintingMotorFreeze = 0;
+    }
+
+    // A page job over a page of one colour, its buffer claimed.
+    CPrintJob *pageJob(int width, int height, QRgb colour, quint32 quality = 4, bool local = true)
+    {
+        _ImagePrintHeader_ h = header(quint32(width), quint32(height), quality);
+        h.PaperKinds = 1;
+        QImage img(width, height, QImage::Format_RGB888);
+        img.fill(colour);
+        std::vector<quint8> pixels(h.Size);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[size_t(y) * ImageRowBytes(quint32(width))], img.constScanLine(y),
+                        size_t(width) * 3);
+        BLOCK_STORE(block()->status.print_selected, 0);
+        CPrintJob *job = new CPrintJob(pixels.data(), h, local, false);
+        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        return job;
+    }
+
+    int recordCount(int code) const { return recordCodes().count(code); }
+
+    void startWorker() { m_Worker->start(); }
+    // Ends the worker's and its print data thread's loops: the log is read
+    // only after that, while nothing else writes to it.
+    void stopWorker() { m_Worker.reset(); }
+    bool queueEmpty() const { return m_Worker->GetJobCnt() == 0; }
+
+    std::unique_ptr<CPrintJobWorker> m_Worker;
+};
+
+TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
+{
+    CPrintJob *job = pageJob(40, 1000, qRgb(30, 60, 90));
+    const int buf = job->m_pPageSettings->m_buf_num;
+    ASSERT_GE(buf, 0);
+    EXPECT_EQ(job->m_pPageSettings->m_swath_count, 18);
+    // The worker deletes the job: what the test checks later is taken now.
+    const quint8 *area = job->m_pPageSettings->m_prt_buf;
+    const int swathBytes = job->m_pPageSettings->m_swath_bytes;
+    m_Worker->PutJob(job);
+    // The worker thread's own CPU clock, taken on that thread as it starts.
+    std::atomic<bool> haveClock{false};
+    clockid_t workerClock;
+    QObject::connect(m_Worker.get(), &QThread::started, m_Worker.get(), [&] {
+        pthread_getcpuclockid(pthread_self(), &workerClock);
+        haveClock = true;
+    }, Qt::DirectConnection);
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return haveClock.load(); }, 60000));
+
+    // One second in state 0: the job stays queued and the worker sleeps.
+    const double cpu0 = CpuSeconds(workerClock);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double cpu = CpuSeconds(workerClock) - cpu0;
+    EXPECT_LT(cpu, 0.050);
+    EXPECT_EQ(m_Worker->GetJobCnt(), 1);
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 0);
+
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    EXPECT_EQ(BLOCK_LOAD(block()->status.state), PRT_PRINTING);
+    // 1000 rows, overlap 114: 17 swaths, all published; one request.
+    EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 17u);
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
+    stopWorker();
+    EXPECT_TRUE(m_Log.contains("JOBTYPE_PRINTIMAGE 0"));
+    EXPECT_TRUE(m_Log.contains("End OLD Image Converted!"));
+    const buf_info &b = block()->buf_info[buf];
+    const quint32 drops = BLOCK_LOAD(b.drop_count[0]) + BLOCK_LOAD(b.drop_count[1]) + BLOCK_LOAD(b.drop_count[2]);
+    EXPECT_GT(drops, 0u);
+    bool written = false;
+    for (int i = 0; i < swathBytes && !written; ++i)
+        written = area[i] != 0;
+    EXPECT_TRUE(written);
+}
+
+TEST_F(JobWorkerTest, EveryPassAndPageShapeEndsWithItsSwathsPublished)
+{
+    // The floating-point pass is paced by the print data thread's permit;
+    // the per-pixel pass is not. Multi-swath pages, pages of one swath and
+    // 600 dpi pages all end, with every swath published and one request.
+    // Quality 4 overlaps 114 rows; the others take the QA overlap, 31 here
+    // (62 at 600 dpi).
+    struct Case {
+        int floatPass, dpi, height;
+        quint32 quality;
+        quint32 swaths;
+    } cases[] = {
+        {1, 0, 1000, 4, 17}, {0, 0, 1000, 4, 17}, {1, 0, 1000, 2, 7},  {1, 1, 1000, 2, 4},
+        {1, 0, 50, 4, 1},    {0, 0, 50, 4, 1},    {1, 1, 1500, 1, 6},  {0, 0, 140, 1, 1},
+    };
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    startWorker();
+    for (const Case &c : cases) {
+        block()->qa.qa[QA_FLOAT_DIFFUSION] = quint8(c.floatPass);
+        g_AppConfig.m_iInputDpi = c.dpi;
+        m_Peer.clearRecords();
+        CPrintJob *job = pageJob(64, c.height, qRgb(20, 120, 220), c.quality);
+        const int buf = job->m_pPageSettings->m_buf_num;
+        BLOCK_STORE(block()->status.image_cnt, 0);
+        m_Worker->PutJob(job);
+        ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000))
+            << c.floatPass << " " << c.dpi << " " << c.height;
+        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), c.swaths)
+            << c.floatPass << " " << c.dpi << " " << c.height;
+        EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1) << c.floatPass << " " << c.dpi << " " << c.height;
+    }
+}
+
+TEST_F(JobWorkerTest, ConversionPauseHoldsThePageUntilReleased)
+{
+    BLOCK_STORE(block()->status.hold_bits, 0x01);
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    CPrintJob *job = pageJob(16, 300, qRgb(0, 0, 0));
+    const int buf = job->m_pPageSettings->m_buf_num;
+    m_Worker->PutJob(job);
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    // Taken, but held before its layout: nothing the worker does next is an
+    // event to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 0);
+    EXPECT_EQ((BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1, 0);
+    BLOCK_STORE(block()->status.hold_bits, 0x00);
+    ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
+    EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
+}
+
+TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrinted)
+{
+    struct Case {
+        quint8 state;
+        quint32 printed;
+        int start, current;
+        bool reset;
+    } cases[] = {
+        {PRT_READY, 10, 5, 5, true},
+        {PRT_READY, 9, 5, 5, false},    // a copy still missing
+        {PRT_READY, 0, 0, 0, true},
+        {PRT_PRINTING, 10, 5, 5, false},
+    };
+    startWorker();
+    for (const Case &c : cases) {
+        BLOCK_STORE(block()->status.state, c.state);
+        BLOCK_STORE(block()->status.printed_pages, c.printed);
+        g_iJobStartCnt = c.start;
+        g_iJobCurrentCnt = c.current;
+        m_Peer.clearRecords();
+        m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+        // Jobs run one after the other: once the end record is out, the
+        // start of document is wholly done.
+        m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+        ASSERT_TRUE(pollUntil([&] { return recordCount(PWMCMD_ENDDOC) == 1; }, 60000));
+        EXPECT_EQ(recordCodes(), (QList<int>{PWMCMD_STARTDOC, PWMCMD_ENDDOC}));
+        EXPECT_EQ(g_iJobCurrentCnt == 0 && g_iJobStartCnt == int(c.printed), c.reset)
+            << int(c.state) << " " << c.printed << " " << c.start << " " << c.current;
+        if (!c.reset) {
+            EXPECT_EQ(g_iJobCurrentCnt, c.current);
+            EXPECT_EQ(g_iJobStartCnt, c.start);
+        }
+    }
+}
+
+TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
+{
+    QDir root(m_Root.dir());
+    const QStringList before = root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const settings_app config = g_AppConfig;
+    _Interface_Settings_ ifs;
+    std::memset(&ifs, 0x31, sizeof(ifs));
+    _Interface_WiFi_Extra_Settings_ wifi;
+    std::memset(&wifi, 0x41, sizeof(wifi));
+
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_PRINTIMAGE));     // sub-command 39 with 0: no page
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_DOWNLOAD));
+    m_Worker->PutJob(new CPrintJob(&ifs, &wifi));
+    m_Worker->PutJob(new CPrintJob(7));
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    stopWorker();   // after the job in hand, the last one
+    EXPECT_TRUE(m_Log.contains("page job without page settings or print buffer: deleted"));
+    EXPECT_TRUE(m_Log.contains("JOBTYPE_DOWNLOAD without a second image pipeline: deleted"));
+    EXPECT_TRUE(m_Log.contains("Start SETWIFICONFIG"));
+    // Nothing reached the driver or the settings.
+    EXPECT_TRUE(m_Peer.writes().isEmpty());
+    EXPECT_EQ(BLOCK_LOAD(block()->status.state), PRT_READY);
+    EXPECT_EQ(root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    EXPECT_EQ(g_AppConfig.m_strWifiSsid, config.m_strWifiSsid);
+    EXPECT_EQ(g_AppConfig.m_strClientIp, config.m_strClientIp);
+    EXPECT_EQ(g_AppConfig.m_iIccMode, config.m_iIccMode);
+}
+
+TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
+{
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    g_iPausePrinting = 1;
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+    startWorker();
+    // The paused job waits; nothing else the worker does is an event to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_Worker->GetJobCnt(), 1);
+    g_iPausePrinting = 0;
+    ASSERT_TRUE(pollUntil([&] { return recordCount(PWMCMD_ENDDOC) == 1; }, 60000));
+
+    g_bStopPrint = 1;
+    ASSERT_TRUE(pollUntil([&] { return g_bStopPrint == 0; }, 60000));
+    stopWorker();
+    EXPECT_TRUE(m_Log.contains("STOPPRINT INIT1"));
+}
+
+// Drop units the page put on each ink (channel order 1: buf_info cyan 24,
+// magenta 28, yellow 32).
+struct Inks {
+    quint32 cyan, magenta, yellow;
+};
+
+class ColourPageTest : public JobWorkerTest
+{
+protected:
+    void SetUp() override
+    {
+        JobWorkerTest::SetUp();
+        InstallIccProfiles(m_Root);
+        g_AppConfig.m_iInputDpi = 1;        // 600 dpi
+        g_AppConfig.m_iLocalLutEn = 1;
+        block()->qa.lcms_mode = 3;
+        BLOCK_STORE(block()->status.state, PRT_READY);
+        startWorker();
+    }
+
+    Inks print(QRgb colour)
+    {
+        CPrintJob *job = pageJob(24, 24, colour, 2);     // normal quality
+        const int buf = job->m_pPageSettings->m_buf_num;
+        const buf_info &b = block()->buf_info[buf];
+        const Inks before = {BLOCK_LOAD(b.drop_count[0]), BLOCK_LOAD(b.drop_count[1]), BLOCK_LOAD(b.drop_count[2])};
+        BLOCK_STORE(block()->status.image_cnt, 0);
+        m_Worker->PutJob(job);
+        EXPECT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
+        EXPECT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+        return {BLOCK_LOAD(b.drop_count[0]) - before.cyan, BLOCK_LOAD(b.drop_count[1]) - before.magenta,
+                BLOCK_LOAD(b.drop_count[2]) - before.yellow};
+    }
+};
+
+TEST_F(ColourPageTest, OurProfilesAt600DpiNormal)
+{
+    const Inks white = print(qRgb(255, 255, 255));
+    EXPECT_EQ(white.cyan + white.magenta + white.yellow, 0u);
+
+    const Inks black = print(qRgb(0, 0, 0));
+    EXPECT_GT(black.cyan, 0u);
+    EXPECT_EQ(black.cyan, black.magenta);
+    EXPECT_EQ(black.cyan, black.yellow);
+
+    for (int grey = 20; grey < 250; grey += 40) {
+        const Inks g = print(qRgb(grey, grey, grey));
+        const double mean = (g.cyan + g.magenta + g.yellow) / 3.0;
+        for (quint32 ink : {g.cyan, g.magenta, g.yellow})
+            EXPECT_LE(std::abs(double(ink) - mean), 0.03 * mean) << "grey " << grey;
+        EXPECT_LE(g.cyan, black.cyan) << "grey " << grey;
+    }
+
+    const Inks red = print(qRgb(255, 0, 0));
+    EXPECT_GT(red.magenta, 3 * red.cyan);
+    EXPECT_GT(red.yellow, 3 * red.cyan);
+    const Inks green = print(qRgb(0, 255, 0));
+    EXPECT_GT(green.cyan, 3 * green.magenta);
+    EXPECT_GT(green.yellow, 3 * green.magenta);
+    const Inks blue = print(qRgb(0, 0, 255));
+    EXPECT_GT(blue.cyan, 3 * blue.yellow);
+    EXPECT_GT(blue.magenta, 3 * blue.yellow);
+}
+
+TEST_F(ColourPageTest, UnconvertedPagesKeepTheirBytes)
+{
+    // lcms_mode 0: red prints as the routing takes its bytes: image byte 0
+    // (255) lands on yellow and gets nothing, bytes 1 and 2 (0) on cyan and
+    // magenta.
+    block()->qa.lcms_mode = 0;
+    const Inks red = print(qRgb(255, 0, 0));
+    EXPECT_EQ(red.yellow, 0u);
+    EXPECT_GT(red.cyan, 0u);
+    EXPECT_EQ(red.cyan, red.magenta);
+}
+
+}  // namespace
