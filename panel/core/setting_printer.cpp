@@ -44,7 +44,8 @@ const char kFunction[] = "setting_printer";
 
 }  // namespace
 
-setting_printer::setting_printer(QWidget* parent) : QDialog(parent), ui(new Ui::setting_printer)
+setting_printer::setting_printer(QWidget* parent)
+    : QDialog(parent), ui(new Ui::setting_printer), m_CaliTimer(this)
 {
     ui->setupUi(this);
     ApplyStyles();

@@ -80,7 +80,7 @@ private:
     void RequestCalibrationPoll();
 
     Ui::setting_printer* ui;
-    QTimer m_CaliTimer;   // single shot, bound to this dialog
+    QTimer m_CaliTimer;   // single shot; a child of this dialog, so it ends with it
 };
 
 #endif  // TAVOLIN_SETTING_PRINTER_H
