@@ -196,6 +196,40 @@ TEST(SystemMenu, UpgradeOpensTheUpgradeScreenWithTheScriptOrSaysNoStick)
     ResetSticks();
 }
 
+// The buttons no edition shows (or shows disabled) still open their screens
+// as the menu's table says: with the menu as parent and frameless, or alone.
+TEST(SystemMenu, HiddenButtonsOpenTheirScreensAsTheMenuWants)
+{
+    struct Case {
+        const char* slot;
+        const char* screen;
+        bool menuParent;   // else no parent
+    };
+    const Case cases[] = {
+        {"on_btnTimeSettings_clicked", "timesetdialog", true},
+        {"on_btnSystemTimeSettings_3_clicked", "SettingWifi", true},
+        {"on_btnNetworkSetting_clicked", "Dialog_setting_network", false},
+    };
+    const Qt::WindowFlags frameless = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+    g_AppConfig.m_iVendor = 0;
+    CDialog_Menu menu(nullptr);
+    for (const Case& c : cases) {
+        QString opened;
+        OnModalIf([&](QWidget* w) { return w->inherits(c.screen); },
+                  [&](QWidget* w) {
+                      opened = QString::fromLatin1(w->metaObject()->className());
+                      EXPECT_EQ(w->parentWidget(), c.menuParent ? &menu : nullptr) << c.screen;
+                      if (c.menuParent) {
+                          EXPECT_EQ(w->windowFlags() & frameless, frameless) << c.screen;
+                          EXPECT_TRUE(w->isModal()) << c.screen;
+                      }
+                      w->close();
+                  });
+        ASSERT_TRUE(QMetaObject::invokeMethod(&menu, c.slot)) << c.slot;
+        EXPECT_EQ(opened, QString::fromLatin1(c.screen)) << c.slot;
+    }
+}
+
 // ---- on the running main screen -----------------------------------------------
 
 class SystemMenuOnScreen : public PanelScreen
@@ -241,7 +275,7 @@ TEST_F(SystemMenuOnScreen, SaveLogWithAStickAsksThePrintServerAndStoresTheLogFla
     ResetSticks();
 }
 
-TEST_F(SystemMenuOnScreen, StopPrintingSendsStopAndRebootStartsRebootThenWaits)
+TEST_F(SystemMenuOnScreen, StopPrintingEjectPowerOffAndReboot)
 {
     g_AppConfig.m_iVendor = 5;
     CDialog_Menu menu(nullptr);
@@ -250,6 +284,12 @@ TEST_F(SystemMenuOnScreen, StopPrintingSendsStopAndRebootStartsRebootThenWaits)
     EXPECT_EQ(SentCommands(), QList<uint32_t>{CMD_STOPPRINTING});
     EXPECT_EQ(log.Count("[APP][INFO]on_btnEnableDevMenu_clicked: CMD: STOP PRINTING-------------------------> "),
               1);
+    m_Server->ClearFrames();
+    QMetaObject::invokeMethod(&menu, "on_btnFWUpgrade_2_clicked");   // hidden in both editions
+    EXPECT_EQ(SentCommands(), QList<uint32_t>{CMD_EJECT_PAPER});
+    m_Server->ClearFrames();
+    QMetaObject::invokeMethod(&menu, "on_btnPowerOff_clicked");
+    EXPECT_TRUE(Sent().isEmpty());
 
     m_Server->ClearFrames();
     const int before = tavo::recordedCommands().size();
