@@ -544,6 +544,7 @@ class SystemTime : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_bHadTz = qEnvironmentVariableIsSet("TZ");
         m_OldTz = qgetenv("TZ");
         qputenv("TZ", "UTC");
         tzset();
@@ -551,11 +552,15 @@ protected:
     }
     void TearDown() override
     {
-        qputenv("TZ", m_OldTz);
+        if (m_bHadTz)
+            qputenv("TZ", m_OldTz);
+        else
+            qunsetenv("TZ");
         tzset();
     }
     QList<qint64> NewSets() const { return tavo::recordedClockSets().mid(m_iBefore); }
 
+    bool m_bHadTz = false;
     QByteArray m_OldTz;
     int m_iBefore = 0;
 };
