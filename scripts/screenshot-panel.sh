@@ -21,6 +21,11 @@
 #                      Print), demo (Bespoke Menu), menu (MENU); factory is the
 #                      factory test hub, reached through the hidden corner and
 #                      the developer code typed on the keyboard
+# The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
+# the dialogs no screen opens yet (see shoot_core_dialogs):
+#   --dialogs          every shot of both into build/screenshots/ (or the
+#                      folder of OUT.png)
+#   --dialog NAME      one of them into OUT.png
 #
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -28,31 +33,25 @@
 # printcored).
 set -euo pipefail
 
-# --dialogs [OUT_DIR] [BUILD_DIR]: the panel core's dialogs that no screen
-# opens (page chooser on page 2 of 3, loading at "Configuring...3", a
-# two-line message box, printing at "Printing... (5 s)", paper edit), each as
-# a 1024x600 PNG in OUT_DIR (default build/screenshots), drawn by
-# panel_dialog_shots under a temporary TAVOLIN_ROOT.
-if [ "${1:-}" = "--dialogs" ]; then
-  here="$(cd "$(dirname "$0")/.." && pwd)"
-  outdir="${2:-$here/build/screenshots}"
-  build="${3:-$here/build}"
+# The panel core's dialogs that no screen opens (page chooser on page 2 of 3,
+# loading at "Configuring...3", a two-line message box, printing at
+# "Printing... (5 s)", paper edit), each as a 1024x600 PNG in $1, drawn by
+# panel_dialog_shots (in build folder $2) under a temporary TAVOLIN_ROOT.
+shoot_core_dialogs() {
+  local outdir="$1" build="$2" shots root
   shots="$(find "$build" -type f -name panel_dialog_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: panel_dialog_shots not built in $build" >&2; exit 1; }
-  mkdir -p "$outdir"
+  [ -n "$shots" ] || { echo "screenshot-panel: panel_dialog_shots not built in $build" >&2; return 1; }
   outdir="$(cd "$outdir" && pwd)"
   root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  trap 'rm -rf "$root"' EXIT
   mkdir -p "$root/runtime"
   chmod 700 "$root/runtime"
   TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir"
+    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
   for f in page-chooser loading message printing paperedit; do
     echo "screenshot-panel: $outdir/panel-dialog-$f.png"
   done
-  exit 0
-fi
-
+}
 
 # ---- second half: inside the virtual display -------------------------------
 
@@ -104,8 +103,76 @@ open_keyboard() {
   sleep 0.3
 }
 
+# ---- the system menu and its dialogs (--dialogs) ------------------------------
+# Screen positions of what the clicks hit: the menu (640 x 560) is centred on
+# the main screen at 192,20; the printer settings, print position and time
+# dialogs fill the screen; the speed dialog and the message boxes are centred.
+
+# Shots: name, what it shows.
+MENU_DIALOG_SHOTS="menu menu-ed5 printer-common printer-paper printer-label printer-etc printer-info
+position position-ed5 speed time nostick"
+
+# A click at x y of the screen.
+click_at() {
+  xdotool mousemove "$1" "$2" click 1
+  sleep 0.3
+}
+
+# The ballot edition's main screen has no MENU button yet and no edition shows
+# System Time: those shots open the dialog in panel_dialog_viewer.
+menu_dialog_app() {
+  case "$1" in
+    menu-ed5|position-ed5) echo "menu" ;;
+    time) echo "time" ;;
+    *) echo "" ;;
+  esac
+}
+
+drive_menu_dialog() {
+  local main
+  if [ -z "$(menu_dialog_app "$SHOT_DIALOG")" ]; then
+    main="$(wait_window Widget)"
+    sleep 2.5                           # the first replies, the printer settings among them
+    click_in "$main" 220 538            # MENU
+    sleep 0.5
+  else
+    wait_window Dialog >/dev/null
+    sleep 0.5
+  fi
+  case "$SHOT_DIALOG" in
+    menu|menu-ed5|time) ;;
+    printer-common|printer-paper|printer-label|printer-etc|printer-info)
+      click_at 365 183                  # Printer
+      case "$SHOT_DIALOG" in
+        printer-paper) click_at 300 94 ;;
+        printer-label) click_at 500 94 ;;
+        printer-etc) click_at 700 94 ;;
+        printer-info) click_at 900 94 ;;
+      esac
+      ;;
+    position|position-ed5) click_at 657 107 ;;   # Printing Position
+    speed) click_at 511 271 ;;                    # Special
+    nostick) click_at 511 389 ;;                  # Upgrade(USB), no stick in the root
+    *) echo "screenshot-panel: unknown dialog $SHOT_DIALOG" >&2; return 1 ;;
+  esac
+  sleep 0.7
+}
+
+# Every shot, one session each, into the folder $1.
+shoot_menu_dialogs() {
+  local dir="$1" name
+  shift
+  for name in $MENU_DIALOG_SHOTS; do
+    "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
+  done
+}
+
 drive_panel() {
   local main
+  if [ -n "${SHOT_DIALOG:-}" ]; then
+    drive_menu_dialog
+    return
+  fi
   main="$(wait_window Widget)"
   # The first status replies and the firmware line.
   sleep 2.5
@@ -146,7 +213,15 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   fi
   grab_pid=$!
   sleep 1
-  (cd "$SHOT_ROOT" && exec "$SHOT_APP") >"$SHOT_ROOT/appTavolin.log" 2>&1 &
+  app_args=()
+  if [ -n "${SHOT_DIALOG:-}" ]; then
+    case "$SHOT_DIALOG" in
+      *-ed5) mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    esac
+    viewer_mode="$(menu_dialog_app "$SHOT_DIALOG")"
+    [ -n "$viewer_mode" ] && { SHOT_APP="$SHOT_VIEWER"; app_args=("$viewer_mode"); }
+  fi
+  (cd "$SHOT_ROOT" && exec "$SHOT_APP" "${app_args[@]}") >"$SHOT_ROOT/appTavolin.log" 2>&1 &
   app_pid=$!
   if drive_panel; then
     touch "$ready"
@@ -172,6 +247,8 @@ use_printcored=0
 scenario=""
 keyboard=0
 open=""
+dialogs=0
+dialog=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -179,12 +256,24 @@ while [ $# -gt 0 ]; do
     --error-bits) scenario="--error-bits ${2:?--error-bits needs a value}"; shift 2 ;;
     --keyboard) keyboard=1; shift ;;
     --open) open="${2:?--open needs a screen}"; shift 2 ;;
+    --dialogs) dialogs=1; shift ;;
+    --dialog) dialog="${2:?--dialog needs a name}"; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 out="${1:-$here/build/screenshots/panel-main.png}"
 build="${2:-$here/build}"
+if [ "$dialogs" = 1 ]; then
+  dir="$here/build/screenshots"
+  [ $# -ge 1 ] && dir="$(dirname "$1")"
+  mkdir -p "$dir"
+  opts=()
+  [ "$use_printcored" = 1 ] && opts+=(--printcored)
+  shoot_core_dialogs "$dir" "$build"
+  shoot_menu_dialogs "$dir" "${opts[@]}"
+  exit $?
+fi
 mkdir -p "$(dirname "$out")"
 out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
 
@@ -198,6 +287,8 @@ find_bin() {
 }
 app="$(find_bin appTavolin)"
 grabber="$(find_bin panel_demo_server)"
+viewer=""
+[ -n "$dialog" ] && viewer="$(find_bin panel_dialog_viewer)"
 server=""
 [ "$use_printcored" = 1 ] && server="$(find_bin printcored)"
 
@@ -215,6 +306,6 @@ if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
 fi
 
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
-  SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" \
+  SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

@@ -17,11 +17,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "usb_path.h"
+
 #define LOG_DIR                 "/tmp/log/"
 #define LOG_SAVE_SCRIPT         "/home/root/savelog.sh"
 #define LOG_MOVE_SCRIPT         "/home/root/movelog.sh"
-#define USB_MOUNT_TABLE         "/etc/mtab"
-#define USB_MOUNT_PREFIX        "/run/media/sd"
 
 // Results of DoPrintandSaveLog.
 #define LOG_SAVE_OK             0
@@ -40,9 +40,5 @@ void LogToFileAt(const QDateTime &now, QtMsgType type, const QMessageLogContext 
 QString LogFileName(const QDate &date);
 
 int DoPrintandSaveLog();
-
-// 1 and the stick's mount point (a logical path) when a stick is mounted
-// under "/run/media/sd..."; -1 otherwise.
-int GetUsbPath(QString &path);
 
 #endif  // TAVOLIN_LOG_SAVE_H

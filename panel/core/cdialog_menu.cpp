@@ -1,8 +1,157 @@
 #include "cdialog_menu.h"
 
-#include "cplaceholderscreen.h"
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QStringList>
+#include <QThread>
 
-CDialog_Menu::CDialog_Menu(QWidget* parent) : QDialog(parent)
+#include "cpaneltime.h"
+#include "ctavoprinter.h"
+#include "dialog_printposition.h"
+#include "dialog_setting_network.h"
+#include "dialog_special_speed.h"
+#include "process_runner.h"
+#include "setting_printer.h"
+#include "settings_app.h"
+#include "settingwifi.h"
+#include "tavo_path.h"
+#include "timesetdialog.h"
+#include "ui_cdialog_menu.h"
+#include "usb_path.h"
+
+namespace {
+
+const char kUpdateFolder[] = "/update";
+const char kScriptPattern[] = "*.sh";
+const char kUpgradeScript[] = "usb_fs_copy_cmd.sh";
+const char kRebootProgram[] = "reboot";
+const char kNoUsbStorage[] = "USB Storage can not fount.";
+const char kInsertUsbStorage[] = "Insert USB Storage. (FAT32 file system)!";
+
+constexpr Qt::WindowFlags kChildScreenFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
+void ShowMessage(const QString& text)
 {
-    SetUpPlaceholderScreen(*this, QStringLiteral("Menu"), QSize(412, 365));
+    QMessageBox box;
+    box.setText(text);
+    box.exec();
+}
+
+}  // namespace
+
+CDialog_Menu::~CDialog_Menu()
+{
+    delete ui;
+}
+
+void CDialog_Menu::RunChildScreen(QDialog& screen)
+{
+    screen.setWindowFlags(kChildScreenFlags);
+    screen.setModal(true);
+    screen.exec();
+}
+
+void CDialog_Menu::on_btnClose_clicked()
+{
+    close();
+}
+
+void CDialog_Menu::on_btnPrintingPosition_clicked()
+{
+    dialog_printposition dialog(nullptr);
+    dialog.exec();
+}
+
+void CDialog_Menu::on_btnSystemTimeSettings_clicked()
+{
+    setting_printer dialog(nullptr);
+    dialog.exec();
+}
+
+void CDialog_Menu::on_btnTimeSettings_clicked()
+{
+    timesetdialog dialog(this);
+    RunChildScreen(dialog);
+}
+
+void CDialog_Menu::on_btnSpecial_clicked()
+{
+    Dialog_Special_speed dialog(nullptr);
+    dialog.exec();
+}
+
+void CDialog_Menu::on_btnSystemTimeSettings_3_clicked()
+{
+    SettingWifi dialog(this);
+    RunChildScreen(dialog);
+}
+
+void CDialog_Menu::on_btnNetworkSetting_clicked()
+{
+    Dialog_setting_network dialog(nullptr);
+    dialog.exec();
+}
+
+void CDialog_Menu::on_btnPowerOff_clicked()
+{
+}
+
+void CDialog_Menu::on_btnReboot_clicked()
+{
+    tavo::runProcess(QString::fromLatin1(kRebootProgram));
+    // The system goes down meanwhile; the menu does not come back.
+    QThread::msleep(static_cast<unsigned long>(CPanelTime::Ms(REBOOT_WAIT_MS)));
+}
+
+void CDialog_Menu::on_btnSaveLog_clicked()
+{
+    // Stays disabled until the menu closes: one save per visit.
+    ui->btnSaveLog->setEnabled(false);
+
+    QString usbPath;
+    if (GetUsbPath(usbPath) != 1) {
+        ShowMessage(QString::fromLatin1(kNoUsbStorage));
+        return;
+    }
+    if (!QDir(tavo::path(usbPath)).exists()) {
+        ShowMessage(QString::fromLatin1(kInsertUsbStorage));
+        return;
+    }
+    qDebug() << "USB found location is " << usbPath;
+    // Stored at once: a flag held only in memory would be lost by the next
+    // reload of the settings (a language change, a print position save).
+    g_AppConfig.Settings_update([](settings_app& s) { s.m_iLogoEnabled = 1; });
+    // The print server finds the stick itself; the path is not sent.
+    const int32_t request[4] = {DevSub_SaveLog, 0, 0, 0};
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->DevCmd(request, sizeof request);
+}
+
+int CDialog_Menu::FindUpgradeScripFile(QString& path)
+{
+    QFile mtab(tavo::path(QStringLiteral(USB_MOUNT_TABLE)));
+    if (!mtab.open(QIODevice::ReadOnly))
+        return -1;
+    for (;;) {
+        const QStringList fields = QString::fromLocal8Bit(mtab.readLine()).trimmed().split(QLatin1Char(' '));
+        if (fields.size() < 2)
+            return -1;
+        const QString mountPoint = fields.at(1);
+        if (!mountPoint.contains(QLatin1String(USB_MOUNT_PREFIX)))
+            continue;
+        const QString folder = mountPoint + QLatin1String(kUpdateFolder);
+        const QStringList names = QDir(tavo::path(folder))
+                                      .entryList(QStringList() << QString::fromLatin1(kScriptPattern),
+                                                 QDir::Files, QDir::Unsorted);
+        for (const QString& name : names) {
+            qInfo("[RIR][INFO]%s:  FileName : %s", "FindUpgradeScripFile", qPrintable(name));
+            if (name.toLower() == QLatin1String(kUpgradeScript)) {
+                path = QStringLiteral("%1/update/%2").arg(mountPoint, name);
+                qDebug() << path;
+                return 1;
+            }
+        }
+    }
 }

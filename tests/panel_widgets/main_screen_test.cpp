@@ -441,7 +441,7 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
 
     // The developer button appears only once the menu closes with access set.
     g_devmenu_show = false;
-    OnModal<CDialog_Menu>([](CDialog_Menu* d) { CloseByItsButton(d, "Menu"); });
+    OnModal<CDialog_Menu>([](CDialog_Menu* d) { d->findChild<QPushButton*>("btnClose")->click(); });
     Button("btnMenu")->click();
     EXPECT_FALSE(Button("pushButton")->isVisible());
     OnModal<CDialog_Menu>([](CDialog_Menu* d) {

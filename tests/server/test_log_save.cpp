@@ -1,5 +1,5 @@
-// The daily log file, its line format and date switch, the USB stick
-// lookup and the log save with its results.
+// The daily log file, its line format and date switch, and the log save
+// with its results.
 #include "log_save.h"
 
 #include "job_parser_globals.h"
@@ -68,48 +68,6 @@ TEST_F(LogFileTest, AMessageThatCannotBeWrittenIsDropped)
     LogToFileAt(kMarch5, QtDebugMsg, context("f", 1), QStringLiteral("lost"));
     EXPECT_FALSE(m_Root.exists(LogFileName(kMarch5.date())));
     EXPECT_FALSE(m_Root.exists("/tmp/log"));
-}
-
-struct UsbCase {
-    const char *name;
-    QByteArray mtab;
-    QStringList dirs;       // folders that exist under the root
-    int result;
-    QString path;
-};
-
-TEST(GetUsbPath, FindsTheMountedStickUnderRunMedia)
-{
-    const UsbCase cases[] = {
-        {"stick", "/dev/root / ext4 rw 0 0\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
-         {"/run/media/sda1"}, 1, "/run/media/sda1"},
-        {"second disk", "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n", {"/run/media/sdb1"}, 1,
-         "/run/media/sdb1"},
-        {"mounted elsewhere", "/dev/sda1 /mnt/usb vfat rw 0 0\n", {"/mnt/usb"}, -1, ""},
-        {"mount point missing", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n", {}, -1, ""},
-        {"case matters", "/dev/sda1 /run/media/SDA1 vfat rw 0 0\n", {"/run/media/SDA1"}, -1, ""},
-        {"empty line ends the search",
-         "/dev/root / ext4 rw 0 0\n\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
-         {"/run/media/sda1"}, -1, ""},
-        {"fields split at single blanks", "/dev/sda1  /run/media/sda1 vfat rw 0 0\n",
-         {"/run/media/sda1"}, -1, ""},
-        {"no trailing newline", "/dev/sda1 /run/media/sda1 vfat rw 0 0", {"/run/media/sda1"}, 1,
-         "/run/media/sda1"},
-    };
-    for (const UsbCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        CTempRoot root;
-        root.write("/etc/mtab", c.mtab);
-        for (const QString &d : c.dirs)
-            root.mkdir(d);
-        QString path = QStringLiteral("unchanged");
-        EXPECT_EQ(GetUsbPath(path), c.result);
-        EXPECT_EQ(path, c.result == 1 ? c.path : QStringLiteral("unchanged"));
-    }
-
-    CTempRoot noMtab;
-    QString path;
-    EXPECT_EQ(GetUsbPath(path), -1);
 }
 
 class LogSaveTest : public ::testing::Test

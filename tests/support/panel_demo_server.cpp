@@ -1,7 +1,8 @@
 // panel_demo_server: the fake print server with a fixed, healthy printer, for
 // looking at the panel without a printer. It answers the status poll (ready,
 // ink 80/35/57 %, paper loaded), the firmware version and the network
-// settings (Wi-Fi station). With an output path it grabs the whole screen of
+// settings (Wi-Fi station), the printer settings and the media (calibrated
+// gap labels, 100 mm wide). With an output path it grabs the whole screen of
 // its display, saves it as PNG and exits: after the given delay, or, with
 // --grab-when FILE, once FILE exists (a script that first clicks its way to a
 // screen creates it when it is done). With --no-server it only grabs (the
@@ -84,6 +85,20 @@ int main(int argc, char** argv)
     server.SetReply(CMD_GET_IF_SETTINGS,
                     CFakePrintServer::RecordFrame(CMD_GET_IF_SETTINGS, iface) +
                         QByteArray(reinterpret_cast<const char*>(&wifi), sizeof wifi));
+
+    // Printer settings and media of a calibrated gap-label roll, for the
+    // printer settings dialog.
+    _Printer_Settings_ settings{};
+    settings.Quality = PS_QUALITY_HIGH;
+    settings.CutOption = PS_CUT_EVERY_PAGE;
+    settings.MediaType = PS_MEDIA_GAP;
+    settings.SleepModeTime = 60;
+    server.SetReply(CMD_GET_PRINTER_SETTINGS, CFakePrintServer::RecordFrame(CMD_GET_PRINTER_SETTINGS, settings));
+    _MediaInfo_ media{};
+    media.PaperWidth = 100;
+    media.LabelLength = 3650;
+    media.LabelGapLength = 110;
+    server.SetReply(CMD_GET_MEDIAINFO, CFakePrintServer::RecordFrame(CMD_GET_MEDIAINFO, media));
 
     QTimer watch;
     if (!args.isEmpty()) {

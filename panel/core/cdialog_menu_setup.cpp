@@ -1,0 +1,98 @@
+// The part of the system menu that the older build replaces: how the form is
+// set up for the edition, and the four buttons whose actions differ there.
+#include "cdialog_menu.h"
+
+#include <QMessageBox>
+
+#include "ctavoprinter.h"
+#include "dialog_fwupgrade.h"
+#include "dialog_headalignment.h"
+#include "panel_editions.h"
+#include "settings_app.h"
+#include "ui_cdialog_menu.h"
+
+namespace {
+
+const char kNoUpgradeScript[] = "<font size = 15> No Such File or Memory Stick </font>";
+const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
+
+}  // namespace
+
+CDialog_Menu::CDialog_Menu(QWidget* parent) : QDialog(parent), ui(new Ui::CDialog_Menu)
+{
+    ui->setupUi(this);
+    ui->btnFWUpgrade_2->hide();
+    ApplyEdition();
+}
+
+void CDialog_Menu::ApplyEdition()
+{
+    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE) {
+        ui->btnClose->setText(QStringLiteral("닫기"));
+        ui->btnHeadAlign->setText(QStringLiteral("헤드 정렬"));
+        ui->btnPrintingPosition->setText(QStringLiteral("인쇄위치조정"));
+        ui->btnSystemTimeSettings->setText(QStringLiteral("설정"));
+        ui->btnTimeSettings->setText(QStringLiteral("시간 설정"));
+        ui->btnFWUpgrade->setText(QStringLiteral("펌웨어 업데이트"));
+        ui->btnEnableDevMenu->setText(QStringLiteral("인쇄 중지"));
+        ui->btnSaveLog->setText(QStringLiteral("로그저장"));
+        ui->btnReboot->setText(QStringLiteral("재시작"));
+        ui->btnPowerOff->setText(QStringLiteral("관리자 설정"));
+        ui->btnTimeSettings->setEnabled(false);
+        ui->btnSystemTimeSettings->setEnabled(false);
+        ui->btnSaveLog->setEnabled(false);
+        ui->btnPowerOff->setEnabled(false);
+        ui->btnSpecial->hide();
+        ui->btnSystemTimeSettings_3->hide();
+    } else {
+        ui->btnTimeSettings->hide();
+        ui->btnEnableDevMenu->hide();
+        ui->btnPowerOff->hide();
+        ui->btnSaveLog->hide();
+        ui->btnReboot->hide();
+        qInfo("[APP][INFO]%s: Show HP Menu!", "CDialog_Menu");
+        ui->btnSpecial->show();
+    }
+    ui->btnNetworkSetting->hide();
+    ui->btnFWUpgrade_2->hide();
+    ui->btnSystemTimeSettings_3->hide();
+}
+
+void CDialog_Menu::on_btnFWUpgrade_2_clicked()
+{
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->EjectPaper();
+}
+
+void CDialog_Menu::on_btnEnableDevMenu_clicked()
+{
+    qInfo("[APP][INFO]%s: CMD: STOP PRINTING-------------------------> ", "on_btnEnableDevMenu_clicked");
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->StopPrinting();
+}
+
+void CDialog_Menu::on_btnHeadAlign_clicked()
+{
+    dialog_headalignment dialog(nullptr);
+    dialog.SetbUseFactorySave(0);
+    dialog.exec();
+}
+
+void CDialog_Menu::on_btnFWUpgrade_clicked()
+{
+    ui->btnFWUpgrade->setEnabled(false);
+    QString script;
+    if (FindUpgradeScripFile(script) == 1) {
+        Dialog_fwupgrade upgrade(nullptr);
+        upgrade.m_strScriptFile = script;
+        upgrade.m_iMode = FWUPGRADE_MODE_STICK_SCRIPT;
+        upgrade.exec();
+    } else {
+        QMessageBox box;
+        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
+        box.setInformativeText(QString::fromUtf8(kNoUpgradeScript));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+    ui->btnFWUpgrade->setEnabled(true);
+}
