@@ -17,6 +17,7 @@
 #include "carriage.h"
 #include "hostk.h"
 #include "pen.h"
+#include "station.h"
 
 #define LOG_SIZE 4096
 #define CTRL_MASK 0xFFFFu
@@ -232,11 +233,17 @@ static bool pulse_locked(uint64_t now_ns)
 static void clock_event(void *opaque, uint64_t now_ns)
 {
 	bool rises;
+	uint32_t svc_pulses;
 
 	(void)opaque;
 	pthread_mutex_lock(&fpga.lock);
+	svc_pulses = fpga.counted[2];
 	rises = pulse_locked(now_ns);
+	svc_pulses = fpga.counted[2] - svc_pulses;
 	pthread_mutex_unlock(&fpga.lock);
+	/* the sled steps before the driver hears of the pulse */
+	if (svc_pulses)
+		station_pulse();
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
 }
