@@ -8,6 +8,8 @@
  * the station's, then the board's and the layer's.
  */
 #include <pthread.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "board.h"
@@ -27,7 +29,46 @@ static struct {
 	bool wipe_armed;
 	unsigned int wipes;
 	int sensor;             /* as last set on the line, -1: not yet */
+	char events[STATION_EVENTS][40];
+	size_t event_next, event_count;
 } st = { .lock = PTHREAD_MUTEX_INITIALIZER, .cr_home = true, .capped = true, .sensor = -1 };
+
+/* An event of the station, in its own list and in the board's. Caller
+ * holds the station's lock. */
+static void event_locked(const char *format, ...) __attribute__((format(printf, 1, 2)));
+static void event_locked(const char *format, ...)
+{
+	va_list args;
+
+	va_start(args, format);
+	vsnprintf(st.events[st.event_next], sizeof(st.events[0]), format, args);
+	va_end(args);
+	board_event("%s", st.events[st.event_next]);
+	st.event_next = (st.event_next + 1) % STATION_EVENTS;
+	if (st.event_count < STATION_EVENTS)
+		st.event_count++;
+}
+
+size_t station_events(char (*out)[40], size_t max)
+{
+	size_t n, first;
+
+	pthread_mutex_lock(&st.lock);
+	n = st.event_count < max ? st.event_count : max;
+	first = (st.event_next + STATION_EVENTS - st.event_count) % STATION_EVENTS;
+	for (size_t i = 0; i < n; i++)
+		memcpy(out[i], st.events[(first + i) % STATION_EVENTS], sizeof(out[i]));
+	pthread_mutex_unlock(&st.lock);
+	return n;
+}
+
+void station_events_clear(void)
+{
+	pthread_mutex_lock(&st.lock);
+	st.event_next = 0;
+	st.event_count = 0;
+	pthread_mutex_unlock(&st.lock);
+}
 
 static int output(const char *name)
 {
@@ -47,14 +88,14 @@ static void sensor_locked(void)
 	}
 	if (capped != st.capped) {
 		st.capped = capped;
-		board_event("cap=%s", capped ? "closed" : "open");
+		event_locked("cap=%s", capped ? "closed" : "open");
 	}
-	if (st.pos <= STATION_WIPE_START && st.cr_home)
+	if (st.pos <= STATION_WIPE_ARM && st.cr_home)
 		st.wipe_armed = true;
 	if (st.wipe_armed && st.pos >= STATION_WIPE_END) {
 		st.wipe_armed = false;
 		st.wipes++;
-		board_event("wipe=%d", st.pos);
+		event_locked("wipe=%d", st.pos);
 	}
 }
 
@@ -70,6 +111,8 @@ void station_reset(void)
 	st.wipe_armed = false;
 	st.wipes = 0;
 	st.sensor = -1;
+	st.event_next = 0;
+	st.event_count = 0;
 	sensor_locked();
 	pthread_mutex_unlock(&st.lock);
 }
@@ -167,7 +210,7 @@ void station_line_changed(const char *name, int level)
 	pthread_mutex_lock(&st.lock);
 	if (st.moved) {
 		st.moved = false;
-		board_event("svc-stop=%d", st.pos);
+		event_locked("svc-stop=%d", st.pos);
 	}
 	pthread_mutex_unlock(&st.lock);
 }
@@ -178,10 +221,10 @@ void station_carriage_home(int home)
 	if (st.cr_home && !home) {
 		st.wipe_armed = false;
 		if (st.pos < STATION_CARRIAGE_CLEAR)
-			board_event("carriage-left-home-while-capped=%d", st.pos);
+			event_locked("carriage-left-home-while-capped=%d", st.pos);
 	}
 	st.cr_home = home != 0;
-	if (st.cr_home && st.pos <= STATION_WIPE_START)
+	if (st.cr_home && st.pos <= STATION_WIPE_ARM)
 		st.wipe_armed = true;
 	pthread_mutex_unlock(&st.lock);
 }
@@ -190,8 +233,8 @@ void station_spit(const char *function, int count)
 {
 	pthread_mutex_lock(&st.lock);
 	if (count < 0)
-		board_event("%s=@%d", function, st.pos);
+		event_locked("%s=@%d", function, st.pos);
 	else
-		board_event("%s=%d@%d", function, count, st.pos);
+		event_locked("%s=%d@%d", function, count, st.pos);
 	pthread_mutex_unlock(&st.lock);
 }

@@ -10,11 +10,11 @@
  * against a stop are lost. "svc-home-sn" reads 0 within STATION_HOME_SENSOR
  * steps of home, where the cap closes on the pen.
  *
- * Board events (board_events): "svc-stop=<step>" when the driver switches
+ * Events (station_events, and board_events among the lines' changes): "svc-stop=<step>" when the driver switches
  * the stepper off after it moved, "cap=closed" and "cap=open", every spit of
  * the pen module with the sled's step ("test_spit=@<step>",
  * "hpinkjet_do_spit=<count>@<step>"), "wipe=<step>" when the sled passed
- * from the wipe start to the wipe end under a carriage at home, and
+ * from the wipe start (STATION_WIPE_ARM) to the wipe end under a carriage at home, and
  * "carriage-left-home-while-capped=<step>" when the carriage leaves home
  * with the sled below STATION_CARRIAGE_CLEAR.
  */
@@ -22,6 +22,7 @@
 #define MECHANISM_STATION_H
 
 #include <stdbool.h>
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,7 +33,11 @@ extern "C" {
 #define STATION_STOP_HIGH       1600
 #define STATION_WIPE_START      260
 #define STATION_WIPE_END        1500
+/* The wiper meets the pen from here down: a move to the wipe start ends
+ * within a ramp's overrun of it, on either side. */
+#define STATION_WIPE_ARM        (STATION_WIPE_START + 100)
 #define STATION_CARRIAGE_CLEAR  400
+#define STATION_EVENTS          256
 
 /* At home, capped, inputs at rest. */
 void station_reset(void);
@@ -41,6 +46,10 @@ void station_reset(void);
 int station_position(void);
 bool station_capped(void);
 unsigned int station_wipes(void);
+/* The station's own events, oldest first (the last STATION_EVENTS): the
+ * board's list also holds them, between the lines' changes. */
+size_t station_events(char (*out)[40], size_t max);
+void station_events_clear(void);
 /* Puts the sled at rest at a step (the sensor follows). */
 void station_place(int step);
 

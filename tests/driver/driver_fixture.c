@@ -189,6 +189,9 @@ static const struct field motor_fields[] = {
 	FIELD(Motor, vref), FIELD(Motor, fhu_dir), FIELD(Motor, hold_mode),
 	FIELD(Motor, hold_current_mark),
 	FIELD(Motor, svc_irq_cnt), FIELD(Motor, load_paper_flag), FIELD(Motor, svc_pos),
+	FIELD(Motor, svc_target), FIELD(Motor, svc_dir), FIELD(Motor, svc_err),
+	FIELD(Motor, svc_home_cnt), FIELD(Motor, svc_stop_cnt), FIELD(Motor, svc_top),
+	FIELD(Motor, svc_decel), FIELD(Motor, svc_vref),
 };
 
 static void *field_at(void *record, const struct field *fields, size_t n, const char *name,
