@@ -21,7 +21,11 @@ int encpwm_prepare_doheating(int temperature);
 void asic_power_reset(void);
 void pru_move_slow(int backward, int distance);
 int ad8801_write(int channel, int value);
+void DoSpit(void);
+void do_svc(void);
 extern int g_iTestFirePulseWidth;
+extern int g_bSide_fan;
+extern int g_iSideFanTick;
 }
 
 namespace {
@@ -230,6 +234,26 @@ TEST_F(Station, RefusedAndSwitchedOffMovesLeaveTheChannelStill)
     EXPECT_EQ(station_position(), 0);
 }
 
+TEST_F(Station, WiredToTheCarriageLinesWithTheSideFanOn)
+{
+    qa().qa[29] = 1;    // QA byte 90: the station on cr-dir and cr-sleep
+    qa().qa[10] = 1;    // QA byte 71: the side fan runs for station moves
+    station_set_carriage_wiring(true);
+    const unsigned dirChanges = board_output_changes("svc-dir");
+    moveAndWait(3);
+    EXPECT_EQ(board_output("cr-dir"), 1);
+    EXPECT_EQ(board_output("cr-sleep"), 1);
+    EXPECT_EQ(board_output_changes("svc-dir"), dirChanges);
+    EXPECT_EQ(board_output("svc-ms1"), 1);
+    EXPECT_EQ(g_bSide_fan, 1);
+    EXPECT_EQ(station_position(), 1430 + 41);
+    moveAndWait(0);
+    EXPECT_EQ(board_output("cr-dir"), 0);
+    EXPECT_EQ(g_iSideFanTick, 100);     // the fan runs on a while after the move home
+    EXPECT_TRUE(station_capped());
+    station_set_carriage_wiring(false);
+}
+
 TEST_F(Station, SlowSpeedsAreClampedToTheLongestPeriodAndTheMoveEnds)
 {
     // (11 + 5) << 12 and 16 << 12 are 65536: cut to 16 bits they were 0
@@ -389,6 +413,32 @@ TEST_F(StationSequence, ChangingInkOpensTheStation)
     EXPECT_EQ(motor("svc_target"), 6);
     EXPECT_EQ(logged("PREPRINT: DONE SVC_POS=440"), 1u);
     EXPECT_TRUE(carriageHome());
+    EXPECT_TRUE(events({LEFT_CAPPED}).empty());
+}
+
+TEST_F(StationSequence, TheSpitStepAndTheFullServiceRun)
+{
+    qa().spitAmount1 = 11;
+    qa().spitAmount2 = 22;
+    DoSpit();
+    EXPECT_EQ(pen_last(PEN_TEST_SPIT).spit_amount, 22);
+    EXPECT_EQ(qa().spitAmount1, 11);
+
+    qa().svcWipeCnt = 1;
+    qa().svcReturn = 1;
+    status().state = 1;
+    drv_line_set("ink-pwr", 0);
+    station_events_clear();
+    do_svc();
+    EXPECT_EQ(status().state, 1);
+    std::vector<std::string> seen;
+    for (const std::string &e : events({"test_spit=", "wipe="}))
+        seen.push_back(e.substr(0, e.find('=')));
+    EXPECT_EQ(seen, (std::vector<std::string>{"test_spit", "wipe", "test_spit"}));
+    EXPECT_EQ(pen_last(PEN_TEST_SPIT).spit_amount, 22);
+    // with svcReturn set it ends on its way home
+    ASSERT_GE(runUntilIdle(), 0);
+    EXPECT_TRUE(station_capped());
     EXPECT_TRUE(events({LEFT_CAPPED}).empty());
 }
 
