@@ -488,9 +488,9 @@ static void state_settle(void)
 	int out = W(OUTPUT);
 
 	/* A carriage that came to rest between two counts sends no edge that
-	 * could show a long interval: no edge for as long as a stall takes
-	 * ends the settling too, where the servo would otherwise stay busy. */
-	if (W(INTERVAL) > SETTLE_INTERVAL || W(NO_EDGE) > NO_EDGE_STALL) {
+	 * could show a long interval, and the servo would stay busy: no edge
+	 * for as long as the deceleration waits for one ends the settling too. */
+	if (W(INTERVAL) > SETTLE_INTERVAL || READ_ONCE(W(NO_EDGE)) > DECEL_NO_EDGE) {
 		set_state(ST_STOP);
 		return;
 	}
@@ -617,14 +617,11 @@ void BrushDC_Controller_Isr(void)
 	int state;
 
 	W(ISR_COUNT)++;
-	W(NO_EDGE)++;
+	/* homing clears the edge counter from process context meanwhile */
+	WRITE_ONCE(W(NO_EDGE), READ_ONCE(W(NO_EDGE)) + 1);
 	state = W(STATE);
-	if (W(NO_EDGE) > NO_EDGE_STALL && W(BUSY) == 1) {
+	if (READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL && W(BUSY) == 1) {
 		switch (state) {
-		case ST_SETTLE:
-			W(SPEED) = 30;
-			MOTION_LOG("=");
-			break;
 		case ST_STEADY:
 		case ST_DECEL:
 		case ST_STOP:
@@ -634,6 +631,12 @@ void BrushDC_Controller_Isr(void)
 			       Status->state, state);
 			BrushDC_StateError();
 			return;
+		case ST_SETTLE:
+			W(SPEED) = 30;
+			MOTION_LOG("=");
+			if (jam_check(state))
+				return;
+			break;
 		default:
 			if (jam_check(state))
 				return;
@@ -683,7 +686,7 @@ void BrushDC_Encoder_isr(void)
 	int pos;
 
 	W(DECEL_PERIODS) = 0;
-	W(NO_EDGE) = 0;
+	WRITE_ONCE(W(NO_EDGE), 0);
 	W(INTERVAL) = (s32)enc_interval_get();
 	pos = enc_positon_get();
 	W(POSITION) = pos;

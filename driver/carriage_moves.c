@@ -77,7 +77,7 @@ static void power_up(u32 vref)
 
 static bool carriage_running(void)
 {
-	return busy_state & BUSY_CR;
+	return READ_ONCE(busy_state) & BUSY_CR;
 }
 
 static int cr_home(void)
@@ -117,7 +117,7 @@ void pru_go_home(int change)
 	prev = enc_positon_get();
 	msleep(50);
 	for (i = 0; i < 80; i++) {
-		SERVO_WORD(SERVO_NO_EDGE) = 0;
+		WRITE_ONCE(SERVO_WORD(SERVO_NO_EDGE), 0);
 		now = enc_positon_get();
 		if (abs(now - prev) <= 3)
 			break;

@@ -100,7 +100,7 @@ TEST_F(Carriage, AMoveEndsIdleAtItsTargetAndItsCaptureFollowsTheProfile)
     EXPECT_EQ(servo()->busy, 1);
     const int took = runUntilIdle();
     ASSERT_GE(took, 0) << "the move did not end";
-    EXPECT_LT(took, 1600);      // well inside wait_limit's 16000 periods
+    EXPECT_LT(took, 400);       // well inside wait_limit: 16000 periods, 1.6 s
     EXPECT_EQ(word(29), 0);
     EXPECT_EQ(servo()->busy, 0);
     EXPECT_EQ(fpga_ctrl() & (CR_OUT | FPGA_INT_CR), 0u);
@@ -223,6 +223,24 @@ TEST_F(Carriage, ABlockedCarriageStopsWithAnErrorAndTheNextMoveRuns)
     EXPECT_NEAR(int32_t(fpga_word(FPGA_ENC_SET)), 1500, STOP_TOLERANCE);
 }
 
+TEST_F(Carriage, ExtraFrictionIsOvercomeAndFrictionBeyondTheMotorIsAJam)
+{
+    // friction worth 1000 of the 5000 output: the integral makes up for it
+    carriage_set_extra_friction(1000);
+    moveTo(3000);
+    ASSERT_GE(runUntilIdle(), 0);
+    EXPECT_EQ(status().error_code_bits & 0x12u, 0u);
+    EXPECT_NEAR(int32_t(fpga_word(FPGA_ENC_SET)), 3000, STOP_TOLERANCE);
+
+    // more than the motor can give: the carriage never leaves
+    carriage_set_extra_friction(6000);
+    moveTo(500);
+    ASSERT_GE(runUntilIdle(), 0);
+    EXPECT_EQ(logged("[PWM][ERROR] Motor JAM:"), 1u);
+    EXPECT_EQ(status().error_code_bits & 0x12u, 0x12u);
+    carriage_set_extra_friction(0);
+}
+
 TEST_F(Carriage, HomingStopsAtTheEndStopAndKeepsTheStatus)
 {
     carriage_place(2000);
@@ -322,11 +340,47 @@ TEST_F(Carriage, TheWidthScanFindsThePaperEdgesWithTheSpotLamp)
             EXPECT_EQ(status().paper_width, 100);
             EXPECT_NEAR(sensors[4], 300, 4);
             EXPECT_NEAR(sensors[5] - sensors[4], 2362, 4);
+            // value 9: the pen module's count, which counts the same edges
+            EXPECT_EQ(int16_t(sensors[9]), int16_t(fpga_word(FPGA_ENC_SET)));
         } else {
             EXPECT_EQ(status().paper_width, 77);
             EXPECT_EQ(logged("Detect Paper Width : Not Found"), 1u);
         }
         hostk_log_clear();
+    }
+}
+
+TEST_F(Carriage, TheEncoderInterruptFiresAForwardPassAtItsPositionOnce)
+{
+    struct {
+        const char *name;
+        int32_t from, target;
+        uint8_t request;
+        uint8_t started;
+        unsigned fires;
+    } cases[] = {
+        {"forward pass", 200, 2500, 1, 0, 1},
+        {"forward, already started", 200, 2500, 1, 1, 0},
+        {"reverse pass: request 2 only cleared", 2500, 200, 2, 0, 0},
+        {"forward request on a reverse pass", 2500, 200, 1, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        carriage_place(c.from);
+        status().fire_request = c.request;
+        status().fire_started = c.started;
+        status().fire_position = 1200;
+        const unsigned fires = pen_calls(PEN_FPGA_FIRE);
+        moveTo(c.target);
+        for (int t = 0; t < 20000 && status().fire_request == c.request && servo()->busy; t++)
+            hostk_clock_sleep_ns(50'000);      // about a count at speed 600
+        const bool passesIt = (c.request == 1) == (c.target > c.from);
+        EXPECT_EQ(status().fire_request, passesIt ? 0 : c.request);
+        // the trigger is met at the fire position, not before it
+        if (passesIt)
+            EXPECT_NEAR(double(fpga_word(FPGA_ENC_SET)), 1200.0, 3.0);
+        ASSERT_GE(runUntilIdle(), 0);
+        EXPECT_EQ(pen_calls(PEN_FPGA_FIRE), fires + c.fires);
     }
 }
 
