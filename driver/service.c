@@ -17,6 +17,7 @@
 #include <linux/kernel.h>
 #include <linux/io.h>
 #include <linux/delay.h>
+#include <linux/irqflags.h>
 
 #include "mechdrive.h"
 #include "outside.h"
@@ -52,6 +53,31 @@ static const u16 svc_positions[] = { 0, 400, 260, 1430, 1500, 440, 1430 };
 
 #define SVC_TARGET_OPEN         3
 #define SVC_OPEN_POS            1430
+
+/*
+ * The PWM interrupt's handlers change busy_state bit by bit: process context
+ * reads it, and changes its own bit, with them held off, so that neither
+ * loses the other's change.
+ */
+static u32 busy_bits(void)
+{
+	unsigned long flags;
+	u32 bits;
+
+	local_irq_save(flags);
+	bits = busy_state;
+	local_irq_restore(flags);
+	return bits;
+}
+
+static void svc_busy_set(void)
+{
+	unsigned long flags;
+
+	local_irq_save(flags);
+	busy_state |= BUSY_SVC;
+	local_irq_restore(flags);
+}
 
 static int svc_home_sn(void)
 {
@@ -118,16 +144,16 @@ int svc_move(int target)
 			Motor->svc_pos = SVC_OPEN_POS;
 		}
 	}
-	if (busy_state & BUSY_CR) {
+	if (busy_bits() & BUSY_CR) {
 		MOTION_LOG("svc wait for pru work!\n");
 		return 1;
 	}
-	if (busy_state & BUSY_SVC) {
+	if (busy_bits() & BUSY_SVC) {
 		MOTION_LOG("svc busy!\n");
 		return 1;
 	}
 
-	busy_state |= BUSY_SVC;
+	svc_busy_set();
 	Motor->svc_vref = QA->svcCurrent;
 	ad8801_write(5, Motor->svc_vref);
 	MOTION_LOG("svc vref:%d\n", Motor->svc_vref);
@@ -316,7 +342,7 @@ static void svc_wait(int limit)
 {
 	int polls = 0;
 
-	while (READ_ONCE(busy_state) & BUSY_SVC) {
+	while (busy_bits() & BUSY_SVC) {
 		if (limit && polls++ >= limit)
 			break;
 		msleep(10);
@@ -325,7 +351,7 @@ static void svc_wait(int limit)
 
 static void cr_wait(void)
 {
-	while (READ_ONCE(busy_state) & BUSY_CR)
+	while (busy_bits() & BUSY_CR)
 		msleep(10);
 }
 
