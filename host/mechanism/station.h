@@ -10,13 +10,15 @@
  * against a stop are lost. "svc-home-sn" reads 0 within STATION_HOME_SENSOR
  * steps of home, where the cap closes on the pen.
  *
- * Events (station_events, and board_events among the lines' changes): "svc-stop=<step>" when the driver switches
- * the stepper off after it moved, "cap=closed" and "cap=open", every spit of
- * the pen module with the sled's step ("test_spit=@<step>",
- * "hpinkjet_do_spit=<count>@<step>"), "wipe=<step>" when the sled passed
- * from the wipe start (STATION_WIPE_ARM) to the wipe end under a carriage at home, and
+ * Events (station_events, and board_events among the lines' changes):
+ * "svc-stop=<step>" when the driver switches the stepper off after it
+ * moved, "cap=closed" and "cap=open", every spit of the pen module with the
+ * sled's step ("test_spit=@<step>", "hpinkjet_do_spit=<count>@<step>"),
+ * "wipe=<step>" when the sled passed from the wipe start (at or below
+ * STATION_WIPE_ARM) to the wipe end under a carriage at home, and
  * "carriage-left-home-while-capped=<step>" when the carriage leaves home
- * with the sled below STATION_CARRIAGE_CLEAR.
+ * with the sled below STATION_CARRIAGE_CLEAR. They have no spaces, so that
+ * the control socket's space-separated event lines keep them whole.
  */
 #ifndef MECHANISM_STATION_H
 #define MECHANISM_STATION_H
