@@ -204,6 +204,7 @@ void svc_pwm_duty_set(u32 duty);
 u32 svc_pwm_duty_get(void);
 void svc_pwm_period_set(u32 period);
 u32 svc_pwm_period_get(void);
+u32 svc_pwm_count_get(void);
 void cut_pwm_enable(void);
 void cut_pwm_disable(void);
 void cut_pwm_duty_set(u32 duty);
@@ -525,11 +526,35 @@ void label_func_goto_next(void);
 
 /* ---- service.c: the service station --------------------------------------- */
 
+extern int g_bSide_fan;                 /* the side fan runs for the station */
+extern int g_iSideFanTick;
+
 void svc_step_isr(void);
-void do_svc_close(int mode);
+int svc_move(int target);
+void SVC_STOP(void);
+void encpwm_do_cap(void);
 void do_change_ink(void);
+void do_svc_open(void);
+void do_svc_close(int mode);
 void do_capping(void);
-void svc_move(int target);
+void do_wiping(void);
+void do_wiping_v1(int count);
+void DoSpit(void);
+void do_svc(void);
+int encpwm_do_servicing(int mode);
+
+/* ---- pen_power.c: pen supply, ASIC reset and heating ---------------------- */
+
+extern int g_iTestFirePulseWidth;
+extern int g_temp_delay_count;
+
+void asic_power_reset(void);
+void pj_ink_pwr_on(void);
+void pj_ink_pwr_off(void);
+void pru_3v3_power_on(const char *name);
+void pru_3v3_power_off(void);
+int encpwm_prepare_heat(int temperature, int report);
+int encpwm_prepare_doheating(int temperature);
 
 /* ---- carriage_moves.c: carriage moves and homing ------------------------- */
 

@@ -196,6 +196,7 @@ void svc_pwm_duty_set(u32 duty) { chan_duty_set(pwm2_reg, duty); }
 u32 svc_pwm_duty_get(void)      { return chan_duty_get(pwm2_reg); }
 void svc_pwm_period_set(u32 p)  { chan_period_set(pwm2_reg, p); }
 u32 svc_pwm_period_get(void)    { return chan_period_get(pwm2_reg); }
+u32 svc_pwm_count_get(void)     { return readl(pwm2_cnt); }
 
 void cut_pwm_enable(void)       { pwm_ctrl_set(CTRL_CUT_OUT); }
 void cut_pwm_disable(void)      { pwm_ctrl_clear(CTRL_CUT_OUT); }

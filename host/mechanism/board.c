@@ -5,6 +5,7 @@
  */
 #include <errno.h>
 #include <pthread.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -41,6 +42,7 @@ static void line_changed(void *opaque, unsigned int gpio, int level)
 		board.event_count++;
 	pthread_mutex_unlock(&board.lock);
 	paper_line_changed(name, level);
+	station_line_changed(name, level);
 	if (strncmp(name, "cr-", 3) == 0 || strcmp(name, "spot-pwr") == 0 ||
 	    strcmp(name, "ink-pwr") == 0)
 		carriage_poke();
@@ -99,6 +101,7 @@ int board_create(void)
 	pen_reset();
 	paper_create();
 	inputs_at_rest();
+	station_reset();
 	err = carriage_create();
 	if (err) {
 		fpga_destroy();
@@ -236,6 +239,20 @@ size_t board_events(char (*out)[40], size_t max)
 		memcpy(out[i], board.events[(first + i) % EVENTS], sizeof(out[i]));
 	pthread_mutex_unlock(&board.lock);
 	return n;
+}
+
+void board_event(const char *format, ...)
+{
+	va_list args;
+
+	pthread_mutex_lock(&board.lock);
+	va_start(args, format);
+	vsnprintf(board.events[board.event_next], sizeof(board.events[0]), format, args);
+	va_end(args);
+	board.event_next = (board.event_next + 1) % EVENTS;
+	if (board.event_count < EVENTS)
+		board.event_count++;
+	pthread_mutex_unlock(&board.lock);
 }
 
 void board_events_clear(void)

@@ -21,6 +21,7 @@
 #include "dac.h"
 #include "fpga.h"
 #include "pen.h"
+#include "station.h"
 #include "xadc.h"
 
 #ifdef __cplusplus
@@ -59,6 +60,8 @@ bool board_line_held(const char *line, char *label, size_t len);
  * "<line>=<level>" (the last 1024). */
 size_t board_events(char (*out)[40], size_t max);
 void board_events_clear(void);
+/* An event of a model (station.h lists the station's), in the same list. */
+void board_event(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 /* Scenario controls. */
 void board_press_button(int button, bool pressed);     /* 1..3: "btn1".."btn3" */

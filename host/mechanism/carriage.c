@@ -33,6 +33,7 @@
 #include "fpga.h"
 #include "hostk.h"
 #include "pen.h"
+#include "station.h"
 
 #define STEP_NS         20000u
 #define VMAX            84000.0         /* counts/s at full duty, unloaded */
@@ -154,8 +155,11 @@ static void set_line_locked(int gpio, int *last, int level)
 static void sensors_locked(void)
 {
 	int spot = 1;
+	int home = cr.home_sn;
 
 	set_line_locked(cr.gpio_home, &cr.home_sn, cr.x < CARRIAGE_HOME_SENSOR ? 1 : 0);
+	if (cr.home_sn != home)
+		station_carriage_home(cr.home_sn);
 	if (hostk_gpio_get_output((unsigned int)cr.gpio_spot_pwr) == 1 &&
 	    hostk_gpio_get_output((unsigned int)cr.gpio_ink_pwr) == 0 && cr.paper_mm) {
 		double right = cr.paper_left + cr.paper_mm * COUNTS_PER_MM;

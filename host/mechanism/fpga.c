@@ -18,6 +18,7 @@
 #include "hostk.h"
 #include "paper.h"
 #include "pen.h"
+#include "station.h"
 
 #define LOG_SIZE 4096
 #define CTRL_MASK 0xFFFFu
@@ -239,13 +240,19 @@ static void clock_event(void *opaque, uint64_t now_ns)
 {
 	bool rises;
 	bool feed_pulse = false;
+	uint32_t svc_pulses;
 
 	(void)opaque;
 	pthread_mutex_lock(&fpga.lock);
+	svc_pulses = fpga.counted[2];
 	rises = pulse_locked(now_ns, &feed_pulse);
+	svc_pulses = fpga.counted[2] - svc_pulses;
 	pthread_mutex_unlock(&fpga.lock);
 	if (feed_pulse)
 		paper_feed_settle();
+	/* the sled steps before the driver hears of the pulse */
+	if (svc_pulses)
+		station_pulse();
 	if (rises)
 		hostk_irq_raise(BOARD_IRQ_PWM);
 }

@@ -12,6 +12,7 @@
 #include "hostk.h"
 #include "pen.h"
 #include "printer_info.h"
+#include "station.h"
 
 #define FPGA_VERSION_DEFAULT    0x20200101u
 #define TEMPERATURE_DEFAULT     45
@@ -29,6 +30,7 @@ struct pen_scenario {
 	int temperature;
 	int prepare_spit_result;
 	uint32_t encoder_pos;
+	int heat_misses;        /* waits for the temperature still to miss, -1: all */
 };
 
 #define SCENARIO_DEFAULT                                                        \
@@ -128,6 +130,7 @@ PEN_SETTER(pen_set_fpga_version, uint32_t, fpga_version)
 PEN_SETTER(pen_set_temperature, int, temperature)
 PEN_SETTER(pen_set_prepare_spit_result, int, prepare_spit_result)
 PEN_SETTER(pen_set_encoder_pos, uint32_t, encoder_pos)
+PEN_SETTER(pen_set_heat_misses, int, heat_misses)
 
 void pen_encoder_step(int step)
 {
@@ -275,12 +278,14 @@ int prepare_spit(void)
 int test_spit(void)
 {
 	PEN_CALL(PEN_TEST_SPIT, 0, 0, 0);
+	station_spit("test_spit", -1);
 	return 0;
 }
 
 int hpinkjet_do_spit(int count, int value)
 {
 	PEN_CALL(PEN_DO_SPIT, count, value, 0);
+	station_spit("hpinkjet_do_spit", count);
 	return 0;
 }
 
@@ -310,8 +315,17 @@ int config_pen_termal_mode(int mode, int count)
 
 int wait_check_temp(void)
 {
+	bool missed;
+
 	PEN_CALL(PEN_WAIT_CHECK_TEMP, 0, 0, 0);
-	return pen_powered() ? 0 : 1;
+	if (!pen_powered())
+		return 1;
+	pthread_mutex_lock(&pen_lock);
+	missed = pen.sc.heat_misses != 0;
+	if (pen.sc.heat_misses > 0)
+		pen.sc.heat_misses--;
+	pthread_mutex_unlock(&pen_lock);
+	return missed ? 1 : 0;
 }
 
 int read_pen_temperature(void)

@@ -358,6 +358,19 @@ std::string getEvents(const Key &)
     return out;
 }
 
+std::string getStationEvents(const Key &)
+{
+    char events[STATION_EVENTS][40];
+    const size_t n = station_events(events, STATION_EVENTS);
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        if (i)
+            out += ' ';
+        out += events[i];
+    }
+    return out;
+}
+
 std::string getLastCall(const Key &key)
 {
     struct pen_record r;
@@ -469,7 +482,7 @@ const Control CONTROLS[] = {
     {"line-changes", KEY_LINE, "<changes of a driven line>", nullptr,
      [](const Key &k) { return number(board_output_changes(k.text.c_str())); }},
     {"line-label", KEY_LINE, "<consumer label while held>", nullptr, getLineLabel},
-    {"events", KEY_NONE, "<line>=<level> ...", nullptr, getEvents},
+    {"events", KEY_NONE, "<line>=<level> or <model event> ...", nullptr, getEvents},
     {"fpga-ctrl", KEY_NONE, "<control bits>", nullptr,
      [](const Key &) { return hex(fpga_ctrl()); }},
     {"pwm", KEY_PWM, "running=0|1 word=<duty/period> pulses=<n>", nullptr, getPwm},
@@ -503,6 +516,22 @@ const Control CONTROLS[] = {
     {"paper-pieces", KEY_NONE, "<pieces> <length> ...", nullptr, getPieces},
     {"paper-last-piece", KEY_NONE, "<file stem of the last piece, empty without root>", nullptr,
      [](const Key &) { return std::string(paper_last_piece_path()); }},
+
+    // the service station: scenario inputs, then outputs
+    {"svc-blocked", KEY_NONE, "0|1 (1: the sled held, its steps lost)",
+     setLevelOf<station_set_blocked>, nullptr},
+    {"svc-home-never", KEY_NONE, "0|1 (1: the home sensor never reads home)",
+     setLevelOf<station_set_home_never>, nullptr},
+    {"svc-cr-wiring", KEY_NONE, "0|1 (1: stepped through cr-dir and cr-sleep)",
+     setLevelOf<station_set_carriage_wiring>, nullptr},
+    {"pen-heat-misses", KEY_NONE, "<waits for the heating target that miss it, -1 every one>",
+     setPenInt<pen_set_heat_misses>, nullptr},
+    {"svc-position", KEY_NONE, "<sled steps from home>", nullptr,
+     [](const Key &) { return number(station_position()); }},
+    {"svc-capped", KEY_NONE, "0|1", nullptr, [](const Key &) { return number(station_capped()); }},
+    {"svc-wipes", KEY_NONE, "<wipes>", nullptr, [](const Key &) { return number(station_wipes()); }},
+    {"svc-events", KEY_NONE, "svc-stop=<step> cap=closed|open wipe=<step> <spit>=<count>@<step> ...",
+     nullptr, getStationEvents},
 };
 
 const char *keyForm(KeyKind kind)

@@ -192,6 +192,9 @@ static const struct field motor_fields[] = {
 	FIELD(Motor, fhu_pos), FIELD(Motor, fhu_dist), FIELD(Motor, fhu_top),
 	FIELD(Motor, fhu_stop_flag), FIELD(Motor, move2cut_flag), FIELD(Motor, swath_feed_flag),
 	FIELD(Motor, eject_flag), FIELD(Motor, cut_vref),
+	FIELD(Motor, svc_target), FIELD(Motor, svc_dir), FIELD(Motor, svc_err),
+	FIELD(Motor, svc_home_cnt), FIELD(Motor, svc_stop_cnt), FIELD(Motor, svc_top),
+	FIELD(Motor, svc_decel), FIELD(Motor, svc_vref),
 };
 
 static void *field_at(void *record, const struct field *fields, size_t n, const char *name,

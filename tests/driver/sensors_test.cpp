@@ -415,7 +415,12 @@ TEST_F(Sensors, TheFullCheckFindsAStationThatDidNotOpenAndACarriageThatDidNotLea
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         hostk_log_clear();
-        board_set_input("svc-home-sn", c.stationAway);
+        // the station model drives its home sensor: a station that cannot
+        // leave home is a blocked one, capped at the start
+        station_place(0);
+        drv_set_motor_field("svc_target", 0);
+        drv_set_motor_field("svc_pos", 0);
+        station_set_blocked(!c.stationAway);
         // the carriage model drives the home sensor: a carriage that cannot
         // leave home is a blocked one
         carriage_place(0);
@@ -423,6 +428,7 @@ TEST_F(Sensors, TheFullCheckFindsAStationThatDidNotOpenAndACarriageThatDidNotLea
         status().error_code_bits = 0;
         status_check_status(c.level);
         carriage_set_blocked(false);
+        station_set_blocked(false);
         EXPECT_EQ(status().error_code_bits, c.bits);
         EXPECT_EQ(status().state, c.bits ? PRT_ERROR : PRT_READY);
         EXPECT_EQ(logged("SVC can not move to uncap position!"), c.bits == ERR_SERVICE_STATION ? 1u : 0u);

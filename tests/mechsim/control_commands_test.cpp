@@ -186,3 +186,45 @@ TEST_F(ControlCommands, ThePaperPathIsSetAndReadByItsNames)
 }
 
 }  // namespace
+
+namespace {
+
+using mechsim::controlRequest;
+
+class StationControls : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(board_create(), 0); }
+    void TearDown() override
+    {
+        station_set_blocked(false);
+        station_set_home_never(false);
+        board_destroy();
+    }
+};
+
+// The station's scenario inputs are taken, its outputs read as the model has them.
+TEST_F(StationControls, TheStationIsSetAndReadByItsNames)
+{
+    EXPECT_EQ(controlRequest("get svc-position"), "ok 0");
+    EXPECT_EQ(controlRequest("get svc-capped"), "ok 1");
+    station_place(700);
+    EXPECT_EQ(controlRequest("get svc-position"), "ok 700");
+    EXPECT_EQ(controlRequest("get svc-capped"), "ok 0");
+    EXPECT_EQ(controlRequest("get svc-events"), "ok cap=open");
+    EXPECT_NE(controlRequest("get events").find("cap=open"), std::string::npos);
+    station_spit("hpinkjet_do_spit", 300);
+    EXPECT_EQ(controlRequest("get svc-events"), "ok cap=open hpinkjet_do_spit=300@700");
+    EXPECT_EQ(controlRequest("get svc-wipes"), "ok 0");
+    for (const char *request : {"set svc-blocked 1", "set svc-home-never 1", "set svc-cr-wiring 1",
+                                "set pen-heat-misses -1", "set svc-blocked 0",
+                                "set svc-cr-wiring 0", "set pen-heat-misses 0"})
+        EXPECT_EQ(controlRequest(request), "ok") << request;
+    // the sensor no longer reads home: the sled at home is still capped
+    station_place(0);
+    EXPECT_EQ(controlRequest("get svc-capped"), "ok 1");
+    EXPECT_EQ(controlRequest("set svc-blocked 2"),
+              "error bad value '2' for svc-blocked: expected 0|1 (1: the sled held, its steps lost)");
+}
+
+}  // namespace
