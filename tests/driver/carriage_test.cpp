@@ -377,8 +377,9 @@ TEST_F(Carriage, TheEncoderInterruptFiresAForwardPassAtItsPositionOnce)
         const bool passesIt = (c.request == 1) == (c.target > c.from);
         EXPECT_EQ(status().fire_request, passesIt ? 0 : c.request);
         // the trigger is met at the fire position, not before it
-        if (passesIt)
+        if (passesIt) {
             EXPECT_NEAR(double(fpga_word(FPGA_ENC_SET)), 1200.0, 3.0);
+        }
         ASSERT_GE(runUntilIdle(), 0);
         EXPECT_EQ(pen_calls(PEN_FPGA_FIRE), fires + c.fires);
     }

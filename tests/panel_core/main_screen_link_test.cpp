@@ -206,8 +206,9 @@ TEST_F(MainScreenLink, EveryMainScreensWriteCallbackReachesItsSocket)
         const _PacketT frame = MakePacket(CMD_CUT_PAPER);
         c.callback(reinterpret_cast<const char*>(&frame), PACKET_SIZE);
         EXPECT_TRUE(m_Server->WaitForFrames(CMD_CUT_PAPER, 1)) << c.screen;
-        if (c.polls)
+        if (c.polls) {
             EXPECT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 2)) << c.screen << " polls the status";
+        }
         screen.reset();
         ASSERT_TRUE(WaitUntil([&] { return !m_Server->HasClient(); })) << c.screen;
     }
