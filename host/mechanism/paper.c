@@ -94,6 +94,29 @@ static void log_add(const char *fmt, ...)
 	paper.log[paper.log_len] = 0;
 }
 
+static uint32_t (*error_source)(void);
+static uint32_t error_logged;
+
+static void log_errors_locked(bool always)
+{
+	uint32_t bits;
+
+	if (!error_source)
+		return;
+	bits = error_source();
+	if (always || bits != error_logged)
+		log_add("error bits 0x%x", bits);
+	error_logged = bits;
+}
+
+void paper_set_error_source(uint32_t (*source)(void))
+{
+	pthread_mutex_lock(&paper.lock);
+	error_source = source;
+	error_logged = 0;
+	pthread_mutex_unlock(&paper.lock);
+}
+
 static void flush_run_locked(void)
 {
 	if (paper.run_dir >= 0 && paper.run_pulses)
@@ -103,6 +126,7 @@ static void flush_run_locked(void)
 	paper.run_dir = -1;
 	paper.run_moved = 0;
 	paper.run_pulses = 0;
+	log_errors_locked(false);
 }
 
 void paper_stock_default(struct paper_stock *stock)
@@ -464,6 +488,7 @@ static void cut_locked(void)
 	from = paper.back > at ? paper.back : at;
 	len = paper.front - from;
 	log_add("cut %u: piece of %lld units", paper.cuts, (long long)(len / S));
+	log_errors_locked(true);
 	if (paper.pieces < MAX_PIECES)
 		paper.piece_len[paper.pieces] = (int)(len / S);
 	paper.pieces++;

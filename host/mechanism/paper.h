@@ -112,6 +112,10 @@ unsigned int paper_pieces(void);
 int paper_piece_length(unsigned int n);
 /* The last piece's file stem under the root ("" when none was written). */
 const char *paper_last_piece_path(void);
+/* Where the pieces' logs read the printer's error bits (the driver's status
+ * word); null: none. The log notes the bits at each cut and whenever they
+ * have changed at the end of a feed run. */
+void paper_set_error_source(uint32_t (*source)(void));
 
 #ifdef __cplusplus
 }

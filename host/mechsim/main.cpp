@@ -140,6 +140,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // the pieces' logs note the driver's error bits
+    paper_set_error_source([] { return printer_info->status.error_code_bits; });
+
     const std::string usbPath = tavo::nativePath(QStringLiteral("/dev/tavo-usb")).toStdString();
     const std::string usbHostPath =
         tavo::nativePath(QStringLiteral(USB_HOST_SOCKET)).toStdString();
@@ -167,6 +170,7 @@ int main(int argc, char **argv)
         server.stop();
     }
 
+    paper_set_error_source(nullptr);
     hostk_platform_device_unregister(node);
     hostk_module_exit();
     board_destroy();

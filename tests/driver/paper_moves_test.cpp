@@ -281,8 +281,13 @@ TEST_F(Moves, ACutPieceIsWrittenAsA600DpiPictureWithItsEventLog)
     qputenv("TAVOLIN_ROOT", root.path().toLocal8Bit());
     // labels whose first gap lies 200 units behind a front edge at the cutter
     loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_CUTTER_AT, 200);
-    runAsLoop([] { PAPER_feed(1000, 1); });
+    paper_set_error_source([] { return status().error_code_bits; });
+    status().error_code_bits = 0;
+    runAsLoop([] { PAPER_feed(500, 1); });
+    status().error_code_bits = 0x40;    // seen when the next feed run ends
+    runAsLoop([] { PAPER_feed(500, 1); });
     runAsLoop([] { cut_paper(); });
+    paper_set_error_source(nullptr);
     qunsetenv("TAVOLIN_ROOT");
     ASSERT_EQ(paper_pieces(), 1u);
     EXPECT_EQ(paper_piece_length(0), 1000);
@@ -300,8 +305,11 @@ TEST_F(Moves, ACutPieceIsWrittenAsA600DpiPictureWithItsEventLog)
     QFile log(stem + ".log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("feed forward 16000/16 units in 1000 pulses")) << text.constData();
-    EXPECT_TRUE(text.contains("cut 1: piece of 1000 units")) << text.constData();
+    EXPECT_TRUE(text.contains("feed forward 8000/16 units in 500 pulses")) << text.constData();
+    EXPECT_TRUE(text.contains("cut 1: piece of 1000 units\nerror bits 0x40")) << text.constData();
+    // the change is noted once, between the two feeds, and again at the cut
+    EXPECT_EQ(text.count("error bits"), 2) << text.constData();
+    EXPECT_LT(text.indexOf("error bits 0x40"), text.lastIndexOf("feed forward")) << text.constData();
     EXPECT_TRUE(text.contains("cutter-sleep=1")) << text.constData();
 }
 
