@@ -280,8 +280,15 @@ void Slow_calcAccelDecelDistance(void)
 		W(ACCEL_VALUE) = (desired - W(OFFSET_SPEED)) * 1024 / accel_distance;
 	else
 		W(ACCEL_VALUE) = (desired + W(OFFSET_SPEED)) * 1024 / accel_distance;
+	/*
+	 * A slow move starts at its cruise speed, so the slope is 0; its
+	 * stand-in keeps the move's sign. A positive slope on a move towards
+	 * home would ramp the set-point from the cruise speed towards zero (and
+	 * past it for an acceleration distance above the speed), winding the
+	 * integral up until the carriage stops short and the stall check fires.
+	 */
 	if (W(ACCEL_VALUE) == 0) {
-		W(ACCEL_VALUE) = 1024;
+		W(ACCEL_VALUE) = desired < 0 ? -1024 : 1024;
 		MOTION_LOG("accel_value == 0\n");
 	}
 	W(DECEL_VALUE) = desired * 1024 / 20;

@@ -331,10 +331,14 @@ TEST_F(Carriage, TheWidthScanFindsThePaperEdgesWithTheSpotLamp)
         drv_line_set("ink-pwr", c.inkPwr);
         status().paper_width = 77;
         status().error_code_bits = 0;
+        stop_flag = 0;  // an earlier test's stall leaves it set
         status().state = 1;
         EXPECT_EQ(detect_width(), c.found);
         EXPECT_EQ(board_output("spot-pwr"), 0);
         EXPECT_EQ(status().state, 1);
+        // the scan and its way back run without a carriage error
+        EXPECT_EQ(status().error_code_bits, 0u);
+        EXPECT_EQ(stop_flag, 0);
         ASSERT_EQ(hostk_ioctl(m_File, 16, reinterpret_cast<unsigned long>(sensors)), 0);
         if (c.found == 2) {
             EXPECT_EQ(status().paper_width, 100);
