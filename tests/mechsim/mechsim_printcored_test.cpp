@@ -6,20 +6,16 @@
 // the driver takes into its carriage servo block.
 //
 // printcored listens on the fixed ports, so this program holds their locks;
-// its single-instance segment lives under a TMPDIR of the test's own and is
-// removed at the end, as the program has no shutdown of its own. Qt derives
-// the segment's system key from the inode of a file in that TMPDIR, and
-// inodes are reused: a segment that another program left behind may carry
-// the key of this test's file, so the test makes the file first and clears
-// the way.
+// its single-instance segment lives under a TMPDIR of the test's own, is
+// prepared before the start and removed at the end (printcored_segment.h).
 #include "enc_pwm_device.h"
 #include "main_window.h"
 #include "printer_info.h"
+#include "printcored_segment.h"
 #include "program_runner.h"
 #include "shared_printer_info.h"
 #include "tavo_test_support.h"
 
-#include <QSharedMemory>
 
 #ifndef MECHSIM_PATH
 #error "MECHSIM_PATH names the simulator"
@@ -39,56 +35,7 @@ protected:
             m_Server->stop(SIGKILL);
             m_Server.reset();
         }
-        releaseSegment();
-    }
-
-    // Runs use on the print server's segment as printcored sees it (its TMPDIR).
-    template <typename Use>
-    bool withSegment(Use use)
-    {
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_Tmp.path()));
-        bool result;
-        {
-            QSharedMemory segment(QStringLiteral(PRINTCORED_INSTANCE_KEY));
-            result = use(segment);
-        }
-        qputenv("TMPDIR", oldTmp);
-        return result;
-    }
-
-    // A segment that a killed printcored leaves goes with the last detach.
-    void releaseSegment()
-    {
-        withSegment([](QSharedMemory &segment) {
-            if (segment.attach())
-                segment.detach();
-            return true;
-        });
-    }
-
-    // The key file made, and no segment under its key: printcored (which
-    // keeps a key file it finds) will create its segment. A segment already
-    // there is another program's: an abandoned one goes with the detach, a
-    // live one keeps its file, which is put aside so that the next file gets
-    // another inode.
-    bool prepareSegmentKey()
-    {
-        return withSegment([](QSharedMemory &segment) {
-            const QString keyFile = segment.nativeKey();
-            for (int attempt = 0; attempt < 8; ++attempt) {
-                QFile file(keyFile);
-                if (!file.exists() && !file.open(QIODevice::WriteOnly))
-                    return false;
-                file.close();
-                if (!segment.attach())
-                    return true;
-                segment.detach();
-                if (QFile::exists(keyFile))
-                    QFile::rename(keyFile, keyFile + QString::number(attempt));
-            }
-            return false;
-        });
+        m_Segment.release();
     }
 
     static QByteArray qaFile()
@@ -118,13 +65,14 @@ protected:
 
     CTempRoot m_Root;
     QTemporaryDir m_Tmp;
+    CPrintcoredSegment m_Segment{m_Tmp.path()};
     std::unique_ptr<ProgramRunner> m_Server;
 };
 
 TEST_F(MechsimPrintcored, ThePrintServerMapsTheDriversBlockAndSendsItsStartUpRecords)
 {
     m_Root.write(QStringLiteral(QA_FILE_PATH), qaFile());
-    ASSERT_TRUE(prepareSegmentKey());
+    ASSERT_TRUE(m_Segment.prepare());
     ProgramRunner sim(MECHSIM_PATH,
                       {{"TAVOLIN_ROOT", m_Root.dir().toStdString()}, {"HOSTK_ECHO_PRINTK", "1"}},
                       file("/mechsim.out"), file("/mechsim.err"));

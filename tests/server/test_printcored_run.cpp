@@ -5,21 +5,21 @@
 // Isolation: each test gives the program its own TAVOLIN_ROOT and its own
 // TMPDIR. The single-instance segment keeps its fixed key, but Qt derives the
 // system key from a file in the temporary folder, so the programs of a test
-// meet each other and nothing else (not another test, not a printer server
-// running on this machine). The ports are fixed, so these tests hold the
-// port locks. A program killed at the end leaves its segment behind; the test
-// removes it.
+// meet each other (inodes are reused, so the first start clears the key of
+// other programs' segments: printcored_segment.h). The ports are fixed, so
+// these tests hold the port locks. A program killed at the end leaves its
+// segment behind; the test removes it.
 #include "fake_enc_pwm_peer.h"
 #include "if_local_network_server.h"
 #include "if_network_server.h"
 #include "main_window.h"
+#include "printcored_segment.h"
 #include "protocol.h"
 #include "tcp_test_support.h"
 #include "tavo_test_support.h"
 
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -77,48 +77,17 @@ protected:
     void TearDown() override
     {
         m_Servers.clear();
-        releaseSegment();
+        m_Segment.release();
     }
 
     CServerProcess &startServer()
     {
+        // the first program of a test finds its key free of other programs' segments
+        if (m_Servers.empty()) {
+            EXPECT_TRUE(m_Segment.prepare());
+        }
         m_Servers.emplace_back(new CServerProcess(m_Root.path(), m_Tmp.path()));
         return *m_Servers.back();
-    }
-
-    // Removes the segment a killed program left: a process that attaches and
-    // detaches last takes it away. True when it can be created afresh.
-    bool releaseSegment()
-    {
-        return withSegment([](QSharedMemory &segment) {
-            if (segment.attach())
-                segment.detach();
-            return segment.create(PRINTCORED_INSTANCE_SIZE);
-        });
-    }
-
-    // True while a segment of the key exists; looking leaves nothing behind.
-    bool segmentExists()
-    {
-        return withSegment([](QSharedMemory &segment) {
-            return !segment.create(PRINTCORED_INSTANCE_SIZE)
-                   && segment.error() == QSharedMemory::AlreadyExists;
-        });
-    }
-
-    // The program's segment as this test's programs see it (their TMPDIR).
-    template <typename Use>
-    bool withSegment(Use use)
-    {
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_Tmp.path()));
-        bool result;
-        {
-            QSharedMemory segment(QStringLiteral(PRINTCORED_INSTANCE_KEY));
-            result = use(segment);
-        }
-        qputenv("TMPDIR", oldTmp);
-        return result;
     }
 
     // A client that has connected and been answered once.
@@ -139,6 +108,7 @@ protected:
 
     QTemporaryDir m_Root;
     QTemporaryDir m_Tmp;
+    CPrintcoredSegment m_Segment{m_Tmp.path()};
     std::vector<std::unique_ptr<CServerProcess>> m_Servers;
 };
 
@@ -237,7 +207,7 @@ TEST_F(PrintcoredRun, ASecondInstanceLeavesTheFirstAlone)
 
     // Once the first has gone, its segment can be taken away and made anew.
     m_Servers.clear();
-    EXPECT_TRUE(releaseSegment());
+    EXPECT_TRUE(m_Segment.release());
 }
 
 TEST_F(PrintcoredRun, AServerThatWasKilledDoesNotKeepTheNextOneOut)
@@ -247,7 +217,7 @@ TEST_F(PrintcoredRun, AServerThatWasKilledDoesNotKeepTheNextOneOut)
     first.m_Process.kill();
     ASSERT_TRUE(first.waitExit());
     // Nobody is attached, but the segment outlives the program.
-    ASSERT_TRUE(segmentExists());
+    ASSERT_TRUE(m_Segment.exists());
 
     CServerProcess &next = startServer();
     auto panel = connectAndAsk(LOCAL_SERVER_PORT, CMD_GETSTATUS);

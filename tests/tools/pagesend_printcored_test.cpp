@@ -3,14 +3,14 @@
 // has no print buffer for it, and the sender reports the page as not queued.
 //
 // printcored listens on the fixed ports, so this program holds their locks.
-// Its single-instance segment is keyed by a file in its TMPDIR; a killed
-// server leaves the segment, which the test removes.
+// Its single-instance segment is keyed by a file in its TMPDIR, prepared
+// before the start and removed at the end (printcored_segment.h).
 #include "main_window.h"
 #include "page_sender.h"
+#include "printcored_segment.h"
 #include "tavo_test_support.h"
 
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@ protected:
         env.insert(QStringLiteral("TMPDIR"), m_Tmp.path());
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         m_Server.setProcessEnvironment(env);
+        ASSERT_TRUE(m_Segment.prepare());
         m_Server.setStandardOutputFile(QProcess::nullDevice());
         QObject::connect(&m_Server, &QProcess::readyReadStandardError,
                          [this] { m_Log += m_Server.readAllStandardError(); });
@@ -58,14 +59,7 @@ protected:
             m_Server.kill();
             m_Server.waitForFinished(5000);
         }
-        const QByteArray oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_Tmp.path()));
-        {
-            QSharedMemory segment(QStringLiteral(PRINTCORED_INSTANCE_KEY));
-            if (segment.attach())
-                segment.detach();
-        }
-        qputenv("TMPDIR", oldTmp);
+        m_Segment.release();
     }
 
     bool waitLog(const QByteArray &text, int ms = 20000)
@@ -86,6 +80,7 @@ protected:
 
     QTemporaryDir m_Root;
     QTemporaryDir m_Tmp;
+    CPrintcoredSegment m_Segment{m_Tmp.path()};
     QProcess m_Server;
     QByteArray m_Log;
 };
