@@ -149,7 +149,11 @@ quint8 split(int t, int m)
     return DropCntToMask(t, m);
 }
 
-quint8 drop(int t, quint8 later, int remaining)
+// The code the earlier pass keeps of a shared pixel: the two sharings differ
+// only in their tables and in the draft code.
+quint8 dropFrom(int t, quint8 later, int remaining,
+                const quint8 (&high)[DROP_TABLE_ROWS][DROP_TABLE_ROWS],
+                const quint8 (&normal)[DROP_TABLE1_ROWS][DROP_TABLE1_ROWS], quint8 draft)
 {
     if (remaining <= 0)
         return 0;
@@ -157,38 +161,27 @@ quint8 drop(int t, quint8 later, int remaining)
     if (t > kModeNone) {
         if (row >= DROP_TABLE_ROWS || remaining > DROP_TABLE_ROWS)
             return 0;
-        return drop_table[row][remaining - 1];
+        return high[row][remaining - 1];
     }
     switch (t) {
     case NOZZLE_MODE_NORMAL:
         if (row >= DROP_TABLE1_ROWS || remaining > DROP_TABLE1_ROWS)
             return 0;
-        return drop_table1[row][remaining - 1];
-    case kModeDraft: return kDraftRemain;
+        return normal[row][remaining - 1];
+    case kModeDraft: return draft;
     case kModeFixed4: return kFixedCode;
     default: return 0;
     }
 }
 
+quint8 drop(int t, quint8 later, int remaining)
+{
+    return dropFrom(t, later, remaining, drop_table, drop_table1, kDraftRemain);
+}
+
 quint8 drop_v2(int t, quint8 later, int remaining)
 {
-    if (remaining <= 0)
-        return 0;
-    const int row = DropTableRow(later);
-    if (t > kModeNone) {
-        if (row >= DROP_TABLE_ROWS || remaining > DROP_TABLE_ROWS)
-            return 0;
-        return drop_table_v2[row][remaining - 1];
-    }
-    switch (t) {
-    case NOZZLE_MODE_NORMAL:
-        if (row >= DROP_TABLE1_ROWS || remaining > DROP_TABLE1_ROWS)
-            return 0;
-        return drop_table1_v2[row][remaining - 1];
-    case kModeDraft: return kDraftDrop;
-    case kModeFixed4: return kFixedCode;
-    default: return 0;
-    }
+    return dropFrom(t, later, remaining, drop_table_v2, drop_table1_v2, kDraftDrop);
 }
 
 void split_2(quint8 *src, quint8 *dst, int wanted)
