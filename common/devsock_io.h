@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "devsock_protocol.h"
 
@@ -24,6 +25,10 @@ bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_
 // Receives a reply header; a descriptor passed with it lands in *fd when *fd
 // is -1 (others are closed).
 bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd);
+
+// A stream socket connected to the Unix socket at path (close-on-exec), or
+// -1 with errno set (ENAMETOOLONG for a path the address cannot hold).
+int connectUnix(const std::string &path);
 
 }  // namespace devsock
 

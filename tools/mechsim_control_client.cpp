@@ -1,6 +1,8 @@
 // mechsim_control_client.cpp - see mechsim_control_client.h.
 #include "mechsim_control_client.h"
 
+#include "devsock_io.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -35,25 +37,11 @@ CMechsimControl::~CMechsimControl()
 bool CMechsimControl::connect()
 {
     close();
-    struct sockaddr_un addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    if (m_strPath.size() >= sizeof(addr.sun_path)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(addr.sun_path, m_strPath.c_str(), m_strPath.size());
-    m_iFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_iFd = devsock::connectUnix(m_strPath);
     if (m_iFd < 0)
         return false;
     struct timeval wait = {REPLY_WAIT_S, 0};
     ::setsockopt(m_iFd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-    if (::connect(m_iFd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0) {
-        const int saved = errno;
-        close();
-        errno = saved;
-        return false;
-    }
     return true;
 }
 

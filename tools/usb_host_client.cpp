@@ -4,6 +4,8 @@
 #include "tavo_path.h"
 #include "usb_host_protocol.h"
 
+#include "devsock_io.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -32,23 +34,9 @@ CUsbHostClient::~CUsbHostClient()
 bool CUsbHostClient::connect()
 {
     close();
-    struct sockaddr_un addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    if (m_strPath.size() >= sizeof(addr.sun_path)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(addr.sun_path, m_strPath.c_str(), m_strPath.size());
-    m_iFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_iFd = devsock::connectUnix(m_strPath);
     if (m_iFd < 0)
         return false;
-    if (::connect(m_iFd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0) {
-        const int saved = errno;
-        close();
-        errno = saved;
-        return false;
-    }
     return true;
 }
 
