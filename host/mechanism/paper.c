@@ -56,6 +56,8 @@ static struct {
 	int piece_len[MAX_PIECES];
 	unsigned int pieces;
 	char last_piece[512];
+	char piece_dir[400];            /* "" : the root's "/var/mechsim/pieces" */
+	void (*piece_written)(const char *stem);
 	/* event log of the piece being made */
 	char *log;
 	size_t log_len;
@@ -454,7 +456,7 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	char dir[400];
 
 	paper.last_piece[0] = 0;
-	if (!root || !*root || rows == 0)
+	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0)
 		return;
 	kind = malloc(rows);
 	if (!kind)
@@ -466,12 +468,18 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 		kind[r] = mark_at_locked(x) ? (paper.stock.media == PAPER_MEDIA_BLACK_MARK ? 2 : 1)
 					    : 0;
 	}
-	snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
+	if (paper.piece_dir[0])
+		snprintf(dir, sizeof(dir), "%s", paper.piece_dir);
+	else
+		snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
 	snprintf(paper.last_piece, sizeof(paper.last_piece), "%s/piece-%04d", dir, number);
 	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm,
 			paper.log ? paper.log : "") != 0)
 		paper.last_piece[0] = 0;
 	free(kind);
+	/* the piece is whole on disk before anyone hears of it */
+	if (paper.last_piece[0] && paper.piece_written)
+		paper.piece_written(paper.last_piece);
 }
 
 static void cut_locked(void)
@@ -623,6 +631,28 @@ int paper_piece_length(unsigned int n)
 		v = paper.piece_len[n];
 	pthread_mutex_unlock(&paper.lock);
 	return v;
+}
+
+int paper_set_piece_dir(const char *dir)
+{
+	int err = 0;
+
+	pthread_mutex_lock(&paper.lock);
+	if (!dir)
+		paper.piece_dir[0] = 0;
+	else if (strlen(dir) + 1 > sizeof(paper.piece_dir) - 16)
+		err = -1;       /* leaves room for "/piece-NNNN.png" */
+	else
+		snprintf(paper.piece_dir, sizeof(paper.piece_dir), "%s", dir);
+	pthread_mutex_unlock(&paper.lock);
+	return err;
+}
+
+void paper_set_piece_listener(void (*written)(const char *stem))
+{
+	pthread_mutex_lock(&paper.lock);
+	paper.piece_written = written;
+	pthread_mutex_unlock(&paper.lock);
 }
 
 const char *paper_last_piece_path(void)

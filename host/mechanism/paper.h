@@ -110,6 +110,12 @@ unsigned int paper_cuts(void);          /* cuts made (with or without a piece) *
 /* Pieces cut off so far and the length of piece n (0 = first), in units. */
 unsigned int paper_pieces(void);
 int paper_piece_length(unsigned int n);
+/* Where pieces are written: a folder of the machine's own, or null for the
+ * root's "/var/mechsim/pieces"; -1 when the name is too long (kept as it was). */
+int paper_set_piece_dir(const char *dir);
+/* Called with the stem of each piece once its PNG and log are written, from
+ * the thread that cut it with the model's lock held; null: nobody. */
+void paper_set_piece_listener(void (*written)(const char *stem));
 /* The last piece's file stem under the root ("" when none was written). */
 const char *paper_last_piece_path(void);
 /* Where the pieces' logs read the printer's error bits (the driver's status

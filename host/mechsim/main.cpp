@@ -16,8 +16,10 @@
 //   --media   the paper loaded at start, as the control "media" takes it:
 //             "continuous", "labels <length> <gap>" or "black-mark <pitch>
 //             <mark>" in feed units, then optional "width <mm>" and the like
-//             (default: labels 1000 120, 100 mm wide). Cut pieces are written
-//             under the root's "/var/mechsim/pieces".
+//             (default: labels 1000 120, 100 mm wide).
+//   --pieces  the folder cut pieces are written to (default: the root's
+//             "/var/mechsim/pieces"); each piece's PNG and log, once written,
+//             is announced on standard output as "mechsim: piece <file>.png".
 //   HOSTK_ECHO_PRINTK=1 copies the driver's kernel log to standard error.
 #include <cerrno>
 #include <csignal>
@@ -51,7 +53,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]"
-                         " [--media <media>]\n");
+                         " [--media <media>] [--pieces <folder>]\n");
     return 2;
 }
 
@@ -69,12 +71,19 @@ bool makeDirs(const std::string &file)
     return true;
 }
 
+void announcePiece(const char *stem)
+{
+    std::printf("mechsim: piece %s.png\n", stem);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     double speed = 0;
     const char *media = nullptr;
+    const char *pieces = nullptr;
     struct paper_stock stock;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
@@ -87,6 +96,10 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "mechsim: media not understood: %s\n", media);
                 return usage();
             }
+        } else if (std::strcmp(argv[i], "--pieces") == 0 && i + 1 < argc) {
+            pieces = argv[++i];
+            if (!*pieces)
+                return usage();
         } else {
             return usage();
         }
@@ -128,6 +141,12 @@ int main(int argc, char **argv)
     }
     if (media)
         paper_load(&stock);
+    if (pieces && paper_set_piece_dir(pieces) != 0) {
+        std::fprintf(stderr, "mechsim: the pieces' folder name is too long: %s\n", pieces);
+        board_destroy();
+        return usage();
+    }
+    paper_set_piece_listener(announcePiece);
     err = hostk_module_init();
     struct hostk_pdev *node = err ? nullptr : board_node_new(nullptr);
     if (node)
@@ -171,6 +190,7 @@ int main(int argc, char **argv)
     }
 
     paper_set_error_source(nullptr);
+    paper_set_piece_listener(nullptr);
     hostk_platform_device_unregister(node);
     hostk_module_exit();
     board_destroy();

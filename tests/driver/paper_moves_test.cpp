@@ -313,4 +313,33 @@ TEST_F(Moves, ACutPieceIsWrittenAsA600DpiPictureWithItsEventLog)
     EXPECT_TRUE(text.contains("cutter-sleep=1")) << text.constData();
 }
 
+// A folder of the caller's own takes the pieces, and the listener hears of
+// each one only once its picture can be read.
+TEST_F(Moves, PiecesGoToTheNamedFolderAndAreAnnouncedOnceWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    static QStringList heard;
+    static QList<bool> readable;
+    heard.clear();
+    readable.clear();
+    ASSERT_EQ(paper_set_piece_dir(dir.path().toLocal8Bit().constData()), 0);
+    paper_set_piece_listener([](const char *stem) {
+        heard << QString::fromLocal8Bit(stem);
+        readable << !QImage(QString::fromLocal8Bit(stem) + ".png").isNull();
+    });
+    qunsetenv("TAVOLIN_ROOT");      // no root needed with a folder named
+    loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_CUTTER_AT, 200);
+    runAsLoop([] { PAPER_feed(1000, 1); });
+    runAsLoop([] { cut_paper(); });
+    runAsLoop([] { PAPER_feed(1000, 1); });
+    runAsLoop([] { cut_paper(); });
+    paper_set_piece_listener(nullptr);
+    EXPECT_EQ(paper_set_piece_dir(std::string(600, 'x').c_str()), -1);
+    paper_set_piece_dir(nullptr);
+    EXPECT_EQ(heard, QStringList({dir.path() + "/piece-0001", dir.path() + "/piece-0002"}));
+    EXPECT_EQ(readable, QList<bool>({true, true}));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/piece-0002.log"));
+}
+
 } // namespace
