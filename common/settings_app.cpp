@@ -105,29 +105,50 @@ settings_app::settings_app()
     std::memset(&m_FactoryFlash, 0, sizeof(m_FactoryFlash));
 }
 
+std::recursive_mutex &settings_app::StoreLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+namespace {
+
+// A reload writes only what changed: other threads of the program read the
+// keys without the store's lock, and a key that did not change must not
+// move under them.
+template <typename T>
+void keep(T &member, const T &value)
+{
+    if (!(member == value))
+        member = value;
+}
+
+}  // namespace
+
 void settings_app::Settings_load()
 {
+    std::lock_guard<std::recursive_mutex> lock(StoreLock());
     qDebug("Application : Load Configuration");
 
     QSettings config(tavo::path(m_strConfigFile), QSettings::NativeFormat);
     const int cfgVendor = config.value(kVendorKey, 0).toInt();
     const int cfgVendorFunction = config.value(kVendorFunctionKey, 0).toInt();
-    m_iLanguage = config.value(kLanguageKey, 0).toInt();
+    keep(m_iLanguage, config.value(kLanguageKey, 0).toInt());
 
-    m_iLabelOffset = 0;
+    keep(m_iLabelOffset, 0);
 
     QSettings settings(tavo::path(m_strSettingsFile), QSettings::NativeFormat);
     for (const SettingsKey &k : kSettingsKeys) {
         if (k.intMember)
-            this->*k.intMember = settings.value(k.key, k.intDefault).toInt();
+            keep(this->*k.intMember, settings.value(k.key, k.intDefault).toInt());
         else
-            this->*k.textMember = settings.value(k.key, QString::fromLatin1(k.textDefault)).toString();
+            keep(this->*k.textMember, settings.value(k.key, QString::fromLatin1(k.textDefault)).toString());
     }
 
     // The edition written into vendor.ini wins; without it vorelcfg.ini's stays.
     QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
-    m_iVendor = vendor.value(kVendorKey, cfgVendor).toInt();
-    m_iVendorFunction = vendor.value(kVendorFunctionKey, cfgVendorFunction).toInt();
+    keep(m_iVendor, vendor.value(kVendorKey, cfgVendor).toInt());
+    keep(m_iVendorFunction, vendor.value(kVendorFunctionKey, cfgVendorFunction).toInt());
 
     qDebug("[RIR][INFO]%s:  TEST Load Offset %d (Status = %d) ", __FUNCTION__,
            m_LoadPos_offset, int(settings.status()));
@@ -135,6 +156,7 @@ void settings_app::Settings_load()
 
 void settings_app::Settings_save()
 {
+    std::lock_guard<std::recursive_mutex> lock(StoreLock());
     QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
     vendor.setValue(kVendorKey, m_iVendor);
     vendor.setValue(kVendorFunctionKey, m_iVendorFunction);

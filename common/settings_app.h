@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <mutex>
+
 #include "factory_records.h"
 
 // The floor a save puts under PRINTERSETTINGS/LABELGAPTH.
@@ -35,13 +37,18 @@ public:
     // Reloads every key, applies the change, saves every key: the way to
     // change keys on behalf of a request without overwriting what another
     // program wrote since this one last loaded.
+    // Loads, saves and updates of one program are serialised: the print
+    // server changes settings from the panel's thread and the USB reader.
     template <typename Change>
     void Settings_update(Change change)
     {
+        std::lock_guard<std::recursive_mutex> lock(StoreLock());
         Settings_load();
         change(*this);
         Settings_save();
     }
+
+    static std::recursive_mutex &StoreLock();
 
     void FactorySettings_load();
     void FWInfo_load();

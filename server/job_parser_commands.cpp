@@ -399,6 +399,9 @@ void CJobParser::CmdSetPrinterSettings(const _VorelPacketT &frame)
     const _Printer_Settings_ ps = PacketRecord<_Printer_Settings_>(frame);
     qDebug("[RIR][INFO]%s: CMD_SET_PRINTER_SETTINGS: m_iPrintQulity = %X UniDirection = %d MediaType = %d",
            kFn, ps.Quality, ps.UniDirection, ps.MediaType);
+    // The media record sent after the change carries the keys as this
+    // change left them, not half of another channel's.
+    std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
     g_AppConfig.Settings_update([&ps](settings_app &s) {
         qDebug("[RIR][INFO]%s: CMD_SET_PRINTER_SETTINGS", kFn);
         s.m_iPrintQuality = ps.Quality;
