@@ -34,10 +34,12 @@ printf '[PRINTERSETTINGS]\nLOCALLUTEN=1\n' >"$root/home/root/vorelsettings.ini"
 
 sim_pid="" server_pid=""
 stop_all() {
-  [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill -TERM "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  local pid
+  for pid in $server_pid $sim_pid; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   server_pid="" sim_pid=""
-  return 0
 }
 fail() {
   echo "demo: FAILED: $*" >&2
@@ -73,7 +75,7 @@ start_server() {
 
 say "starting mechsim and printcored under $root"
 TAVOLIN_ROOT="$root" HOSTK_ECHO_PRINTK=1 \
-  "$build/host/mechsim/mechsim" --speed "$speed" --media continuous \
+  "$build/host/mechsim/mechsim" --speed "$speed" --media "continuous width 110 left 920" \
   >"$root/mechsim.out" 2>"$root/mechsim.err" &
 sim_pid=$!
 wait_for 60 "mechsim" in_log mechsim.out "mechsim: serving "

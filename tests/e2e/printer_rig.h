@@ -1,0 +1,231 @@
+// printer_rig.h - the whole printer on this machine, for a test: mechsim and
+// printcored side by side under a temporary root with our ICC profiles,
+// spoken to as a host and an engineer would: pages over port 9100 (the page
+// sender), the scenario over mechsim's control socket, the driver's block
+// through the device socket. Cut pieces are heard of on mechsim's output.
+//
+// printcored listens on the fixed ports: a test using the rig holds their
+// resource locks. Its single-instance segment lives under the rig's own
+// TMPDIR (printcored_segment.h).
+#pragma once
+
+#include "enc_pwm_device.h"
+#include "mechsim_control_client.h"
+#include "printcored_segment.h"
+#include "printer_info.h"
+#include "program_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef MECHSIM_PATH
+#error "MECHSIM_PATH names the simulator"
+#endif
+#ifndef PRINTCORED_PATH
+#error "PRINTCORED_PATH names the print server"
+#endif
+#ifndef PAGESEND_PATH
+#error "PAGESEND_PATH names the page sender"
+#endif
+#ifndef TAVOLIN_ICC_DIR
+#error "TAVOLIN_ICC_DIR names the generated profiles"
+#endif
+
+class CPrinterRig
+{
+public:
+    struct Options {
+        std::string media = "continuous";   // as mechsim's --media takes it
+        std::string speed = "4";            // mechsim's --speed
+        // The QA file printcored starts with: the driver's own defaults with
+        // colour conversion on (lcms_mode 3), or none at all.
+        bool qaFile = true;
+        // PRINTERSETTINGS/LOCALLUTEN
+        bool localLut = true;
+    };
+
+    CPrinterRig() = default;
+    explicit CPrinterRig(Options options) : m_Options(std::move(options)) {}
+
+    ~CPrinterRig()
+    {
+        stopServer();
+        m_Probe.reset();
+        if (m_pSim)
+            m_pSim->stop(SIGTERM);
+        m_Segment.release();
+        qunsetenv("TAVOLIN_ROOT");
+    }
+
+    std::string root() const { return m_Root.path().toStdString(); }
+    std::string file(const std::string &logical) const { return root() + logical; }
+    printer_info *block() const { return m_pBlock; }
+    ProgramRunner &sim() { return *m_pSim; }
+    ProgramRunner &server() { return *m_pServer; }
+    // What went wrong in start() or a wait, with the programs' last words.
+    const std::string &why() const { return m_strWhy; }
+
+    // mechsim, the QA file, printcored; true once the printer is ready.
+    bool start()
+    {
+        if (!m_Root.isValid() || !m_Tmp.isValid())
+            return fail("no temporary folder");
+        for (const char *dir : {"/home/root/icc/default", "/opt/prj", "/tmp"})
+            QDir().mkpath(m_Root.path() + dir);
+        const QDir icc(QStringLiteral(TAVOLIN_ICC_DIR));
+        for (const QString &name : icc.entryList(QDir::Files))
+            QFile::copy(icc.filePath(name), m_Root.path() + "/home/root/icc/default/" + name);
+        if (m_Options.localLut)
+            writeFile("/home/root/vorelsettings.ini", "[PRINTERSETTINGS]\nLOCALLUTEN=1\n");
+
+        m_pSim.reset(new ProgramRunner(
+            MECHSIM_PATH, {"--speed", m_Options.speed, "--media", m_Options.media},
+            {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}}, file("/mechsim.out"),
+            file("/mechsim.err")));
+        if (!m_pSim->waitFor(false, "mechsim: serving ", 60000)
+            || !m_pSim->waitFor(true, "Start Thread loop...", 60000))
+            return fail("mechsim did not start");
+        // the test's own view of the block, through the device socket
+        qputenv("TAVOLIN_ROOT", QFile::encodeName(m_Root.path()));
+        m_Probe.reset(new CEncPwmDevice(QStringLiteral("/dev/enc-pwm")));
+        if (!m_Probe->open())
+            return fail("the device socket did not open");
+        m_pBlock = static_cast<printer_info *>(m_Probe->map(0, PI_BLOCK_SIZE));
+        if (!m_pBlock)
+            return fail("the block did not map");
+
+        if (m_Options.qaFile) {
+            // The start-up has put the driver's defaults into the block.
+            if (!pollUntil([&] { return m_pBlock->qa.qa_checksum == QA_CHECKSUM_VALID; }, 60000,
+                           kPollStepMs))
+                return fail("the driver's QA defaults never appeared");
+            qa_block qa = m_pBlock->qa;
+            qa.lcms_mode = 3;
+            writeFile(QA_FILE_PATH, std::string(reinterpret_cast<const char *>(&qa), sizeof(qa)));
+        }
+        return startServer();
+    }
+
+    bool startServer()
+    {
+        if (!m_Segment.prepare())
+            return fail("printcored's segment key could not be prepared");
+        std::strcpy(m_pBlock->signature, "");
+        m_pServer.reset(new ProgramRunner(PRINTCORED_PATH, {},
+                                          {{"TAVOLIN_ROOT", root()},
+                                           {"TMPDIR", m_Tmp.path().toStdString()},
+                                           {"QT_FORCE_STDERR_LOGGING", "1"},
+                                           {"QT_QPA_PLATFORM", "offscreen"}},
+                                          file("/printcored.out"), file("/printcored.err")));
+        if (!pollUntil([&] { return std::strcmp(m_pBlock->signature, PI_SIGNATURE_SERVER) == 0; },
+                       60000, kPollStepMs))
+            return fail("printcored did not map the block");
+        if (!pollUntil([&] { return m_pBlock->status.state == PRT_READY; }, 120000, kPollStepMs))
+            return fail("the printer never became ready");
+        return true;
+    }
+
+    void stopServer()
+    {
+        if (m_pServer) {
+            m_pServer->stop(SIGTERM);
+            m_pServer.reset();
+        }
+    }
+
+    // Pieces mechsim announced so far, as PNG paths.
+    std::vector<std::string> pieces() const
+    {
+        std::vector<std::string> list;
+        const std::string out = m_pSim ? m_pSim->out() : std::string();
+        const std::string tag = "mechsim: piece ";
+        for (size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1)) {
+            const size_t end = out.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            list.push_back(out.substr(at + tag.size(), end - at - tag.size()));
+        }
+        return list;
+    }
+
+    // Waits until at least count pieces were announced.
+    bool waitForPieces(size_t count, int ms = 300000)
+    {
+        if (pollUntil([&] { return pieces().size() >= count; }, ms, 50))
+            return true;
+        return fail("no piece " + std::to_string(count));
+    }
+
+    // The page sender with arguments; its exit status.
+    int sendPage(std::vector<std::string> args, int ms = 300000)
+    {
+        ProgramRunner sender(PAGESEND_PATH, std::move(args), {}, file("/pagesend.out"),
+                             file("/pagesend.err"));
+        if (!pollUntil([&] { return sender.finished(); }, ms, 50))
+            sender.stop(SIGKILL);
+        const int status = sender.stop(SIGKILL);
+        if (status != 0)
+            fail("pagesend ended with " + std::to_string(status) + ": " + sender.err());
+        return status;
+    }
+
+    // One request on mechsim's control socket; its reply line.
+    std::string control(const std::string &line)
+    {
+        if (!m_pControl)
+            m_pControl.reset(new CMechsimControl(file("/run/mechsim.ctl")));
+        return m_pControl->ask(line);
+    }
+
+    // The last lines of both programs' logs, for a failure's message.
+    std::string logs() const
+    {
+        std::string text;
+        if (m_pSim)
+            text += "\n---- mechsim\n" + tail(m_pSim->err());
+        if (m_pServer)
+            text += "\n---- printcored\n" + tail(m_pServer->err());
+        return text;
+    }
+
+private:
+    bool fail(const std::string &what)
+    {
+        m_strWhy = what + logs();
+        return false;
+    }
+
+    static std::string tail(const std::string &text, size_t lines = 40)
+    {
+        size_t at = text.size();
+        for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n)
+            at = text.rfind('\n', at - 1);
+        return at == std::string::npos ? text : text.substr(at + 1);
+    }
+
+    void writeFile(const std::string &logical, const std::string &bytes)
+    {
+        QFile f(QString::fromStdString(file(logical)));
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    Options m_Options;
+    QTemporaryDir m_Root;
+    QTemporaryDir m_Tmp;
+    CPrintcoredSegment m_Segment{m_Tmp.path()};
+    std::unique_ptr<ProgramRunner> m_pSim;
+    std::unique_ptr<ProgramRunner> m_pServer;
+    std::unique_ptr<CEncPwmDevice> m_Probe;
+    std::unique_ptr<CMechsimControl> m_pControl;
+    printer_info *m_pBlock = nullptr;
+    std::string m_strWhy;
+};
