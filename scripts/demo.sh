@@ -2,8 +2,10 @@
 # Runs the simulated printer and prints the sample page.
 #
 # Installs what is missing, builds the programs, makes a fresh root under
-# build/demo/root with our ICC profiles, starts mechsim (continuous paper, the
-# simulated clock at several times real time) and printcored in it, sends the
+# build/demo/root with our ICC profiles, starts mechsim (continuous paper
+# 110 mm wide, its left edge just before where the driver's default fire
+# position puts the page, the simulated clock at several times real time) and
+# printcored in it, sends the
 # sample page to port 9100 as a host does, waits for the cut piece and names
 # its PNG. The QA file is the driver's own defaults, which printcored saves on
 # its first start, with colour conversion switched on (lcms_mode 3) and the

@@ -42,7 +42,10 @@ class CPrinterRig
 {
 public:
     struct Options {
-        std::string media = "continuous";   // as mechsim's --media takes it
+        // as mechsim's --media takes it: paper wide enough for the whole
+        // print width, its left edge just before the page's first column
+        // with the driver's default fire position
+        std::string media = "continuous width 110 left 920";
         std::string speed = "4";            // mechsim's --speed
         // The QA file printcored starts with: the driver's own defaults with
         // colour conversion on (lcms_mode 3), or none at all.
