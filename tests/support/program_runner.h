@@ -28,7 +28,7 @@ class ProgramRunner
 {
 public:
     ProgramRunner(std::string path, std::vector<std::pair<std::string, std::string>> env,
-                  std::string outFile, std::string errFile)
+                  std::string outFile, std::string errFile, std::vector<std::string> args = {})
         : m_Out(std::move(outFile)), m_Err(std::move(errFile))
     {
         std::vector<std::string> entries;
@@ -45,7 +45,10 @@ public:
         for (std::string &s : entries)
             envp.push_back(&s[0]);
         envp.push_back(nullptr);
-        char *argv[] = {&path[0], nullptr};
+        std::vector<char *> argv = {&path[0]};
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
 
         const int out = ::open(m_Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = ::open(m_Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -53,7 +56,7 @@ public:
         if (m_Pid == 0) {
             ::dup2(out, 1);
             ::dup2(err, 2);
-            ::execve(argv[0], argv, envp.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(out);
