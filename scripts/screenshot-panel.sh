@@ -270,6 +270,11 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   fi
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
+  # The Ukt screen only comes with its edition: the panel must have read it.
+  if [ -n "${SHOT_UKT_TAB:-}" ] && ! grep -q "Application Vendor = 2" "$SHOT_ROOT/appTavolin.log"; then
+    echo "screenshot-panel: the panel did not start as edition 2" >&2
+    status=1
+  fi
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
