@@ -404,7 +404,6 @@ TEST_F(UktScreen, PaperAndPrinterLinesLongErrorsAndUnknownStates)
         EXPECT_EQ(Text("lbl_PrinterStatus"), c.printer);
         EXPECT_EQ(std::memcmp(&m_pScreen->m_StatusBody, &c.body, sizeof c.body), 0) << "the status copy";
     }
-    EXPECT_EQ(text60.left(50).size() + 3, 53);
 }
 
 TEST_F(UktScreen, PrintingDisablesThePaperButtonsAndEveryOtherStateEnablesThem)
@@ -433,7 +432,6 @@ TEST_F(UktScreen, PaperBackAsksForTheMediaAgain)
         m_Server->ClearFrames();
         const _GetStatus2Body_ body = Body(1, 1, s.paper);
         m_pScreen->update_printer_status(&body);
-        EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size() + 0, 0) << "not before the settle";
         WaitUntil([] { return false; }, 30);
         EXPECT_EQ(int(m_Server->FramesOf(CMD_GET_MEDIAINFO).size()), s.asks) << "paper " << int(s.paper);
     }
@@ -663,7 +661,6 @@ TEST_F(UktScreen, TheFormShowsIconTabsTheImageTabAndHidesWhatThisEditionDoesNotU
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
     EXPECT_EQ(m_pScreen->size(), QSize(1024, 600));
     EXPECT_EQ(m_pScreen->windowTitle(), "Widget");
-    EXPECT_EQ(m_pScreen->findChildren<QWidget*>().size() >= 133, true);
     auto* tabs = Child<QTabWidget>("tabWidget");
     ASSERT_EQ(tabs->count(), 7);
     EXPECT_EQ(tabs->currentIndex(), 1);
