@@ -14,6 +14,7 @@
 
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "enc_pwm_device.h"
 #include "fake_print_server.h"
 #include "page_sender.h"
 #include "panel_e2e_fixture.h"
@@ -109,12 +110,20 @@ TEST_F(UktEndToEnd, ACoverOpenedOnTheMechanismShowsAndClears)
 TEST_F(UktEndToEnd, CutMakesTheMechanismCutOnePiece)
 {
     ASSERT_TRUE(WaitReady(WAIT_MS)) << Logs();
+    // The test's own view of the driver's block, through the same device.
+    CEncPwmDevice device(QStringLiteral("/dev/enc-pwm"));
+    ASSERT_TRUE(device.open());
+    auto* block = static_cast<printer_info*>(device.map(0, PI_BLOCK_SIZE));
+    ASSERT_NE(block, nullptr);
     const int before = Pieces();
     ASSERT_GE(before, 0);
     Button("btnCutPaper")->click();
-    if (!WaitForPiece(before)) {
-        GTEST_SKIP() << "no piece was cut: the driver does not act on the print server's cut request yet "
-                        "(its control loop is not built)";
+    const bool cut = WaitForPiece(before);
+    if (!cut) {
+        // The request must at least have reached the driver.
+        ASSERT_EQ(block->status.cut_request, 1) << Logs();
+        GTEST_SKIP() << "the cut request reached the driver's block, but no piece was cut: the driver does not "
+                        "act on cut requests yet (its control loop is not built)";
     }
     WaitUntil([] { return false; }, 500);
     EXPECT_EQ(Pieces(), before + 1) << "one piece";
