@@ -21,6 +21,10 @@
 #                      Print), demo (Bespoke Menu), menu (MENU); factory is the
 #                      factory test hub, reached through the hidden corner and
 #                      the developer code typed on the keyboard
+# The Ukt edition's main screen (APPCONFIG/VENDOR 2):
+#   --ukt              one PNG per tab, each reached by a click on its icon,
+#                      and one of the status strip with the printer in error,
+#                      into build/screenshots/ (or the folder of OUT.png)
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs):
 #   --dialogs          every shot of both into build/screenshots/ (or the
@@ -167,10 +171,40 @@ shoot_menu_dialogs() {
   done
 }
 
+# ---- the Ukt main screen (--ukt) -------------------------------------------------
+# Its tab bar lies along the bottom of the tab widget (610 x 490 at 140,20):
+# seven tabs of 85 x 45 from the left.
+UKT_TABS="0:counters 1:image 2:offsets 3:media 4:alignment 5:system 6:help"
+ukt_tab_x() { echo $(( 140 + 85 * $1 + 42 )); }
+UKT_TAB_Y=487
+
+drive_ukt() {
+  local main
+  main="$(wait_window Widget)"
+  sleep 2.5                             # the first replies and counters
+  click_in "$main" "$(ukt_tab_x "$SHOT_UKT_TAB")" "$UKT_TAB_Y"
+  sleep 0.7
+}
+
+# Every tab, then the strip in error, one session each, into the folder $1.
+shoot_ukt() {
+  local dir="$1" tab
+  shift
+  for tab in $UKT_TABS; do
+    "$0" "$@" --ukt-tab "${tab%%:*}" "$dir/panel-ukt-${tab#*:}.png" "$build" || return 1
+  done
+  [ "$use_printcored" = 1 ] && return 0
+  "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build"
+}
+
 drive_panel() {
   local main
   if [ -n "${SHOT_DIALOG:-}" ]; then
     drive_menu_dialog
+    return
+  fi
+  if [ -n "${SHOT_UKT_TAB:-}" ]; then
+    drive_ukt
     return
   fi
   main="$(wait_window Widget)"
@@ -214,6 +248,9 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   grab_pid=$!
   sleep 1
   app_args=()
+  if [ -n "${SHOT_UKT_TAB:-}" ]; then
+    mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
+  fi
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
       *-ed5) mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
@@ -233,6 +270,11 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   fi
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
+  # The Ukt screen only comes with its edition: the panel must have read it.
+  if [ -n "${SHOT_UKT_TAB:-}" ] && ! grep -q "Application Vendor = 2" "$SHOT_ROOT/appTavolin.log"; then
+    echo "screenshot-panel: the panel did not start as edition 2" >&2
+    status=1
+  fi
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -249,6 +291,8 @@ keyboard=0
 open=""
 dialogs=0
 dialog=""
+ukt=0
+ukt_tab=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -258,6 +302,8 @@ while [ $# -gt 0 ]; do
     --open) open="${2:?--open needs a screen}"; shift 2 ;;
     --dialogs) dialogs=1; shift ;;
     --dialog) dialog="${2:?--dialog needs a name}"; shift 2 ;;
+    --ukt) ukt=1; shift ;;
+    --ukt-tab) ukt_tab="${2:?--ukt-tab needs an index}"; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -272,6 +318,15 @@ if [ "$dialogs" = 1 ]; then
   [ "$use_printcored" = 1 ] && opts+=(--printcored)
   shoot_core_dialogs "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}"
+  exit $?
+fi
+if [ "$ukt" = 1 ]; then
+  dir="$here/build/screenshots"
+  [ $# -ge 1 ] && dir="$(dirname "$1")"
+  mkdir -p "$dir"
+  opts=()
+  [ "$use_printcored" = 1 ] && opts+=(--printcored)
+  shoot_ukt "$dir" "${opts[@]}"
   exit $?
 fi
 mkdir -p "$(dirname "$out")"
@@ -307,5 +362,6 @@ fi
 
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
+  SHOT_UKT_TAB="$ukt_tab" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

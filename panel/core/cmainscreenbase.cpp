@@ -1,9 +1,14 @@
 #include "cmainscreenbase.h"
 
+#include <QDialog>
 #include <QMutexLocker>
 #include <QTimer>
 
+#include "cdialog_password.h"
 #include "cpaneltime.h"
+#include "printer_test.h"
+#include "sensor_test.h"
+#include "setqadialog.h"
 
 const char* const kPrintServerHost = "127.0.0.1";
 
@@ -17,7 +22,20 @@ constexpr uint8_t PAPER_STATE_LOADED = 2;
 // The main screen that created the printer link; one per program.
 CMainScreenBase* s_pMainScreen = nullptr;
 
+const char kInkBarStyle[] =
+    "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
+    "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:%1, x2:0 y2:1, stop:0 white, "
+    "stop:1 %2);}";
+
+// Screens opened from a main screen by a service path.
+constexpr Qt::WindowFlags kServiceScreenFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
 }  // namespace
+
+QString InkBarStyle(const QString& top, const char* colour)
+{
+    return QString::fromLatin1(kInkBarStyle).arg(top, QLatin1String(colour));
+}
 
 CMainScreenBase::CMainScreenBase() = default;
 
@@ -65,6 +83,8 @@ void CMainScreenBase::ConnectPrintServer(QObject* screen)
 
 void CMainScreenBase::SendDataToPrinter(const char* data, int len)
 {
+    if (m_bReportNotConnected && !m_bConnected)
+        qCritical("[APP][ERROR]%s:  Client is not Connected!", "SendDataToPrinter");
     // A refused or lost connection leaves the device open but unconnected.
     if (!m_Socket.isOpen() || m_Socket.state() == QAbstractSocket::UnconnectedState) {
         qCritical("[APP][ERROR]%s:  Client is not open", "SendDataToPrinter");
@@ -85,12 +105,16 @@ void CMainScreenBase::StartStatusPoll()
 
 void CMainScreenBase::PollPrinterStatus()
 {
-    if (g_PtrCtrl != nullptr) {
-        g_PtrCtrl->GetStatus1();
-        if (g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
-            g_PtrCtrl->GetIFSettings();
-    }
+    if (g_PtrCtrl != nullptr)
+        SendStatusPoll();
     StartStatusPoll();
+}
+
+void CMainScreenBase::SendStatusPoll()
+{
+    g_PtrCtrl->GetStatus1();
+    if (g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings).SettingStatus == IFACE_SETTING_BUSY)
+        g_PtrCtrl->GetIFSettings();
 }
 
 void CMainScreenBase::RequestFirstSettings()
@@ -126,6 +150,34 @@ void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
             g_PtrCtrl->GetMediaInfo();
     }
     m_StatusBody = body;
+}
+
+void CMainScreenBase::RunServiceScreen(QDialog& screen)
+{
+    screen.setWindowFlags(kServiceScreenFlags);
+    screen.setModal(true);
+    screen.exec();
+}
+
+void CMainScreenBase::RunAccessCodeEntry(QWidget* screen)
+{
+    g_iServiceMenu_show = SERVICE_MENU_NONE;
+    g_devmenu_show = false;
+    {
+        CDialog_password password(nullptr);
+        password.exec();
+    }
+    if (g_iServiceMenu_show == SERVICE_MENU_SENSOR) {
+        sensor_test service(screen);
+        RunServiceScreen(service);
+    } else if (g_iServiceMenu_show == SERVICE_MENU_QA) {
+        setQaDialog service(screen);
+        RunServiceScreen(service);
+    } else if (g_devmenu_show) {
+        qInfo("[APP][INFO]%s: Start Test Dialog..", "mousePressEvent");
+        printer_test hub(screen);
+        RunServiceScreen(hub);
+    }
 }
 
 // ---- socket ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #define TAVOLIN_CMAINSCREENBASE_H
 
 #include <QMutex>
+#include <QString>
 #include <QTcpSocket>
 
 #include "ctavoprinter.h"
@@ -30,6 +31,13 @@ constexpr int PRINTER_STATE_READY = 1;
 // Periods of the status poll and of the firmware-version retry.
 constexpr int STATUS_POLL_MS = 1000;
 constexpr int FW_VERSION_RETRY_MS = 2000;
+
+class QDialog;
+class QWidget;
+
+// Style of one ink bar: the colour rises from the bottom to the level, white
+// above `top` (0 full .. 1 empty, two decimals); `colour` names the ink.
+QString InkBarStyle(const QString& top, const char* colour);
 
 class CMainScreenBase
 {
@@ -60,6 +68,13 @@ public:
     // One status poll: the status request, the interface settings too while
     // they are being applied; then again in 1000 ms.
     void PollPrinterStatus();
+    // The access-code dialog (no parent), then the service screen its code
+    // grants, parented to `screen` and run modally: the sensor test, the QA
+    // parameter editor or the developer menu.
+    static void RunAccessCodeEntry(QWidget* screen);
+    // Runs a screen opened from a main screen: frameless dialog, modal.
+    static void RunServiceScreen(QDialog& screen);
+
     // Takes a status body into the status copy. Paper back after an empty
     // roll or an error (paper state becoming 1 or 2) asks for the media
     // information again: the label sizes may have changed.
@@ -90,6 +105,15 @@ protected:
     // The connection is up (m_bConnected is already 1): a screen that wants
     // the first requests calls RequestFirstSettings() here.
     virtual void OnPrintServerConnected() {}
+
+    // The requests of one status poll: the status request, and the interface
+    // settings while they are being applied. A screen that shows more asks
+    // for more here.
+    virtual void SendStatusPoll();
+
+    // A screen that reports writes made before the connection is up sets
+    // this: each is logged as such, then handled as any other write.
+    bool m_bReportNotConnected = false;
 
     // What the socket's connected(), readyRead(), disconnected() and error()
     // signals run in the screen's thread.

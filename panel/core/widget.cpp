@@ -17,9 +17,7 @@
 #include "imagedialog.h"
 #include "printer_test.h"
 #include "protocol_printer.h"
-#include "sensor_test.h"
 #include "settings_app.h"
-#include "setqadialog.h"
 #include "tavo_path.h"
 #include "ui_widget.h"
 
@@ -59,12 +57,6 @@ const char kNetError[] = "Error";
 const char kInkEmpty[] = "<font color:red> Empty </font>";
 const char kInkLevel[] = "<font color:black> %1% </font>";
 const char kInkEmptyProperty[] = "inkEmpty";
-// The bars fill from the bottom up to the lowest ink level: white above
-// y1 = %1, the ink's colour below.
-const char kInkBarStyle[] =
-    "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
-    "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:%1, x2:0 y2:1, stop:0 white, "
-    "stop:1 %2);}";
 
 const char kVorelFile[] = "tavo.vorel";
 const char kVorelPattern[] = "*.vorel";
@@ -72,16 +64,6 @@ const char kMtabPath[] = "/etc/mtab";
 const char kUsbMountPrefix[] = "/run/media/sd";
 
 int s_iCornerPresses = 0;
-
-// Screens opened from the main screen by a service path.
-constexpr Qt::WindowFlags kServiceScreenFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
-
-void RunServiceScreen(QDialog& screen)
-{
-    screen.setWindowFlags(kServiceScreenFlags);
-    screen.setModal(true);
-    screen.exec();
-}
 
 }  // namespace
 
@@ -278,7 +260,7 @@ void Widget::ShowInkLevel(const _GetStatus2Body_& body)
     const std::pair<QLabel*, const char*> bars[] = {{ui->lblC, "cyan"}, {ui->lblM, "magenta"}, {ui->lblY, "yellow"}};
     for (const auto& bar : bars) {
         bar.first->setText(QString());
-        bar.first->setStyleSheet(QString::fromLatin1(kInkBarStyle).arg(top, QLatin1String(bar.second)));
+        bar.first->setStyleSheet(InkBarStyle(top, bar.second));
     }
 
     const bool empty = level == 0;
@@ -403,30 +385,9 @@ void Widget::mousePressEvent(QMouseEvent* event)
         ++s_iCornerPresses;
     if (s_iCornerPresses >= CORNER_PRESSES) {
         s_iCornerPresses = 0;
-        g_iServiceMenu_show = SERVICE_MENU_NONE;
-        g_devmenu_show = false;
-        {
-            CDialog_password password(nullptr);
-            password.exec();
-        }
-        OpenServiceScreen();
+        RunAccessCodeEntry(this);
     }
     QWidget::mousePressEvent(event);
-}
-
-void Widget::OpenServiceScreen()
-{
-    if (g_iServiceMenu_show == SERVICE_MENU_SENSOR) {
-        sensor_test screen(this);
-        RunServiceScreen(screen);
-    } else if (g_iServiceMenu_show == SERVICE_MENU_QA) {
-        setQaDialog screen(this);
-        RunServiceScreen(screen);
-    } else if (g_devmenu_show) {
-        qInfo("[APP][INFO]%s: Start Test Dialog..", "mousePressEvent");
-        printer_test hub(this);
-        RunServiceScreen(hub);
-    }
 }
 
 // ---- developer file searches ---------------------------------------------------

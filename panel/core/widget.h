@@ -85,8 +85,6 @@ private:
     void ShowInkLevel(const _GetStatus2Body_& body);
     // Shrinks the printer line's font until its whole text fits the status box.
     void FitPrinterLine();
-    // The service screen the access-code dialog granted, if any.
-    void OpenServiceScreen();
 
     Ui::Widget* ui;
 };

@@ -1,23 +1,123 @@
 // dialog_main_ukt.h - the main screen of the Orvenda edition (vendor code 2).
 //
-// Holds the link to the print server like every main screen and starts the
-// idle timer of its UktListener with the configured power-saving time.
+// A 1024 x 600 screen with seven icon tabs (counters, image print, offsets,
+// media and quality, alignment, system, help), a status strip with the three
+// ink bars, the paper and printer lines, and a column of operator buttons that
+// act on the printer at once. It owns the link to the print server
+// (CMainScreenBase): once connected it asks for the first settings, retries
+// the firmware version every 2 s until it is shown, and polls the status, the
+// job counters and the service station's home sensor once a second. Ten
+// presses in the top-left corner open the access-code dialog and then the
+// service screen its code grants.
+//
+// The frame, the strip and the buttons are here; each tab adds its own slots
+// in a file of its own (dialog_main_ukt_<tab>.cpp).
 #ifndef TAVOLIN_DIALOG_MAIN_UKT_H
 #define TAVOLIN_DIALOG_MAIN_UKT_H
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "cmainscreenbase.h"
+
+namespace Ui {
+class dialog_main_ukt;
+}
+
+// The hidden corner: presses with x <= 99 and y <= 49 count; the tenth opens
+// the access-code dialog.
+constexpr int UKT_CORNER_MAX_X = 99;
+constexpr int UKT_CORNER_MAX_Y = 49;
+constexpr int UKT_CORNER_PRESSES = 10;
+
+// Tabs in the order of the form.
+enum UktTab {
+    UKT_TAB_COUNTERS = 0,
+    UKT_TAB_IMAGE = 1,
+    UKT_TAB_OFFSETS = 2,
+    UKT_TAB_MEDIA = 3,
+    UKT_TAB_ALIGNMENT = 4,
+    UKT_TAB_SYSTEM = 5,
+    UKT_TAB_HELP = 6,
+};
+
+// m_iWaitMode: nothing pending, or head cleaning asked for.
+constexpr int UKT_WAIT_NONE = -1;
+constexpr int UKT_WAIT_HEAD_CLEANING = 2;
 
 class dialog_main_ukt : public QWidget, public CMainScreenBase
 {
     Q_OBJECT
 
 public:
-    // `listener` (the UktListener) becomes this screen's event filter; it is
-    // not the parent.
+    // `listener` (the UktListener) becomes this screen's event filter before
+    // the form is built, so it sees every child; it is not the parent.
     explicit dialog_main_ukt(QWidget* listener);
     ~dialog_main_ukt() override;
+
+    // First requests once connected (RequestFirstSettings).
+    void init_printer_settings();
+    // One status reply into the strip: paper and printer lines, ink bars and
+    // words, the buttons a print disables, the pause when the ink runs out
+    // during a print.
+    void update_printer_status(const _GetStatus2Body_* body);
+
+    int m_bUncapOnInstallInk = 1;   // 1: Install Ink uncaps (mode 0), 0: caps (mode 1)
+    int m_iWaitMode = UKT_WAIT_NONE;
+    // Printer-settings values WaitPrintTimer writes back into the mirror.
+    int m_iSavedCutOption = 0;
+    int m_iSavedMediaSensor = 0;
+    int m_iSavedAutoRotation = 0;
+
+    // State of the frame's handlers, one set per screen.
+    int bFirst = 1;             // no sensor request sent yet
+    int s_m_cnt = 0;            // counted presses of the hidden corner
+    int goldprintersts = 0;     // printer state of the previous status reply
+    int pre_idx = -1;           // tab current after the previous tab change
+
+public slots:
+    void slot_printer_event(int iEvt);
+    void timer_update_printer_status();
+    void timercb_InitSettings();
+    // End of a timed print wait (head cleaning, or the alignment tab's waits).
+    void WaitPrintTimer();
+
+private slots:
+    void on_tabWidget_currentChanged(int index);
+
+    // Operator buttons.
+    void on_btnCheckPrinter_clicked();
+    void on_btnFeed_clicked();
+    void on_btnEjectPaper_clicked();
+    void on_btnCutPaper_clicked();
+    void on_btnInstallInk_clicked();
+    void on_btnPaperAlign_clicked();
+    void on_btnStopPrinting_clicked();
+    void on_btFeed_Cut_clicked();
+    void on_btnPause_clicked();
+    void on_btnHeadCleaning_clicked();
+
+    // Counters tab.
+    void on_btnResetCount_clicked();
+    void on_btnResetTotalCount_clicked();
+
+protected:
+    void OnPrintServerConnected() override;
+    void SendStatusPoll() override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void ShowFirmwareLine();
+    void ShowInkLevel(const _GetStatus2Body_& body);
+    // Counters tab: the job-status reply.
+    void ShowJobStatus();
+    // Help tab: its captions in the current language.
+    void RefreshHelpTab();
+
+    Ui::dialog_main_ukt* ui;
+    QPixmap m_BkgImageTab;     // behind the image tab
+    QPixmap m_BkgOtherTabs;    // behind every other tab
 };
 
 extern dialog_main_ukt* g_ukt_me;

@@ -84,7 +84,9 @@ TEST(PanelStartup, TheUktScreenStartsItsListenerWithThePowerSavingMinutes)
     };
     for (const Case& c : {Case{5, true, CPanelTime::Ms(5 * 60000)}, Case{65400, false, 0}}) {
         SCOPED_TRACE(c.sleepTime);
+        // The screen reloads the settings files when it opens its first tab.
         g_AppConfig.m_SleepTime = c.sleepTime;
+        g_AppConfig.Settings_save();
         QWidget* screen = CreateMainScreen(2);
         EXPECT_EQ(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime, c.sleepTime);
         EXPECT_EQ(g_Uktlistener->m_IdleTimer.isActive(), c.running);
@@ -93,7 +95,8 @@ TEST(PanelStartup, TheUktScreenStartsItsListenerWithThePowerSavingMinutes)
         }
         ForgetMainScreen(screen);
     }
-    g_AppConfig.m_iVendor = 0;
+    g_AppConfig = settings_app();
+    g_AppConfig.Settings_save();
     CPanelTime::SetDivisor(1);
 }
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+#include "access_code_driver.h"
 #include "cdialog_menu.h"
 #include "cdialog_password.h"
 #include "cpaneltime.h"
@@ -538,23 +539,6 @@ TEST_F(MainScreen, DeveloperFileOnAMountedStickOrInTheWorkingFolder)
 }
 
 // ---- hidden corner ------------------------------------------------------------------
-
-// Drives the access-code dialog: types `code` (nothing when empty) and presses OK.
-void AnswerPassword(const QString& code, bool* opened)
-{
-    OnModal<CDialog_password>([code, opened](CDialog_password* dialog) {
-        *opened = true;
-        EXPECT_EQ(dialog->parentWidget(), nullptr);
-        if (!code.isEmpty()) {
-            OnModal<Keyboard>([code](Keyboard* keyboard) {
-                keyboard->KeyboardSetText(code);
-                keyboard->findChild<QPushButton*>("enterButton")->click();
-            });
-            QTest::mouseClick(dialog->findChild<vorelLineEdit*>("edt_pwd"), Qt::LeftButton);
-        }
-        dialog->findChild<QPushButton*>("btnOk")->click();
-    });
-}
 
 TEST_F(MainScreen, CornerPressesCountOnlyInsideTheCorner)
 {

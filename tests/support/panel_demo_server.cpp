@@ -2,7 +2,8 @@
 // looking at the panel without a printer. It answers the status poll (ready,
 // ink 80/35/57 %, paper loaded), the firmware version and the network
 // settings (Wi-Fi station), the printer settings and the media (calibrated
-// gap labels, 100 mm wide). With an output path it grabs the whole screen of
+// gap labels, 100 mm wide), the job counters (3 of 5 printed, 128 since
+// power-on) and the sensor request (service station at home). With an output path it grabs the whole screen of
 // its display, saves it as PNG and exits: after the given delay, or, with
 // --grab-when FILE, once FILE exists (a script that first clicks its way to a
 // screen creates it when it is done). With --no-server it only grabs (the
@@ -22,6 +23,7 @@
 #include <cstring>
 
 #include "fake_print_server.h"
+#include "protocol_devsub.h"
 
 int main(int argc, char** argv)
 {
@@ -99,6 +101,19 @@ int main(int argc, char** argv)
     media.LabelLength = 3650;
     media.LabelGapLength = 110;
     server.SetReply(CMD_GET_MEDIAINFO, CFakePrintServer::RecordFrame(CMD_GET_MEDIAINFO, media));
+
+    _JobStatus_ jobs{};
+    jobs.TotalPrintedCount = 3;
+    jobs.TotalJobCount = 5;
+    jobs.PowerTotalPageCount = 128;
+    server.SetReply(CMD_GET_JOBSTATUS, CFakePrintServer::RecordFrame(CMD_GET_JOBSTATUS, jobs));
+    _DevSub_SensorReply_ sensors{};
+    sensors.SubCmd = DevSub_GetSensor;
+    sensors.iValues[0] = 1;
+    const QByteArray sensorReply = CFakePrintServer::RecordFrame(CMD_DEV, sensors);
+    server.SetReply(CMD_DEV, [sensorReply](const CFakeFrame& request) {
+        return request.Word(0) == DevSub_GetSensor ? sensorReply : QByteArray();
+    });
 
     QTimer watch;
     if (!args.isEmpty()) {

@@ -28,14 +28,7 @@ class ProgramRunner
 {
 public:
     ProgramRunner(std::string path, std::vector<std::pair<std::string, std::string>> env,
-                  std::string outFile, std::string errFile)
-        : ProgramRunner(std::move(path), {}, std::move(env), std::move(outFile), std::move(errFile))
-    {
-    }
-
-    ProgramRunner(std::string path, std::vector<std::string> args,
-                  std::vector<std::pair<std::string, std::string>> env, std::string outFile,
-                  std::string errFile)
+                  std::string outFile, std::string errFile, std::vector<std::string> args = {})
         : m_Out(std::move(outFile)), m_Err(std::move(errFile))
     {
         std::vector<std::string> entries;
@@ -52,7 +45,7 @@ public:
         for (std::string &s : entries)
             envp.push_back(&s[0]);
         envp.push_back(nullptr);
-        std::vector<char *> argv{&path[0]};
+        std::vector<char *> argv = {&path[0]};
         for (std::string &a : args)
             argv.push_back(&a[0]);
         argv.push_back(nullptr);

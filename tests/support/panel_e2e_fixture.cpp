@@ -1,0 +1,193 @@
+#include "panel_e2e_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <csignal>
+
+#include "cmainscreenbase.h"
+#include "cpaneltime.h"
+#include "fake_print_server.h"
+#include "listener.h"
+#include "panel_startup.h"
+#include "printer_info.h"
+#include "settings_app.h"
+#include "uktlistener.h"
+
+#ifndef MECHSIM_PATH
+#error "MECHSIM_PATH names the simulator"
+#endif
+#ifndef PRINTCORED_PATH
+#error "PRINTCORED_PATH names the print server"
+#endif
+
+namespace {
+
+const char kVendorFile[] = "/home/root/vendor.ini";
+constexpr quint16 PANEL_PORT = 9999;
+constexpr int TCP_LISTEN = 0x0A;
+
+// Whether something listens on `port` of this network namespace, as the
+// kernel's socket tables say; asking by a connection would be a client of
+// its own to the print server.
+bool Listening(quint16 port)
+{
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&file);
+        in.readLine();   // the heading
+        while (!in.atEnd()) {
+            const QStringList fields = in.readLine().simplified().split(QLatin1Char(' '));
+            if (fields.size() < 4)
+                continue;
+            const QString local = fields.at(1);
+            bool okPort = false, okState = false;
+            const uint localPort = local.mid(local.lastIndexOf(QLatin1Char(':')) + 1).toUInt(&okPort, 16);
+            const uint state = fields.at(3).toUInt(&okState, 16);
+            if (okPort && okState && localPort == port && state == TCP_LISTEN)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+CPanelEndToEnd::CPanelEndToEnd() : m_strRoot(QFile::encodeName(qEnvironmentVariable("TAVOLIN_ROOT")).toStdString()) {}
+
+CPanelEndToEnd::~CPanelEndToEnd()
+{
+    StopPrograms();
+}
+
+bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
+{
+    if (m_strRoot.empty()) {
+        ADD_FAILURE() << "no TAVOLIN_ROOT: link panel_test_main";
+        return false;
+    }
+    g_AppConfig = settings_app();
+    g_AppConfig.Settings_load();
+    g_AppConfig.m_iVendor = vendor;
+    g_AppConfig.Settings_save();
+    if (!QFileInfo::exists(QString::fromStdString(m_strRoot) + QString::fromLatin1(kVendorFile))) {
+        ADD_FAILURE() << "the settings were not written";
+        return false;
+    }
+
+    if (!qaFile.isEmpty()) {
+        const QString path = QString::fromStdString(m_strRoot) + QStringLiteral(QA_FILE_PATH);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(qaFile) != qaFile.size()) {
+            ADD_FAILURE() << "the QA file was not written";
+            return false;
+        }
+    }
+
+    const QString tmp = qEnvironmentVariable("TMPDIR");
+    m_pSegment = std::make_unique<CPrintcoredSegment>(tmp);
+    if (!m_pSegment->prepare()) {
+        ADD_FAILURE() << "printcored's segment key is taken";
+        return false;
+    }
+    m_pMechsim = std::make_unique<ProgramRunner>(
+        MECHSIM_PATH, std::vector<std::pair<std::string, std::string>>{{"TAVOLIN_ROOT", m_strRoot}},
+        m_strRoot + "/mechsim.out", m_strRoot + "/mechsim.err",
+        std::vector<std::string>{"--speed", std::to_string(speed)});
+    if (!m_pMechsim->waitFor(false, "mechsim: serving ", WAIT_MS)) {
+        ADD_FAILURE() << "mechsim did not start: " << m_pMechsim->err();
+        return false;
+    }
+    m_pPrintcored = std::make_unique<ProgramRunner>(
+        PRINTCORED_PATH,
+        std::vector<std::pair<std::string, std::string>>{
+            {"TAVOLIN_ROOT", m_strRoot}, {"TMPDIR", tmp.toStdString()}, {"QT_FORCE_STDERR_LOGGING", "1"}},
+        m_strRoot + "/printcored.out", m_strRoot + "/printcored.err");
+    if (!WaitForPanelPort(WAIT_MS)) {
+        ADD_FAILURE() << "printcored does not listen on the panel port\n" << Logs();
+        return false;
+    }
+    m_pControl = std::make_unique<CMechsimControl>(m_strRoot + "/run/mechsim.ctl");
+
+    g_AppConfig.Settings_load();
+    m_pScreen = CreateMainScreen(g_AppConfig.m_iVendor);
+    m_pScreen->show();
+    auto* base = dynamic_cast<CMainScreenBase*>(m_pScreen);
+    if (base == nullptr || !WaitUntil([base] { return base->m_bConnected == 1; }, WAIT_MS)) {
+        ADD_FAILURE() << "the screen did not connect\n" << Logs();
+        return false;
+    }
+    return true;
+}
+
+bool CPanelEndToEnd::WaitForPanelPort(int timeoutMs)
+{
+    return pollUntil([] { return Listening(PANEL_PORT); }, timeoutMs, kPollStepMs);
+}
+
+void CPanelEndToEnd::TearDown()
+{
+    delete m_pScreen;
+    m_pScreen = nullptr;
+    delete g_listener;
+    g_listener = nullptr;
+    delete g_Uktlistener;
+    g_Uktlistener = nullptr;
+    StopPrograms();
+    g_AppConfig = settings_app();
+    g_AppConfig.Settings_save();
+}
+
+void CPanelEndToEnd::StopPrograms()
+{
+    m_pControl.reset();
+    if (m_pPrintcored) {
+        // printcored has no shutdown of its own; its segment goes below.
+        m_pPrintcored->stop(SIGKILL);
+        m_pPrintcored.reset();
+    }
+    if (m_pSegment)
+        m_pSegment->release();
+    m_pSegment.reset();
+    if (m_pMechsim) {
+        m_pMechsim->stop(SIGTERM);
+        m_pMechsim.reset();
+    }
+}
+
+std::string CPanelEndToEnd::Control(const std::string& request)
+{
+    return m_pControl ? m_pControl->ask(request) : std::string();
+}
+
+int CPanelEndToEnd::Pieces()
+{
+    // "ok <pieces> <length> ..."
+    const std::string reply = Control("get paper-pieces");
+    const QStringList fields = QString::fromStdString(reply).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() < 2 || fields.at(0) != QLatin1String("ok"))
+        return -1;
+    bool ok = false;
+    const int pieces = fields.at(1).toInt(&ok);
+    return ok ? pieces : -1;
+}
+
+bool CPanelEndToEnd::WaitForPiece(int before, int timeoutMs)
+{
+    return WaitUntil([&] { return Pieces() > before; }, timeoutMs);
+}
+
+std::string CPanelEndToEnd::Logs() const
+{
+    std::string out;
+    if (m_pMechsim)
+        out += "--- mechsim\n" + m_pMechsim->err();
+    if (m_pPrintcored)
+        out += "--- printcored\n" + m_pPrintcored->err();
+    return out;
+}
