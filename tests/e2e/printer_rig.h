@@ -89,9 +89,9 @@ public:
             writeFile("/home/root/vorelsettings.ini", "[PRINTERSETTINGS]\nLOCALLUTEN=1\n");
 
         m_pSim.reset(new ProgramRunner(
-            MECHSIM_PATH, {"--speed", m_Options.speed, "--media", m_Options.media},
-            {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}}, file("/mechsim.out"),
-            file("/mechsim.err")));
+            MECHSIM_PATH, {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
+            file("/mechsim.out"), file("/mechsim.err"),
+            {"--speed", m_Options.speed, "--media", m_Options.media}));
         if (!m_pSim->waitFor(false, "mechsim: serving ", 60000)
             || !m_pSim->waitFor(true, "Start Thread loop...", 60000))
             return fail("mechsim did not start");
@@ -120,8 +120,7 @@ public:
     {
         if (!m_Segment.prepare())
             return fail("printcored's segment key could not be prepared");
-        std::strcpy(m_pBlock->signature, "");
-        m_pServer.reset(new ProgramRunner(PRINTCORED_PATH, {},
+        m_pServer.reset(new ProgramRunner(PRINTCORED_PATH,
                                           {{"TAVOLIN_ROOT", root()},
                                            {"TMPDIR", m_Tmp.path().toStdString()},
                                            {"QT_FORCE_STDERR_LOGGING", "1"},
@@ -169,8 +168,8 @@ public:
     // The page sender with arguments; its exit status.
     int sendPage(std::vector<std::string> args, int ms = 300000)
     {
-        ProgramRunner sender(PAGESEND_PATH, std::move(args), {}, file("/pagesend.out"),
-                             file("/pagesend.err"));
+        ProgramRunner sender(PAGESEND_PATH, {}, file("/pagesend.out"), file("/pagesend.err"),
+                             std::move(args));
         if (!pollUntil([&] { return sender.finished(); }, ms, 50))
             sender.stop(SIGKILL);
         const int status = sender.stop(SIGKILL);

@@ -12,8 +12,8 @@ namespace {
 
 int runUsbHost(CPrinterRig &rig, std::vector<std::string> args, std::string *err)
 {
-    ProgramRunner host(USBHOST_PATH, std::move(args), {{"TAVOLIN_ROOT", rig.root()}},
-                       rig.file("/usbhost.out"), rig.file("/usbhost.err"));
+    ProgramRunner host(USBHOST_PATH, {{"TAVOLIN_ROOT", rig.root()}}, rig.file("/usbhost.out"),
+                       rig.file("/usbhost.err"), std::move(args));
     if (!pollUntil([&] { return host.finished(); }, 600000, 50))
         host.stop(SIGKILL);
     *err = host.err();
