@@ -15,6 +15,8 @@
 #define ICC_OLD_PROFILE     "tavolin.icm"
 #define ICC_INPUT_PROFILE   ICC_DEFAULT_DIR "tavo_inputv4.icc"
 #define ICC_INPUT_PROFILE_V2 ICC_DEFAULT_DIR "tavo_inputv2.icc"
+// The second image pipeline's input profile, in every edition.
+#define ICC_INPUT_PROFILE_V3 ICC_DEFAULT_DIR "tavo_inputv3.icc"
 
 // The edition whose input profile is the v2 one.
 #define ICC_VENDOR_INPUT_V2 5

@@ -37,10 +37,9 @@ CPrintJob::CPrintJob(const _Interface_Settings_ *ifSettings, const _Interface_Wi
 
 CPrintJob::~CPrintJob()
 {
-    if (m_iJobType == JOBTYPE_PRINTIMAGE) {
-        delete m_pPageSettings;
-        std::free(m_pPixels);
-    }
+    // Page and download jobs own these; the other types hold none.
+    delete m_pPageSettings;
+    std::free(m_pPixels);
 }
 
 bool DeleteUnclaimedPageJob(CPrintJob *job)

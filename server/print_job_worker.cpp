@@ -1,6 +1,7 @@
 #include "print_job_worker.h"
 
 #include "enc_pwm_io_worker.h"
+#include "image_process.h"
 #include "job_parser_globals.h"
 #include "page_settings.h"
 #include "shared_printer_info.h"
@@ -16,6 +17,7 @@ const unsigned long kIdleMs = 100;      // empty queue, pause
 const unsigned long kNotReadyMs = 10;   // a job waits for the printer to be ready
 const unsigned long kAfterJobMs = 10;
 const quint8 kStateNoCountReset = 15;   // like printing: a start of document resets nothing
+const quint8 kStateDownloading = 14;    // a download job is being converted
 
 struct printer_info *Block() { return g_SharedPrinterInfo->m_pPrinter; }
 
@@ -93,8 +95,7 @@ void CPrintJobWorker::RunJob(CPrintJob *job)
         m_pIoWorker->encpwm_DoEndDoc();
         break;
     case JOBTYPE_DOWNLOAD:
-        // Nothing queues these yet: the second image pipeline does not exist.
-        qDebug("[RIR][ERROR]%s: JOBTYPE_DOWNLOAD without a second image pipeline: deleted", kFn);
+        RunDownload(job);
         break;
     case JOBTYPE_SETWIFICONFIG:
         qDebug("[RIR][INFO]%s: Start SETWIFICONFIG", kFn);
@@ -103,6 +104,29 @@ void CPrintJobWorker::RunJob(CPrintJob *job)
     default:
         break;
     }
+}
+
+// The second image pipeline, in a pipeline object of its own for the job.
+void CPrintJobWorker::RunDownload(CPrintJob *job)
+{
+    quint8 state = State();
+    if (state != PRT_READY && state != kStateDownloading) {
+        qDebug("[RIR][INFO]%s:  Can not Download Now !!! %d", kFn, state);
+        return;
+    }
+    __atomic_store_n(&Block()->status.state, quint8(kStateDownloading), __ATOMIC_RELEASE);
+    {
+        CImageProcess process;
+        if (process.StartConvert(job->m_pPageSettings, IMAGE_PROCESS_MODE_SEQUENCE) == 0)
+            qDebug("[RIR][INFO]%s: Download Success!", kFn);
+        else
+            qDebug("[RIR][ERROR]%s:  StartConvert is Failed", kFn);
+    }
+    // Back to ready only when nothing else moved the state meanwhile.
+    state = kStateDownloading;
+    if (!__atomic_compare_exchange_n(&Block()->status.state, &state, quint8(PRT_READY), false,
+                                     __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        qDebug("[RIR][ERROR]%s:  Status is Error during download process! %d", kFn, state);
 }
 
 void CPrintJobWorker::StartDocument()

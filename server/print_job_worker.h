@@ -10,7 +10,8 @@
 // run() takes the jobs while no pause is set and the printer is ready or
 // printing: start and end of a document go to the driver as records, a page
 // goes through the page pipeline of the embedded CImagePrintThread, which
-// returns when the page's print data are written.
+// returns when the page's print data are written; a download job's page goes
+// through the second image pipeline (image_process.h), in state 14.
 #ifndef TAVOLIN_PRINT_JOB_WORKER_H
 #define TAVOLIN_PRINT_JOB_WORKER_H
 
@@ -61,6 +62,7 @@ protected:
 private:
     void RunJob(CPrintJob *job);
     void StartDocument();
+    void RunDownload(CPrintJob *job);
 
     QList<CPrintJob *> m_JobList;   // oldest first
     // Guards m_JobList. A pthread mutex, which the thread sanitizer

@@ -16,6 +16,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -224,7 +225,7 @@ TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrin
     }
 }
 
-TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
+TEST_F(JobWorkerTest, JobsWithoutAPageAndNetworkJobsOnlyLog)
 {
     QDir root(m_Root.dir());
     const QStringList before = root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -243,7 +244,8 @@ TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
     ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
     stopWorker();   // after the job in hand, the last one
     EXPECT_TRUE(m_Log.contains("page job without page settings or print buffer: deleted"));
-    EXPECT_TRUE(m_Log.contains("JOBTYPE_DOWNLOAD without a second image pipeline: deleted"));
+    // A download job without a page: the second pipeline refuses it.
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]run:  StartConvert is Failed"));
     EXPECT_TRUE(m_Log.contains("Start SETWIFICONFIG"));
     // Nothing reached the driver or the settings.
     EXPECT_TRUE(m_Peer.writes().isEmpty());
@@ -252,6 +254,103 @@ TEST_F(JobWorkerTest, JobsWithoutAPageOrPipelineAndNetworkJobsOnlyLog)
     EXPECT_EQ(g_AppConfig.m_strWifiSsid, config.m_strWifiSsid);
     EXPECT_EQ(g_AppConfig.m_strClientIp, config.m_strClientIp);
     EXPECT_EQ(g_AppConfig.m_iIccMode, config.m_iIccMode);
+}
+
+// Shows every message to an action, on the thread that logs it, then
+// passes it on to the handler installed before.
+class CLogHook
+{
+public:
+    explicit CLogHook(std::function<void(const QString &)> action) : m_Action(std::move(action))
+    {
+        m_Previous = qInstallMessageHandler(&CLogHook::handler);
+        s_pActive = this;
+    }
+    ~CLogHook()
+    {
+        s_pActive = nullptr;
+        qInstallMessageHandler(m_Previous);
+    }
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        CLogHook *self = s_pActive.load();
+        if (self == nullptr)
+            return;
+        self->m_Action(message);
+        if (self->m_Previous)
+            self->m_Previous(type, context, message);
+    }
+
+    static inline std::atomic<CLogHook *> s_pActive{nullptr};
+    std::function<void(const QString &)> m_Action;
+    QtMessageHandler m_Previous = nullptr;
+};
+
+// Nothing in the system queues a download job with a page yet; the test
+// turns a page job into one.
+TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
+{
+    struct Case {
+        const char *name;
+        quint8 setDuring;       // 0: nothing moves the state during the conversion
+        quint8 stateAfter;
+        const char *log;
+    };
+    const Case cases[] = {
+        {"undisturbed", 0, PRT_READY, "[RIR][INFO]run: Download Success!"},
+        {"state moved meanwhile", PRT_ERROR, PRT_ERROR, "[RIR][ERROR]run:  Status is Error during download process! 4"},
+    };
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    startWorker();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrintJob *job = pageJob(40, 300, qRgb(0, 0, 0), 4);
+        job->m_iJobType = JOBTYPE_DOWNLOAD;
+        const int buf = job->m_pPageSettings->m_buf_num;
+        BLOCK_STORE(block()->status.image_cnt, 0);
+        m_Peer.clearRecords();
+        std::atomic<int> stateDuring{-1};
+        std::atomic<bool> done{false};
+        CLogHook hook([&](const QString &line) {
+            if (line.contains("End Image Process!")) {
+                stateDuring = BLOCK_LOAD(block()->status.state);
+                if (c.setDuring)
+                    BLOCK_STORE(block()->status.state, c.setDuring);
+            }
+            if (line.contains(c.log))
+                done = true;
+        });
+        m_Worker->PutJob(job);
+        // The result is logged before the state goes back.
+        ASSERT_TRUE(pollUntil([&] { return done && BLOCK_LOAD(block()->status.state) == c.stateAfter; }, 60000));
+        EXPECT_EQ(stateDuring.load(), 14);
+        EXPECT_EQ(BLOCK_LOAD(block()->status.image_cnt), quint8(1u << buf));
+        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 6u);
+        EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
+        EXPECT_EQ(g_iJobCurrentCnt, 0);
+        BLOCK_STORE(block()->status.state, PRT_READY);
+    }
+}
+
+TEST_F(JobWorkerTest, ADownloadJobWhilePrintingIsNotConverted)
+{
+    CPrintJob *job = pageJob(40, 300, qRgb(0, 0, 0), 4);
+    job->m_iJobType = JOBTYPE_DOWNLOAD;
+    const int buf = job->m_pPageSettings->m_buf_num;
+    __atomic_store_n(&block()->status.swath_ready[buf], 99u, __ATOMIC_RELEASE);
+    BLOCK_STORE(block()->status.state, PRT_PRINTING);
+    m_Worker->PutJob(job);
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    stopWorker();   // after the job in hand
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]run:  Can not Download Now !!! 2"));
+    EXPECT_FALSE(m_Log.contains("StartConvert"));
+    EXPECT_EQ(BLOCK_LOAD(block()->status.state), PRT_PRINTING);
+    EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 99u);
+    EXPECT_EQ(BLOCK_LOAD(block()->status.image_cnt), 0);
+    EXPECT_TRUE(m_Peer.writes().isEmpty());
 }
 
 TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
