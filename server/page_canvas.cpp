@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+const qint64 kMaxPageDots = 0x7FFFFFFF;     // QImage's int
+
+}  // namespace
+
 int mm10Topixel(int v, int dpi)
 {
     // In 64 bits: a settings value far out of range must not overflow, and
@@ -24,9 +30,15 @@ int mmTopixel(int v, int dpi)
     return mm10Topixel(v, dpi);
 }
 
-namespace {
+bool IsWithinLargestPage(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0)
+        return true;
+    return width <= kMaxPageDots && height <= kMaxPageDots
+           && ImageRowBytes(quint32(width)) * quint64(height) <= IMAGE_MAX_BYTES;
+}
 
-const qint64 kMaxCanvasDots = 0x7FFFFFFF;   // QImage's int
+namespace {
 
 // The sizes are 64-bit: an offset or a page gap from a header or a settings
 // file added to the page's size must neither wrap nor ask for more than the
@@ -38,9 +50,7 @@ QImage whiteCanvas(qint64 width, qint64 height)
 {
     width = std::max<qint64>(width, 0);
     height = std::max<qint64>(height, 0);
-    if (width > 0 && height > 0
-        && (width > kMaxCanvasDots || height > kMaxCanvasDots
-            || ImageRowBytes(quint32(width)) * quint64(height) > IMAGE_MAX_BYTES)) {
+    if (!IsWithinLargestPage(width, height)) {
         qDebug("[RIR][ERROR]%s: a canvas of %lld x %lld dots is above the largest page (%u bytes), page dropped",
                "whiteCanvas", width, height, IMAGE_MAX_BYTES);
         return QImage();

@@ -8,12 +8,18 @@
 #define TAVOLIN_PAGE_CANVAS_H
 
 #include <QImage>
+#include <QtGlobal>
 
 // Length v in 1/10 mm to dots at dpi: trunc(trunc(v x 10000 / 254) x dpi / 10000),
 // saturated to the int's range.
 int mm10Topixel(int v, int dpi);
 // The same rule under the name the page gap uses (its value is 1/10 mm too).
 int mmTopixel(int v, int dpi);
+
+// Whether an RGB888 page of width x height dots holds at most the largest
+// page a header may announce (IMAGE_MAX_BYTES); an empty one does. The one
+// check of every step that makes a page larger than its header said.
+bool IsWithinLargestPage(qint64 width, qint64 height);
 
 // The source with offset white rows added: the source at y = offset
 // (placement 0), offset / 2 (placement 1), or 0 (any other placement).

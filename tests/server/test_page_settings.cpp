@@ -265,6 +265,18 @@ TEST_F(PageTest, AGapOrOffsetThatMakesThePageLargerThanAnyPageDropsIt)
         EXPECT_TRUE(m_Log.contains("is above the largest page")) << c.what;
     }
 
+    // A narrow page fitted to the paper width grows as much in height.
+    g_AppConfig.m_iImgTopOffset = 0;
+    g_AppConfig.m_iImgLeftOffset = 0;
+    g_AppConfig.m_iUserPaperWidth = 1252;
+    _ImagePrintHeader_ narrow = header(1, 60000);
+    narrow.ScaleMode = 100;      // 75 million rows
+    m_Log.clear();
+    CPageSettings *fitted = page(narrow);
+    EXPECT_TRUE(fitted->m_image->isNull());
+    EXPECT_EQ(fitted->m_prt_buf, nullptr);
+    EXPECT_TRUE(m_Log.contains("is above the largest page"));
+
     // A gap of a few metres still fits the largest page.
     g_AppConfig.m_iImgTopOffset = 0;
     g_AppConfig.m_iImgLeftOffset = 0;
