@@ -6,13 +6,15 @@
 // vorelcfg.ini, vorelsettings.ini, fw.ini, vorel_fw_info.txt,
 // vorel_network.conf, /etc/mtab), a length (u16) and the contents; a file
 // given twice takes the later contents, a file not given is absent. The
-// root holds a stick at "/run/media/sda1" with an update script, so that a
-// mount table can name something that exists.
+// root holds a stick at "/run/media/sda1" with an update script and a vorel
+// file, so that a mount table can name something that exists.
 #include "fuzz_support.h"
 
 #include "cdialog_menu.h"
+#include "main_window.h"
 #include "settings_app.h"
 #include "usb_path.h"
+#include "widget.h"
 
 #include <QCoreApplication>
 
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     g_pRoot->reset({"/home/root", "/etc/network", "/run/media/sda1/update"});
     g_pRoot->write("/run/media/sda1/update/Usb_Fs_Copy_Cmd.sh", "#!/bin/sh\n");
+    g_pRoot->write("/run/media/sda1/tavo.vorel", "");
 
     CFuzzInput in(data, size);
     while (!in.empty()) {
@@ -63,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)GetWiFiAPMode();
     QString path;
     (void)GetUsbPath(path);
+    // The mount table's four readers: the USB stick's path, the update
+    // script as the print server and the menu look for it, the panel's
+    // vorel file.
     (void)CDialog_Menu::FindUpgradeScripFile(path);
+    (void)MainWindow::FindUpgradeScripFile(path);
+    (void)Widget::FindusbDevFile();
     return 0;
 }
