@@ -44,9 +44,10 @@ fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DTAVOLIN_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
-# Per input at most 20 s (a wait that never ends is a finding too) and 4 GB:
-# a page may take 128 MB twice, under ASan's redzones.
-common_flags=(-timeout=20 -rss_limit_mb=4096 -max_len=8192)
+# Per input at most 60 s (a wait that never ends is a finding too; on a
+# loaded machine a page of 128 MB under ASan takes seconds) and 4 GB: a page
+# may take 128 MB twice, under ASan's redzones.
+common_flags=(-timeout=60 -rss_limit_mb=4096 -max_len=8192)
 
 run_one() {   # target; prints its summary line, returns 1 on a finding
   local t=$1
