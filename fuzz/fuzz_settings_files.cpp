@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
     FuzzQuietLogs();
-    g_pRoot = new CFuzzRoot();
+    // Static, so that a run that ends normally removes its root.
+    static CFuzzRoot root;
+    g_pRoot = &root;
     return 0;
 }
 
