@@ -206,6 +206,17 @@ static void rec_do_action(const u8 *r)
 	}
 }
 
+/*
+ * Feed steps to whole millimetres for the log (x 0.0274). The lengths come
+ * from the print server's settings record as any 32-bit value: split, the
+ * product cannot overflow an int, and every result is the one of
+ * steps * 274 / 10000 where that did not overflow.
+ */
+static int feed_steps_mm(int steps)
+{
+	return steps / 10000 * 274 + steps % 10000 * 274 / 10000;
+}
+
 static void rec_media_info(struct answer_store *answers)
 {
 	u8 answer[MEDIA_ANSWER_LEN_LONG];
@@ -219,18 +230,18 @@ static void rec_media_info(struct answer_store *answers)
 
 	if (type == PAPER_GAP_LABEL) {
 		pr_info("[PWM]LABEL paper height mm = %d, <= %d \n", paper_height,
-			paper_height * 274 / 10000);
+			feed_steps_mm(paper_height));
 		pr_info("[PWM]LABEL gap_width_mm = %d, <= %d \n", gap_width,
-			gap_width * 274 / 10000);
+			feed_steps_mm(gap_width));
 		put_le32(&answer[3], paper_height);
 		put_le32(&answer[7], gap_width);
 		put_le32(&answer[11], g_label_gap_th);
 		len = MEDIA_ANSWER_LEN_LONG;
 	} else if (type == PAPER_BLACK_MARK) {
 		pr_info("[PWM]BM paper height mm = %d, <= %d \n", paper_height,
-			paper_height * 274 / 10000);
+			feed_steps_mm(paper_height));
 		pr_info("[PWM]BM gap_width_mm = %d, <= %d \n", g_bmark_width,
-			g_bmark_width * 274 / 10000);
+			feed_steps_mm(g_bmark_width));
 		put_le32(&answer[3], paper_height);
 		put_le32(&answer[7], g_bmark_width);
 		put_le32(&answer[11], g_gap_threshold);

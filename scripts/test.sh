@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, configures and builds, compiles
 # the kernel module against Debian's headers, runs the tests under ASan+UBSan
-# and TSan, and runs the whole test suite last.
-#   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds (quick local runs)
+# and TSan, replays the fuzz corpora and fuzzes each target for a few
+# seconds, and runs the whole test suite last.
+#   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds and the fuzz
+#                              targets (quick local runs)
+#   TAVOLIN_FUZZ_SECONDS=N     seconds per fuzz target (default 5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVOLIN_BUILD_DIR:-$root/build}
@@ -46,6 +49,15 @@ if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== TSan"
   configure_and_build "$build-tsan" -DTAVOLIN_SANITIZE=thread
   run_ctest_quietly "TSan" "$build-tsan" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  echo "== fuzz targets"
+  # the build's output only when it fails; one line per target
+  if ! fuzz_log=$(TAVOLIN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/scripts/fuzz.sh" \
+                    -t "${TAVOLIN_FUZZ_SECONDS:-5}" -j "$jobs" 2>&1); then
+    echo "$fuzz_log"
+    echo "fuzz targets: a finding (the input is under $build-fuzz/fuzz-artifacts)" >&2
+    exit 1
+  fi
+  echo "$fuzz_log" | grep -E '^fuzz_'
 fi
 
 echo "== tests"

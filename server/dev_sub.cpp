@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -187,7 +188,10 @@ int DevSub_FirstPageLoadSteps(int imgTopOffsetFirst)
     const float mm = imgTopOffsetFirst / 10.0f;
     qDebug("[RIR][INFO]%s: 1ST Page LoadPos 1 %f", "UpdateIniSettings", double(mm));
     const double steps = mm / FEED_STEP_MM;
-    const int n = static_cast<int>(std::floor(steps + 0.5));
+    // A settings value far out of range saturates instead of overflowing.
+    const double rounded = std::floor(steps + 0.5);
+    const int n = rounded >= double(INT_MAX) ? INT_MAX
+                  : rounded <= double(INT_MIN) ? INT_MIN : static_cast<int>(rounded);
     qDebug("[RIR][INFO]%s: 1ST Page LoadPos 2 %f  %d", "UpdateIniSettings", steps, n);
     return n;
 }
@@ -203,11 +207,14 @@ void DevSub_ApplyFirstPageLoadPos()
 void DevSub_ApplyPrintPositions(const _PrintPositions_ &pos, const char *fn)
 {
     struct qa_block &qa = block()->qa;
-    const int fire1 = pos.Start + pos.Left + g_SharedPrinterInfo->m_iFire1Base;
+    // The sums are taken modulo 2^32 (the positions are 16-bit in the QA
+    // block): words from the wire must not overflow an int.
+    const int fire1 = int(quint32(pos.Start) + quint32(pos.Left) + quint32(g_SharedPrinterInfo->m_iFire1Base));
     qDebug("[RIR][INFO]%s:  fire1_pos = %d -> %d (StartPosOffset = %d, LeftOffset = %d)", fn, qa.fire1_pos,
            quint16(fire1), pos.Start, pos.Left);
     qa.fire1_pos = static_cast<quint16>(fire1);
-    qa.fire2_pos = static_cast<quint16>(pos.Start + pos.Right + g_SharedPrinterInfo->m_iFire2Base);
+    qa.fire2_pos = static_cast<quint16>(quint32(pos.Start) + quint32(pos.Right)
+                                        + quint32(g_SharedPrinterInfo->m_iFire2Base));
 
     const quint16 oldLoad = qa.load_pos;
     qa.load_pos = static_cast<quint16>(pos.Load);

@@ -82,7 +82,7 @@ public:
     // 1 and the path of the stick's update script when a mounted stick holds
     // "usb_fs_copy_cmd.sh" in its folder update; 0 when a stick is mounted
     // without one, -1 when none is (or the mount table cannot be read).
-    int FindUpgradeScripFile(QString &path);
+    static int FindUpgradeScripFile(QString &path);
 
     // The spit interval of the block's QA byte, in ms. 0 hours count as 10
     // and are stored as 10: a spit every 10 s would wear the pen out.

@@ -1,16 +1,28 @@
 #include "page_canvas.h"
 
+#include "job_parser.h"
+#include "protocol.h"
+
 #include <QDebug>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+const qint64 kMaxPageDots = 0x7FFFFFFF;     // QImage's int
+
+}  // namespace
 
 int mm10Topixel(int v, int dpi)
 {
     // In 64 bits: a settings value far out of range must not overflow, and
-    // in range the result is the 32-bit one.
+    // in range the result is the 32-bit one. Out of the int's range it
+    // saturates rather than wrapping to a length of the other sign.
     const qint64 tenthsPerDot = qint64(v) * 10000 / 254;
-    return static_cast<int>(tenthsPerDot * dpi / 10000);
+    const qint64 dots = tenthsPerDot * dpi / 10000;
+    return static_cast<int>(std::clamp<qint64>(dots, INT_MIN, INT_MAX));
 }
 
 int mmTopixel(int v, int dpi)
@@ -18,11 +30,32 @@ int mmTopixel(int v, int dpi)
     return mm10Topixel(v, dpi);
 }
 
+bool IsWithinLargestPage(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0)
+        return true;
+    return width <= kMaxPageDots && height <= kMaxPageDots
+           && ImageRowBytes(quint32(width)) * quint64(height) <= IMAGE_MAX_BYTES;
+}
+
 namespace {
 
-QImage whiteCanvas(int width, int height)
+// The sizes are 64-bit: an offset or a page gap from a header or a settings
+// file added to the page's size must neither wrap nor ask for more than the
+// largest page a header may announce (a gap of 2^31 tenths of a millimetre
+// is a canvas of terabytes; one of a few metres already gigabytes, which
+// the fill would touch). Such a canvas is refused: a null image, which the
+// page settings take as a page without rows, not printed.
+QImage whiteCanvas(qint64 width, qint64 height)
 {
-    QImage canvas(std::max(width, 0), std::max(height, 0), QImage::Format_RGB888);
+    width = std::max<qint64>(width, 0);
+    height = std::max<qint64>(height, 0);
+    if (!IsWithinLargestPage(width, height)) {
+        qDebug("[RIR][ERROR]%s: a canvas of %lld x %lld dots is above the largest page (%u bytes), page dropped",
+               "whiteCanvas", width, height, IMAGE_MAX_BYTES);
+        return QImage();
+    }
+    QImage canvas(int(width), int(height), QImage::Format_RGB888);
     canvas.fill(Qt::white);
     return canvas;
 }
@@ -31,7 +64,7 @@ QImage whiteCanvas(int width, int height)
 
 QImage image_change_canvas_height(const QImage &src, int height, int offset, int placement)
 {
-    QImage canvas = whiteCanvas(src.width(), height + offset);
+    QImage canvas = whiteCanvas(src.width(), qint64(height) + offset);
     if (canvas.isNull())
         return canvas;
     int y = 0;
@@ -47,7 +80,7 @@ QImage image_change_canvas_height(const QImage &src, int height, int offset, int
 QImage image_change_canvas_width(const QImage &src, int gap, int opt)
 {
     qDebug("[RIR][INFO]%s:  GapWidth = %d, opt = %d", __FUNCTION__, gap, opt);
-    QImage canvas = whiteCanvas(src.width() + gap, src.height());
+    QImage canvas = whiteCanvas(qint64(src.width()) + gap, src.height());
     if (canvas.isNull())
         return canvas;
     QPainter painter(&canvas);

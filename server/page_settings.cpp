@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -71,11 +72,18 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
         }
         const int oldW = m_image->width();
         const int oldH = m_image->height();
-        const int newH = oldW > 0 ? static_cast<int>(oldH * (float(dest) / float(oldW))) : 0;
-        QImage scaled = m_image->convertToFormat(QImage::Format_RGB888)
-                            .scaled(static_cast<int>(dest), newH, Qt::IgnoreAspectRatio,
-                                    Qt::FastTransformation);
-        *m_image = scaled;
+        const float rows = oldW > 0 ? oldH * (float(dest) / float(oldW)) : 0.0f;
+        // A narrow page fitted to a wide paper grows by the same factor in
+        // height: beyond the largest page it is dropped, not made.
+        if (!IsWithinLargestPage(qint64(dest), rows < 4294967296.0f ? qint64(rows) : INT64_MAX)) {
+            qDebug("[RIR][ERROR]%s: page of %d x %d fitted to %u dots wide is above the largest page, page dropped",
+                   kFn, oldW, oldH, dest);
+            *m_image = QImage();
+        } else {
+            *m_image = m_image->convertToFormat(QImage::Format_RGB888)
+                           .scaled(static_cast<int>(dest), static_cast<int>(rows), Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation);
+        }
         qDebug("[RIR][INFO]%s:  IMAGE SCAlE for AutoFit Option %d %d -> %d %d", kFn, oldW, oldH,
                m_image->width(), m_image->height());
         m_PrintOpt.Width = static_cast<quint32>(m_image->width());

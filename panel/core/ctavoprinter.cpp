@@ -315,14 +315,21 @@ int CTavoPrinter::WaitCommandReply(unsigned int mask, int timeoutMs)
 void CTavoPrinter::run()
 {
     while (!isInterruptionRequested()) {
-        // A frame needs all its 128 bytes; raw data after a frame is taken as
-        // it comes, so a capture ends even when nothing follows it.
-        const int needed = g_iCmdStage == STAGE_EXTRA ? 1 : PACKET_SIZE;
-        if (PendingBytes() >= needed)
-            ClientParser();
+        ParseReceived();
         msleep(10);
     }
     m_bThreadDone.store(true, std::memory_order_release);
+}
+
+bool CTavoPrinter::ParseReceived()
+{
+    // A frame needs all its 128 bytes; raw data after a frame is taken as
+    // it comes, so a capture ends even when nothing follows it.
+    const int needed = g_iCmdStage == STAGE_EXTRA ? 1 : PACKET_SIZE;
+    if (PendingBytes() < needed)
+        return false;
+    ClientParser();
+    return true;
 }
 
 void CTavoPrinter::ClientParser()

@@ -143,6 +143,12 @@ public:
     // pending bit has been cleared: the reply is in".
     int WaitCommandReply(unsigned int mask, int timeoutMs);
 
+    // One turn of the link thread's parser: takes one frame, or the raw
+    // bytes that follow one, out of the receive buffer; false when the
+    // buffer holds too little for the next step. Only the link thread calls
+    // it, or a caller that never starts the thread (the fuzz target).
+    bool ParseReceived();
+
     // The panel's frame check (both magic words, Length above 19).
     static bool IsValidPacket(const void* frame);
 

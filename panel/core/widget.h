@@ -45,7 +45,7 @@ public:
     // Whether "tavo.vorel" lies in the working folder, or on a mounted USB
     // stick. No screen asks yet.
     bool FindDevFile();
-    bool FindusbDevFile();
+    static bool FindusbDevFile();
 
     // Corner presses counted towards the next access-code dialog.
     static int CornerPressCount();

@@ -249,6 +249,31 @@ TEST_F(DeviceTest, PrinterSettingsSetPaperTypeAndCalibration)
     EXPECT_EQ(qa().qa[QA_PAPER_TYPE], PAPER_CONTINUOUS);
 }
 
+TEST_F(DeviceTest, MediaAnswerLogsAnyPaperHeightInMillimetres)
+{
+    // The height is any 32-bit word of the settings record; its log line in
+    // millimetres must not overflow on the way (the sanitizer build stops on
+    // that, the others printed a wrapped number).
+    struct Case { uint8_t type; uint32_t height; const char *line; };
+    const Case cases[] = {
+        {PAPER_GAP_LABEL, 2400, "[PWM]LABEL paper height mm = 2400, <= 65"},
+        {PAPER_GAP_LABEL, 0x7FFFFFFF, "[PWM]LABEL paper height mm = 2147483647, <= 58841051"},
+        {PAPER_BLACK_MARK, 0x80000000, "[PWM]BM paper height mm = -2147483648, <= -58841051"},
+    };
+    for (const Case &c : cases) {
+        auto settings = record(PWMCMD_PRINTER_SETTINGS);
+        settings[12] = c.type;
+        put_be32(settings, 20, c.height);
+        ASSERT_EQ(write(settings), PWMCMD_LEN);
+        hostk_log_clear();
+        ASSERT_EQ(write(record(CMD_MEDIA_INFO)), PWMCMD_LEN);
+        EXPECT_EQ(logged(c.line), 1u) << c.line;
+        const std::vector<uint8_t> answer = read(MEDIA_ANSWER_LEN_LONG);
+        ASSERT_EQ(answer.size(), size_t(MEDIA_ANSWER_LEN_LONG));
+        EXPECT_EQ(get_le32(answer, 3), c.height);
+    }
+}
+
 TEST_F(DeviceTest, QaRecordLoadsOnlyTheCarriageMotionWords)
 {
     std::vector<uint8_t> r = record(PWMCMD_QA_MOTION, {}, 0, PWMCMD_QA_LEN);

@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <climits>
+
 #include <functional>
 
 namespace {
@@ -210,6 +212,12 @@ TEST_F(DevSub, PrintPositionsTuneTheQaBlockAndSaveNothing)
     feed(devRequest({DevSub_SetPrintPos, 10, 20, 130, 5, 900, 1300}));
     EXPECT_EQ(b->qa.fhuMoveStep, 540);
     EXPECT_TRUE(m_Writes.isEmpty());
+
+    // Words far out of range keep the low 16 bits of their sums; the sums
+    // must not overflow (the sanitizer build stops on that).
+    feed(devRequest({DevSub_SetPrintPos, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 5, 900, 1300, 540}));
+    EXPECT_EQ(b->qa.fire1_pos, quint16(0x7FFFFFFFu + 0x7FFFFFFFu + 700u));
+    EXPECT_EQ(b->qa.fire2_pos, quint16(0x7FFFFFFFu + 0x7FFFFFFFu + 2500u));
 }
 
 TEST_F(DevSub, PositionInfoComesFromTheFilesAndGoesBackToThem)
@@ -282,6 +290,9 @@ TEST_F(DevSub, FirstPageLoadPositionInFeedSteps)
         EXPECT_EQ(qint16((quint8(r[9]) << 8) | quint8(r[10])), c.steps) << c.offset;
         EXPECT_EQ(g_AppConfig.m_iImgTopOffsetFirst, c.offset);
     }
+    // Offsets no feed could make saturate rather than overflow the int.
+    EXPECT_EQ(DevSub_FirstPageLoadSteps(INT_MAX), INT_MAX);
+    EXPECT_EQ(DevSub_FirstPageLoadSteps(INT_MIN), INT_MIN);
 }
 
 TEST_F(DevSub, ReloadTakesTheSettingsAndTheQaFile)

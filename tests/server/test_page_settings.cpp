@@ -241,4 +241,48 @@ TEST_F(PageTest, APageLeftWithoutRowsClaimsNothing)
     EXPECT_EQ(block()->status.print_selected, 0);
 }
 
+TEST_F(PageTest, AGapOrOffsetThatMakesThePageLargerThanAnyPageDropsIt)
+{
+    // Each would have asked for a canvas of gigabytes (or wrapped the
+    // 32-bit height); the page is left without rows and claims nothing.
+    struct Case { const char *what; quint32 pageGap; int topOffset; int leftOffset; };
+    const Case cases[] = {
+        {"largest gap", 0x7FFFFFFFu, 0, 0},
+        {"gap of 200 m", 2000000u, 0, 0},
+        {"top offset", 0, 0x7FFFFFFF, 0},
+        {"left offset", 0, 0, 0x40000000},
+    };
+    for (const Case &c : cases) {
+        g_AppConfig.m_iImgTopOffset = c.topOffset;
+        g_AppConfig.m_iImgLeftOffset = c.leftOffset;
+        _ImagePrintHeader_ h = header(20, 10);
+        h.PageGap = c.pageGap;
+        m_Log.clear();
+        CPageSettings *p = page(h);
+        EXPECT_TRUE(p->m_image->isNull()) << c.what;
+        EXPECT_EQ(p->m_prt_buf, nullptr) << c.what;
+        EXPECT_EQ(block()->status.print_selected, 0) << c.what;
+        EXPECT_TRUE(m_Log.contains("is above the largest page")) << c.what;
+    }
+
+    // A narrow page fitted to the paper width grows as much in height.
+    g_AppConfig.m_iImgTopOffset = 0;
+    g_AppConfig.m_iImgLeftOffset = 0;
+    g_AppConfig.m_iUserPaperWidth = 1252;
+    _ImagePrintHeader_ narrow = header(1, 60000);
+    narrow.ScaleMode = 100;      // 75 million rows
+    m_Log.clear();
+    CPageSettings *fitted = page(narrow);
+    EXPECT_TRUE(fitted->m_image->isNull());
+    EXPECT_EQ(fitted->m_prt_buf, nullptr);
+    EXPECT_TRUE(m_Log.contains("is above the largest page"));
+
+    // A gap of a few metres still fits the largest page.
+    g_AppConfig.m_iImgTopOffset = 0;
+    g_AppConfig.m_iImgLeftOffset = 0;
+    _ImagePrintHeader_ h = header(20, 10);
+    h.PageGap = 20000;     // 23622 dots
+    EXPECT_EQ(page(h)->m_image->height(), 23632);
+}
+
 }  // namespace
