@@ -36,6 +36,8 @@ int loop_thread(void *data)
 
 	while (!kthread_should_stop()) {
 		WRITE_ONCE(g_tick_count, READ_ONCE(g_tick_count) + 1);
+		if ((g_pj_printing > 0 || print_q_len()) && Status->error_code_bits == 0)
+			pj_loop_worker();
 		msleep(LOOP_PERIOD_MS);
 	}
 	pr_info("loop_thread stop\n");

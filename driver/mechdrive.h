@@ -575,6 +575,10 @@ void move_test_pru(int target);
 irqreturn_t enc_irq(int irq, void *dev_id);
 extern int enc_irq_int;                 /* capture index of the width scan */
 
+/* ---- print_job_loop.c: the print job worker ------------------------------- */
+
+int pj_loop_worker(void);
+
 /* ---- pwm.c: the PWM interrupt ---------------------------------------------- */
 
 irqreturn_t pwm_irq(int irq, void *dev_id);
