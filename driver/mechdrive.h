@@ -574,10 +574,21 @@ void move_test_pru(int target);
 
 irqreturn_t enc_irq(int irq, void *dev_id);
 extern int enc_irq_int;                 /* capture index of the width scan */
+extern int g_iBeforePrintingTick;       /* 10 ms tick of the last page end */
+
+void page_print(int n);
+void ChkPrintRun(void);
+int print_ticks(void);                  /* 10 ms ticks, for any HZ */
+int rest_limit(int collected, int g);   /* ticks of rest that clear the swath count */
+int paper_empty_now(void);              /* the printing paper-empty test, into Status */
+int fire_settings_pass(int *mode);
+void ink_accounting(struct buf_info *info, int swaths);
+void paper_counters(const struct buf_info *info, bool complete);
 
 /* ---- print_job_loop.c: the print job worker ------------------------------- */
 
 int pj_loop_worker(void);
+int IsBreakPrinting(void);
 
 /* ---- pwm.c: the PWM interrupt ---------------------------------------------- */
 
