@@ -586,7 +586,9 @@ void paper_line_changed(const char *line, int level)
 
 	pthread_mutex_lock(&paper.lock);
 	if (paper.created) {
-		if (strncmp(line, "fhu-", 4) != 0 || strcmp(line, "fhu-en") == 0) {
+		/* svc-ms2 marks every encoder interrupt: a pass would fill the log */
+		if ((strncmp(line, "fhu-", 4) != 0 || strcmp(line, "fhu-en") == 0) &&
+		    strcmp(line, "svc-ms2") != 0) {
 			flush_run_locked();
 			log_add("%s=%d", line, level);
 		}

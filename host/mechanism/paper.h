@@ -109,8 +109,8 @@ void paper_line_changed(const char *line, int level);
  * its log counts its drop units.
  */
 void paper_drop(int32_t at, int row, int plane, int units);
-/* A pass starts: the piece's log notes its direction, the piece row under
- * nozzle row 0 and the column of carriage position `first`. */
+/* A pass starts firing: the piece's log notes its direction, the piece row
+ * under nozzle row 0 and the column of carriage position `first`. */
 void paper_pass(int reverse, int32_t first);
 
 /* What the model holds. Positions in 1/16 units keep every microstep exact. */

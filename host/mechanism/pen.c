@@ -72,6 +72,7 @@ struct pen_pass {
 	int next;               /* the next record to fire */
 	uint64_t last_edge_ns;  /* the encoder's last edge during the pass */
 	bool moved;
+	int32_t first;          /* where pixel column 0 lands */
 };
 
 static struct {
@@ -293,6 +294,13 @@ static void fire_record_locked(int x)
 	}
 }
 
+/* The pass starts firing: the paper's log notes where it lies now. */
+static void start_locked(void)
+{
+	pen.pass.started = true;
+	paper_pass(pen.pass.reverse, pen.pass.first);
+}
+
 /* Fires every record whose position the encoder has reached. */
 static void fire_due_locked(int32_t position)
 {
@@ -327,7 +335,7 @@ void pen_encoder_step(int step)
 		p->last_edge_ns = hostk_clock_now_ns();
 		/* a reverse pass starts by itself at its fire position */
 		if (p->reverse && !p->started && (int32_t)pen.sc.encoder_pos <= p->fire_position)
-			p->started = true;
+			start_locked();
 		fire_due_locked((int32_t)pen.sc.encoder_pos);
 	}
 	pthread_mutex_unlock(&pen_lock);
@@ -549,8 +557,8 @@ void fpga_fire(int direction)
 {
 	pthread_mutex_lock(&pen_lock);
 	record(PEN_FPGA_FIRE, direction, 0, 0);
-	if (pen.pass.armed && !pen.pass.reverse && direction == 0) {
-		pen.pass.started = true;
+	if (pen.pass.armed && !pen.pass.reverse && direction == 0 && !pen.pass.started) {
+		start_locked();
 		fire_due_locked((int32_t)pen.sc.encoder_pos);
 	}
 	pthread_mutex_unlock(&pen_lock);
@@ -592,7 +600,6 @@ int init_printer(int mode, int swath, int direction)
 	struct pen_pass *p = &pen.pass;
 	const struct buf_info *b;
 	size_t swath_bytes;
-	int32_t first;
 
 	pthread_once(&nozzle_bits_once, nozzle_bits_build);
 	pthread_mutex_lock(&pen_lock);
@@ -620,9 +627,8 @@ int init_printer(int mode, int swath, int direction)
 	}
 	p->data = (const uint8_t *)(uintptr_t)b->buf + (size_t)swath * swath_bytes;
 	p->armed = true;
-	first = first_column_at(p, b->dpi_mode == 1, b->nozzle_mode);
+	p->first = first_column_at(p, b->dpi_mode == 1, b->nozzle_mode);
 	pthread_mutex_unlock(&pen_lock);
-	paper_pass(p->reverse, first);
 	return 0;
 }
 
