@@ -101,6 +101,38 @@ public:
     // counts, all swaths ready and the page converted.
     static void writePage(int n, int swaths, const std::vector<PagePixel> &pixels);
 
+    // A small page in buffer n: a short cyan line in each swath.
+    static void writeSmallPage(int n, int swaths)
+    {
+        std::vector<PagePixel> px;
+        for (int s = 0; s < swaths; s++)
+            for (int x = 0; x < 50; x++)
+                px.push_back({s * kSwathRows + 10, x, 1, 0, 0});
+        writePage(n, swaths, px);
+    }
+
+    // Buffer n's page set up as the worker sets it up before page_print.
+    static void setUpPage(int n, int swaths, int passCount = 1)
+    {
+        writeSmallPage(n, swaths);
+        buf_info &info = block()->buf_info[n];
+        info.swath_count = uint8_t(swaths);
+        info.dpi_mode = 1;
+        info.nozzle_mode = 0;
+        info.direction_mode = 0;
+        info.image_height = uint16_t(swaths * kSwathRows);
+        drv_prtq(unsigned(n))->pass_count = uint32_t(passCount);
+        drv_line_set("ink-pwr", 0);
+    }
+
+    // Records 160 and 161 for a small page in buffer n.
+    void startJob(int n, int swaths, int copies)
+    {
+        writeSmallPage(n, swaths);
+        send(record(PWMCMD_STARTDOC));
+        sendPage(options(n, swaths, copies));
+    }
+
     // Runs simulated time until done() or ms have passed; true when done.
     static bool runUntil(const std::function<bool()> &done, int ms = 120000)
     {
