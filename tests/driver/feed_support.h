@@ -80,6 +80,7 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
+        stopLoop();
         hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
         // opened as the print server opens it: the servo is set up then
