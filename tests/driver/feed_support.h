@@ -80,7 +80,8 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
-        stopLoop();
+        if (!m_KeepLoop)
+            stopLoop();
         hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
         // opened as the print server opens it: the servo is set up then
@@ -195,4 +196,5 @@ public:
     }
 
     hostk_file *m_File = nullptr;
+    bool m_KeepLoop = false;    // a fixture whose jobs the loop thread runs
 };

@@ -73,7 +73,7 @@ std::vector<PagePixel> testPage()
     return px;
 }
 
-TEST_F(PrintTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
+TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());

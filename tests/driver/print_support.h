@@ -40,6 +40,13 @@ public:
 
     void SetUp() override
     {
+        // the module's job state outlives a test's driver
+        g_pj_printing = 0;
+        stop_flag = 0;
+        g_iPausePrinting = 0;
+        prepared_flag = 0;
+        g_cut_mode = 0;
+        drv_print_q_init();
         FeedTest::SetUp();
         pen_reset();
         // continuous paper, its front edge on the print line
@@ -146,4 +153,10 @@ public:
 
     // Every print buffer released, the worker back in the loop.
     static bool jobClosed() { return g_pj_printing == 0 && status().print_selected == 0; }
+};
+
+// Jobs sent through the device's records and run by the loop thread.
+class JobTest : public PrintTest {
+public:
+    JobTest() { m_KeepLoop = true; }
 };
