@@ -21,6 +21,7 @@ void ink_accounting(buf_info *info, int swaths);
 void paper_counters(const buf_info *info, bool complete);
 extern int g_pj_printing;
 extern int g_iPausePrinting;
+extern int g_iPauseReady;
 extern int g_iCollectSwath;
 extern int g_iBeforePrintingTick;
 extern int prepared_flag;
