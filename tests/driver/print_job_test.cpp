@@ -139,9 +139,13 @@ TEST_F(JobTest, CutModeFourMakesNoCutAndFeedsTheCutDistanceBack)
 
 TEST_F(JobTest, AFailedPreparationAtJobStartLeavesThePenOffAndTheJobOpen)
 {
-    pen_set_presence(PEN_ABSENT);
+    // the start-up's pen check done with a good pen; then the pen never
+    // reaches its temperature: the preparation fails with the pen powered
+    ASSERT_TRUE(runUntil([] { return status().pen_power_request == 0; }));
+    status().error_code_bits = 0;
+    pen_set_heat_misses(-1);
     startJob(2, 1, 1);
-    ASSERT_TRUE(runUntil([] { return (status().error_code_bits & 0x100) != 0; }));
+    ASSERT_TRUE(runUntil([] { return logged("Failed to heat") != 0; }));
     runFor(2000);
     EXPECT_FALSE(pen_powered());
     EXPECT_EQ(board_output("ink-pwr"), 1);
