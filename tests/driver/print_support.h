@@ -23,6 +23,7 @@ extern int g_pj_printing;
 extern int g_iPausePrinting;
 extern int g_iPauseReady;
 extern int g_iCollectSwath;
+extern int g_ariPrtSwath[8];
 extern int g_iBeforePrintingTick;
 extern int prepared_flag;
 extern int g_cut_mode;
