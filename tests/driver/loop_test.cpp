@@ -4,7 +4,6 @@
 // and the eject leave.
 #include "feed_support.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,12 +107,6 @@ public:
                 return int(i);
         return -1;
     }
-    static int count(const std::vector<std::string> &all, const char *prefix)
-    {
-        return int(std::count_if(all.begin(), all.end(),
-                                 [prefix](const std::string &e) { return e.rfind(prefix, 0) == 0; }));
-    }
-
     static void loadStock(paper_media media, int front)
     {
         paper_stock stock;
