@@ -51,13 +51,16 @@ public:
 
     static unsigned long ticks() { return __atomic_load_n(&g_tick_count, __ATOMIC_RELAXED); }
 
-    // Lets simulated time run a millisecond at a time until pred holds.
+    // Lets simulated time run a millisecond at a time until pred holds. It
+    // looks half-way between the milliseconds, where no driver context
+    // wakes: the loop sleeps in jiffies, so pred never reads what a running
+    // pass is writing.
     template <class P> static bool runUntil(P pred, int ms = 120000)
     {
         for (int t = 0; t < ms; t++) {
             if (pred())
                 return true;
-            hostk_clock_sleep_ns(1'000'000);
+            hostk_clock_sleep_until_ns((hostk_clock_now_ns() / 1'000'000 + 1) * 1'000'000 + 500'000);
         }
         return pred();
     }
@@ -464,12 +467,15 @@ public:
         BoardTest::SetUp();
         probeAndStart();
         stopLoop();
+        // this thread takes the loop's place: time moves only while it sleeps
+        hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
         hostk_log_clear();
     }
     void TearDown() override
     {
         hostk_clock_set_speed(1.0);
+        hostk_clock_release();
         BoardTest::TearDown();
     }
     static const uint8_t *qaBytes() { return reinterpret_cast<const uint8_t *>(&qa()); }
