@@ -358,6 +358,33 @@ TEST_F(Loop, ACarriageTestMoveTooFastRunsAtTheSafeSpeedAndSaysSo)
     EXPECT_EQ(drv_servo()->moving_speed, 800);
 }
 
+TEST_F(Loop, IdBitsPenPowerAndThePaperCheckRunOnceAndEndUnpowered)
+{
+    // the pen's ID bits written, then read back with the same values
+    ASSERT_EQ(record(PWMCMD_SETIDBIT, {0x00, 0x00, 0x12, 0x34, 5}), PWMCMD_LEN);
+    ASSERT_TRUE(runUntil([] { return logged("set id bit end") != 0; }));
+    passes(1);
+    EXPECT_EQ(pen_last(PEN_SET_ID_BIT).arg[0], 0x1234);
+    EXPECT_EQ(pen_last(PEN_SET_ID_BIT).arg[1], 5);
+    EXPECT_EQ(pen_last(PEN_READ_ID_BIN).arg[0], 0x1234);
+    EXPECT_EQ(logged("check id bit:0x1234,5,"), 1u);
+    EXPECT_EQ(drv_var("set_id_bit_flag"), 0);
+
+    // pen power request 2: the pen module set up, the supply off
+    drv_line_set("ink-pwr", 0);
+    ASSERT_EQ(record(PWMCMD_INKPWR_OFF), PWMCMD_LEN);
+    ASSERT_TRUE(runUntil([] { return status().pen_power_request == 0; }));
+    EXPECT_EQ(logged("ink pwr off flag 2"), 1u);
+    EXPECT_EQ(board_output("ink-pwr"), 1);
+
+    // the media check runs with the carriage board powered, once
+    ASSERT_EQ(record(CMD_DO_ACTION, {DO_ACTION_CHECK_PAPER}), PWMCMD_LEN);
+    ASSERT_TRUE(runUntil([] { return logged("[PWM][FUNC] End check paper(gap, label)") != 0; }));
+    passes(3);
+    EXPECT_EQ(logged("[PWM][FUNC] Start check paper(gap, label)"), 1u);
+    EXPECT_EQ(board_output("ink-pwr"), 1);
+}
+
 // ---- paper loading -------------------------------------------------------------
 
 class LoopLoad : public Loop {
