@@ -26,11 +26,14 @@ void check_key(struct loop_buttons *buttons, int index)
 		k->count++;
 	} else if (k->count == KEY_STABLE - 1) {
 		k->count = KEY_STABLE;
-		k->stable = k->raw;
-		if (k->stable == 1)
-			k->pressed = 1;
-		else
-			k->released = 1;
+		/* a bounce that settles back where it was is no event */
+		if (k->raw != k->stable) {
+			k->stable = k->raw;
+			if (k->stable == 1)
+				k->pressed = 1;
+			else
+				k->released = 1;
+		}
 	}
 	k->last = k->raw;
 }

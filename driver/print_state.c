@@ -122,7 +122,7 @@ static void svc_wait_bounded(void)
  * speed, pen parked; the waits are bounded, and a mechanism that did not
  * arrive shows in the next status check rather than here.
  */
-static void park_mechanism(void)
+static void park_mechanism(const char *fn)
 {
 	u16 speed = QA->speedPRU;
 	int i;
@@ -130,10 +130,10 @@ static void park_mechanism(void)
 	QA->speedPRU = PARK_SPEED_PRU;
 	Sensor->cr_home_sn = (u8)encpwm_line_get(LINE_CR_HOME_SN);
 	Sensor->svc_home_sn = (u8)encpwm_line_get(LINE_SVC_HOME_SN);
-	pr_notice("%s: Sensor cr_home_sn = %d, svc_home_sn = %d", __func__,
+	pr_notice("%s: Sensor cr_home_sn = %d, svc_home_sn = %d", fn,
 		  Sensor->cr_home_sn, Sensor->svc_home_sn);
 	if (Sensor->svc_home_sn == 1) {
-		pr_notice("%s: [PWM] SVC not home poististart pr home\n", __func__);
+		pr_notice("%s: [PWM] SVC not home poististart pr home\n", fn);
 		svc_move(0);
 		svc_wait_bounded();
 	}
@@ -145,7 +145,7 @@ static void park_mechanism(void)
 		msleep(10);
 	if (READ_ONCE(busy_state) & BUSY_CR)
 		BrushDC_StateStop();
-	pr_notice("%s:  PRU moved to HOME Position", __func__);
+	pr_notice("%s:  PRU moved to HOME Position", fn);
 
 	if (QA->qa[QA_SVC_CLOSE_PARK])
 		do_svc_close(1);
@@ -154,14 +154,14 @@ static void park_mechanism(void)
 	QA->speedPRU = speed;
 }
 
-static void zero_position(void)
+static void zero_position(const char *fn)
 {
 	s32 before = enc_positon_get();
 
 	msleep(1000);
 	SERVO_WORD(SERVO_POSITION) = 0;
 	enc_positon_zero_set();
-	pr_notice("%s: Set Zero Position : %d -> %d\n", __func__, before, enc_positon_get());
+	pr_notice("%s: Set Zero Position : %d -> %d\n", fn, before, enc_positon_get());
 }
 
 void init_print(int mode)
@@ -198,9 +198,9 @@ void init_print(int mode)
 		buffer_table_init();
 	}
 
-	park_mechanism();
+	park_mechanism(__func__);
 	Status->paper_request = 0;
-	zero_position();
+	zero_position(__func__);
 
 	test_fpga();
 	Status->pen_power_request = 1;
