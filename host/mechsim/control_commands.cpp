@@ -505,6 +505,13 @@ const Control CONTROLS[] = {
      [](const Key &) { return number(std::lround(carriage_speed())); }},
     {"pen-fifo", KEY_NONE, "<positions written since the last cancel>", nullptr,
      [](const Key &) { return number(pen_fifo_count()); }},
+    {"pen-drops", KEY_NONE, "cyan= magenta= yellow= (drop units fired)", nullptr,
+     [](const Key &) {
+         return "cyan=" + number(long(pen_drop_units(1))) + " magenta=" +
+                number(long(pen_drop_units(0))) + " yellow=" + number(long(pen_drop_units(2)));
+     }},
+    {"pen-passes", KEY_NONE, "<passes fired to their last record>", nullptr,
+     [](const Key &) { return number(pen_passes_fired()); }},
     {"paper-front", KEY_NONE, "<front edge, none without paper>", nullptr,
      [](const Key &) {
          const int f = paper_front();
