@@ -34,6 +34,7 @@ struct pen_scenario {
 	int prepare_spit_result;
 	uint32_t encoder_pos;
 	int heat_misses;        /* waits for the temperature still to miss, -1: all */
+	int prepare_failures;   /* print preparations still to fail, -1: all */
 };
 
 #define SCENARIO_DEFAULT                                                        \
@@ -265,6 +266,7 @@ PEN_SETTER(pen_set_temperature, int, temperature)
 PEN_SETTER(pen_set_prepare_spit_result, int, prepare_spit_result)
 PEN_SETTER(pen_set_encoder_pos, uint32_t, encoder_pos)
 PEN_SETTER(pen_set_heat_misses, int, heat_misses)
+PEN_SETTER(pen_set_prepare_failures, int, prepare_failures)
 
 /* ---- firing -------------------------------------------------------------- */
 
@@ -564,16 +566,31 @@ void fpga_fire(int direction)
 	pthread_mutex_unlock(&pen_lock);
 }
 
+/* A print preparation: 0 (failed) unpowered or while the scenario says so. */
+static int prepare_result(void)
+{
+	bool fails;
+
+	if (!pen_powered())
+		return 0;
+	pthread_mutex_lock(&pen_lock);
+	fails = pen.sc.prepare_failures != 0;
+	if (pen.sc.prepare_failures > 0)
+		pen.sc.prepare_failures--;
+	pthread_mutex_unlock(&pen_lock);
+	return fails ? 0 : 1;
+}
+
 int hpinkjet_prepare_print(int direction, int mode)
 {
 	PEN_CALL(PEN_HP_PREPARE_PRINT, direction, mode, 0);
-	return pen_powered() ? 1 : 0;
+	return prepare_result();
 }
 
 int prepare_print(int direction, int mode)
 {
 	PEN_CALL(PEN_PREPARE_PRINT, direction, mode, 0);
-	return pen_powered() ? 1 : 0;
+	return prepare_result();
 }
 
 /*

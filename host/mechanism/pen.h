@@ -101,6 +101,9 @@ void pen_set_prepare_spit_result(int result);   /* of a powered pen */
 void pen_set_encoder_pos(uint32_t position);
 /* The next n waits for the heating target miss it (-1: every one; 0: none). */
 void pen_set_heat_misses(int n);
+/* The next n print preparations (hpinkjet_prepare_print, prepare_print) fail
+ * (-1: every one; 0: none). */
+void pen_set_prepare_failures(int n);
 /* One carriage encoder edge: the pen module counts the FPGA's edges too. */
 void pen_encoder_step(int step);
 

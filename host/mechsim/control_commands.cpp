@@ -533,6 +533,8 @@ const Control CONTROLS[] = {
      setLevelOf<station_set_carriage_wiring>, nullptr},
     {"pen-heat-misses", KEY_NONE, "<waits for the heating target that miss it, -1 every one>",
      setPenInt<pen_set_heat_misses>, nullptr},
+    {"pen-prepare-failures", KEY_NONE, "<print preparations that fail, -1 every one>",
+     setPenInt<pen_set_prepare_failures>, nullptr},
     {"svc-position", KEY_NONE, "<sled steps from home>", nullptr,
      [](const Key &) { return number(station_position()); }},
     {"svc-capped", KEY_NONE, "0|1", nullptr, [](const Key &) { return number(station_capped()); }},

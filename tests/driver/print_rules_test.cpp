@@ -208,6 +208,30 @@ TEST_F(PrintTest, TheLengthCountersAddThePageAndOnlyAFinishedPageCounts)
     }
 }
 
+// The page goes on whatever the pen's preparation answers; each failure
+// resets the pen's ASIC before the next try, three tries in all.
+TEST_F(PrintTest, AFailingPenPreparationIsTriedThreeTimesAndThePagePrints)
+{
+    const struct {
+        int failures;
+        unsigned tries;
+        size_t asicMessages;
+    } cases[] = {{0, 1, 0}, {1, 2, 0}, {2, 3, 1}, {3, 3, 2}, {-1, 3, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failures);
+        setUpPage(0, 1);
+        pen_reset();
+        pen_set_prepare_failures(c.failures);
+        hostk_log_clear();
+        printPage(0, [](int) {});
+        EXPECT_EQ(pen_calls(PEN_HP_PREPARE_PRINT), c.tries);
+        EXPECT_EQ(logged("prepare_print failed!!"), c.failures != 0 ? 1u : 0u);
+        EXPECT_EQ(logged("ERROR ASIC check in single print"), c.asicMessages);
+        EXPECT_EQ(logged("ASIC RESET"), size_t(c.tries - 1));
+        EXPECT_EQ(pen_passes_fired(), 1u);
+    }
+}
+
 // The lamp went on with the page; every way out of it switches it off again.
 TEST_F(PrintTest, TheSpotLampIsOffAfterEveryWayOutOfAPage)
 {
