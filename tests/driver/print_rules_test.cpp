@@ -232,6 +232,44 @@ TEST_F(PrintTest, AFailingPenPreparationIsTriedThreeTimesAndThePagePrints)
     }
 }
 
+// The rest check at a page's start: ticks since the last page and swaths
+// printed since the last rest decide whether the pen rests, capped, for up
+// to a minute.
+TEST_F(PrintTest, ThePenRestsOnlyAfterManySwathsWithLittlePauseBetweenPages)
+{
+    const struct {
+        int collected;
+        int ticks;
+        int left;
+        bool rests;
+    } cases[] = {
+        {5000, 7000, 0, false},         // above 6000 ticks of the long limit
+        {500, 1500, 0, false},          // few swaths: the short limit
+        {2000, 2000, 1334, false},      // a third of the ticks taken off
+        {2000, 9000, 0, false},
+        {3400, 100, 3400, false},       // at most g x 3000 + 500
+        {4000, 100, 0, true},
+    };
+    qa().qa[59] = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.collected << " " << c.ticks);
+        uint64_t ms = 0;
+        runAsLoop([&] {
+            g_iCollectSwath = c.collected;
+            g_iBeforePrintingTick = print_ticks() - c.ticks;
+            const uint64_t start = hostk_clock_now_ns();
+            ChkPrintRun();
+            ms = (hostk_clock_now_ns() - start) / 1000000;
+        });
+        EXPECT_EQ(g_iCollectSwath, c.left);
+        // a rest lasts 60 s less the ticks' time since the last page
+        if (c.rests)
+            EXPECT_GE(ms, uint64_t(60000 - 10 * c.ticks));
+        else
+            EXPECT_EQ(ms, 0u);
+    }
+}
+
 // The lamp went on with the page; every way out of it switches it off again.
 TEST_F(PrintTest, TheSpotLampIsOffAfterEveryWayOutOfAPage)
 {

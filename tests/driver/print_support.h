@@ -16,6 +16,7 @@ int pj_loop_worker(void);
 int IsBreakPrinting(void);
 void page_print(int n);
 void ChkPrintRun(void);
+int print_ticks(void);
 int fire_settings_pass(int *mode);
 void ink_accounting(buf_info *info, int swaths);
 void paper_counters(const buf_info *info, bool complete);
