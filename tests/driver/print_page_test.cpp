@@ -7,10 +7,12 @@
 #include "nozzle_table.h"
 
 #include <QColor>
-#include <QFile>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 void PrintTest::writePage(int n, int swaths, const std::vector<PagePixel> &pixels)
 {
@@ -40,16 +42,17 @@ struct Pass {
 };
 
 // The pass lines of a piece's log, in order.
-std::vector<Pass> passLines(const QString &log)
+std::vector<Pass> passLines(const std::string &log)
 {
     std::vector<Pass> passes;
-    const QRegularExpression re(QStringLiteral(
-        R"(^pass \d+ (forward|reverse) paper row (-?\d+) first column (-?\d+)$)"),
-        QRegularExpression::MultilineOption);
-    auto it = re.globalMatch(log);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        passes.push_back({m.captured(1) == "reverse", m.captured(2).toInt(), m.captured(3).toInt()});
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char dir[16];
+        int row, column;
+        if (std::sscanf(line.c_str(), "pass %*u %15s paper row %d first column %d", dir, &row,
+                        &column) == 3)
+            passes.push_back({std::string(dir) == "reverse", row, column});
     }
     return passes;
 }
@@ -112,16 +115,19 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
 
     const QString stem = QString::fromLocal8Bit(paper_last_piece_path());
     ASSERT_FALSE(stem.isEmpty());
-    QFile logFile(stem + ".log");
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(logFile.readAll());
-    EXPECT_TRUE(log.contains(QStringLiteral("drop units cyan %1 magenta %2 yellow %3")
-                                 .arg(counted.drop_count[0])
-                                 .arg(counted.drop_count[1])
-                                 .arg(counted.drop_count[2])))
-        << log.toStdString();
+    // read without a QObject: without an application object Qt keeps the
+    // main thread's data of the first one past the program's end
+    std::ifstream logFile((stem + ".log").toStdString());
+    ASSERT_TRUE(logFile.is_open());
+    std::stringstream logText;
+    logText << logFile.rdbuf();
+    const std::string log = logText.str();
+    const std::string units = "drop units cyan " + std::to_string(counted.drop_count[0]) +
+                              " magenta " + std::to_string(counted.drop_count[1]) + " yellow " +
+                              std::to_string(counted.drop_count[2]);
+    EXPECT_NE(log.find(units), std::string::npos) << log;
     const auto passes = passLines(log);
-    ASSERT_EQ(passes.size(), 3u) << log.toStdString();
+    ASSERT_EQ(passes.size(), 3u) << log;
     // bidirectional: forward, reverse, forward, each a swath further on
     EXPECT_FALSE(passes[0].reverse);
     EXPECT_TRUE(passes[1].reverse);
@@ -158,7 +164,7 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": "
                               << QColor(image.pixel(x, y)).name().toStdString() << " not "
                               << QColor(expected.pixel(x, y)).name().toStdString();
-    EXPECT_EQ(differing, 0) << log.toStdString();
+    EXPECT_EQ(differing, 0) << log;
 }
 
 } // namespace
