@@ -3,14 +3,17 @@
  * loop.c - the control loop thread: the driver's one place of sequential
  * work, one pass every 10 ms from the end of probe until removal.
  *
- * Limitations: a pass does not run its handler chain yet; it only counts
- * the passes that the device's logs are stamped with. The start-up (the
- * FPGA version, the first sensor pass, the printing state) is complete.
+ * A pass samples the sensors, keeps the error bits and LEDs current, reads
+ * the buttons and then consumes the requests that records, ioctls and
+ * buttons left behind, always in the same order, so that requests set
+ * together act in a known order. An open print job takes the thread over
+ * for its whole run.
  */
 #include <linux/kernel.h>
 #include <linux/kthread.h>
 #include <linux/sched.h>
 #include <linux/delay.h>
+#include <linux/string.h>
 
 #include "mechdrive.h"
 #include "outside.h"
@@ -19,8 +22,22 @@
 #define LOOP_NICE               (-10)
 #define FPGA_VER_DIV_INTERVAL   0x20210218u     /* this FPGA reports intervals x 4 */
 
-static void loop_start(void)
+/* What only the loop thread keeps between passes. */
+struct loop_state {
+	int status_led;
+	int paper_led;
+	int ink_led;
+	u32 hold_bits;                  /* the error bits the feed-hold check last saw */
+	struct loop_buttons buttons;
+};
+
+static void loop_start(struct loop_state *ls)
 {
+	memset(ls, 0, sizeof(*ls));
+	ls->status_led = -1;
+	ls->paper_led = -1;
+	ls->ink_led = -1;
+
 	iDivEncInterval = get_fpga_ver() == FPGA_VER_DIV_INTERVAL ? 2 : 0;
 	check_sensor();
 	init_print(1);
@@ -28,16 +45,92 @@ static void loop_start(void)
 	pr_info("f1 pos:%x,%d\n", (u32)(uintptr_t)&QA->fire1_pos, QA->fire1_pos);
 }
 
+/* The fan that the station switched on runs on for a number of passes. */
+static void CheckSideFan(void)
+{
+	if (g_bSide_fan != 1 || g_iSideFanTick <= 0)
+		return;
+	if (--g_iSideFanTick == 0) {
+		encpwm_line_set(LINE_SVC_MS1, 0);
+		g_bSide_fan = 0;
+	}
+}
+
+static void paper_empty_pass(void)
+{
+	u32 bits = Status->error_code_bits;
+	u8 state = Status->state;
+
+	if (status_is_paper_empty_in_printing(g_gap_no_paper_threshold, &bits, &state)) {
+		Status->error_code_bits = bits;
+		Status->state = state;
+	}
+}
+
+static void loop_pass(struct loop_state *ls)
+{
+	CheckSideFan();
+	check_sensor();
+	paper_empty_pass();
+	check_led_status(&ls->status_led, &ls->paper_led, &ls->ink_led);
+	check_fhu_hold(&ls->hold_bits);
+	check_btn(&ls->buttons);
+
+	checkReceiveCommand();
+	checkServicingCommand();
+	checkSpitCommand();
+	checkEjectCommand();
+	checkCutCommand();
+	checkSetIDBitCommand();
+	checkPruTestCommand();
+	checkFhuTestCommand();
+	checkGapAlignCommand();
+	checkGapCutAlignCommand();
+	checkPaperCommand();
+	checkTestPwrCommand();
+	checkPreparePrintCommand();
+	checkStopPrintCommand();
+	if ((g_pj_printing > 0 || print_q_len()) && Status->error_code_bits == 0)
+		pj_loop_worker();
+	checkAlignCommand();
+	checkLoadPaperCommand();
+	checkIdleTempDelay();
+	keyHandler(&ls->buttons);
+}
+
+/*
+ * The device's stop flag ends the passes. The thread itself stays until
+ * removal stops it: a kernel thread must not be gone before kthread_stop()
+ * looks at it.
+ */
+static void loop_wait_for_stop(void)
+{
+	set_current_state(TASK_INTERRUPTIBLE);
+	while (!kthread_should_stop()) {
+		schedule();
+		set_current_state(TASK_INTERRUPTIBLE);
+	}
+	__set_current_state(TASK_RUNNING);
+}
+
 int loop_thread(void *data)
 {
-	loop_start();
+	struct encpwm_device *encdev = data;
+	struct loop_state ls;
+
+	WRITE_ONCE(encdev->stop, 0);
+	loop_start(&ls);
 	set_user_nice(current, LOOP_NICE);
 	pr_notice("%s: Start Thread loop...", __func__);
 
-	while (!kthread_should_stop()) {
+	for (;;) {
 		WRITE_ONCE(g_tick_count, READ_ONCE(g_tick_count) + 1);
+		loop_pass(&ls);
+		if (READ_ONCE(encdev->stop) || kthread_should_stop())
+			break;
 		msleep(LOOP_PERIOD_MS);
 	}
 	pr_info("loop_thread stop\n");
+	loop_wait_for_stop();
 	return 0;
 }

@@ -424,6 +424,56 @@ unsigned long dma_get_cma_size_int_byte(struct device *dev);
 /* ---- loop.c: the control loop thread -------------------------------------- */
 
 int loop_thread(void *data);
+extern int g_bPruMoveHome;              /* the next home request homes the carriage first */
+extern int idState;                     /* the last pen ID bit read-back */
+
+/* ---- buttons.c: the three buttons, debounced over the loop's passes ------- */
+
+#define LOOP_BUTTONS            3
+
+struct loop_key {
+	int raw;                        /* this pass */
+	int last;                       /* the pass before */
+	int pressed;
+	int released;
+	int stable;
+	int count;                      /* equal samples in a row, 0..3 */
+};
+
+/* in the order of the lines "btn1", "btn2", "btn3" */
+struct loop_buttons {
+	struct loop_key key[LOOP_BUTTONS];
+};
+
+void check_key(struct loop_buttons *buttons, int index);
+void check_btn(struct loop_buttons *buttons);
+void keyHandler(struct loop_buttons *buttons);
+
+/* ---- loop_requests.c: the loop's request handlers, in the pass's order ---- */
+
+void checkReceiveCommand(void);
+void checkServicingCommand(void);
+void checkSpitCommand(void);
+void checkEjectCommand(void);
+void checkCutCommand(void);
+void checkSetIDBitCommand(void);
+void checkPruTestCommand(void);
+void checkFhuTestCommand(void);
+void checkGapAlignCommand(void);
+void checkGapCutAlignCommand(void);
+void checkPaperCommand(void);
+void checkTestPwrCommand(void);
+void checkAlignCommand(void);
+void checkLoadPaperCommand(void);
+void checkIdleTempDelay(void);
+int loop_prepare_spit(const char *reset_message);
+void loop_state_from_errors(void);
+void loop_check_ink_status(void);
+
+/* ---- print_requests.c: the loop's two printing handlers ------------------- */
+
+void checkPreparePrintCommand(void);
+void checkStopPrintCommand(void);
 
 /* ---- print_state.c: the printing state at start ------------------------- */
 
@@ -574,6 +624,21 @@ void move_test_pru(int target);
 
 irqreturn_t enc_irq(int irq, void *dev_id);
 extern int enc_irq_int;                 /* capture index of the width scan */
+extern int g_iBeforePrintingTick;       /* 10 ms tick of the last page end */
+
+void page_print(int n);
+void ChkPrintRun(void);
+int print_ticks(void);                  /* 10 ms ticks, for any HZ */
+int rest_limit(int collected, int g);   /* ticks of rest that clear the swath count */
+int paper_empty_now(void);              /* the printing paper-empty test, into Status */
+int fire_settings_pass(int *mode);
+void ink_accounting(struct buf_info *info, int swaths);
+void paper_counters(const struct buf_info *info, bool complete);
+
+/* ---- print_job_loop.c: the print job worker ------------------------------- */
+
+int pj_loop_worker(void);
+int IsBreakPrinting(void);
 
 /* ---- pwm.c: the PWM interrupt ---------------------------------------------- */
 
@@ -582,6 +647,8 @@ void pwm_all_off(void);
 
 /* ---- sensors.c: sensors, status tests and LEDs ---------------------------- */
 
+#define ERR_PEN_MASK            (ERR_NO_PEN | ERR_PEN_REJECTED | ERR_INK_EMPTY)
+#define ERR_PAPER_MASK          (ERR_JAM | ERR_PAPER_LOAD | ERR_PAPER_EJECT | ERR_PAPER_EMPTY)
 #define GAP_NO_PAPER_THRESHOLD  15000
 #define ZYNQ_TEMP_FAN_ON        44500   /* XADC counts; the fan runs above it */
 

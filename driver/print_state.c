@@ -2,19 +2,21 @@
 /*
  * print_state.c - bringing the printing state back to a known start: the
  * printing fields of the shared block, the QA block and its defaults, the
- * print-buffer table, and the parking of the mechanism.
- *
- * Limitations: the mechanism is not parked yet (station, carriage and pen
- * stay where they are); the block, the QA defaults and the buffer table are
- * set up as at every start.
+ * print-buffer table, and the parking of the mechanism (station closed,
+ * carriage home with its encoder at zero, pen capped and unpowered).
  */
 #include <linux/kernel.h>
 #include <linux/string.h>
+#include <linux/delay.h>
 
 #include "mechdrive.h"
 #include "outside.h"
 
 #define PAPER_WIDTH_DEFAULT     100
+#define PARK_SPEED_PRU          50
+#define SVC_PARK_POS            5
+#define SVC_WAIT_POLLS          300     /* 10 ms polls */
+#define CR_HOME_WAIT_POLLS      200
 
 static bool qa_valid(void)
 {
@@ -58,17 +60,35 @@ static void qa_defaults(void)
 	QA->qa[22] = 2;
 	QA->qa[37] = 30;
 
-	g_pwm_data->accel_speed = 600;
-	g_pwm_data->accel_distance = 87;
-	g_pwm_data->moving_speed = 600;
-	g_pwm_data->sKp = 120;
-	g_pwm_data->sKi = 90;
-	g_pwm_data->sKd = 110;
-	g_pwm_data->pwm_period = 5000;
-	g_pwm_data->pwm_duty = 0;
-	g_pwm_data->position_mode = 1;
-	g_pwm_data->start_position = 20;
-	g_pwm_data->end_position = 3580;
+	/*
+	 * The carriage motion defaults go into the QA block as well as into the
+	 * servo: without a QA file the print server saves this block as the
+	 * file and sends its motion words back, which would otherwise load
+	 * zero gains, speed and end position into the servo.
+	 */
+	QA->accel_speed = 600;
+	QA->accel_distance = 87;
+	QA->moving_speed = 600;
+	QA->sKp = 120;
+	QA->sKi = 90;
+	QA->sKd = 110;
+	QA->pwm_period = 5000;
+	QA->pwm_duty = 0;
+	QA->position_mode = 1;
+	QA->StartPos = 20;
+	QA->EndPos = 3580;
+
+	g_pwm_data->accel_speed = QA->accel_speed;
+	g_pwm_data->accel_distance = QA->accel_distance;
+	g_pwm_data->moving_speed = QA->moving_speed;
+	g_pwm_data->sKp = QA->sKp;
+	g_pwm_data->sKi = QA->sKi;
+	g_pwm_data->sKd = QA->sKd;
+	g_pwm_data->pwm_period = QA->pwm_period;
+	g_pwm_data->pwm_duty = QA->pwm_duty;
+	g_pwm_data->position_mode = QA->position_mode;
+	g_pwm_data->start_position = QA->StartPos;
+	g_pwm_data->end_position = QA->EndPos;
 }
 
 /* Buffer n at cma_addr + n x 8 MB + 32 KB, empty. */
@@ -87,6 +107,61 @@ static void buffer_table_init(void)
 		b->cut_move = 0;
 		b->last_move = 0;
 	}
+}
+
+static void svc_wait_bounded(void)
+{
+	int i;
+
+	for (i = 0; i < SVC_WAIT_POLLS && (READ_ONCE(busy_state) & BUSY_SVC); i++)
+		msleep(10);
+}
+
+/*
+ * Station closed past the pen's path, carriage home at the slow homing
+ * speed, pen parked; the waits are bounded, and a mechanism that did not
+ * arrive shows in the next status check rather than here.
+ */
+static void park_mechanism(const char *fn)
+{
+	u16 speed = QA->speedPRU;
+	int i;
+
+	QA->speedPRU = PARK_SPEED_PRU;
+	Sensor->cr_home_sn = (u8)encpwm_line_get(LINE_CR_HOME_SN);
+	Sensor->svc_home_sn = (u8)encpwm_line_get(LINE_SVC_HOME_SN);
+	pr_notice("%s: Sensor cr_home_sn = %d, svc_home_sn = %d", fn,
+		  Sensor->cr_home_sn, Sensor->svc_home_sn);
+	if (Sensor->svc_home_sn == 1) {
+		pr_notice("%s: [PWM] SVC not home poististart pr home\n", fn);
+		svc_move(0);
+		svc_wait_bounded();
+	}
+	svc_move(SVC_PARK_POS);
+	svc_wait_bounded();
+
+	pru_go_to_home(0);
+	for (i = 0; i < CR_HOME_WAIT_POLLS && encpwm_line_get(LINE_CR_HOME_SN) != 1; i++)
+		msleep(10);
+	if (READ_ONCE(busy_state) & BUSY_CR)
+		BrushDC_StateStop();
+	pr_notice("%s:  PRU moved to HOME Position", fn);
+
+	if (QA->qa[QA_SVC_CLOSE_PARK])
+		do_svc_close(1);
+	else
+		do_capping();
+	QA->speedPRU = speed;
+}
+
+static void zero_position(const char *fn)
+{
+	s32 before = enc_positon_get();
+
+	msleep(1000);
+	SERVO_WORD(SERVO_POSITION) = 0;
+	enc_positon_zero_set();
+	pr_notice("%s: Set Zero Position : %d -> %d\n", fn, before, enc_positon_get());
 }
 
 void init_print(int mode)
@@ -108,6 +183,8 @@ void init_print(int mode)
 	Motor->svc_target = 0;
 	Motor->svc_pos = 0;
 
+	encpwm_line_set(LINE_INK_PWR, 0);
+	msleep(200);
 	BrushDC_Init();
 	if (!qa_valid()) {
 		pr_info("qa init\n");
@@ -121,8 +198,9 @@ void init_print(int mode)
 		buffer_table_init();
 	}
 
-	pr_debug("%s: the mechanism is not parked\n", __func__);
+	park_mechanism(__func__);
 	Status->paper_request = 0;
+	zero_position(__func__);
 
 	test_fpga();
 	Status->pen_power_request = 1;

@@ -29,8 +29,6 @@
 #define ROLL_END_PASSES         10      /* roll-end readings while printing to latch */
 #define ROLL_BACK_PASSES        20      /* other readings to release the latch */
 
-#define ERR_PEN_MASK            (ERR_NO_PEN | ERR_PEN_REJECTED | ERR_INK_EMPTY)
-#define ERR_PAPER_MASK          (ERR_JAM | ERR_PAPER_LOAD | ERR_PAPER_EJECT | ERR_PAPER_EMPTY)
 #define ERR_STOP_MASK           0x3FF
 
 #define PEN_ID_REJECTED         2

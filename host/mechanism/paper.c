@@ -7,6 +7,7 @@
  * lock, from under which driven-line changes reach paper_line_changed.
  */
 #include <limits.h>
+#include <math.h>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -66,7 +67,23 @@ static struct {
 	unsigned int run_pulses;
 	bool spot_applied;      /* what the spot sensor was last given */
 	bool spot_due;
+	/* ink on the strip, by row from the loaded stock's front edge */
+	struct strip_dot *dots;
+	size_t ndots;
+	size_t dots_cap;
+	unsigned int passes;    /* pass lines in the piece being made */
 } paper = { .lock = PTHREAD_MUTEX_INITIALIZER };
+
+/* A drop on the strip: its row counted from the stock's front edge at 600
+ * dpi (so it stays put as the strip moves), its column from the left edge. */
+struct strip_dot {
+	int64_t stock_row;
+	int32_t column;
+	uint8_t plane;
+	uint8_t units;
+};
+
+#define DOTS_LIMIT (64u * 1024 * 1024)
 
 static void log_add(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -295,6 +312,8 @@ int paper_create(void)
 	paper.run_dir = -1;
 	paper.run_moved = 0;
 	paper.run_pulses = 0;
+	paper.ndots = 0;
+	paper.passes = 0;
 	pthread_mutex_unlock(&paper.lock);
 	paper_stock_default(&stock);
 	paper_load(&stock);
@@ -308,6 +327,10 @@ void paper_destroy(void)
 	free(paper.log);
 	paper.log = NULL;
 	paper.log_len = 0;
+	free(paper.dots);
+	paper.dots = NULL;
+	paper.ndots = 0;
+	paper.dots_cap = 0;
 	pthread_mutex_unlock(&paper.lock);
 }
 
@@ -322,6 +345,7 @@ void paper_load(const struct paper_stock *stock)
 	paper.front = (int64_t)stock->front * S;
 	paper.back = paper.front - (int64_t)paper.stock.roll_length * S;
 	paper.origin = paper.front;
+	paper.ndots = 0;
 	log_add("media %d length %d gap %d width %u mm loaded, front at %d",
 		(int)stock->media, stock->length, stock->gap, stock->width_mm, stock->front);
 	pthread_mutex_unlock(&paper.lock);
@@ -333,6 +357,7 @@ void paper_pull_out(void)
 	pthread_mutex_lock(&paper.lock);
 	flush_run_locked();
 	paper.present = false;
+	paper.ndots = 0;
 	log_add("paper pulled out");
 	pthread_mutex_unlock(&paper.lock);
 	resense();
@@ -346,6 +371,7 @@ void paper_insert_front(int back, int length)
 	paper.back = (int64_t)back * S;
 	paper.front = paper.back + (int64_t)length * S;
 	paper.origin = paper.front;
+	paper.ndots = 0;
 	log_add("sheet inserted at the front, back edge at %d", back);
 	pthread_mutex_unlock(&paper.lock);
 	resense();
@@ -446,21 +472,67 @@ void paper_feed_settle(void)
 		resense();
 }
 
+#define ROWS_PER_UNIT (PAPER_UNIT_MM / 25.4 * 600.0)
+
+/* The 600-dpi row, counted from the loaded stock's front edge, of path
+ * position x (sixteenths). */
+static int64_t stock_row_locked(int64_t x)
+{
+	return llround((double)(paper.origin - x) / S * ROWS_PER_UNIT);
+}
+
+/* Takes the drops that lie on the piece [from, to] off the strip: as dots of
+ * its picture, with the drop units of each plane logged. */
+static struct piece_dot *take_piece_dots_locked(int64_t to, size_t rows, size_t *count)
+{
+	int64_t front = stock_row_locked(to);
+	struct piece_dot *dots = NULL;
+	unsigned long units[3] = { 0, 0, 0 };
+	size_t n = 0, kept = 0;
+
+	*count = 0;
+	if (paper.ndots)
+		dots = malloc(paper.ndots * sizeof(*dots));
+	for (size_t i = 0; i < paper.ndots; i++) {
+		const struct strip_dot *d = &paper.dots[i];
+		int64_t row = d->stock_row - front;
+
+		if (row >= 0 && (size_t)row < rows) {
+			units[d->plane] += d->units;
+			if (dots)
+				dots[n++] = (struct piece_dot){ (int32_t)row, d->column, d->plane };
+		} else {
+			paper.dots[kept++] = *d;
+		}
+	}
+	paper.ndots = kept;
+	log_add("drop units cyan %lu magenta %lu yellow %lu", units[1], units[0], units[2]);
+	*count = n;
+	return dots;
+}
+
 /* Rows of a piece at 600 dpi, each 0 (stock), 1 (gap) or 2 (mark). */
 static void write_piece_locked(int64_t from, int64_t to, int number)
 {
 	const char *root = getenv("TAVOLIN_ROOT");
-	double rows_per_unit = PAPER_UNIT_MM / 25.4 * 600.0;
+	double rows_per_unit = ROWS_PER_UNIT;
 	size_t rows = (size_t)((double)(to - from) / S * rows_per_unit + 0.5);
+	struct piece_dot *dots;
+	size_t ndots;
 	unsigned char *kind;
 	char dir[400];
 
 	paper.last_piece[0] = 0;
-	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0)
+	dots = take_piece_dots_locked(to, rows, &ndots);
+	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0) {
+		free(dots);
 		return;
+	}
 	kind = malloc(rows);
-	if (!kind)
+	if (!kind) {
+		free(dots);
 		return;
+	}
 	/* row 0 is the piece's leading edge */
 	for (size_t r = 0; r < rows; r++) {
 		int64_t x = to - (int64_t)((double)r / rows_per_unit * S);
@@ -473,10 +545,11 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	else
 		snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
 	snprintf(paper.last_piece, sizeof(paper.last_piece), "%s/piece-%04d", dir, number);
-	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm,
+	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm, dots, ndots,
 			paper.log ? paper.log : "") != 0)
 		paper.last_piece[0] = 0;
 	free(kind);
+	free(dots);
 	/* the piece is whole on disk before anyone hears of it */
 	if (paper.last_piece[0] && paper.piece_written)
 		paper.piece_written(paper.last_piece);
@@ -501,6 +574,7 @@ static void cut_locked(void)
 		paper.piece_len[paper.pieces] = (int)(len / S);
 	paper.pieces++;
 	write_piece_locked(from, paper.front, (int)paper.pieces);
+	paper.passes = 0;
 	paper.log_len = 0;
 	if (paper.log)
 		paper.log[0] = 0;
@@ -520,7 +594,9 @@ void paper_line_changed(const char *line, int level)
 
 	pthread_mutex_lock(&paper.lock);
 	if (paper.created) {
-		if (strncmp(line, "fhu-", 4) != 0 || strcmp(line, "fhu-en") == 0) {
+		/* svc-ms2 marks every encoder interrupt: a pass would fill the log */
+		if ((strncmp(line, "fhu-", 4) != 0 || strcmp(line, "fhu-en") == 0) &&
+		    strcmp(line, "svc-ms2") != 0) {
 			flush_run_locked();
 			log_add("%s=%d", line, level);
 		}
@@ -532,6 +608,52 @@ void paper_line_changed(const char *line, int level)
 	pthread_mutex_unlock(&paper.lock);
 	if (changed)
 		resense();
+}
+
+void paper_drop(int32_t at, int row, int plane, int units)
+{
+	int64_t x = (int64_t)PAPER_PRINT_LINE_AT * S - (int64_t)llround(row * S / ROWS_PER_UNIT);
+	int32_t column;
+
+	if (plane < 0 || plane > 2 || units <= 0)
+		return;
+	pthread_mutex_lock(&paper.lock);
+	column = at - paper.stock.left_counts;
+	if (!paper.created || !present_locked(x) || column < 0 ||
+	    column >= piece_width_dots(paper.stock.width_mm) || paper.ndots >= DOTS_LIMIT) {
+		pthread_mutex_unlock(&paper.lock);
+		return;
+	}
+	if (paper.ndots == paper.dots_cap) {
+		size_t cap = paper.dots_cap ? 2 * paper.dots_cap : 4096;
+		struct strip_dot *d = realloc(paper.dots, cap * sizeof(*d));
+
+		if (!d) {
+			pthread_mutex_unlock(&paper.lock);
+			return;
+		}
+		paper.dots = d;
+		paper.dots_cap = cap;
+	}
+	paper.dots[paper.ndots++] = (struct strip_dot){
+		stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S) + row, column, (uint8_t)plane,
+		(uint8_t)units };
+	pthread_mutex_unlock(&paper.lock);
+}
+
+void paper_pass(int reverse, int32_t first)
+{
+	pthread_mutex_lock(&paper.lock);
+	if (paper.created) {
+		flush_run_locked();
+		paper.passes++;
+		log_add("pass %u %s paper row %lld first column %d", paper.passes,
+			reverse ? "reverse" : "forward",
+			(long long)(stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S) -
+				    stock_row_locked(paper.front)),
+			first - paper.stock.left_counts);
+	}
+	pthread_mutex_unlock(&paper.lock);
 }
 
 void paper_log_event(const char *text)

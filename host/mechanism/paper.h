@@ -99,6 +99,20 @@ void paper_feed_settle(void);
 /* A driven line changed (the board passes the feed and cutter lines on). */
 void paper_line_changed(const char *line, int level);
 
+/*
+ * The pen's drops. A drop of colour plane `plane` (0 magenta, 1 cyan,
+ * 2 yellow) from nozzle row `row` (row 0 lies on the print line, nearest the
+ * cutter; rows are 1/600 inch apart towards the roll) lands at carriage
+ * position `at` (counts, the nozzle's own shift already taken off): on the
+ * paper under it, `at` less the stock's left_counts being its column, or
+ * nowhere when no paper lies there. The cut piece shows it in its picture and
+ * its log counts its drop units.
+ */
+void paper_drop(int32_t at, int row, int plane, int units);
+/* A pass starts firing: the piece's log notes its direction, the piece row
+ * under nozzle row 0 and the column of carriage position `first`. */
+void paper_pass(int reverse, int32_t first);
+
 /* What the model holds. Positions in 1/16 units keep every microstep exact. */
 int64_t paper_moved_sixteenths(void);   /* signed total travel since created */
 int paper_front(void);                  /* front edge on the path, or INT32_MIN */

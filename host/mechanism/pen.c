@@ -9,7 +9,10 @@
 #include <string.h>
 
 #include "board_wiring.h"
+#include "carriage.h"
 #include "hostk.h"
+#include "nozzle_map.h"
+#include "paper.h"
 #include "pen.h"
 #include "printer_info.h"
 #include "station.h"
@@ -31,6 +34,7 @@ struct pen_scenario {
 	int prepare_spit_result;
 	uint32_t encoder_pos;
 	int heat_misses;        /* waits for the temperature still to miss, -1: all */
+	int prepare_failures;   /* print preparations still to fail, -1: all */
 };
 
 #define SCENARIO_DEFAULT                                                        \
@@ -39,11 +43,112 @@ struct pen_scenario {
 				.temperature = TEMPERATURE_DEFAULT,             \
 				.prepare_spit_result = 1 })
 
+/*
+ * What the pen reports in its data area: the kind whose colour arrays lie
+ * 28 counts apart (PEN_KIND_NARROW) and the channel order of its planes.
+ */
+#define PEN_KIND                4
+#define PEN_KIND_NARROW         4
+#define PEN_CHANNEL_ORDER       1
+
+#define PASS_COLUMNS_600        2624
+#define PASS_COLUMNS_300        1312
+#define RECORD_BYTES            270
+#define RECORD_BYTES_DRAFT      135
+#define PLANE_ROWS              342
+#define PASS_WAIT_MS            2000
+#define PASS_STILL_NS           20000000ull     /* no encoder edge this long: stopped */
+
+/* One pass being fired: a swath of the buffer being printed. */
+struct pen_pass {
+	bool armed;             /* set up by init_printer and not yet over */
+	bool started;
+	int reverse;
+	int swath;
+	const uint8_t *data;    /* the swath's first column record */
+	int columns;
+	int record_bytes;
+	int step;               /* encoder counts per column record */
+	int32_t fire_position;
+	int next;               /* the next record to fire */
+	uint64_t last_edge_ns;  /* the encoder's last edge during the pass */
+	bool moved;
+	int32_t first;          /* where pixel column 0 lands */
+};
+
 static struct {
 	struct pen_record last[PEN_CALL_COUNT];
 	struct pen_scenario sc;
 	unsigned int fifo_count;
+	struct pen_pass pass;
+	unsigned long drop_units[3];
+	unsigned int passes_fired;
 } pen = { .sc = SCENARIO_DEFAULT };
+
+/*
+ * Each bit of a column record, decoded: the nozzle's colour plane and row,
+ * its drop units (1 for a row's first nozzle in bytes 0..134, 2 for its
+ * second) and its forward shift in counts at 600 dpi, the plane's colour
+ * offset left out. A record's bit for pixel column x lies that many records
+ * after x in a forward swath, so a nozzle sits that many counts behind the
+ * carriage's reference.
+ */
+struct nozzle_bit {
+	int16_t row;            /* -1: no nozzle */
+	uint8_t plane;
+	uint8_t units;
+	uint8_t shift;
+};
+
+static struct nozzle_bit nozzle_bits[RECORD_BYTES][8];
+static pthread_once_t nozzle_bits_once = PTHREAD_ONCE_INIT;
+
+static void nozzle_bits_build(void)
+{
+	/* slot m's bit from each map */
+	static const uint8_t bit_a[NOZZLE_MAP_SLOTS] = { 0x80, 0x40, 0x08, 0x04 };
+	static const uint8_t bit_b[NOZZLE_MAP_SLOTS] = { 0x20, 0x10, 0x02, 0x01 };
+
+	for (int j = 0; j < RECORD_BYTES; j++)
+		for (int b = 0; b < 8; b++)
+			nozzle_bits[j][b].row = -1;
+	for (int i = 0; i < NOZZLE_MAP_GROUPS; i++)
+		for (int k = 0; k < NOZZLE_MAP_BYTES; k++)
+			for (int m = 0; m < NOZZLE_MAP_SLOTS; m++) {
+				int index = NOZZLE_MAP_INDEX(i, k, m);
+				int32_t numbers[2] = { NozzleMap_A[index], NozzleMap_B[index] };
+				uint8_t masks[2] = { bit_a[m], bit_b[m] };
+
+				for (int t = 0; t < 2; t++) {
+					int n = numbers[t], c, r, b;
+					bool first = i < NOZZLE_MAP_LOW_GROUPS;
+					struct nozzle_bit *nb;
+
+					if (n < 1 || n > NOZZLE_COUNT)
+						continue;
+					c = (n - 1) / 2;
+					r = c % PLANE_ROWS;
+					b = __builtin_ctz(masks[t]);
+					nb = &nozzle_bits[NOZZLE_MAP_BYTES * i + k][b];
+					nb->row = (int16_t)r;
+					nb->plane = (uint8_t)(c / PLANE_ROWS);
+					nb->units = first ? 1 : 2;
+					/* the 600-dpi pairing: even rows put the first
+					 * nozzle 11 records on, the second 1; odd rows 0
+					 * and 10 */
+					if (r % 2 == 0)
+						nb->shift = first ? 11 : 1;
+					else
+						nb->shift = first ? 0 : 10;
+				}
+			}
+}
+
+/* Colour offset of a plane's array in counts, as a forward swath places it. */
+static int plane_offset(int plane)
+{
+	return plane * (PEN_KIND == PEN_KIND_NARROW ? 28 : 32);
+}
 
 bool pen_powered(void)
 {
@@ -65,6 +170,12 @@ static void record(enum pen_call call, int a0, int a1, int a2)
 	r->powered = pen_powered();
 	r->power_request = block ? block->status.pen_power_request : 0;
 	r->spit_amount = block ? block->qa.spitAmount1 : 0;
+	if (ink_printer_info) {
+		struct printer_info *info = ink_printer_info;
+
+		info->pen.param1 = PEN_CHANNEL_ORDER;
+		info->pen.param2 = PEN_KIND;
+	}
 }
 
 #define PEN_CALL(call, a0, a1, a2)                              \
@@ -82,7 +193,31 @@ void pen_reset(void)
 	memset(pen.last, 0, sizeof(pen.last));
 	pen.sc = SCENARIO_DEFAULT;
 	pen.fifo_count = 0;
+	memset(&pen.pass, 0, sizeof(pen.pass));
+	memset(pen.drop_units, 0, sizeof(pen.drop_units));
+	pen.passes_fired = 0;
 	pthread_mutex_unlock(&pen_lock);
+}
+
+unsigned long pen_drop_units(int plane)
+{
+	unsigned long n = 0;
+
+	pthread_mutex_lock(&pen_lock);
+	if (plane >= 0 && plane < 3)
+		n = pen.drop_units[plane];
+	pthread_mutex_unlock(&pen_lock);
+	return n;
+}
+
+unsigned int pen_passes_fired(void)
+{
+	unsigned int n;
+
+	pthread_mutex_lock(&pen_lock);
+	n = pen.passes_fired;
+	pthread_mutex_unlock(&pen_lock);
+	return n;
 }
 
 unsigned int pen_calls(enum pen_call call)
@@ -131,11 +266,80 @@ PEN_SETTER(pen_set_temperature, int, temperature)
 PEN_SETTER(pen_set_prepare_spit_result, int, prepare_spit_result)
 PEN_SETTER(pen_set_encoder_pos, uint32_t, encoder_pos)
 PEN_SETTER(pen_set_heat_misses, int, heat_misses)
+PEN_SETTER(pen_set_prepare_failures, int, prepare_failures)
+
+/* ---- firing -------------------------------------------------------------- */
+
+/* Fires column record X of the pass where the carriage stands for it. Caller
+ * holds pen_lock. */
+static void fire_record_locked(int x)
+{
+	struct pen_pass *p = &pen.pass;
+	const uint8_t *rec = p->data + (size_t)x * (size_t)p->record_bytes;
+	int32_t at = p->reverse ? p->fire_position - x * p->step
+				: p->fire_position + x * p->step;
+
+	for (int j = 0; j < p->record_bytes; j++) {
+		uint8_t byte = rec[j];
+
+		while (byte) {
+			int b = __builtin_ctz(byte);
+			const struct nozzle_bit *nb = &nozzle_bits[j][b];
+
+			byte &= (uint8_t)(byte - 1);
+			if (nb->row < 0)
+				continue;
+			pen.drop_units[nb->plane] += nb->units;
+			paper_drop(at - plane_offset(nb->plane) - nb->shift, nb->row, nb->plane,
+				   nb->units);
+		}
+	}
+}
+
+/* The pass starts firing: the paper's log notes where it lies now. */
+static void start_locked(void)
+{
+	pen.pass.started = true;
+	paper_pass(pen.pass.reverse, pen.pass.first);
+}
+
+/* Fires every record whose position the encoder has reached. */
+static void fire_due_locked(int32_t position)
+{
+	struct pen_pass *p = &pen.pass;
+
+	if (!p->armed || !p->started)
+		return;
+	while (p->next < p->columns) {
+		int32_t at = p->reverse ? p->fire_position - p->next * p->step
+					: p->fire_position + p->next * p->step;
+
+		if (p->reverse ? position > at : position < at)
+			break;
+		if (pen_powered())
+			fire_record_locked(p->next);
+		p->next++;
+	}
+	if (p->next >= p->columns) {
+		p->armed = false;
+		pen.passes_fired++;
+	}
+}
 
 void pen_encoder_step(int step)
 {
+	struct pen_pass *p = &pen.pass;
+
 	pthread_mutex_lock(&pen_lock);
 	pen.sc.encoder_pos += (uint32_t)step;
+	if (p->armed) {
+		p->moved = true;
+		p->last_edge_ns = hostk_clock_now_ns();
+		/* a reverse pass starts by itself at its fire position */
+		if (p->reverse && !p->started && (int32_t)pen.sc.encoder_pos <= p->fire_position)
+			start_locked();
+		fire_due_locked((int32_t)pen.sc.encoder_pos);
+	}
 	pthread_mutex_unlock(&pen_lock);
 }
 
@@ -347,35 +551,126 @@ void fifo_cancel(void)
 	pthread_mutex_lock(&pen_lock);
 	record(PEN_FIFO_CANCEL, 0, 0, 0);
 	pen.fifo_count = 0;
+	pen.pass.armed = false;
 	pthread_mutex_unlock(&pen_lock);
 }
 
 void fpga_fire(int direction)
 {
-	PEN_CALL(PEN_FPGA_FIRE, direction, 0, 0);
+	pthread_mutex_lock(&pen_lock);
+	record(PEN_FPGA_FIRE, direction, 0, 0);
+	if (pen.pass.armed && !pen.pass.reverse && direction == 0 && !pen.pass.started) {
+		start_locked();
+		fire_due_locked((int32_t)pen.sc.encoder_pos);
+	}
+	pthread_mutex_unlock(&pen_lock);
+}
+
+/* A print preparation: 0 (failed) unpowered or while the scenario says so. */
+static int prepare_result(void)
+{
+	bool fails;
+
+	if (!pen_powered())
+		return 0;
+	pthread_mutex_lock(&pen_lock);
+	fails = pen.sc.prepare_failures != 0;
+	if (pen.sc.prepare_failures > 0)
+		pen.sc.prepare_failures--;
+	pthread_mutex_unlock(&pen_lock);
+	return fails ? 0 : 1;
 }
 
 int hpinkjet_prepare_print(int direction, int mode)
 {
 	PEN_CALL(PEN_HP_PREPARE_PRINT, direction, mode, 0);
-	return pen_powered() ? 1 : 0;
+	return prepare_result();
 }
 
 int prepare_print(int direction, int mode)
 {
 	PEN_CALL(PEN_PREPARE_PRINT, direction, mode, 0);
-	return pen_powered() ? 1 : 0;
+	return prepare_result();
+}
+
+/*
+ * Where pixel column 0 of a swath lands, in carriage counts: the record the
+ * print server gives plane 0's first nozzle of an even row (from the far end
+ * in a reverse swath, past the plane's colour offset there), fired and
+ * shifted back as every bit is.
+ */
+static int32_t first_column_at(const struct pen_pass *p, int dpi, int nozzle_mode)
+{
+	bool high = (nozzle_mode & 4) != 0;
+	bool pairing600 = dpi || high;
+	int far = dpi ? 75 : high ? 68 : (nozzle_mode & 3) ? 37 : 35;
+	int offset = pairing600 ? plane_offset(1) : plane_offset(1) / 2;
+	int x = p->reverse ? p->columns - far + 2 * offset : (pairing600 ? 11 : 5);
+
+	return (p->reverse ? p->fire_position - x * p->step : p->fire_position + x * p->step) -
+	       11;
 }
 
 int init_printer(int mode, int swath, int direction)
 {
-	PEN_CALL(PEN_INIT_PRINTER, mode, swath, direction);
+	struct printer_info *info = ink_printer_info;
+	struct pen_pass *p = &pen.pass;
+	const struct buf_info *b;
+	size_t swath_bytes;
+
+	pthread_once(&nozzle_bits_once, nozzle_bits_build);
+	pthread_mutex_lock(&pen_lock);
+	record(PEN_INIT_PRINTER, mode, swath, direction);
+	memset(p, 0, sizeof(*p));
+	if (!info || info->status.printing_buffer >= PI_BUFFER_COUNT) {
+		pthread_mutex_unlock(&pen_lock);
+		return -1;
+	}
+	b = &info->buf_info[info->status.printing_buffer];
+	p->columns = b->dpi_mode == 1 || (b->nozzle_mode & 4) ? PASS_COLUMNS_600
+							       : PASS_COLUMNS_300;
+	p->record_bytes = b->nozzle_mode & 3 ? RECORD_BYTES_DRAFT : RECORD_BYTES;
+	p->step = PASS_COLUMNS_600 / p->columns;
+	swath_bytes = (size_t)p->columns * (size_t)p->record_bytes;
+	p->reverse = direction != 0;
+	p->swath = swath;
+	p->fire_position = p->reverse ? info->qa.fire2_pos : info->qa.fire1_pos;
+	info->status.fire_position = (uint16_t)p->fire_position;
+	info->status.fire_started = 0;
+	if (swath < 0 || swath >= b->swath_count || !b->buf ||
+	    (size_t)(swath + 1) * swath_bytes > PI_BUFFER_STRIDE - PI_PRINT_AREA_OFFSET) {
+		pthread_mutex_unlock(&pen_lock);
+		return -1;
+	}
+	p->data = (const uint8_t *)(uintptr_t)b->buf + (size_t)swath * swath_bytes;
+	p->armed = true;
+	p->first = first_column_at(p, b->dpi_mode == 1, b->nozzle_mode);
+	pthread_mutex_unlock(&pen_lock);
 	return 0;
+}
+
+/* The pass is over: fired, cancelled, or its carriage has come to rest. */
+static bool pass_over(void)
+{
+	bool over;
+
+	pthread_mutex_lock(&pen_lock);
+	over = !pen.pass.armed ||
+	       (pen.pass.moved && hostk_clock_now_ns() - pen.pass.last_edge_ns > PASS_STILL_NS);
+	if (over)
+		pen.pass.armed = false;
+	pthread_mutex_unlock(&pen_lock);
+	return over;
 }
 
 int work_prt(int swath, int last)
 {
 	PEN_CALL(PEN_WORK_PRT, swath, last, 0);
+	for (int ms = 0; ms < PASS_WAIT_MS && !pass_over(); ms++)
+		hostk_clock_sleep_ns(1000000);
+	pthread_mutex_lock(&pen_lock);
+	pen.pass.armed = false;
+	pthread_mutex_unlock(&pen_lock);
 	return 0;
 }
 

@@ -9,6 +9,18 @@
  * does not answer: identification reads "no pen", temperatures read 0 and
  * spit preparation fails. The pen module's FPGA sits on the main board and
  * answers test_fpga() without pen power.
+ *
+ * Firing: init_printer(0, s, dir) takes swath s of the buffer being printed
+ * (the block's printing_buffer and its buf_info entry) and sets the pass's
+ * fire position (fire1_pos forward, fire2_pos reverse). A forward pass starts
+ * at fpga_fire(), a reverse pass when the encoder comes down to its fire
+ * position; column record X fires at the fire position plus (forward) or
+ * minus (reverse) X x 2624 / columns counts. Every set bit is one nozzle,
+ * found through the pen's data path order (nozzle_map.h), and puts a drop of
+ * its plane and row on the paper (paper_drop). work_prt() returns when the
+ * pass has fired its last record, its carriage has stopped or 2 s have
+ * passed; fifo_cancel() ends a pass. The data area reports pen kind 4 and
+ * channel order 1.
  */
 #ifndef MECHANISM_PEN_H
 #define MECHANISM_PEN_H
@@ -74,6 +86,11 @@ struct pen_record pen_last(enum pen_call call);
 bool pen_powered(void);
 unsigned int pen_fifo_count(void);      /* positions written since the last cancel */
 
+/* Drop units fired on plane 0 (magenta), 1 (cyan) or 2 (yellow) since the
+ * last reset, and passes fired to their last record. */
+unsigned long pen_drop_units(int plane);
+unsigned int pen_passes_fired(void);
+
 /* scenario */
 void pen_set_presence(enum pen_presence presence);
 void pen_set_cartridge_result(int result);      /* hp_check_cartridge() of a present pen */
@@ -84,6 +101,9 @@ void pen_set_prepare_spit_result(int result);   /* of a powered pen */
 void pen_set_encoder_pos(uint32_t position);
 /* The next n waits for the heating target miss it (-1: every one; 0: none). */
 void pen_set_heat_misses(int n);
+/* The next n print preparations (hpinkjet_prepare_print, prepare_print) fail
+ * (-1: every one; 0: none). */
+void pen_set_prepare_failures(int n);
 /* One carriage encoder edge: the pen module counts the FPGA's edges too. */
 void pen_encoder_step(int step);
 

@@ -505,6 +505,13 @@ const Control CONTROLS[] = {
      [](const Key &) { return number(std::lround(carriage_speed())); }},
     {"pen-fifo", KEY_NONE, "<positions written since the last cancel>", nullptr,
      [](const Key &) { return number(pen_fifo_count()); }},
+    {"pen-drops", KEY_NONE, "cyan= magenta= yellow= (drop units fired)", nullptr,
+     [](const Key &) {
+         return "cyan=" + number(long(pen_drop_units(1))) + " magenta=" +
+                number(long(pen_drop_units(0))) + " yellow=" + number(long(pen_drop_units(2)));
+     }},
+    {"pen-passes", KEY_NONE, "<passes fired to their last record>", nullptr,
+     [](const Key &) { return number(pen_passes_fired()); }},
     {"paper-front", KEY_NONE, "<front edge, none without paper>", nullptr,
      [](const Key &) {
          const int f = paper_front();
@@ -526,6 +533,8 @@ const Control CONTROLS[] = {
      setLevelOf<station_set_carriage_wiring>, nullptr},
     {"pen-heat-misses", KEY_NONE, "<waits for the heating target that miss it, -1 every one>",
      setPenInt<pen_set_heat_misses>, nullptr},
+    {"pen-prepare-failures", KEY_NONE, "<print preparations that fail, -1 every one>",
+     setPenInt<pen_set_prepare_failures>, nullptr},
     {"svc-position", KEY_NONE, "<sled steps from home>", nullptr,
      [](const Key &) { return number(station_position()); }},
     {"svc-capped", KEY_NONE, "0|1", nullptr, [](const Key &) { return number(station_capped()); }},

@@ -48,6 +48,15 @@ public:
         ASSERT_TRUE(waitLogged("Start Thread loop...")) << "the loop thread did not start";
     }
 
+    // The loop thread leaves its passes, for tests that run the loop's
+    // steps themselves: nothing else then samples the sensors, acts on the
+    // error bits or consumes requests behind the test's back.
+    void stopLoop()
+    {
+        drv_loop_stop(hostk_platform_device_drvdata(m_Node));
+        ASSERT_TRUE(waitLogged("loop_thread stop", 60000)) << "the loop thread did not stop";
+    }
+
     void removeDriver()
     {
         if (m_Node)

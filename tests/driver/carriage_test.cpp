@@ -29,6 +29,11 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
+        stopLoop();
+        // homing ramps over QA byte 144, which the start-up's defaults set
+        // to 87; at that value the simulated carriage moves too little in
+        // the homing's first 50 ms and its standstill check ends the move
+        qa().accel_distance = 0;
         hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
         m_File = hostk_open("enc-pwm");

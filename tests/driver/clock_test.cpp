@@ -13,6 +13,8 @@ class DriverClock : public BoardTest {};
 TEST_F(DriverClock, AnIdleDriverRunsAMinuteOfSimulatedTimeInUnderTwoSeconds)
 {
     probeAndStart();
+    // idle from here: the first pass's pen check (the start-up asks for it) is over
+    ASSERT_TRUE(waitLogged("test pwr 1"));
     hostk_clock_hold();     // time moves only while this thread sleeps
     hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
     // off the jiffy grid, where the loop's sleeps end, so no wake-up ties

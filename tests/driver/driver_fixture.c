@@ -308,3 +308,11 @@ int drv_claim_range(uint64_t start, uint64_t size, int claim)
 	}
 	return request_mem_region(start, size, "other") ? 0 : -EBUSY;
 }
+
+void drv_loop_stop(void *drvdata)
+{
+	struct encpwm_device *encdev = drvdata;
+
+	WRITE_ONCE(encdev->stop, 1);
+}
+

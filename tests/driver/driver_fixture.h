@@ -50,6 +50,9 @@ uint16_t drv_zynq_temp(void);
 void drv_line_set(const char *name, int value);
 void drv_cut_timer_arm(unsigned int ms);
 int drv_cut_timer_pending(void);
+/* Sets the stop flag of a bound device's loop thread (its driver data): the
+ * thread ends its passes after the current one, as removal starts it. */
+void drv_loop_stop(void *drvdata);
 /* claim (1) or release (0) a register range under another owner's name */
 int drv_claim_range(uint64_t start, uint64_t size, int claim);
 

@@ -80,8 +80,14 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
+        if (!m_KeepLoop)
+            stopLoop();
         hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
+        // a running loop thread finishes its pass and sleeps: from here on it
+        // runs only while this thread lets time pass
+        if (m_KeepLoop)
+            hostk_clock_sleep_ns(1'000'000);
         // opened as the print server opens it: the servo is set up then
         m_File = hostk_open("enc-pwm");
         ASSERT_NE(m_File, nullptr);
@@ -194,4 +200,5 @@ public:
     }
 
     hostk_file *m_File = nullptr;
+    bool m_KeepLoop = false;    // a fixture whose jobs the loop thread runs
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <poll.h>
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,18 +132,21 @@ TEST_F(Probe, TakesTheRegisterBlockInterruptsLinesAndTheDevice)
         EXPECT_EQ(flags & 0xFu, 0x1u) << "rising edge on " << irq;
     }
 
-    // every line held; outputs driven low, except the pen supply, which the
-    // start of the loop switched off (it is active low)
+    // every line held; outputs driven low, except those the start left
+    // high: the pen supply switched off (active low), the carriage and
+    // station drivers still enabled after parking, the status LED off
+    // (active low) on the first pass without errors
+    stopLoop();
+    const std::set<std::string> high = {"ink-pwr", "cr-sleep", "cr-step-mode1", "svc-en",
+                                        "svc-nrst", "led-y"};
     for (unsigned n = 0; n < BOARD_LINE_COUNT; n++) {
         const char *name = board_line_name(n);
         EXPECT_TRUE(board_line_held(name, nullptr, 0)) << name;
-        if (!board_line_is_output(name)) {
+        if (!board_line_is_output(name))
             EXPECT_EQ(board_output(name), -1) << name;
-        } else if (std::strcmp(name, "ink-pwr") != 0) {
-            EXPECT_EQ(board_output(name), 0) << name;
-        }
+        else
+            EXPECT_EQ(board_output(name), high.count(name) ? 1 : 0) << name;
     }
-    EXPECT_EQ(board_output("ink-pwr"), 1);
 
     const struct {
         const char *line;

@@ -13,6 +13,12 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
+        stopLoop();
+        // the start-up's parking moves left the interrupt count anywhere:
+        // run it up to its next sensor poll, where it starts again at 0
+        xadc_reads_clear();
+        for (int i = 0; i < 10 && xadc_reads(XADC_DIE_TEMP) == 0; i++)
+            fpga_raise_pending(1u << 4);
         xadc_reads_clear();
         fpga_accesses_clear();
         hostk_log_clear();

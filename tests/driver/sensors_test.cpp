@@ -14,6 +14,7 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
+        stopLoop();
         status().state = PRT_READY;
         status().error_code_bits = 0;
         status().service_request = 0;
@@ -59,6 +60,7 @@ TEST_F(Sensors, TheLedsAreActiveLowAndFollowTheErrorBits)
 TEST_F(Sensors, TheFirstLedPassSetsAllThreeAndLaterPassesOnlyChanges)
 {
     int statusLed = -1, paperLed = -1, inkLed = -1;
+    drv_line_set("led-y", 0);   // as probe requested it, before the loop's first pass
     const unsigned r0 = board_output_changes("led-r"), y0 = board_output_changes("led-y"),
                    g0 = board_output_changes("led-g");
     status().error_code_bits = 0;

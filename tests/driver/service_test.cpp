@@ -49,6 +49,10 @@ public:
     {
         BoardTest::SetUp();
         probeAndStart();
+        stopLoop();
+        // at home, as the start-up's parking left it (the sled stops a few
+        // steps past the sensor; the driver counts from the sensor)
+        station_place(0);
         hostk_clock_hold();
         hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
         // the servo parameters init_print gives a printing printer
@@ -205,6 +209,7 @@ TEST_F(Station, FromOpenToTheFirstClosingPositionTheSledGoesTowardsHome)
 
 TEST_F(Station, RefusedAndSwitchedOffMovesLeaveTheChannelStill)
 {
+    const uint32_t pulses = fpga_channel_pulses(2);     // the start-up's parking
     // station switched off: the target is recorded, nothing moves
     qa().qa[kSvcOff] = 1;
     EXPECT_EQ(svc_move(3), 0);
@@ -229,7 +234,7 @@ TEST_F(Station, RefusedAndSwitchedOffMovesLeaveTheChannelStill)
     EXPECT_EQ(svc_move(3), 1);
     EXPECT_EQ(logged("svc busy!"), 1u);
     drv_set_busy_state(0);
-    EXPECT_EQ(fpga_channel_pulses(2), 0u);
+    EXPECT_EQ(fpga_channel_pulses(2), pulses);
     EXPECT_EQ(fpga_ctrl() & SVC_OUT, 0u);
     EXPECT_EQ(station_position(), 0);
 }
@@ -326,6 +331,10 @@ public:
         Station::SetUp();
         // the carriage's first homing zeroes the encoder at the end stop
         carriage_place(CARRIAGE_STOP_LOW);
+        // homing ramps over QA byte 144; at the default 87 the simulated
+        // carriage moves too little in its first 50 ms and the homing's
+        // standstill check ends the move at once
+        qa().accel_distance = 0;
         drv_line_set("ink-pwr", 1);
         station_events_clear();
     }

@@ -93,6 +93,9 @@ TEST_F(ControlCommands, OutsideCallsAreReadByTheFunctionsNames)
     EXPECT_EQ(controlRequest("get dac.0"), "ok -1");
     EXPECT_EQ(controlRequest("get dac-writes.2"), "ok 1");
     EXPECT_EQ(controlRequest("get xadc-reads.17"), "ok 1");
+    // nothing fired yet
+    EXPECT_EQ(controlRequest("get pen-drops"), "ok cyan=0 magenta=0 yellow=0");
+    EXPECT_EQ(controlRequest("get pen-passes"), "ok 0");
     EXPECT_EQ(controlRequest("get last-call.test_fpga"),
               "ok calls=2 args=0,0,0 powered=0 power-request=0 spit-amount=0");
     EXPECT_EQ(controlRequest("get calls.printf"),

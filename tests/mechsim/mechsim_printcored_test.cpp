@@ -35,6 +35,10 @@ protected:
             m_Server->stop(SIGKILL);
             m_Server.reset();
         }
+        if (m_Sim) {
+            m_Sim->stop(SIGKILL);
+            m_Sim.reset();
+        }
         m_Segment.release();
     }
 
@@ -63,40 +67,57 @@ protected:
 
     std::string file(const char *name) const { return m_Root.file(name).toStdString(); }
 
+    // mechsim serving, the test's own view of the block, then printcored
+    // started until it sent the QA record
+    void startBoth()
+    {
+        ASSERT_TRUE(m_Segment.prepare());
+        m_Sim.reset(new ProgramRunner(
+            MECHSIM_PATH, {{"TAVOLIN_ROOT", m_Root.dir().toStdString()}, {"HOSTK_ECHO_PRINTK", "1"}},
+            file("/mechsim.out"), file("/mechsim.err")));
+        ASSERT_TRUE(m_Sim->waitFor(false, "mechsim: serving ")) << m_Sim->err();
+        ASSERT_TRUE(m_Sim->waitFor(true, "Start Thread loop...")) << m_Sim->err();
+        ASSERT_TRUE(m_Probe.open());
+        m_Block = static_cast<printer_info *>(m_Probe.map(0, PI_BLOCK_SIZE));
+        ASSERT_NE(m_Block, nullptr);
+        EXPECT_STREQ(m_Block->signature, PI_SIGNATURE_DRIVER);
+        m_Server.reset(new ProgramRunner(PRINTCORED_PATH,
+                                         {{"TAVOLIN_ROOT", m_Root.dir().toStdString()},
+                                          {"TMPDIR", m_Tmp.path().toStdString()},
+                                          {"QT_FORCE_STDERR_LOGGING", "1"}},
+                                         file("/printcored.out"), file("/printcored.err")));
+        ASSERT_TRUE(pollUntil(
+            [&] { return std::strcmp(m_Block->signature, PI_SIGNATURE_SERVER) == 0; }, 30000,
+            kPollStepMs))
+            << m_Server->err() << m_Sim->err();
+        ASSERT_TRUE(m_Sim->waitFor(true, "mechsim: record 0x97 (192 bytes)")) << m_Sim->err();
+    }
+
+    void stopBoth()
+    {
+        EXPECT_GE(m_Server->stop(SIGTERM), 0);
+        m_Server.reset();
+        EXPECT_EQ(m_Sim->stop(SIGTERM), 0) << m_Sim->err();
+        m_Sim.reset();
+    }
+
     CTempRoot m_Root;
     QTemporaryDir m_Tmp;
     CPrintcoredSegment m_Segment{m_Tmp.path()};
     std::unique_ptr<ProgramRunner> m_Server;
+    std::unique_ptr<ProgramRunner> m_Sim;
+    CEncPwmDevice m_Probe{QStringLiteral("/dev/enc-pwm")};
+    printer_info *m_Block = nullptr;
 };
 
 TEST_F(MechsimPrintcored, ThePrintServerMapsTheDriversBlockAndSendsItsStartUpRecords)
 {
     m_Root.write(QStringLiteral(QA_FILE_PATH), qaFile());
-    ASSERT_TRUE(m_Segment.prepare());
-    ProgramRunner sim(MECHSIM_PATH,
-                      {{"TAVOLIN_ROOT", m_Root.dir().toStdString()}, {"HOSTK_ECHO_PRINTK", "1"}},
-                      file("/mechsim.out"), file("/mechsim.err"));
-    ASSERT_TRUE(sim.waitFor(false, "mechsim: serving ")) << sim.err();
-    ASSERT_TRUE(sim.waitFor(true, "Start Thread loop...")) << sim.err();
+    startBoth();
+    if (HasFatalFailure())
+        return;
 
-    // the test's own view of the driver's block, through the same socket
-    CEncPwmDevice probe(QStringLiteral("/dev/enc-pwm"));
-    ASSERT_TRUE(probe.open());
-    auto *block = static_cast<printer_info *>(probe.map(0, PI_BLOCK_SIZE));
-    ASSERT_NE(block, nullptr);
-    EXPECT_STREQ(block->signature, PI_SIGNATURE_DRIVER);
-
-    m_Server.reset(new ProgramRunner(PRINTCORED_PATH,
-                                     {{"TAVOLIN_ROOT", m_Root.dir().toStdString()},
-                                      {"TMPDIR", m_Tmp.path().toStdString()},
-                                      {"QT_FORCE_STDERR_LOGGING", "1"}},
-                                     file("/printcored.out"), file("/printcored.err")));
-    ASSERT_TRUE(pollUntil(
-        [&] { return std::strcmp(block->signature, PI_SIGNATURE_SERVER) == 0; }, 30000, kPollStepMs))
-        << m_Server->err() << sim.err();
-    ASSERT_TRUE(sim.waitFor(true, "mechsim: record 0x97 (192 bytes)")) << sim.err();
-
-    const std::string simLog = sim.err();
+    const std::string simLog = m_Sim->err();
     const size_t factory = simLog.find("mechsim: record 0x98 (37 bytes)");
     ASSERT_NE(factory, std::string::npos) << simLog;
     EXPECT_LT(factory, simLog.find("mechsim: record 0x97 (192 bytes)"));
@@ -104,19 +125,35 @@ TEST_F(MechsimPrintcored, ThePrintServerMapsTheDriversBlockAndSendsItsStartUpRec
 
     // the QA file is in the driver's block, and record 151 put its motion
     // values into the driver's carriage servo block
-    EXPECT_EQ(block->qa.qa_checksum, QA_CHECKSUM_VALID);
-    EXPECT_EQ(block->qa.sKp, 123);
+    EXPECT_EQ(m_Block->qa.qa_checksum, QA_CHECKSUM_VALID);
+    EXPECT_EQ(m_Block->qa.sKp, 123);
     PWM_data servo{};
-    ASSERT_EQ(probe.ioctl(GET_PRT_PARAM, &servo), 0);
+    ASSERT_EQ(m_Probe.ioctl(GET_PRT_PARAM, &servo), 0);
     EXPECT_EQ(servo.accel_speed, 700);
     EXPECT_EQ(servo.moving_speed, 800);
     EXPECT_EQ(servo.sKp, 123);
     EXPECT_EQ(servo.sKd, 67);
     EXPECT_EQ(servo.end_position, 3500);
+    stopBoth();
+}
 
-    EXPECT_GE(m_Server->stop(SIGTERM), 0);
-    m_Server.reset();
-    EXPECT_EQ(sim.stop(SIGTERM), 0) << sim.err();
+// Without a QA file the server saves the driver's QA block as the file and
+// sends it back with record 151: the block must carry the servo defaults, or
+// the servo would be loaded with zero gains, speed and end position.
+TEST_F(MechsimPrintcored, WithoutAQaFileTheServoKeepsItsDefaults)
+{
+    startBoth();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(m_Block->qa.qa_checksum, QA_CHECKSUM_VALID);
+    EXPECT_EQ(m_Block->qa.sKp, 120);
+    PWM_data servo{};
+    ASSERT_EQ(m_Probe.ioctl(GET_PRT_PARAM, &servo), 0);
+    EXPECT_EQ(servo.sKp, 120);
+    EXPECT_EQ(servo.sKi, 90);
+    EXPECT_EQ(servo.moving_speed, 600);
+    EXPECT_EQ(servo.end_position, 3580);
+    stopBoth();
 }
 
 }  // namespace

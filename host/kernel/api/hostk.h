@@ -196,6 +196,8 @@ int hostk_platform_device_register(struct hostk_pdev *dev);
 void hostk_platform_device_unregister(struct hostk_pdev *dev);
 /* True while a driver is bound (its probe succeeded and it was not removed). */
 bool hostk_platform_device_is_bound(const struct hostk_pdev *dev);
+/* What the bound driver's probe set as its driver data, NULL when unbound. */
+void *hostk_platform_device_drvdata(const struct hostk_pdev *dev);
 
 /* ---- user-space access ------------------------------------------------- */
 /*

@@ -388,6 +388,16 @@ bool hostk_platform_device_is_bound(const struct hostk_pdev *d)
 	return bound;
 }
 
+void *hostk_platform_device_drvdata(const struct hostk_pdev *d)
+{
+	void *data;
+
+	pthread_mutex_lock(&bus_lock);
+	data = d->bound ? d->pdev.dev.driver_data : NULL;
+	pthread_mutex_unlock(&bus_lock);
+	return data;
+}
+
 int platform_driver_register(struct platform_driver *drv)
 {
 	struct drv_rec *r;

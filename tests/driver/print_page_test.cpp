@@ -1,0 +1,170 @@
+// A job printed through the device's records on the simulated board: the
+// cut piece's picture shows the page where the piece's pass lines say the
+// passes put it, and the pen fired the drops the print server counted.
+#include "print_support.h"
+
+#include "drop_tables.h"
+#include "nozzle_table.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+void PrintTest::writePage(int n, int swaths, const std::vector<PagePixel> &pixels)
+{
+    uint8_t *buf = bufferData(n);
+    std::memset(buf, 0, size_t(swaths) * 708480);
+    SetColourOffsets(block()->pen.param2);
+    make_nozzle_table();
+    buf_info &info = block()->buf_info[n];
+    info.drop_count[0] = info.drop_count[1] = info.drop_count[2] = 0;
+    for (const PagePixel &p : pixels) {
+        set_prt_data(buf, p.row, p.x, p.code1, p.code0, p.code2, 1, 0, 0, 0);
+        info.drop_count[0] += DropUnits(p.code1);
+        info.drop_count[1] += DropUnits(p.code0);
+        info.drop_count[2] += DropUnits(p.code2);
+    }
+    status().print_selected |= uint8_t(1u << n);
+    status().swath_ready[n] = uint32_t(swaths);
+    status().image_cnt |= uint8_t(1u << n);
+}
+
+namespace {
+
+struct Pass {
+    bool reverse;
+    int row;
+    int column;
+};
+
+// The pass lines of a piece's log, in order.
+std::vector<Pass> passLines(const std::string &log)
+{
+    std::vector<Pass> passes;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        char dir[16];
+        int row, column;
+        if (std::sscanf(line.c_str(), "pass %*u %15s paper row %d first column %d", dir, &row,
+                        &column) == 3)
+            passes.push_back({std::string(dir) == "reverse", row, column});
+    }
+    return passes;
+}
+
+// One-pixel lines of each plane across the swaths and a solid patch of all
+// three; codes of one and both nozzles.
+std::vector<PagePixel> testPage()
+{
+    std::vector<PagePixel> px;
+    for (int x = 0; x < 800; x++)
+        px.push_back({5, x, 1, 0, 0});                  // cyan line, swath 0
+    for (int x = 0; x < 100; x++)
+        px.push_back({341, x, 2, 0, 0});                // cyan, swath 0's last row
+    for (int r = 0; r < 3 * PrintTest::kSwathRows; r++)
+        px.push_back({r, 100, 0, 2, 0});                // magenta column through all
+    for (int x = 10; x < 610; x++)
+        px.push_back({500, x, 0, 0, 3});                // yellow line, reverse swath 1
+    for (int r = 800; r < 850; r++)
+        for (int x = 300; x < 400; x++)
+            px.push_back({r, x, 3, 3, 3});              // black patch, swath 2
+    return px;
+}
+
+TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("TAVOLIN_ROOT", root.path().toLocal8Bit());
+    const int n = 2;
+    const auto page = testPage();
+    writePage(n, 3, page);
+    const buf_info counted = block()->buf_info[n];
+    const int x0 = 300;                                 // the stock's left edge in counts
+    const unsigned piecesBefore = paper_pieces();
+    // Each feed is waited for in steps of 2 x 50 + 1 ms, long enough for the
+    // whole swath feed: with shorter steps the next pass may start while the
+    // last 300 feed units still run, and its first drops land on moving paper.
+    qa().qa[53] = 50;
+
+    send(record(PWMCMD_STARTDOC));
+    sendPage(options(n, 3));
+    send(record(PWMCMD_ENDDOC));
+    ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }));
+    qunsetenv("TAVOLIN_ROOT");
+
+    // the job ended cut, parked and powered down
+    EXPECT_EQ(status().print_selected, 0);
+    EXPECT_EQ(paper_pieces(), piecesBefore + 1);
+    EXPECT_EQ(board_input("cr-home-sn"), 1);
+    EXPECT_TRUE(station_capped());
+    EXPECT_FALSE(pen_powered());
+    EXPECT_EQ(status().printed_pages, 1u);
+    EXPECT_EQ(logged("[PWM]SinglePrint End"), 1u);
+
+    // every drop the print server counted was fired: cyan, magenta, yellow
+    EXPECT_EQ(pen_drop_units(1), counted.drop_count[0]);
+    EXPECT_EQ(pen_drop_units(0), counted.drop_count[1]);
+    EXPECT_EQ(pen_drop_units(2), counted.drop_count[2]);
+    EXPECT_EQ(pen_passes_fired(), 3u);
+
+    const QString stem = QString::fromLocal8Bit(paper_last_piece_path());
+    ASSERT_FALSE(stem.isEmpty());
+    // read without a QObject: without an application object Qt keeps the
+    // main thread's data of the first one past the program's end
+    std::ifstream logFile((stem + ".log").toStdString());
+    ASSERT_TRUE(logFile.is_open());
+    std::stringstream logText;
+    logText << logFile.rdbuf();
+    const std::string log = logText.str();
+    const std::string units = "drop units cyan " + std::to_string(counted.drop_count[0]) +
+                              " magenta " + std::to_string(counted.drop_count[1]) + " yellow " +
+                              std::to_string(counted.drop_count[2]);
+    EXPECT_NE(log.find(units), std::string::npos) << log;
+    const auto passes = passLines(log);
+    ASSERT_EQ(passes.size(), 3u) << log;
+    // bidirectional: forward, reverse, forward, each a swath further on
+    EXPECT_FALSE(passes[0].reverse);
+    EXPECT_TRUE(passes[1].reverse);
+    EXPECT_FALSE(passes[2].reverse);
+    EXPECT_EQ(passes[0].column, qa().fire1_pos - x0);
+    EXPECT_EQ(passes[1].column, qa().fire2_pos - 2616 - x0);
+    EXPECT_EQ(passes[2].column, qa().fire1_pos - x0);
+    EXPECT_EQ(passes[0].row, 0);
+    for (int k = 1; k < 3; k++)
+        EXPECT_NEAR(passes[k].row - passes[k - 1].row, kSwathRows, 1);
+
+    // the picture is the raster the pass lines predict, and nothing else
+    const QImage image = QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    QImage expected(image.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    for (const PagePixel &p : page) {
+        const Pass &pass = passes[size_t(p.row / kSwathRows)];
+        const int row = pass.row + p.row % kSwathRows, col = pass.column + p.x;
+        ASSERT_TRUE(expected.rect().contains(col, row)) << p.row << "," << p.x;
+        QRgb c = expected.pixel(col, row);
+        if (p.code1 & 3)
+            c = qRgb(0, qGreen(c), qBlue(c));
+        if (p.code0 & 3)
+            c = qRgb(qRed(c), 0, qBlue(c));
+        if (p.code2 & 3)
+            c = qRgb(qRed(c), qGreen(c), 0);
+        expected.setPixel(col, row, c);
+    }
+    int differing = 0;
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++)
+            if (image.pixel(x, y) != expected.pixel(x, y) && differing++ < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": "
+                              << QColor(image.pixel(x, y)).name().toStdString() << " not "
+                              << QColor(expected.pixel(x, y)).name().toStdString();
+    EXPECT_EQ(differing, 0) << log;
+}
+
+} // namespace
