@@ -14,7 +14,6 @@
 #include <QTime>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -102,15 +101,28 @@ void PrintThread::BeginPage()
     m_Wake.notify_all();
 }
 
+void PrintThread::SetDiffusionLine(int row)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_diffusion_line.store(row, std::memory_order_release);
+    }
+    m_Wake.notify_all();
+}
+
 void PrintThread::EndDiffusion()
 {
-    m_diffusion_end.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_diffusion_end.store(true, std::memory_order_release);
+    }
+    m_Wake.notify_all();
 }
 
 void PrintThread::WaitPermit(int row, int swathHeight)
 {
-    while (!m_quit && row / swathHeight >= m_permit.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    m_Wake.wait(lock, [&] { return m_quit || row / swathHeight < m_permit.load(std::memory_order_acquire); });
 }
 
 void PrintThread::WaitPageDone()
@@ -124,9 +136,7 @@ void PrintThread::run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_WakeMutex);
-            m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] {
-                return m_quit || m_start.load(std::memory_order_acquire) != 0;
-            });
+            m_Wake.wait(lock, [this] { return m_quit || m_start.load(std::memory_order_acquire) != 0; });
         }
         if (m_quit)
             break;
@@ -143,29 +153,34 @@ void PrintThread::run()
 
 void PrintThread::RaisePermit(int lastIndex)
 {
-    const int permit = m_permit.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (permit >= lastIndex) {
-        m_permit_flag.store(0, std::memory_order_release);
-        m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        const int permit = m_permit.fetch_add(1, std::memory_order_acq_rel) + 1;
+        if (permit >= lastIndex) {
+            m_permit_flag.store(0, std::memory_order_release);
+            m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+        }
     }
+    m_Wake.notify_all();
 }
 
 // Waits until the diffusion has finished row lastRow (or the whole page);
-// false when the thread is to quit.
+// false when the thread is to quit. A paced diffusion that this thread is
+// waiting for is let go at once: raising the permit one step per check
+// without sleeping ends with the permit free anyway.
 bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
 {
-    for (;;) {
-        if (m_quit)
-            return false;
-        if (m_diffusion_end.load(std::memory_order_acquire))
-            return true;
-        if (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow)
-            return true;
-        if (m_permit_flag.load(std::memory_order_acquire))
+    auto ready = [&] {
+        return m_quit || m_diffusion_end.load(std::memory_order_acquire)
+            || (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow);
+    };
+    if (!ready()) {
+        while (m_permit_flag.load(std::memory_order_acquire))
             RaisePermit(lastIndex);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock<std::mutex> lock(m_WakeMutex);
+        m_Wake.wait(lock, ready);
     }
+    return !m_quit;
 }
 
 void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
@@ -262,8 +277,12 @@ void PrintThread::ProcessPage()
     SetColourOffsets(m_pen_kind);
     make_nozzle_table();
     if (m_permit.load(std::memory_order_acquire) >= L) {
-        m_permit_flag.store(0, std::memory_order_release);
-        m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(m_WakeMutex);
+            m_permit_flag.store(0, std::memory_order_release);
+            m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+        }
+        m_Wake.notify_all();
     }
     SplitSeed(m_seedSource ? m_seedSource() : timeSeed());
 

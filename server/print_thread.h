@@ -68,10 +68,9 @@ public:
 
     // The converter's side of the hand-over.
     void BeginPage();
-    void SetDiffusionLine(int row) { m_diffusion_line.store(row, std::memory_order_release); }
+    void SetDiffusionLine(int row);
     void EndDiffusion();
-    // Float diffusion pacing: waits in 10 ms steps while row / S is not below
-    // the permit.
+    // Float diffusion pacing: waits while row / S is not below the permit.
     void WaitPermit(int row, int swathHeight);
     bool IsPageRunning() const { return m_start.load(std::memory_order_acquire) != 0; }
     void WaitPageDone();
