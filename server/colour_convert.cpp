@@ -2,6 +2,7 @@
 
 #include "icc_profile_path.h"
 #include "page_pipeline_qa.h"
+#include "parallel_rows.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -11,11 +12,12 @@
 #include <lcms2.h>
 
 #include <cstring>
-#include <vector>
+
 
 namespace {
 
 const char kFn[] = "ConvertWidthCLUT";
+const int kTransformBandRows = 64;
 
 // Closes what it holds on every way out.
 struct LcmsHandles {
@@ -63,7 +65,14 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
 
 bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMode)
 {
-    if (image->format() != QImage::Format_RGB888 || image->isNull())
+    const QImage source = image->copy();
+    return TransformImage(source, image, profiles, olderMode);
+}
+
+bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &profiles, bool olderMode)
+{
+    if (source.format() != QImage::Format_RGB888 || source.isNull() || image->format() != QImage::Format_RGB888
+        || image->size() != source.size())
         return false;
     const bool inExists = Exists(profiles.input);
     const bool outExists = Exists(profiles.output);
@@ -73,12 +82,17 @@ bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMod
         return false;
     }
 
+    // Bands of rows are transformed on several threads with one transform:
+    // without its one-pixel cache, which the threads would share unsafely.
+    // The cache only ever repeats the result of the same input, so the
+    // bytes are the same as one call over the page.
     LcmsHandles h;
     h.out = Open(profiles.output);
     if (olderMode) {
         h.in = cmsCreate_sRGBProfile();
         if (h.in != nullptr && h.out != nullptr)
-            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                             cmsFLAGS_NOCACHE);
         qDebug("[RIR][INFO]%s: Old Color Profile applied...", kFn);
         qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, h.in != nullptr, h.out != nullptr,
                h.transform != nullptr);
@@ -86,7 +100,7 @@ bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMod
         h.in = Open(profiles.input);
         if (h.in != nullptr && h.out != nullptr)
             h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_SATURATION,
-                                             cmsFLAGS_BLACKPOINTCOMPENSATION);
+                                             cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
         qDebug("[RIR][INFO]%s: New Color Profile applied...", kFn);
     }
     // A profile that Little CMS cannot read, or a pair it cannot join, is
@@ -98,20 +112,35 @@ bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMod
         return false;
     }
 
-    const int width = image->width();
-    const int height = image->height();
-    const int bpl = image->bytesPerLine();
-    std::vector<quint8> converted(static_cast<size_t>(height) * bpl);
-    cmsDoTransformLineStride(h.transform, image->constBits(), converted.data(),
-                             static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(height),
-                             static_cast<cmsUInt32Number>(bpl), static_cast<cmsUInt32Number>(bpl), 0, 0);
+    const int width = source.width();
+    const int inBpl = source.bytesPerLine();
+    const int outBpl = image->bytesPerLine();
+    const quint8 *in = source.constBits();
     // bits() detaches a shared image first, so the page's own pixels are
     // never written through a copy.
-    std::memcpy(image->bits(), converted.data(), converted.size());
+    quint8 *out = image->bits();
+    const cmsHTRANSFORM transform = h.transform;
+    ParallelRows(source.height(), kTransformBandRows, UsableCores(), [&](int first, int end) {
+        cmsDoTransformLineStride(transform, in + size_t(first) * inBpl, out + size_t(first) * outBpl,
+                                 static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(end - first),
+                                 static_cast<cmsUInt32Number>(inBpl), static_cast<cmsUInt32Number>(outBpl), 0, 0);
+        // The rows' padding bytes are zero, as in a buffer made for the result.
+        const size_t used = size_t(width) * 3;
+        if (size_t(outBpl) > used)
+            for (int y = first; y < end; ++y)
+                std::memset(out + size_t(y) * outBpl + used, 0, size_t(outBpl) - used);
+    });
     return true;
 }
 
 bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa)
+{
+    const QImage source = image->copy();
+    return ConvertWidthCLUT(source, image, opt, qa);
+}
+
+bool ConvertWidthCLUT(const QImage &source, QImage *image, const _ImagePrintHeader_ &opt,
+                      const struct qa_block &qa)
 {
     const int mode = qa.lcms_mode;
     if (mode == 0 || mode > LCMS_MODE_PROFILE_MAX) {
@@ -129,5 +158,5 @@ bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct
     if (g_AppConfig.m_iIccMode == ICC_MODE_OFF)
         return false;
     const IccProfilePair profiles = SelectIccProfiles(opt, qa);
-    return TransformImage(image, profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0);
+    return TransformImage(source, image, profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0);
 }
