@@ -1,8 +1,12 @@
 #include "halftone.h"
 
+#include "parallel_rows.h"
+
 #include <QDebug>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -128,63 +132,230 @@ void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out
     }
 }
 
-void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
-                       const RowGate &gate, const JitterSource &rand)
-{
-    const Quantizers q = Select(mode, true);
-    const int w = img.width;
-    const size_t rowFloats = size_t(w) * 3;
-    std::vector<float> errors(2 * rowFloats, 0.0f);
-    const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
+namespace {
 
+// Chunks of rows of the parallel steps; small enough for the print data
+// thread to follow closely, large enough that taking one costs nothing.
+const int kChunkRows = 16;
+
+// Quantizer step of every whole value 0..255 of a fixed table: v >= t for a
+// whole threshold t >= 1 holds exactly when trunc(v) >= t, and the last
+// step (threshold 0) takes every value below the others, negatives too.
+struct StepLookup {
+    quint8 step[256];
+    QuantStep steps[16];
+
+    void build(const Quantizer &q)
+    {
+        for (int i = 0; i < q.count; ++i)
+            steps[i] = q.steps[i];
+        for (int v = 0; v < 256; ++v) {
+            int i = 0;
+            while (i < q.count - 1 && v < q.steps[i].threshold)
+                ++i;
+            step[v] = quint8(i);
+        }
+    }
+    int find(float v) const
+    {
+        const int t = int(v);
+        return step[t < 0 ? 0 : t > 255 ? 255 : t];
+    }
+};
+
+// The 300 dpi draft steps: 0 above the upper threshold, 1 above the lower
+// one, 2 below.
+const QuantStep kDraftSteps[3] = {{0, 255, 255, 0}, {0, 127, 127, 2}, {0, 0, 0, 10}};
+
+inline int DraftStep(float v, int low, int jitter)
+{
+    if (v >= float(DRAFT_HIGH_THRESHOLD + jitter))
+        return 0;
+    if (v >= float(low + jitter))
+        return 1;
+    return 2;
+}
+
+// What one channel is quantized with.
+struct ChannelQuant {
+    bool draft = false;         // 300 dpi draft: thresholds move with the jitter
+    StepLookup lookup;
+    const QuantStep *steps = kDraftSteps;
+};
+
+void SetUpChannels(const HalftoneMode &mode, bool floatPass, ChannelQuant out[3])
+{
+    const Quantizers q = Select(mode, floatPass);
+    for (int c = 0; c < 3; ++c) {
+        out[c].draft = q.fixed[c] == nullptr;
+        if (!out[c].draft) {
+            out[c].lookup.build(*q.fixed[c]);
+            out[c].steps = out[c].lookup.steps;
+        }
+    }
+}
+
+// The jitter of every pixel, drawn in the order the passes walk the pixels
+// (one draw per pixel for the three channels), so that the channels can be
+// quantized apart. Empty when no pixel draws.
+void DrawJitter(const HalftoneImage &img, const HalftoneMode &mode, const ChannelQuant ch[3],
+                const JitterSource &rand, std::vector<qint16> *out)
+{
+    out->clear();
+    if (!ch[0].draft || mode.edOffset == 0)
+        return;
+    const int w = img.width;
+    out->resize(size_t(img.rows) * w);
     for (int i = 0; i < img.rows; ++i) {
+        qint16 *row = out->data() + size_t(i) * w;
+        for (int n = 0; n < w; ++n)
+            row[(i % 2) == 0 ? n : w - 1 - n] = qint16(DraftJitter(mode.edOffset, rand));
+    }
+}
+
+// The rows a gate has not seen yet, in order, once the rows before them
+// are finished; the parallel steps finish chunks out of order.
+class OrderedRows
+{
+public:
+    OrderedRows(int rows, const RowGate &gate) : m_Done((rows + kChunkRows - 1) / kChunkRows, 0), m_Rows(rows), m_Gate(gate)
+    {
+        if (rows > 0)
+            gate(0);
+    }
+    void finished(int first)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Done[size_t(first / kChunkRows)] = 1;
+        while (m_Next < int(m_Done.size()) && m_Done[size_t(m_Next)]) {
+            const int end = std::min(m_Rows, (m_Next + 1) * kChunkRows);
+            for (int r = m_Next * kChunkRows + 1; r <= end && r < m_Rows; ++r)
+                m_Gate(r);
+            ++m_Next;
+        }
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<char> m_Done;
+    int m_Next = 0;
+    int m_Rows;
+    const RowGate &m_Gate;
+};
+
+inline int Walk(int row, int n, int w) { return (row % 2) == 0 ? n : w - 1 - n; }
+
+}  // namespace
+
+void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
+                       const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch)
+{
+    HalftoneScratch own;
+    if (scratch == nullptr)
+        scratch = &own;
+    const int w = img.width;
+    const int rows = img.rows;
+    ChannelQuant ch[3];
+    SetUpChannels(mode, true, ch);
+    DrawJitter(img, mode, ch, rand, &scratch->jitter);
+    const qint16 *jitter = scratch->jitter.empty() ? nullptr : scratch->jitter.data();
+
+    // 1. Balance and mapping read only the pixel's own bytes: every pixel
+    // on every core, the mapped values written over the pixel (the pass
+    // stores the quantized level there afterwards anyway).
+    ParallelRows(rows, kChunkRows, UsableCores(), [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            quint8 *px = img.rgb + size_t(i) * img.bytesPerLine;
+            for (int x = 0; x < w; ++x, px += 3) {
+                BalancePixel(px);
+                int v[3];
+                MapPixel(px, gamma, mode.dpiMode, v);
+                px[0] = quint8(v[0]);
+                px[1] = quint8(v[1]);
+                px[2] = quint8(v[2]);
+            }
+        }
+    });
+
+    // 2. The diffusion itself, row after row on this thread: each row needs
+    // the whole row before it, which ends where this one starts. The three
+    // channels are independent chains of one loop, so the processor works
+    // on them at once.
+    const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
+    float share[3][4];
+    for (int c = 0; c < 3; ++c) {
+        share[c][0] = weights[c]->below;
+        share[c][1] = weights[c]->back1;
+        share[c][2] = weights[c]->back2;
+        share[c][3] = weights[c]->back3;
+    }
+    const float next0 = weights[0]->next, next1 = weights[1]->next, next2 = weights[2]->next;
+    // Error rows with three spare pixels on each side: the shares that
+    // would fall outside the row land there and are never read.
+    const int pad = 3 * 3;
+    const size_t rowFloats = size_t(w) * 3 + 2 * pad;
+    std::vector<float> errors(2 * rowFloats, 0.0f);
+    for (int i = 0; i < rows; ++i) {
         gate(i);
-        float *cur = &errors[size_t(i & 1) * rowFloats];
-        float *next = &errors[size_t((i + 1) & 1) * rowFloats];
-        std::memset(next, 0, rowFloats * sizeof(float));
+        float *cur = &errors[size_t(i & 1) * rowFloats + pad];
+        float *below = &errors[size_t((i + 1) & 1) * rowFloats + pad];
+        std::fill(below - pad, below - pad + rowFloats, 0.0f);
         const bool forward = (i % 2) == 0;
         const int dir = forward ? 1 : -1;
-        const bool lastRow = i == img.rows - 1;
-        float carry[3] = {0.0f, 0.0f, 0.0f};
+        const int back = -3 * dir;
+        const bool lastRow = i == rows - 1;
         quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-        quint8 *codes = img.codes + size_t(i) * rowFloats;
-
-        for (int n = 0; n < w; ++n) {
-            const int x = forward ? n : w - 1 - n;
+        quint8 *codes = img.codes + size_t(i) * w * 3;
+        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+        float carry0 = 0.0f, carry1 = 0.0f, carry2 = 0.0f;
+        int x = forward ? 0 : w - 1;
+        for (int n = 0; n < w; ++n, x += dir) {
             quint8 *px = row + 3 * x;
-            BalancePixel(px);
-            int mapped[3];
-            MapPixel(px, gamma, mode.dpiMode, mapped);
-            const int jitter = q.fixed[0] ? 0 : DraftJitter(mode.edOffset, rand);
-            float e[3];
-            for (int c = 0; c < 3; ++c) {
-                const float v = float(mapped[c]) + carry[c] + cur[3 * x + c];
-                const QuantResult r = q.fixed[c] ? Quantize(*q.fixed[c], v)
-                                                 : QuantizeDraft300(v, DRAFT_LOW_THRESHOLD_FLOAT, jitter);
-                px[c] = r.level;
-                codes[3 * x + CodeByte(c)] = r.code;
-                e[c] = v - float(r.errorLevel);
+            const float *err = cur + 3 * x;
+            const float v0 = float(px[0]) + carry0 + err[0];
+            const float v1 = float(px[1]) + carry1 + err[1];
+            const float v2 = float(px[2]) + carry2 + err[2];
+            int s0, s1, s2;
+            if (ch[0].draft) {
+                const int j = jit ? jit[x] : 0;
+                s0 = DraftStep(v0, DRAFT_LOW_THRESHOLD_FLOAT, j);
+                s1 = DraftStep(v1, DRAFT_LOW_THRESHOLD_FLOAT, j);
+                s2 = DraftStep(v2, DRAFT_LOW_THRESHOLD_FLOAT, j);
+            } else {
+                s0 = ch[0].lookup.find(v0);
+                s1 = ch[1].lookup.find(v1);
+                s2 = ch[2].lookup.find(v2);
             }
+            const QuantStep &q0 = ch[0].steps[s0];
+            const QuantStep &q1 = ch[1].steps[s1];
+            const QuantStep &q2 = ch[2].steps[s2];
+            px[0] = q0.level;
+            px[1] = q1.level;
+            px[2] = q2.level;
+            quint8 *code = codes + 3 * x;
+            code[CodeByte(0)] = q0.code;
+            code[CodeByte(1)] = q1.code;
+            code[CodeByte(2)] = q2.code;
+            const float e0 = v0 - float(q0.errorLevel);
+            const float e1 = v1 - float(q1.errorLevel);
+            const float e2 = v2 - float(q2.errorLevel);
             // The carry is this pixel's error share: none when it quantized
             // exactly, so an older error is never passed on twice.
-            for (int c = 0; c < 3; ++c)
-                carry[c] = 0.0f;
-            if (e[0] == 0.0f && e[1] == 0.0f && e[2] == 0.0f)
+            carry0 = carry1 = carry2 = 0.0f;
+            if (e0 == 0.0f && e1 == 0.0f && e2 == 0.0f)
                 continue;
             if (!lastRow) {
-                for (int c = 0; c < 3; ++c) {
-                    const Weights &wt = *weights[c];
-                    const float share[4] = {wt.below, wt.back1, wt.back2, wt.back3};
-                    for (int b = 0; b < 4; ++b) {
-                        const int col = x - dir * b;
-                        if (col >= 0 && col < w)
-                            next[3 * col + c] += e[c] * share[b];
-                    }
+                float *b = below + 3 * x;
+                for (int k = 0; k < 4; ++k, b += back) {
+                    b[0] += e0 * share[0][k];
+                    b[1] += e1 * share[1][k];
+                    b[2] += e2 * share[2][k];
                 }
             }
             if (n < w - 1) {
-                for (int c = 0; c < 3; ++c)
-                    carry[c] = e[c] * weights[c]->next;
+                carry0 = e0 * next0;
+                carry1 = e1 * next1;
+                carry2 = e2 * next2;
             }
         }
     }
@@ -192,28 +363,39 @@ void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const
 }
 
 void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
-                      const RowGate &gate, const JitterSource &rand)
+                      const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch)
 {
-    const Quantizers q = Select(mode, false);
+    HalftoneScratch own;
+    if (scratch == nullptr)
+        scratch = &own;
     const int w = img.width;
-    for (int i = 0; i < img.rows; ++i) {
-        gate(i);
-        const bool forward = (i % 2) == 0;
-        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-        quint8 *codes = img.codes + size_t(i) * w * 3;
-        for (int n = 0; n < w; ++n) {
-            const int x = forward ? n : w - 1 - n;
-            quint8 *px = row + 3 * x;
-            int mapped[3];
-            MapPixel(px, gamma, mode.dpiMode, mapped);
-            const int jitter = q.fixed[0] ? 0 : DraftJitter(mode.edOffset, rand);
-            for (int c = 0; c < 3; ++c) {
-                const QuantResult r = q.fixed[c] ? Quantize(*q.fixed[c], float(mapped[c]))
-                                                 : QuantizeDraft300(float(mapped[c]), DRAFT_LOW_THRESHOLD_INT, jitter);
-                px[c] = r.level;
-                codes[3 * x + CodeByte(c)] = r.code;
+    ChannelQuant ch[3];
+    SetUpChannels(mode, false, ch);
+    DrawJitter(img, mode, ch, rand, &scratch->jitter);
+    const qint16 *jitter = scratch->jitter.empty() ? nullptr : scratch->jitter.data();
+
+    // Every pixel on its own: rows in chunks on every core, opened to the
+    // print data thread in order as the chunks before them finish.
+    OrderedRows order(img.rows, gate);
+    ParallelRows(img.rows, kChunkRows, UsableCores(), [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
+            quint8 *codes = img.codes + size_t(i) * w * 3;
+            const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+            for (int x = 0; x < w; ++x) {
+                quint8 *px = row + 3 * x;
+                int v[3];
+                MapPixel(px, gamma, mode.dpiMode, v);
+                for (int c = 0; c < 3; ++c) {
+                    const int step = ch[c].draft ? DraftStep(float(v[c]), DRAFT_LOW_THRESHOLD_INT, jit ? jit[x] : 0)
+                                                 : ch[c].lookup.find(float(v[c]));
+                    const QuantStep &st = ch[c].steps[step];
+                    px[c] = st.level;
+                    codes[3 * x + CodeByte(c)] = st.code;
+                }
             }
         }
-    }
+        order.finished(first);
+    });
     qDebug("errDiffusion4 finished\n");
 }

@@ -217,13 +217,13 @@ void CImagePrintThread::HalftonePage()
                 QThread::yieldCurrentThread();
             t->WaitPermit(row, S);
             t->SetDiffusionLine(row);
-        }, m_jitter);
+        }, m_jitter, &m_HalftoneScratch);
     } else {
         errDiffusion4Int(img, mode, m_gamma, [t](int row) {
             if (ConversionHeld())
                 QThread::yieldCurrentThread();
             t->SetDiffusionLine(row);
-        }, m_jitter);
+        }, m_jitter, &m_HalftoneScratch);
     }
     t->EndDiffusion();
     if (log)
