@@ -219,27 +219,8 @@ void PrintThread::WriteRows(int from, int to, int claimedRows, quint32 sums[3])
     const int Wp = std::min(m_width, maxWidth);
     const int dropLine = m_width * 3;
     to = std::min(to, claimedRows);
-    for (int row = from; row < to; ++row) {
-        const quint8 *codes = m_drop_buf + qint64(row) * dropLine;
-        for (int x = 0; x < Wp; ++x) {
-            const quint8 b0 = codes[3 * x];
-            const quint8 b1 = codes[3 * x + 1];
-            const quint8 b2 = codes[3 * x + 2];
-            if ((b0 | b1 | b2) == 0)
-                continue;
-            quint8 p1, p0, p2;
-            switch (m_channel_order) {
-            case 0: p1 = b0; p0 = b1; p2 = b2; break;
-            case 3: p1 = b0; p0 = b2; p2 = b1; break;
-            default: p1 = b1; p0 = b0; p2 = b2; break;
-            }
-            set_prt_data(m_prt_buf, row, x, p1, p0, p2, m_dpi, m_nozzle_mode & 3, m_high_quality,
-                         m_direction);
-            sums[0] += DropUnits(p1);
-            sums[1] += DropUnits(p0);
-            sums[2] += DropUnits(p2);
-        }
-    }
+    for (int row = from; row < to; ++row)
+        m_Writer.WriteRow(m_prt_buf, row, m_drop_buf + qint64(row) * dropLine, Wp, m_channel_order, sums);
 }
 
 void PrintThread::ProcessPage()
@@ -276,6 +257,7 @@ void PrintThread::ProcessPage()
 
     SetColourOffsets(m_pen_kind);
     make_nozzle_table();
+    m_Writer.Setup(m_dpi, m_nozzle_mode & 3, m_high_quality, m_direction);
     if (m_permit.load(std::memory_order_acquire) >= L) {
         {
             std::lock_guard<std::mutex> lock(m_WakeMutex);

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "nozzle_table.h"
 #include "printer_info.h"
 
 class CPageSettings;
@@ -129,6 +130,7 @@ private:
     std::mutex m_WakeMutex;
     std::condition_variable m_Wake;
     SwathPlan m_plan;
+    SwathWriter m_Writer;   // set_prt_data for the page's mode
     QElapsedTimer m_PageTimer;
 };
 
