@@ -2,6 +2,7 @@
 
 #include "nozzle_map.h"
 
+#include <algorithm>
 #include <mutex>
 
 NozzleEntry nozzle[NOZZLE_PLANES * NOZZLE_PLANE_ROWS];
@@ -249,6 +250,7 @@ void SwathWriter::Setup(int dpi, int nozzleMode, int high, int direction)
     m_recordBytes = RecordBytes(dpi, nozzleMode, high);
     m_swathBytes = qint64(m_columns) * m_recordBytes;
     m_shift = ColumnRecord(0, true, dpi, nozzleMode, high);
+    m_reach = 0;
     const bool wide = dpi || high;
     const bool pairing600 = wide;
     // SetFieldBits takes its record size from the nozzle mode it is given:
@@ -275,6 +277,7 @@ void SwathWriter::Setup(int dpi, int nozzleMode, int high, int direction)
                 b.mask1 = quint8(n.mask1);
                 b.offset2 = n.offset2 + f2 * R;
                 b.mask2 = quint8(n.mask2);
+                m_reach = std::max(m_reach, qint64(std::max(b.offset1, b.offset2)));
             }
     }
 }
@@ -319,6 +322,28 @@ inline void SwathWriter::WritePixel(quint8 *base, qint64 room, int r, const quin
     WriteFields(next, nextRoom, 2 * r + 1, 6, codes, reverse);
 }
 
+// The common case, a pixel whose every bit lies inside its swath: all the
+// pixel's fields are written without a test, a field of value 0 ORing 0.
+template <int Fields, bool High>
+inline void WriteInside(quint8 *base, const SwathWriter::Bits *const rowBits[2][NOZZLE_PLANES],
+                        const quint8 codes[3], int next)
+{
+    static const quint8 kFirst[4] = {0, 0xFF, 0, 0xFF};
+    static const quint8 kSecond[4] = {0, 0, 0xFF, 0xFF};
+    for (int f = 0; f < Fields; ++f)
+        for (int i = 0; i < NOZZLE_PLANES; ++i) {
+            const SwathWriter::Bits &b = *rowBits[f][i];
+            const int field = (codes[i] >> (2 * f)) & 3;
+            base[b.offset1] |= quint8(b.mask1 & kFirst[field]);
+            base[b.offset2] |= quint8(b.mask2 & kSecond[field]);
+            if (High) {
+                const int far = (codes[i] >> (4 + 2 * f)) & 3;
+                base[next + b.offset1] |= quint8(b.mask1 & kFirst[far]);
+                base[next + b.offset2] |= quint8(b.mask2 & kSecond[far]);
+            }
+        }
+}
+
 void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder,
                            quint32 sums[3]) const
 {
@@ -337,6 +362,16 @@ void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width,
     case 3: pick[0] = 0; pick[1] = 2; pick[2] = 1; break;
     default: pick[0] = 1; pick[1] = 0; pick[2] = 2; break;
     }
+    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
+    const Bits *rowBits[2][NOZZLE_PLANES];
+    for (int i = 0; i < NOZZLE_PLANES; ++i) {
+        rowBits[0][i] = &m_bits[reverse][kPlanes[i]][m_dpi ? r : 2 * r];
+        rowBits[1][i] = &m_bits[reverse][kPlanes[i]][m_dpi ? r : 2 * r + 1];
+    }
+    // Records from X on hold every bit of a pixel when the bytes after the
+    // record's start are more than the farthest bit reaches.
+    const int next = m_high300 ? (reverse ? -R : R) : 0;
+    const qint64 reach = m_reach + (m_high300 && !reverse ? R : 0);
     quint32 s1 = 0, s0 = 0, s2 = 0;
     for (int x = 0; x < width; ++x) {
         const quint8 *b = codes + 3 * x;
@@ -351,7 +386,15 @@ void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width,
         if (X < 0 || X >= m_columns)
             continue;
         const qint64 at = qint64(X) * R;
-        WritePixel(swath + at, m_swathBytes - at, r, planeCodes, reverse, swath);
+        const bool inside = m_swathBytes - at > reach && (!m_high300 || !reverse || X >= 1);
+        if (!inside)
+            WritePixel(swath + at, m_swathBytes - at, r, planeCodes, reverse, swath);
+        else if (m_dpi)
+            WriteInside<1, false>(swath + at, rowBits, planeCodes, 0);
+        else if (m_high300)
+            WriteInside<2, true>(swath + at, rowBits, planeCodes, next);
+        else
+            WriteInside<2, false>(swath + at, rowBits, planeCodes, 0);
     }
     sums[0] += s1;
     sums[1] += s0;

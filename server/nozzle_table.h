@@ -89,19 +89,20 @@ public:
     // the drop units of planes 1, 0 and 2 to sums.
     void WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder, quint32 sums[3]) const;
 
-private:
     struct Bits {
         qint32 offset1;     // from the record's start; the mask is 0 without a nozzle
         qint32 offset2;
         quint8 mask1;
         quint8 mask2;
     };
+private:
     void WritePixel(quint8 *base, qint64 room, int r, const quint8 codes[3], bool reverse, quint8 *swath) const;
     void WriteFields(quint8 *base, qint64 room, int nozzleRow, int shift, const quint8 codes[3], bool reverse) const;
 
     int m_dpi = 0, m_high = 0, m_direction = 0, m_swathRows = 0, m_columns = 0, m_recordBytes = 0, m_shift = 0;
     bool m_high300 = false;
     qint64 m_swathBytes = 0;
+    qint64 m_reach = 0;     // the farthest bit from a record's start
     Bits m_bits[2][NOZZLE_PLANES][NOZZLE_PLANE_ROWS];   // [reverse][plane][nozzle row]
 };
 

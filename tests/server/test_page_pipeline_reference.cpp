@@ -52,6 +52,9 @@ const Case kCases[] = {
     {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900},
     {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120},
     {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570},
+    // Full width: the right end of forward swaths, the left of reverse ones.
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
