@@ -245,6 +245,101 @@ private:
 
 inline int Walk(int row, int n, int w) { return (row % 2) == 0 ? n : w - 1 - n; }
 
+// The quantizer of one channel as the diffusion's inner loop reads it: by
+// the whole part of the value, the error level as a float, the stored level
+// and the code.
+struct ValueStep {
+    float errorLevel;
+    quint8 level;
+    quint8 code;
+};
+
+struct ChannelLookup {
+    ValueStep byValue[256];
+    ValueStep draft[3];
+    float next;
+    float share[4];     // below, one, two and three pixels back
+};
+
+template <bool Draft>
+inline const ValueStep &StepOf(const ChannelLookup &l, float v, int jitter)
+{
+    if (Draft)
+        return l.draft[DraftStep(v, DRAFT_LOW_THRESHOLD_FLOAT, jitter)];
+    const int t = int(v);
+    return l.byValue[t < 0 ? 0 : t > 255 ? 255 : t];
+}
+
+// The rows of the float diffusion, the image holding the mapped values. The
+// three channels are independent chains of one loop, so the processor works
+// on them at once. The shares a pixel gives the next row are summed in
+// registers, each cell in the order the pixels give them, and a cell is
+// stored once no later pixel of the row adds to it; a pixel whose error is
+// zero adds zeros, which changes no sum, and the next row is never read
+// after the last. Cells outside the row land in spare cells on both sides.
+template <bool Draft>
+void DiffuseRows(const HalftoneImage &img, const ChannelQuant ch[3], const qint16 *jitter, const RowGate &gate)
+{
+    const int w = img.width;
+    const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
+    ChannelLookup lk[3];
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 256; ++v) {
+            const QuantStep &s = ch[c].steps[Draft ? 0 : ch[c].lookup.step[v]];
+            lk[c].byValue[v] = {float(s.errorLevel), s.level, s.code};
+        }
+        for (int k = 0; k < 3; ++k)
+            lk[c].draft[k] = {float(kDraftSteps[k].errorLevel), kDraftSteps[k].level, kDraftSteps[k].code};
+        lk[c].next = weights[c]->next;
+        lk[c].share[0] = weights[c]->below;
+        lk[c].share[1] = weights[c]->back1;
+        lk[c].share[2] = weights[c]->back2;
+        lk[c].share[3] = weights[c]->back3;
+    }
+    const int pad = 3 * 3;
+    const size_t rowFloats = size_t(w) * 3 + 2 * pad;
+    std::vector<float> errors(2 * rowFloats, 0.0f);
+    for (int i = 0; i < img.rows; ++i) {
+        gate(i);
+        const float *cur = &errors[size_t(i & 1) * rowFloats + pad];
+        float *below = &errors[size_t((i + 1) & 1) * rowFloats + pad];
+        const bool forward = (i % 2) == 0;
+        const int dir = forward ? 1 : -1;
+        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
+        quint8 *codes = img.codes + size_t(i) * w * 3;
+        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+        float carry[3] = {0.0f, 0.0f, 0.0f};
+        // Partial sums of the cells one, two and three pixels back.
+        float back1[3] = {0.0f, 0.0f, 0.0f}, back2[3] = {0.0f, 0.0f, 0.0f}, back3[3] = {0.0f, 0.0f, 0.0f};
+        int x = forward ? 0 : w - 1;
+        for (int n = 0; n < w; ++n, x += dir) {
+            quint8 *px = row + 3 * x;
+            const float *err = cur + 3 * x;
+            float *done = below + 3 * (x - 3 * dir);
+            const int j = Draft && jit ? jit[x] : 0;
+            for (int c = 0; c < 3; ++c) {
+                const ChannelLookup &l = lk[c];
+                const float v = float(px[c]) + carry[c] + err[c];
+                const ValueStep &s = StepOf<Draft>(l, v, j);
+                px[c] = s.level;
+                codes[3 * x + CodeByte(c)] = s.code;
+                const float e = v - s.errorLevel;
+                carry[c] = e * l.next;
+                done[c] = back3[c] + e * l.share[3];
+                back3[c] = back2[c] + e * l.share[2];
+                back2[c] = back1[c] + e * l.share[1];
+                back1[c] = 0.0f + e * l.share[0];
+            }
+        }
+        // The row's last three cells have all their shares.
+        for (int c = 0; c < 3; ++c) {
+            below[3 * (x - dir) + c] = back1[c];
+            below[3 * (x - 2 * dir) + c] = back2[c];
+            below[3 * (x - 3 * dir) + c] = back3[c];
+        }
+    }
+}
+
 }  // namespace
 
 void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
@@ -278,87 +373,11 @@ void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const
     });
 
     // 2. The diffusion itself, row after row on this thread: each row needs
-    // the whole row before it, which ends where this one starts. The three
-    // channels are independent chains of one loop, so the processor works
-    // on them at once.
-    const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
-    float share[3][4];
-    for (int c = 0; c < 3; ++c) {
-        share[c][0] = weights[c]->below;
-        share[c][1] = weights[c]->back1;
-        share[c][2] = weights[c]->back2;
-        share[c][3] = weights[c]->back3;
-    }
-    const float next0 = weights[0]->next, next1 = weights[1]->next, next2 = weights[2]->next;
-    // Error rows with three spare pixels on each side: the shares that
-    // would fall outside the row land there and are never read.
-    const int pad = 3 * 3;
-    const size_t rowFloats = size_t(w) * 3 + 2 * pad;
-    std::vector<float> errors(2 * rowFloats, 0.0f);
-    for (int i = 0; i < rows; ++i) {
-        gate(i);
-        float *cur = &errors[size_t(i & 1) * rowFloats + pad];
-        float *below = &errors[size_t((i + 1) & 1) * rowFloats + pad];
-        std::fill(below - pad, below - pad + rowFloats, 0.0f);
-        const bool forward = (i % 2) == 0;
-        const int dir = forward ? 1 : -1;
-        const int back = -3 * dir;
-        const bool lastRow = i == rows - 1;
-        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-        quint8 *codes = img.codes + size_t(i) * w * 3;
-        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-        float carry0 = 0.0f, carry1 = 0.0f, carry2 = 0.0f;
-        int x = forward ? 0 : w - 1;
-        for (int n = 0; n < w; ++n, x += dir) {
-            quint8 *px = row + 3 * x;
-            const float *err = cur + 3 * x;
-            const float v0 = float(px[0]) + carry0 + err[0];
-            const float v1 = float(px[1]) + carry1 + err[1];
-            const float v2 = float(px[2]) + carry2 + err[2];
-            int s0, s1, s2;
-            if (ch[0].draft) {
-                const int j = jit ? jit[x] : 0;
-                s0 = DraftStep(v0, DRAFT_LOW_THRESHOLD_FLOAT, j);
-                s1 = DraftStep(v1, DRAFT_LOW_THRESHOLD_FLOAT, j);
-                s2 = DraftStep(v2, DRAFT_LOW_THRESHOLD_FLOAT, j);
-            } else {
-                s0 = ch[0].lookup.find(v0);
-                s1 = ch[1].lookup.find(v1);
-                s2 = ch[2].lookup.find(v2);
-            }
-            const QuantStep &q0 = ch[0].steps[s0];
-            const QuantStep &q1 = ch[1].steps[s1];
-            const QuantStep &q2 = ch[2].steps[s2];
-            px[0] = q0.level;
-            px[1] = q1.level;
-            px[2] = q2.level;
-            quint8 *code = codes + 3 * x;
-            code[CodeByte(0)] = q0.code;
-            code[CodeByte(1)] = q1.code;
-            code[CodeByte(2)] = q2.code;
-            const float e0 = v0 - float(q0.errorLevel);
-            const float e1 = v1 - float(q1.errorLevel);
-            const float e2 = v2 - float(q2.errorLevel);
-            // The carry is this pixel's error share: none when it quantized
-            // exactly, so an older error is never passed on twice.
-            carry0 = carry1 = carry2 = 0.0f;
-            if (e0 == 0.0f && e1 == 0.0f && e2 == 0.0f)
-                continue;
-            if (!lastRow) {
-                float *b = below + 3 * x;
-                for (int k = 0; k < 4; ++k, b += back) {
-                    b[0] += e0 * share[0][k];
-                    b[1] += e1 * share[1][k];
-                    b[2] += e2 * share[2][k];
-                }
-            }
-            if (n < w - 1) {
-                carry0 = e0 * next0;
-                carry1 = e1 * next1;
-                carry2 = e2 * next2;
-            }
-        }
-    }
+    // the whole row before it, which ends where this one starts.
+    if (ch[0].draft)
+        DiffuseRows<true>(img, ch, jitter, gate);
+    else
+        DiffuseRows<false>(img, ch, jitter, gate);
     qDebug("errDiffusion7 finished\n");
 }
 
