@@ -26,8 +26,6 @@ const quint8 kSaveImageBit = 0x02;
 const int kEditionPlainSplit = 5;   // this edition always shares with split_data
 const int kHighNozzleModes = 3;     // nozzle modes above this take split_data_v3
 
-typedef float (*SplitFunction)(int, quint8 *, quint8 *, quint8 *, quint8 *, float, float);
-
 uint timeSeed()
 {
     return static_cast<uint>(QTime::currentTime().msec());
@@ -201,15 +199,7 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
         quint8 *imgL = m_conv_img + qint64(late) * m_bytes_per_line;
         quint8 *dropE = m_drop_buf + qint64(early) * dropLine;
         quint8 *dropL = m_drop_buf + qint64(late) * dropLine;
-        float carry[3] = {0.0f, 0.0f, 0.0f};
-        for (int i = 0; i < W; ++i) {
-            const int x = (k & 1) ? W - 1 - i : i;
-            for (int b = 0; b < 3; ++b) {
-                // Drop byte b holds the code of image byte 2 - b.
-                carry[b] = share(m_nozzle_mode, GetPixelPtr(imgE, x, 2 - b), GetPixelPtr(imgL, x, 2 - b),
-                                 GetPixelPtr(dropE, x, b), GetPixelPtr(dropL, x, b), ratio, carry[b]);
-            }
-        }
+        ShareRow(share, m_nozzle_mode, imgE, imgL, dropE, dropL, W, k & 1, ratio);
     }
 }
 
