@@ -75,26 +75,14 @@ int DraftJitter(int range, const JitterSource &rand)
 
 void BalancePixel(quint8 px[3])
 {
+    // The largest byte grows by k, the smallest shrinks by k and the middle
+    // one follows the stretch. Bytes that tie come out alike whichever of
+    // them is called the largest or the middle (the stretch of a middle
+    // byte equal to the largest is exactly k), so the bytes are compared
+    // with the extremes instead of being sorted.
     const int b0 = px[0], b1 = px[1], b2 = px[2];
-    int large, middle, small;   // indexes into px
-    if (b1 < b2) {
-        if (b0 > b2) {
-            large = 0; small = 1; middle = 2;
-        } else if (b0 < b1) {
-            large = 2; small = 0; middle = 1;
-        } else {
-            large = 2; small = 1; middle = 0;
-        }
-    } else {
-        if (b0 > b1) {
-            large = 0; small = 2; middle = 1;
-        } else if (b2 <= b0) {
-            large = 1; small = 2; middle = 0;
-        } else {
-            large = 1; small = 0; middle = 2;
-        }
-    }
-    const int L = px[large], M = px[middle], S = px[small];
+    const int L = std::max(b0, std::max(b1, b2));
+    const int S = std::min(b0, std::min(b1, b2));
     if (S >= L)
         return;
     const int d = L - S;
@@ -103,10 +91,15 @@ void BalancePixel(quint8 px[3])
         k = 255 - L;
     if (k > S)
         k = S;
-    const float m = float(S - k) + float(M - S) * float(d + 2 * k) / float(d);
-    px[large] = quint8(L + k);
-    px[small] = quint8(S - k);
-    px[middle] = quint8(int(m));
+    for (int c = 0; c < 3; ++c) {
+        const int M = px[c];
+        if (M == L)
+            px[c] = quint8(L + k);
+        else if (M == S)
+            px[c] = quint8(S - k);
+        else
+            px[c] = quint8(int(float(S - k) + float(M - S) * float(d + 2 * k) / float(d)));
+    }
 }
 
 void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])

@@ -53,7 +53,10 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
     const QImage source = page->m_image->format() == QImage::Format_RGB888
         ? *page->m_image
         : page->m_image->convertToFormat(QImage::Format_RGB888);
-    m_image = QImage(source.size(), QImage::Format_RGB888);
+    // Kept from page to page when the size stays: a new image of a page's
+    // size costs its memory's first touch again.
+    if (m_image.size() != source.size() || m_image.format() != QImage::Format_RGB888)
+        m_image = QImage(source.size(), QImage::Format_RGB888);
     bool converted = false;
     if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
         qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
