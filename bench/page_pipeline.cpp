@@ -30,6 +30,7 @@
 #include <lcms2.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <time.h>
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +168,13 @@ private:
 Printer *g_Printer = nullptr;
 CImagePrintThread *g_Converter = nullptr;
 
+double CpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 double Seconds(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -205,11 +213,15 @@ void BM_StartConvert(benchmark::State &state, Scenario s)
             state.SkipWithError("no print buffer");
             return;
         }
+        const double cpu0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         g_Converter->StartConvert(page.get());
         const double sec = Seconds(t0);
         state.SetIterationTime(sec);
         Record(std::string("b ") + s.name, sec);
+        // The processor time of all the pipeline's threads: what the page
+        // costs whatever else the machine is doing.
+        Record(std::string("b cpu ") + s.name, CpuSeconds() - cpu0);
     }
 }
 
@@ -240,8 +252,10 @@ double Summary(const Scenario &s)
     if (a == g_Best.end() || b == g_Best.end())
         return 0.0;
     const double ratio = b->second / a->second;
-    std::printf("%-15s a %7.1f ms  b %7.1f ms  b/a %.2f  %.1f MP/s\n", s.name, a->second * 1e3,
-                b->second * 1e3, ratio, double(kWidth) * kHeight / 1e6 / b->second);
+    const double cpu = g_Best[std::string("b cpu ") + s.name];
+    std::printf("%-15s a %7.1f ms  b %7.1f ms  b/a %.2f  %.1f MP/s  (b's threads used %.1f ms of processor time)\n",
+                s.name, a->second * 1e3, b->second * 1e3, ratio, double(kWidth) * kHeight / 1e6 / b->second,
+                cpu * 1e3);
     return ratio;
 }
 

@@ -73,7 +73,9 @@ int DraftJitter(int range, const JitterSource &rand)
     return int(rand() % quint32(range)) - range / 2;
 }
 
-void BalancePixel(quint8 px[3])
+// Inlined into the passes' loops; BalancePixel and MapPixel are the same
+// steps for one pixel.
+static inline void BalanceBytes(quint8 px[3])
 {
     // The largest byte grows by k, the smallest shrinks by k and the middle
     // one follows the stretch. Bytes that tie come out alike whichever of
@@ -102,7 +104,7 @@ void BalancePixel(quint8 px[3])
     }
 }
 
-void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])
+static inline void MapBytes(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])
 {
     if (px[2] == 255 || px[1] == 255) {
         for (int c = 0; c < 3; ++c)
@@ -123,6 +125,16 @@ void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out
                 out[c] = out[c] / 2 + 127;
         }
     }
+}
+
+void BalancePixel(quint8 px[3])
+{
+    BalanceBytes(px);
+}
+
+void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])
+{
+    MapBytes(px, gamma, dpiMode, out);
 }
 
 namespace {
@@ -355,9 +367,9 @@ void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const
         for (int i = first; i < end; ++i) {
             quint8 *px = img.rgb + size_t(i) * img.bytesPerLine;
             for (int x = 0; x < w; ++x, px += 3) {
-                BalancePixel(px);
+                BalanceBytes(px);
                 int v[3];
-                MapPixel(px, gamma, mode.dpiMode, v);
+                MapBytes(px, gamma, mode.dpiMode, v);
                 px[0] = quint8(v[0]);
                 px[1] = quint8(v[1]);
                 px[2] = quint8(v[2]);
@@ -397,7 +409,7 @@ void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const 
             for (int x = 0; x < w; ++x) {
                 quint8 *px = row + 3 * x;
                 int v[3];
-                MapPixel(px, gamma, mode.dpiMode, v);
+                MapBytes(px, gamma, mode.dpiMode, v);
                 for (int c = 0; c < 3; ++c) {
                     const int step = ch[c].draft ? DraftStep(float(v[c]), DRAFT_LOW_THRESHOLD_INT, jit ? jit[x] : 0)
                                                  : ch[c].lookup.find(float(v[c]));
