@@ -93,15 +93,16 @@ static inline void BalanceBytes(quint8 px[3])
         k = 255 - L;
     if (k > S)
         k = S;
-    for (int c = 0; c < 3; ++c) {
-        const int M = px[c];
-        if (M == L)
-            px[c] = quint8(L + k);
-        else if (M == S)
-            px[c] = quint8(S - k);
-        else
-            px[c] = quint8(int(float(S - k) + float(M - S) * float(d + 2 * k) / float(d)));
-    }
+    // Every byte's stretch is worked out and the extremes' chosen after, so
+    // that the random order of a noisy page's bytes costs no branch.
+    const float low = float(S - k), span = float(d + 2 * k), fd = float(d);
+    const int m0 = int(low + float(b0 - S) * span / fd);
+    const int m1 = int(low + float(b1 - S) * span / fd);
+    const int m2 = int(low + float(b2 - S) * span / fd);
+    const int up = L + k, down = S - k;
+    px[0] = quint8(b0 == L ? up : b0 == S ? down : m0);
+    px[1] = quint8(b1 == L ? up : b1 == S ? down : m1);
+    px[2] = quint8(b2 == L ? up : b2 == S ? down : m2);
 }
 
 static inline void MapBytes(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])
@@ -275,6 +276,26 @@ inline const ValueStep &StepOf(const ChannelLookup &l, float v, int jitter)
     return l.byValue[t < 0 ? 0 : t > 255 ? 255 : t];
 }
 
+// One channel of one pixel: the value, its step, the carry to the next pixel
+// and the shares of the next row; `done` receives the cell three pixels back,
+// which no later pixel of the row adds to.
+template <bool Draft>
+inline __attribute__((always_inline)) void DiffusePixel(const ChannelLookup &l, quint8 &px, quint8 &code,
+                                                        float err, float &done, int jitter, float &carry,
+                                                        float &back1, float &back2, float &back3)
+{
+    const float v = float(px) + carry + err;
+    const ValueStep &s = StepOf<Draft>(l, v, jitter);
+    px = s.level;
+    code = s.code;
+    const float e = v - s.errorLevel;
+    carry = e * l.next;
+    done = back3 + e * l.share[3];
+    back3 = back2 + e * l.share[2];
+    back2 = back1 + e * l.share[1];
+    back1 = 0.0f + e * l.share[0];
+}
+
 // The rows of the float diffusion, the image holding the mapped values. The
 // three channels are independent chains of one loop, so the processor works
 // on them at once. The shares a pixel gives the next row are summed in
@@ -313,29 +334,24 @@ void DiffuseRows(const HalftoneImage &img, const ChannelQuant ch[3], const qint1
         quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
         quint8 *codes = img.codes + size_t(i) * w * 3;
         const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-        float carry[3] = {0.0f, 0.0f, 0.0f};
-        // Partial sums of the cells one, two and three pixels back.
-        float back1[3] = {0.0f, 0.0f, 0.0f}, back2[3] = {0.0f, 0.0f, 0.0f}, back3[3] = {0.0f, 0.0f, 0.0f};
+        // Each channel's carry and the partial sums of the cells one, two
+        // and three pixels back, kept in registers.
+        float carry0 = 0.0f, carry1 = 0.0f, carry2 = 0.0f;
+        float b10 = 0.0f, b11 = 0.0f, b12 = 0.0f;
+        float b20 = 0.0f, b21 = 0.0f, b22 = 0.0f;
+        float b30 = 0.0f, b31 = 0.0f, b32 = 0.0f;
         int x = forward ? 0 : w - 1;
         for (int n = 0; n < w; ++n, x += dir) {
             quint8 *px = row + 3 * x;
+            quint8 *code = codes + 3 * x;
             const float *err = cur + 3 * x;
             float *done = below + 3 * (x - 3 * dir);
             const int j = Draft && jit ? jit[x] : 0;
-            for (int c = 0; c < 3; ++c) {
-                const ChannelLookup &l = lk[c];
-                const float v = float(px[c]) + carry[c] + err[c];
-                const ValueStep &s = StepOf<Draft>(l, v, j);
-                px[c] = s.level;
-                codes[3 * x + CodeByte(c)] = s.code;
-                const float e = v - s.errorLevel;
-                carry[c] = e * l.next;
-                done[c] = back3[c] + e * l.share[3];
-                back3[c] = back2[c] + e * l.share[2];
-                back2[c] = back1[c] + e * l.share[1];
-                back1[c] = 0.0f + e * l.share[0];
-            }
+            DiffusePixel<Draft>(lk[0], px[0], code[CodeByte(0)], err[0], done[0], j, carry0, b10, b20, b30);
+            DiffusePixel<Draft>(lk[1], px[1], code[CodeByte(1)], err[1], done[1], j, carry1, b11, b21, b31);
+            DiffusePixel<Draft>(lk[2], px[2], code[CodeByte(2)], err[2], done[2], j, carry2, b12, b22, b32);
         }
+        const float back1[3] = {b10, b11, b12}, back2[3] = {b20, b21, b22}, back3[3] = {b30, b31, b32};
         // The row's last three cells have all their shares.
         for (int c = 0; c < 3; ++c) {
             below[3 * (x - dir) + c] = back1[c];
