@@ -67,7 +67,7 @@ void BalancePixel(quint8 px[3]);
 void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3]);
 
 // Working storage of the passes, kept from page to page by its owner so
-// that a page does not allocate and fault in its planes again.
+// that a page does not allocate and fault in its memory again.
 struct HalftoneScratch {
     std::vector<qint16> jitter;     // the draft jitter of every pixel
 };
