@@ -2,6 +2,7 @@
 
 #include "icc_profile_path.h"
 #include "page_pipeline_qa.h"
+#include "parallel_rows.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -10,12 +11,17 @@
 
 #include <lcms2.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <mutex>
+
 
 namespace {
 
 const char kFn[] = "ConvertWidthCLUT";
+const int kTransformBandRows = 64;
 
 // Closes what it holds on every way out.
 struct LcmsHandles {
@@ -38,6 +44,87 @@ bool Exists(const QString &logical) { return QFileInfo(tavo::path(logical)).isFi
 cmsHPROFILE Open(const QString &logical)
 {
     return cmsOpenProfileFromFile(tavo::nativePath(logical).constData(), "r");
+}
+
+// What a profile file is: a file replaced or rewritten is another profile.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime = {0, 0};
+    bool operator==(const FileStamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+            && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileStamp Stamp(const QString &logical)
+{
+    FileStamp f;
+    struct stat st;
+    if (::stat(tavo::nativePath(logical).constData(), &st) == 0) {
+        f.dev = st.st_dev;
+        f.ino = st.st_ino;
+        f.size = st.st_size;
+        f.mtime = st.st_mtim;
+    }
+    return f;
+}
+
+// The transform of the last page's profiles, kept while its files stay the
+// same: building it (curves, black point, the optimised table) costs as
+// much as a good part of a page. Bands of rows are transformed with it on
+// several threads at once, so it is built without its one-pixel cache,
+// which those threads would share unsafely; the cache only ever repeats
+// the result of the same input, so the bytes are the same as one call over
+// the page.
+struct TransformCache {
+    std::mutex mutex;
+    QString input, output;
+    bool olderMode = false;
+    FileStamp inStamp, outStamp;
+    std::shared_ptr<void> transform;
+};
+TransformCache g_Transform;
+
+std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMode, bool *inOpened,
+                                    bool *outOpened)
+{
+    const FileStamp inStamp = olderMode ? FileStamp() : Stamp(profiles.input);
+    const FileStamp outStamp = Stamp(profiles.output);
+    std::lock_guard<std::mutex> lock(g_Transform.mutex);
+    TransformCache &c = g_Transform;
+    if (c.transform && c.input == profiles.input && c.output == profiles.output && c.olderMode == olderMode
+        && c.inStamp == inStamp && c.outStamp == outStamp) {
+        *inOpened = *outOpened = true;
+        return c.transform;
+    }
+    LcmsHandles h;
+    h.out = Open(profiles.output);
+    if (olderMode) {
+        h.in = cmsCreate_sRGBProfile();
+        if (h.in != nullptr && h.out != nullptr)
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                             cmsFLAGS_NOCACHE);
+    } else {
+        h.in = Open(profiles.input);
+        if (h.in != nullptr && h.out != nullptr)
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_SATURATION,
+                                             cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+    }
+    *inOpened = h.in != nullptr;
+    *outOpened = h.out != nullptr;
+    if (h.transform == nullptr)
+        return nullptr;
+    c.transform = std::shared_ptr<void>(h.transform, [](void *t) { cmsDeleteTransform(t); });
+    h.transform = nullptr;
+    c.input = profiles.input;
+    c.output = profiles.output;
+    c.olderMode = olderMode;
+    c.inStamp = inStamp;
+    c.outStamp = outStamp;
+    return c.transform;
 }
 
 }  // namespace
@@ -63,7 +150,14 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
 
 bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMode)
 {
-    if (image->format() != QImage::Format_RGB888 || image->isNull())
+    const QImage source = image->copy();
+    return TransformImage(source, image, profiles, olderMode);
+}
+
+bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &profiles, bool olderMode)
+{
+    if (source.format() != QImage::Format_RGB888 || source.isNull() || image->format() != QImage::Format_RGB888
+        || image->size() != source.size())
         return false;
     const bool inExists = Exists(profiles.input);
     const bool outExists = Exists(profiles.output);
@@ -73,45 +167,52 @@ bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMod
         return false;
     }
 
-    LcmsHandles h;
-    h.out = Open(profiles.output);
+    bool inOpened = false, outOpened = false;
+    const std::shared_ptr<void> transform = PageTransform(profiles, olderMode, &inOpened, &outOpened);
     if (olderMode) {
-        h.in = cmsCreate_sRGBProfile();
-        if (h.in != nullptr && h.out != nullptr)
-            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
         qDebug("[RIR][INFO]%s: Old Color Profile applied...", kFn);
-        qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, h.in != nullptr, h.out != nullptr,
-               h.transform != nullptr);
+        qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, inOpened, outOpened, transform != nullptr);
     } else {
-        h.in = Open(profiles.input);
-        if (h.in != nullptr && h.out != nullptr)
-            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_SATURATION,
-                                             cmsFLAGS_BLACKPOINTCOMPENSATION);
         qDebug("[RIR][INFO]%s: New Color Profile applied...", kFn);
     }
     // A profile that Little CMS cannot read, or a pair it cannot join, is
     // treated like a missing file: the page prints unconverted.
-    if (h.transform == nullptr) {
-        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn,
-               olderMode || h.in != nullptr, h.out != nullptr);
+    if (transform == nullptr) {
+        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn, olderMode || inOpened,
+               outOpened);
         qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
         return false;
     }
 
-    const int width = image->width();
-    const int height = image->height();
-    const int bpl = image->bytesPerLine();
-    std::vector<quint8> converted(static_cast<size_t>(height) * bpl);
-    cmsDoTransformLineStride(h.transform, image->constBits(), converted.data(),
-                             static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(height),
-                             static_cast<cmsUInt32Number>(bpl), static_cast<cmsUInt32Number>(bpl), 0, 0);
+    const int width = source.width();
+    const int inBpl = source.bytesPerLine();
+    const int outBpl = image->bytesPerLine();
+    const quint8 *in = source.constBits();
     // bits() detaches a shared image first, so the page's own pixels are
     // never written through a copy.
-    std::memcpy(image->bits(), converted.data(), converted.size());
+    quint8 *out = image->bits();
+    const cmsHTRANSFORM t = transform.get();
+    ParallelRows(source.height(), kTransformBandRows, UsableCores(), [&](int first, int end) {
+        cmsDoTransformLineStride(t, in + size_t(first) * inBpl, out + size_t(first) * outBpl,
+                                 static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(end - first),
+                                 static_cast<cmsUInt32Number>(inBpl), static_cast<cmsUInt32Number>(outBpl), 0, 0);
+        // The rows' padding bytes are zero, as in a buffer made for the result.
+        const size_t used = size_t(width) * 3;
+        if (size_t(outBpl) > used)
+            for (int y = first; y < end; ++y)
+                std::memset(out + size_t(y) * outBpl + used, 0, size_t(outBpl) - used);
+    });
     return true;
 }
 
 bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa)
+{
+    const QImage source = image->copy();
+    return ConvertWidthCLUT(source, image, opt, qa);
+}
+
+bool ConvertWidthCLUT(const QImage &source, QImage *image, const _ImagePrintHeader_ &opt,
+                      const struct qa_block &qa)
 {
     const int mode = qa.lcms_mode;
     if (mode == 0 || mode > LCMS_MODE_PROFILE_MAX) {
@@ -129,5 +230,5 @@ bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct
     if (g_AppConfig.m_iIccMode == ICC_MODE_OFF)
         return false;
     const IccProfilePair profiles = SelectIccProfiles(opt, qa);
-    return TransformImage(image, profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0);
+    return TransformImage(source, image, profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0);
 }

@@ -28,9 +28,14 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
 // built-in sRGB profile, perceptual intent; else from the input file,
 // saturation intent with black point compensation. True when converted.
 bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMode);
+// The same from source into image (same size, RGB888); image is left as it
+// was when the transform does not run.
+bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &profiles, bool olderMode);
 
 // The whole conversion step of a page: the QA mode, ICCMODE, the profile
 // choice and the transform. True when the image was converted.
 bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa);
+bool ConvertWidthCLUT(const QImage &source, QImage *image, const _ImagePrintHeader_ &opt,
+                      const struct qa_block &qa);
 
 #endif  // TAVOLIN_COLOUR_CONVERT_H

@@ -1,6 +1,10 @@
 #include "extend_image.h"
 
+#include "parallel_rows.h"
+
 #include <QDebug>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,22 +13,16 @@ namespace {
 
 const char kFn[] = "extend_image";
 
-// Copies up to count image rows from image row first into swath block.
-void CopyRows(const quint8 *image, int height, int bpl, int first, int count, quint8 *block,
-              bool last, int swath)
+// The note for a swath whose copy would run past the image's end.
+void NoteCutCopy(int height, int bpl, int first, int count, bool last, int swath)
 {
-    int rows = count;
-    if (first + rows > height) {
-        rows = height - first;
-        if (last)
-            qDebug("[RIR][INFO]%s: [CHECK] last org_size = %d, (swath-1) %d, size2 = %d, copy_size = %d",
-                   kFn, height * bpl, swath, (first + count) * bpl, rows * bpl);
-        else
-            qDebug("[RIR][INFO]%s: [CHECK] org_size = %d, i %d, size2 = %d, copy_size = %d", kFn,
-                   height * bpl, swath, (first + count) * bpl, rows * bpl);
-    }
-    if (rows > 0)
-        std::memcpy(block, image + size_t(first) * bpl, size_t(rows) * bpl);
+    const int rows = height - first;
+    if (last)
+        qDebug("[RIR][INFO]%s: [CHECK] last org_size = %d, (swath-1) %d, size2 = %d, copy_size = %d", kFn,
+               height * bpl, swath, (first + count) * bpl, rows * bpl);
+    else
+        qDebug("[RIR][INFO]%s: [CHECK] org_size = %d, i %d, size2 = %d, copy_size = %d", kFn, height * bpl,
+               swath, (first + count) * bpl, rows * bpl);
 }
 
 int StepsOf(int offset)
@@ -79,15 +77,34 @@ ExtendGeometry ComputeExtendGeometry(int height, int swathHeight, int overlap)
 
 void ExtendImageRows(const quint8 *image, int height, int bpl, const ExtendGeometry &g, quint8 *out)
 {
-    std::memset(out, 255, size_t(g.rows) * bpl);
-    if (g.swaths == 0)
+    if (g.swaths == 0) {
+        std::memset(out, 255, size_t(g.rows) * bpl);
         return;
+    }
     const int S = g.swathHeight;
-    for (int k = 0; k <= g.swaths - 2; ++k)
-        CopyRows(image, height, bpl, k * g.step, S, out + size_t(k) * S * bpl, false, k);
     const int last = g.swaths - 1;
-    CopyRows(image, height, bpl, last * g.step, g.lastRows ? g.lastRows : S, out + size_t(last) * S * bpl,
-             true, last);
+    // Image rows of each swath, and the notes on copies cut at the image's end.
+    auto rowsOf = [&](int k) {
+        const int count = k < last ? S : (g.lastRows ? g.lastRows : S);
+        return std::max(0, std::min(count, height - k * g.step));
+    };
+    for (int k = 0; k <= last; ++k) {
+        const int count = k < last ? S : (g.lastRows ? g.lastRows : S);
+        if (k * g.step + count > height)
+            NoteCutCopy(height, bpl, k * g.step, count, k == last, k);
+    }
+    // Every extended row is either an image row or white: rows on every core.
+    ParallelRows(g.rows, 64, UsableCores(), [&](int first, int end) {
+        for (int e = first; e < end; ++e) {
+            const int k = e / S;
+            const int r = e % S;
+            quint8 *row = out + size_t(e) * bpl;
+            if (k <= last && r < rowsOf(k))
+                std::memcpy(row, image + size_t(k * g.step + r) * bpl, size_t(bpl));
+            else
+                std::memset(row, 255, size_t(bpl));
+        }
+    });
 }
 
 void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, const ShiftSettings &s)

@@ -11,12 +11,16 @@
 //
 // Before each row the pass calls the caller's row gate with the row index:
 // that is where the caller pauses, paces the pass and publishes the row.
+// The draft jitter is drawn in the order the pixels are walked, one draw
+// per pixel, before the pass: the random source is read on the caller's
+// thread only.
 #ifndef TAVOLIN_HALFTONE_H
 #define TAVOLIN_HALFTONE_H
 
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 #include "halftone_tables.h"
 
@@ -62,12 +66,22 @@ void BalancePixel(quint8 px[3]);
 // The values the quantizers see for a pixel (index = image byte).
 void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3]);
 
-// The floating-point error diffusion ("errDiffusion7").
-void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
-                       const RowGate &gate, const JitterSource &rand);
+// Working storage of the passes, kept from page to page by its owner so
+// that a page does not allocate and fault in its memory again.
+struct HalftoneScratch {
+    std::vector<qint16> jitter;     // the draft jitter of every pixel
+};
 
-// The per-pixel pass.
+// The floating-point error diffusion ("errDiffusion7"). The balance and the
+// mapping run on every core first; the diffusion then walks the rows on the
+// calling thread, the three channels in one loop. The gate sees every row
+// in order, before that row is written and after the rows before it are.
+void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
+                       const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch = nullptr);
+
+// The per-pixel pass, rows on every core. The gate sees every row in order
+// once the rows before it are written (the row itself may be in work).
 void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
-                      const RowGate &gate, const JitterSource &rand);
+                      const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch = nullptr);
 
 #endif  // TAVOLIN_HALFTONE_H

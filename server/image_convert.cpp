@@ -19,6 +19,9 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const quint8 kHoldConversion = 0x01;    // Status byte 59 bit 0: conversion paused
@@ -45,14 +48,24 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
         return;
     }
     m_pPage = page;
-    // An own copy: the conversion rewrites it in place.
-    m_image = page->m_image->format() == QImage::Format_RGB888
-        ? page->m_image->copy()
+    // The working image is the page's own copy: the conversion writes it
+    // straight from the page's pixels, or they are copied as they are.
+    const QImage source = page->m_image->format() == QImage::Format_RGB888
+        ? *page->m_image
         : page->m_image->convertToFormat(QImage::Format_RGB888);
-
+    // Kept from page to page when the size stays: a new image of a page's
+    // size costs its memory's first touch again.
+    if (m_image.size() != source.size() || m_image.format() != QImage::Format_RGB888)
+        m_image = QImage(source.size(), QImage::Format_RGB888);
+    bool converted = false;
     if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
         qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
-        ConvertWidthCLUT();
+        converted = ::ConvertWidthCLUT(source, &m_image, page->m_PrintOpt, Block()->qa);
+    }
+    if (!converted) {
+        const size_t row = size_t(std::min(source.bytesPerLine(), m_image.bytesPerLine()));
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(m_image.scanLine(y), source.constScanLine(y), row);
     }
 
     m_direction_mode = quint8(page->m_direction_mode);
@@ -207,13 +220,13 @@ void CImagePrintThread::HalftonePage()
                 QThread::yieldCurrentThread();
             t->WaitPermit(row, S);
             t->SetDiffusionLine(row);
-        }, m_jitter);
+        }, m_jitter, &m_HalftoneScratch);
     } else {
         errDiffusion4Int(img, mode, m_gamma, [t](int row) {
             if (ConversionHeld())
                 QThread::yieldCurrentThread();
             t->SetDiffusionLine(row);
-        }, m_jitter);
+        }, m_jitter, &m_HalftoneScratch);
     }
     t->EndDiffusion();
     if (log)

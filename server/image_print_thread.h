@@ -90,6 +90,7 @@ private:
     void ReleaseUnwrittenBuffer();
 
     std::minstd_rand m_JitterEngine{std::random_device{}()};
+    HalftoneScratch m_HalftoneScratch;
 };
 
 #endif  // TAVOLIN_IMAGE_PRINT_THREAD_H

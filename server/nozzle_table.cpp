@@ -2,6 +2,7 @@
 
 #include "nozzle_map.h"
 
+#include <algorithm>
 #include <mutex>
 
 NozzleEntry nozzle[NOZZLE_PLANES * NOZZLE_PLANE_ROWS];
@@ -220,4 +221,182 @@ void set_prt_data(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint
     WritePixel(buf, row, x, code1, code0, code2, dpi, nozzleMode, high, direction,
                wide ? OffsetTableForward_600 : OffsetTableForward_300,
                wide ? OffsetTableReverse_600 : OffsetTableReverse_300);
+}
+
+namespace {
+
+// Drop units of every code.
+struct UnitTable {
+    quint8 units[256];
+    UnitTable()
+    {
+        for (int c = 0; c < 256; ++c)
+            units[c] = quint8((c & 3) + ((c >> 2) & 3) + ((c >> 4) & 3) + ((c >> 6) & 3));
+    }
+};
+const UnitTable g_Units;
+
+}  // namespace
+
+void SwathWriter::Setup(int dpi, int nozzleMode, int high, int direction)
+{
+    make_nozzle_table();
+    m_dpi = dpi;
+    m_high = high;
+    m_direction = direction;
+    m_high300 = high && !dpi;
+    m_swathRows = dpi ? NOZZLE_PLANE_ROWS : NOZZLE_PLANE_ROWS / 2;
+    m_columns = SwathColumns(dpi, high);
+    m_recordBytes = RecordBytes(dpi, nozzleMode, high);
+    m_swathBytes = qint64(m_columns) * m_recordBytes;
+    m_shift = ColumnRecord(0, true, dpi, nozzleMode, high);
+    m_reach = 0;
+    const bool wide = dpi || high;
+    const bool pairing600 = wide;
+    // SetFieldBits takes its record size from the nozzle mode it is given:
+    // 300 dpi high quality passes 0.
+    const int R = m_high300 ? RECORD_BYTES : ((nozzleMode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
+    for (int rev = 0; rev < 2; ++rev) {
+        const qint32 *offsets = wide ? (rev ? OffsetTableReverse_600 : OffsetTableForward_600)
+                                     : (rev ? OffsetTableReverse_300 : OffsetTableForward_300);
+        for (int p = 0; p < NOZZLE_PLANES; ++p)
+            for (int row = 0; row < NOZZLE_PLANE_ROWS; ++row) {
+                const int g = offsets[p];
+                const bool odd = row & 1;
+                int e, f2;
+                if (bool(rev) == odd) {
+                    e = g + (pairing600 ? 11 : 5);
+                    f2 = pairing600 ? g + 1 : g;
+                } else {
+                    e = g;
+                    f2 = pairing600 ? g + 10 : g + 5;
+                }
+                const NozzleEntry &n = nozzle[NOZZLE_PLANE_ROWS * p + row];
+                Bits &b = m_bits[rev][p][row];
+                b.offset1 = n.offset1 + e * R;
+                b.mask1 = quint8(n.mask1);
+                b.offset2 = n.offset2 + f2 * R;
+                b.mask2 = quint8(n.mask2);
+                m_reach = std::max(m_reach, qint64(std::max(b.offset1, b.offset2)));
+            }
+    }
+}
+
+// Fields at bit `shift` of the three plane codes (planes 1, 0, 2) for one
+// nozzle row; bits at or beyond `room` bytes from base lie past the swath.
+inline void SwathWriter::WriteFields(quint8 *base, qint64 room, int nozzleRow, int shift, const quint8 codes[3],
+                                     bool reverse) const
+{
+    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
+    for (int i = 0; i < NOZZLE_PLANES; ++i) {
+        const int field = (codes[i] >> shift) & 3;
+        if (field == 0)
+            continue;
+        const Bits &b = m_bits[reverse][kPlanes[i]][nozzleRow];
+        if ((field & 1) && b.mask1 && b.offset1 < room)
+            base[b.offset1] |= b.mask1;
+        if ((field & 2) && b.mask2 && b.offset2 < room)
+            base[b.offset2] |= b.mask2;
+    }
+}
+
+inline void SwathWriter::WritePixel(quint8 *base, qint64 room, int r, const quint8 codes[3], bool reverse,
+                                    quint8 *swath) const
+{
+    if (m_dpi) {
+        WriteFields(base, room, r, 0, codes, reverse);
+        return;
+    }
+    WriteFields(base, room, 2 * r, 0, codes, reverse);
+    WriteFields(base, room, 2 * r + 1, 2, codes, reverse);
+    if (!m_high300)
+        return;
+    // The second record of a high-quality pixel, the next one in the
+    // direction of printing.
+    const int R = m_recordBytes;
+    quint8 *next = reverse ? base - R : base + R;
+    if (next < swath)
+        return;
+    const qint64 nextRoom = reverse ? room + R : room - R;
+    WriteFields(next, nextRoom, 2 * r, 4, codes, reverse);
+    WriteFields(next, nextRoom, 2 * r + 1, 6, codes, reverse);
+}
+
+// The common case, a pixel whose every bit lies inside its swath: all the
+// pixel's fields are written without a test, a field of value 0 ORing 0.
+template <int Fields, bool High>
+inline void WriteInside(quint8 *base, const SwathWriter::Bits *const rowBits[2][NOZZLE_PLANES],
+                        const quint8 codes[3], int next)
+{
+    static const quint8 kFirst[4] = {0, 0xFF, 0, 0xFF};
+    static const quint8 kSecond[4] = {0, 0, 0xFF, 0xFF};
+    for (int f = 0; f < Fields; ++f)
+        for (int i = 0; i < NOZZLE_PLANES; ++i) {
+            const SwathWriter::Bits &b = *rowBits[f][i];
+            const int field = (codes[i] >> (2 * f)) & 3;
+            base[b.offset1] |= quint8(b.mask1 & kFirst[field]);
+            base[b.offset2] |= quint8(b.mask2 & kSecond[field]);
+            if (High) {
+                const int far = (codes[i] >> (4 + 2 * f)) & 3;
+                base[next + b.offset1] |= quint8(b.mask1 & kFirst[far]);
+                base[next + b.offset2] |= quint8(b.mask2 & kSecond[far]);
+            }
+        }
+}
+
+void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder,
+                           quint32 sums[3]) const
+{
+    if (row < 0)
+        return;
+    const int s = row / m_swathRows;
+    const int r = row % m_swathRows;
+    const bool reverse = SwathIsReverse(m_direction, s);
+    quint8 *swath = buf + s * m_swathBytes;
+    const int step = m_high300 ? 2 : 1;
+    const int R = m_recordBytes;
+    // Which drop byte each plane takes: planes 1, 0, 2.
+    int pick[3];
+    switch (channelOrder) {
+    case 0: pick[0] = 0; pick[1] = 1; pick[2] = 2; break;
+    case 3: pick[0] = 0; pick[1] = 2; pick[2] = 1; break;
+    default: pick[0] = 1; pick[1] = 0; pick[2] = 2; break;
+    }
+    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
+    const Bits *rowBits[2][NOZZLE_PLANES];
+    for (int i = 0; i < NOZZLE_PLANES; ++i) {
+        rowBits[0][i] = &m_bits[reverse][kPlanes[i]][m_dpi ? r : 2 * r];
+        rowBits[1][i] = &m_bits[reverse][kPlanes[i]][m_dpi ? r : 2 * r + 1];
+    }
+    // Records from X on hold every bit of a pixel when the bytes after the
+    // record's start are more than the farthest bit reaches.
+    const int next = m_high300 ? (reverse ? -R : R) : 0;
+    const qint64 reach = m_reach + (m_high300 && !reverse ? R : 0);
+    quint32 s1 = 0, s0 = 0, s2 = 0;
+    for (int x = 0; x < width; ++x) {
+        const quint8 *b = codes + 3 * x;
+        if ((b[0] | b[1] | b[2]) == 0)
+            continue;
+        const quint8 planeCodes[3] = {b[pick[0]], b[pick[1]], b[pick[2]]};
+        // Counted even where no record of the swath takes the pixel.
+        s1 += g_Units.units[planeCodes[0]];
+        s0 += g_Units.units[planeCodes[1]];
+        s2 += g_Units.units[planeCodes[2]];
+        const int X = reverse ? m_shift - step * x : step * x;
+        if (X < 0 || X >= m_columns)
+            continue;
+        const qint64 at = qint64(X) * R;
+        const bool inside = m_swathBytes - at > reach && (!m_high300 || !reverse || X >= 1);
+        if (!inside)
+            WritePixel(swath + at, m_swathBytes - at, r, planeCodes, reverse, swath);
+        else if (m_dpi)
+            WriteInside<1, false>(swath + at, rowBits, planeCodes, 0);
+        else if (m_high300)
+            WriteInside<2, true>(swath + at, rowBits, planeCodes, next);
+        else
+            WriteInside<2, false>(swath + at, rowBits, planeCodes, 0);
+    }
+    sums[0] += s1;
+    sums[1] += s0;
+    sums[2] += s2;
 }

@@ -75,6 +75,37 @@ void WritePixel(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint8 
 void set_prt_data(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint8 code2, int dpi,
                   int nozzleMode, int high, int direction);
 
+// set_prt_data for a whole page in one mode: the byte offset from a
+// record's start and the bit of both nozzles of every plane and nozzle row,
+// in both directions, worked out once per page, so that a pixel costs one
+// load and one OR per nozzle bit. The same bits land as set_prt_data sets
+// them, with the colour offset tables as they stood at Setup.
+class SwathWriter
+{
+public:
+    void Setup(int dpi, int nozzleMode, int high, int direction);
+    // Writes the pixels x < width of extended row `row` (drop codes, 3 per
+    // pixel) with the planes the channel order takes from them, and adds
+    // the drop units of planes 1, 0 and 2 to sums.
+    void WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder, quint32 sums[3]) const;
+
+    struct Bits {
+        qint32 offset1;     // from the record's start; the mask is 0 without a nozzle
+        qint32 offset2;
+        quint8 mask1;
+        quint8 mask2;
+    };
+private:
+    void WritePixel(quint8 *base, qint64 room, int r, const quint8 codes[3], bool reverse, quint8 *swath) const;
+    void WriteFields(quint8 *base, qint64 room, int nozzleRow, int shift, const quint8 codes[3], bool reverse) const;
+
+    int m_dpi = 0, m_high = 0, m_direction = 0, m_swathRows = 0, m_columns = 0, m_recordBytes = 0, m_shift = 0;
+    bool m_high300 = false;
+    qint64 m_swathBytes = 0;
+    qint64 m_reach = 0;     // the farthest bit from a record's start
+    Bits m_bits[2][NOZZLE_PLANES][NOZZLE_PLANE_ROWS];   // [reverse][plane][nozzle row]
+};
+
 // Whether swath s is printed right to left under a direction byte.
 bool SwathIsReverse(int direction, int swath);
 // Record of pixel column x in a swath (before the colour offsets).

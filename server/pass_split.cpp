@@ -46,8 +46,9 @@ enum class Variant { Table, TableV2, Bits };
 // The shared rule of the three sharing functions; they differ in where the
 // random values come from, how the remaining code is found and what the image
 // bytes show after a partial move.
-float shareDrops(Variant variant, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly,
-                 quint8 *codeLate, float ratio, float carry)
+template <Variant variant>
+inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
+                        float ratio, float carry)
 {
     int value = 0;
     if (variant != Variant::Table)
@@ -227,17 +228,47 @@ quint8 drop_to_image(int t, int count)
 float split_data(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                  float ratio, float carry)
 {
-    return shareDrops(Variant::Table, t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+    return shareDrops<Variant::Table>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
 }
 
 float split_data_v2(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                     float ratio, float carry)
 {
-    return shareDrops(Variant::TableV2, t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+    return shareDrops<Variant::TableV2>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
 }
 
 float split_data_v3(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                     float ratio, float carry)
 {
-    return shareDrops(Variant::Bits, t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+    return shareDrops<Variant::Bits>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+}
+
+namespace {
+
+template <Variant V>
+void shareRow(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly, quint8 *dropLate, int width,
+              bool rightToLeft, float ratio)
+{
+    float carry[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < width; ++i) {
+        const int x = rightToLeft ? width - 1 - i : i;
+        for (int b = 0; b < 3; ++b) {
+            // Drop byte b holds the code of image byte 2 - b.
+            carry[b] = shareDrops<V>(t, GetPixelPtr(imgEarly, x, 2 - b), GetPixelPtr(imgLate, x, 2 - b),
+                                     GetPixelPtr(dropEarly, x, b), GetPixelPtr(dropLate, x, b), ratio, carry[b]);
+        }
+    }
+}
+
+}  // namespace
+
+void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly,
+              quint8 *dropLate, int width, bool rightToLeft, float ratio)
+{
+    if (function == split_data_v2)
+        shareRow<Variant::TableV2>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
+    else if (function == split_data_v3)
+        shareRow<Variant::Bits>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
+    else
+        shareRow<Variant::Table>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
 }

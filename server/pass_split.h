@@ -47,4 +47,13 @@ float split_data_v2(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly,
 float split_data_v3(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                     float ratio, float carry);
 
+typedef float (*SplitFunction)(int, quint8 *, quint8 *, quint8 *, quint8 *, float, float);
+
+// One overlap row of two copies with one of the sharing functions: pixels
+// from the left or from the right, each pixel's drop bytes 0, 1, 2 (drop
+// byte b against image byte 2 - b), every byte with the carry of the same
+// byte of the pixel before, 0 at the row's start.
+void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly,
+              quint8 *dropLate, int width, bool rightToLeft, float ratio);
+
 #endif  // TAVOLIN_PASS_SPLIT_H

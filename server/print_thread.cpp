@@ -14,7 +14,6 @@
 #include <QTime>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -26,8 +25,6 @@ const int kSaveImageQa = 33;        // qa[33] bit 1: save the converted image
 const quint8 kSaveImageBit = 0x02;
 const int kEditionPlainSplit = 5;   // this edition always shares with split_data
 const int kHighNozzleModes = 3;     // nozzle modes above this take split_data_v3
-
-typedef float (*SplitFunction)(int, quint8 *, quint8 *, quint8 *, quint8 *, float, float);
 
 uint timeSeed()
 {
@@ -102,15 +99,28 @@ void PrintThread::BeginPage()
     m_Wake.notify_all();
 }
 
+void PrintThread::SetDiffusionLine(int row)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_diffusion_line.store(row, std::memory_order_release);
+    }
+    m_Wake.notify_all();
+}
+
 void PrintThread::EndDiffusion()
 {
-    m_diffusion_end.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        m_diffusion_end.store(true, std::memory_order_release);
+    }
+    m_Wake.notify_all();
 }
 
 void PrintThread::WaitPermit(int row, int swathHeight)
 {
-    while (!m_quit && row / swathHeight >= m_permit.load(std::memory_order_acquire))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_lock<std::mutex> lock(m_WakeMutex);
+    m_Wake.wait(lock, [&] { return m_quit || row / swathHeight < m_permit.load(std::memory_order_acquire); });
 }
 
 void PrintThread::WaitPageDone()
@@ -124,9 +134,7 @@ void PrintThread::run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_WakeMutex);
-            m_Wake.wait_for(lock, std::chrono::milliseconds(10), [this] {
-                return m_quit || m_start.load(std::memory_order_acquire) != 0;
-            });
+            m_Wake.wait(lock, [this] { return m_quit || m_start.load(std::memory_order_acquire) != 0; });
         }
         if (m_quit)
             break;
@@ -143,29 +151,34 @@ void PrintThread::run()
 
 void PrintThread::RaisePermit(int lastIndex)
 {
-    const int permit = m_permit.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (permit >= lastIndex) {
-        m_permit_flag.store(0, std::memory_order_release);
-        m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_WakeMutex);
+        const int permit = m_permit.fetch_add(1, std::memory_order_acq_rel) + 1;
+        if (permit >= lastIndex) {
+            m_permit_flag.store(0, std::memory_order_release);
+            m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+        }
     }
+    m_Wake.notify_all();
 }
 
 // Waits until the diffusion has finished row lastRow (or the whole page);
-// false when the thread is to quit.
+// false when the thread is to quit. A paced diffusion that this thread is
+// waiting for is let go at once: raising the permit one step per check
+// without sleeping ends with the permit free anyway.
 bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
 {
-    for (;;) {
-        if (m_quit)
-            return false;
-        if (m_diffusion_end.load(std::memory_order_acquire))
-            return true;
-        if (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow)
-            return true;
-        if (m_permit_flag.load(std::memory_order_acquire))
+    auto ready = [&] {
+        return m_quit || m_diffusion_end.load(std::memory_order_acquire)
+            || (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow);
+    };
+    if (!ready()) {
+        while (m_permit_flag.load(std::memory_order_acquire))
             RaisePermit(lastIndex);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock<std::mutex> lock(m_WakeMutex);
+        m_Wake.wait(lock, ready);
     }
+    return !m_quit;
 }
 
 void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
@@ -186,15 +199,7 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
         quint8 *imgL = m_conv_img + qint64(late) * m_bytes_per_line;
         quint8 *dropE = m_drop_buf + qint64(early) * dropLine;
         quint8 *dropL = m_drop_buf + qint64(late) * dropLine;
-        float carry[3] = {0.0f, 0.0f, 0.0f};
-        for (int i = 0; i < W; ++i) {
-            const int x = (k & 1) ? W - 1 - i : i;
-            for (int b = 0; b < 3; ++b) {
-                // Drop byte b holds the code of image byte 2 - b.
-                carry[b] = share(m_nozzle_mode, GetPixelPtr(imgE, x, 2 - b), GetPixelPtr(imgL, x, 2 - b),
-                                 GetPixelPtr(dropE, x, b), GetPixelPtr(dropL, x, b), ratio, carry[b]);
-            }
-        }
+        ShareRow(share, m_nozzle_mode, imgE, imgL, dropE, dropL, W, k & 1, ratio);
     }
 }
 
@@ -204,27 +209,8 @@ void PrintThread::WriteRows(int from, int to, int claimedRows, quint32 sums[3])
     const int Wp = std::min(m_width, maxWidth);
     const int dropLine = m_width * 3;
     to = std::min(to, claimedRows);
-    for (int row = from; row < to; ++row) {
-        const quint8 *codes = m_drop_buf + qint64(row) * dropLine;
-        for (int x = 0; x < Wp; ++x) {
-            const quint8 b0 = codes[3 * x];
-            const quint8 b1 = codes[3 * x + 1];
-            const quint8 b2 = codes[3 * x + 2];
-            if ((b0 | b1 | b2) == 0)
-                continue;
-            quint8 p1, p0, p2;
-            switch (m_channel_order) {
-            case 0: p1 = b0; p0 = b1; p2 = b2; break;
-            case 3: p1 = b0; p0 = b2; p2 = b1; break;
-            default: p1 = b1; p0 = b0; p2 = b2; break;
-            }
-            set_prt_data(m_prt_buf, row, x, p1, p0, p2, m_dpi, m_nozzle_mode & 3, m_high_quality,
-                         m_direction);
-            sums[0] += DropUnits(p1);
-            sums[1] += DropUnits(p0);
-            sums[2] += DropUnits(p2);
-        }
-    }
+    for (int row = from; row < to; ++row)
+        m_Writer.WriteRow(m_prt_buf, row, m_drop_buf + qint64(row) * dropLine, Wp, m_channel_order, sums);
 }
 
 void PrintThread::ProcessPage()
@@ -261,9 +247,14 @@ void PrintThread::ProcessPage()
 
     SetColourOffsets(m_pen_kind);
     make_nozzle_table();
+    m_Writer.Setup(m_dpi, m_nozzle_mode & 3, m_high_quality, m_direction);
     if (m_permit.load(std::memory_order_acquire) >= L) {
-        m_permit_flag.store(0, std::memory_order_release);
-        m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(m_WakeMutex);
+            m_permit_flag.store(0, std::memory_order_release);
+            m_permit.store(PRINT_PERMIT_FREE, std::memory_order_release);
+        }
+        m_Wake.notify_all();
     }
     SplitSeed(m_seedSource ? m_seedSource() : timeSeed());
 

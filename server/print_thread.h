@@ -27,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "nozzle_table.h"
 #include "printer_info.h"
 
 class CPageSettings;
@@ -68,10 +69,9 @@ public:
 
     // The converter's side of the hand-over.
     void BeginPage();
-    void SetDiffusionLine(int row) { m_diffusion_line.store(row, std::memory_order_release); }
+    void SetDiffusionLine(int row);
     void EndDiffusion();
-    // Float diffusion pacing: waits in 10 ms steps while row / S is not below
-    // the permit.
+    // Float diffusion pacing: waits while row / S is not below the permit.
     void WaitPermit(int row, int swathHeight);
     bool IsPageRunning() const { return m_start.load(std::memory_order_acquire) != 0; }
     void WaitPageDone();
@@ -130,6 +130,7 @@ private:
     std::mutex m_WakeMutex;
     std::condition_variable m_Wake;
     SwathPlan m_plan;
+    SwathWriter m_Writer;   // set_prt_data for the page's mode
     QElapsedTimer m_PageTimer;
 };
 

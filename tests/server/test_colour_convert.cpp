@@ -107,6 +107,30 @@ TEST_F(ColourConvertTest, MissingOrUnusableProfilesLeaveTheImage)
     }
 }
 
+TEST_F(ColourConvertTest, AProfileReplacedUnderItsNameTakesEffectOnTheNextPage)
+{
+    // The transform is kept from page to page while its files stay the
+    // same; a file copied over the output profile is another profile.
+    const QImage original = Swatches(kColours);
+    QImage normal = original.copy();
+    ASSERT_TRUE(Convert(&normal));
+    QImage again = original.copy();
+    ASSERT_TRUE(Convert(&again));
+    EXPECT_EQ(again, normal);
+
+    const QString target = m_Root.file("/home/root/icc/default/tavo_plain_normal.icm");
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QFile::copy(m_Root.file("/home/root/icc/default/tavo_glossy_draft.icm"), target));
+    QImage replaced = original.copy();
+    ASSERT_TRUE(Convert(&replaced));
+    m_Opt.PaperKinds = 3;
+    m_Opt.PrintQuality = 1;
+    QImage glossyDraft = original.copy();
+    ASSERT_TRUE(Convert(&glossyDraft));
+    EXPECT_NE(replaced, normal);
+    EXPECT_EQ(replaced, glossyDraft);
+}
+
 TEST_F(ColourConvertTest, ProfilesByEditionAndOlderMode)
 {
     // Edition 5 reads the v2 input profile, the others the v4 one.

@@ -286,22 +286,31 @@ TEST(HalftonePasses, FloatPassKeepsTheMeanAndWalksOddRowsBackwards)
     }
 }
 
-TEST(HalftonePasses, RowGateSeesEveryRowInOrderBeforeItIsWritten)
+TEST(HalftonePasses, RowGateSeesEveryRowInOrderOnceTheRowsBeforeItAreWritten)
 {
-    TinyImage img(2, 5);
+    // The print data thread reads every row below the one the gate
+    // publishes: those must be finished, whatever runs in parallel.
+    TinyImage img(2, 70);
     img.fill(0, 0, 0);
     std::vector<int> seen;
+    bool rowItselfUnwritten = true;
     auto gate = [&](int r) {
-        // The row the gate opens is not quantized yet.
-        EXPECT_EQ(img.codes[size_t(r) * 6], 0xEE);
+        for (int below = 0; below < r; ++below)
+            EXPECT_NE(img.codes[size_t(below) * 6], 0xEE) << r;
+        rowItselfUnwritten = rowItselfUnwritten && img.codes[size_t(r) * 6] == 0xEE;
         seen.push_back(r);
     };
+    std::vector<int> all(70);
+    for (int r = 0; r < 70; ++r)
+        all[size_t(r)] = r;
     ErrDiffusionFloat(img.view(), Mode(0, 0, 0), Gamma(), gate, [] { return 0u; });
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(seen, all);
+    // The float pass opens each row before it writes it (its pacing waits there).
+    EXPECT_TRUE(rowItselfUnwritten);
     img.codes.assign(img.codes.size(), 0xEE);
     seen.clear();
     errDiffusion4Int(img.view(), Mode(0, 0, 0), Gamma(), gate, [] { return 0u; });
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(seen, all);
 }
 
 TEST(PagePrepare, SeamlessMove)

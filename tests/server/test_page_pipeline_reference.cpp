@@ -1,0 +1,218 @@
+// The server's page pipeline against the plain reference pipeline: for a
+// table of small pages over every mode the pipeline knows, the print buffer,
+// the drop counts, the published swaths, the converted flag, record 161 and
+// the converted image agree byte for byte. Both draw their random values
+// from the same seeds, so any change in what runs in parallel, in which
+// order, or how a float rounds shows up here.
+#include "convert_print.h"
+#include "icc_root.h"
+#include "image_print_thread.h"
+#include "page_fixture.h"
+#include "page_pipeline_qa.h"
+#include "poll_until.h"
+#include "print_thread.h"
+#include "reference_page_pipeline.h"
+
+#include <random>
+
+namespace {
+
+struct Case {
+    const char *name;
+    int dpi;            // INPUTDPI
+    quint32 quality;    // 1 draft, 2 normal, 3 high (QA overlap), 4 high (overlap 114)
+    int seamless;       // QA seamless_val
+    int floatPass;      // qa[63]
+    int jitter;         // qa[62]
+    int shift;          // qa[75] (76 and 77 below)
+    int penKind;
+    int channelOrder;
+    int sharing;        // qa[58]
+    int direction;      // DIRECTIONMODE
+    int width, height;
+};
+
+const Case kCases[] = {
+    // name                dpi q  P  flt jit shf pen ord v2 dir  W    H
+    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400},
+    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400},
+    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420},
+    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420},
+    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380},
+    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420},
+    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300},
+    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300},
+    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400},
+    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400},
+    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500},
+    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800},
+    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700},
+    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900},
+    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120},
+    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570},
+    // Full width: the right end of forward swaths, the left of reverse ones.
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400},
+};
+
+// Gradients with noise, some white and some yellow-free pixels, so that
+// every branch of the balance and the mapping is taken.
+QImage TestImage(int w, int h, quint32 seed)
+{
+    std::minstd_rand r(seed);
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y) {
+        quint8 *row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int sel = int(r() % 16);
+            for (int c = 0; c < 3; ++c) {
+                const int base = c == 0 ? 255 * x / w : c == 1 ? 255 * y / h : 255 - 255 * (x + y) / (w + h);
+                row[3 * x + c] = quint8(std::clamp(base + int(r() % 41) - 20, 0, 255));
+            }
+            if (sel == 0)
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 255;
+            else if (sel == 1)
+                row[3 * x] = 255;
+            else if (sel == 2)
+                row[3 * x + 1] = 255;
+        }
+    }
+    return img;
+}
+
+// The page fields record 161 carries, with the reference's swath count.
+struct ExpectedPage {
+    qint32 m_buf_num, m_dpi_mode, m_nozzle_mode, m_LastRemain, m_direction_mode;
+    _ImagePrintHeader_ m_PrintOpt;
+    qint32 m_swath_count, m_multipass_num, m_seamless_val;
+};
+
+class PagePipelineReferenceTest : public PageTest
+{
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        InstallIccProfiles(m_Root);
+        g_AppConfig.m_iLocalLutEn = 1;
+        block()->qa.lcms_mode = 3;
+        m_Converter.reset(new CImagePrintThread());
+    }
+    void TearDown() override
+    {
+        m_Converter.reset();
+        PageTest::TearDown();
+    }
+
+    QList<QByteArray> printRequests() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &r : m_Peer.writes())
+            if (r.size() > 7 && quint8(r[7]) == PWMCMD_PRINTBUF)
+                out << r;
+        return out;
+    }
+
+    void check(const Case &c, quint32 seed)
+    {
+        SCOPED_TRACE(c.name);
+        g_AppConfig.m_iInputDpi = c.dpi;
+        g_AppConfig.m_iDirectionMode = c.direction;
+        qa_block &qa = block()->qa;
+        qa.seamless_val = quint16(c.seamless);
+        qa.qa[QA_FLOAT_DIFFUSION] = quint8(c.floatPass);
+        qa.qa[QA_ED_OFFSET] = quint8(c.jitter);
+        qa.qa[QA_SHIFT_MODE] = quint8(c.shift);
+        qa.qa[QA_SHIFT_LEFT] = c.shift ? 104 : 0;
+        qa.qa[QA_SHIFT_RIGHT] = c.shift ? 93 : 0;
+        qa.qa[58] = quint8(c.sharing);
+        block()->pen.param1 = quint8(c.channelOrder);
+        block()->pen.param2 = quint8(c.penKind);
+
+        const QImage img = TestImage(c.width, c.height, seed);
+        _ImagePrintHeader_ h = header(quint32(c.width), quint32(c.height), c.quality);
+        h.PaperKinds = 1;
+        CPageSettings *p = page(h, true);
+        for (int y = 0; y < c.height; ++y)
+            std::memcpy(p->m_image->scanLine(y), img.constScanLine(y), size_t(c.width) * 3);
+        ASSERT_NE(p->m_prt_buf, nullptr);
+        const int buf = p->m_buf_num;
+
+        ReferencePage ref;
+        ref.image = *p->m_image;
+        ref.opt = p->m_PrintOpt;
+        ref.convert = true;
+        ref.dpi = p->m_dpi_mode;
+        ref.nozzleMode = p->m_nozzle_mode;
+        ref.high = p->m_high_quality;
+        ref.direction = p->m_direction_mode;
+        ref.overlap = p->m_seamless_val;
+        ref.claimedBytes = p->m_convert->m_total_bytes;
+        ref.swathBytes = p->m_swath_bytes;
+        ref.qa = qa;
+        ref.penKind = quint8(c.penKind);
+        ref.channelOrder = quint8(c.channelOrder);
+        ref.jitterSeed = seed;
+        ref.splitSeed = seed + 1;
+        const ReferenceResult want = RunReferencePipeline(ref);
+
+        for (int k = 0; k < 3; ++k)
+            block()->buf_info[buf].drop_count[k] = 0;
+        block()->status.image_cnt = 0;
+        block()->status.swath_ready[buf] = 77;
+        m_Peer.clearRecords();
+        std::minstd_rand jitter(seed);
+        m_Converter->m_jitter = [&jitter] { return quint32(jitter()); };
+        m_Converter->Printer()->m_seedSource = [seed] { return seed + 1; };
+        m_Converter->StartConvert(p);
+
+        EXPECT_EQ((block()->status.image_cnt >> buf) & 1, 1);
+        EXPECT_EQ(block()->status.swath_ready[buf], quint32(want.swathCount));
+        EXPECT_EQ(block()->buf_info[buf].drop_count[0], want.drops[0]);
+        EXPECT_EQ(block()->buf_info[buf].drop_count[1], want.drops[1]);
+        EXPECT_EQ(block()->buf_info[buf].drop_count[2], want.drops[2]);
+        EXPECT_GT(want.drops[0] + want.drops[1] + want.drops[2], 0u);
+        ASSERT_EQ(m_Converter->m_iExtendedRows, want.extendedRows);
+        ASSERT_EQ(m_Converter->m_iBytesPerLine, want.bytesPerLine);
+        EXPECT_EQ(std::memcmp(m_Converter->m_pConvBuf, want.converted.data(), want.converted.size()), 0)
+            << "converted image";
+        ASSERT_EQ(size_t(p->m_convert->m_total_bytes), want.printBuffer.size());
+        size_t firstDiff = 0;
+        while (firstDiff < want.printBuffer.size() && p->m_prt_buf[firstDiff] == want.printBuffer[firstDiff])
+            ++firstDiff;
+        EXPECT_EQ(firstDiff, want.printBuffer.size()) << "print buffer differs at byte " << firstDiff;
+
+        // Record 161 as the device client sends it for the reference's page.
+        ASSERT_TRUE(pollUntil([&] { return printRequests().size() == 1; }));
+        const QByteArray sent = printRequests().first();
+        const ExpectedPage e = {buf, p->m_dpi_mode, p->m_nozzle_mode, want.lastRemain, p->m_direction_mode,
+                                p->m_PrintOpt, want.swathCount, p->m_multipass_num, p->m_seamless_val};
+        m_Peer.clearRecords();
+        g_PwmIoWorker.encpwm_DoPrint(&e);
+        ASSERT_TRUE(pollUntil([&] { return printRequests().size() == 1; }));
+        EXPECT_EQ(sent.toHex(), printRequests().first().toHex());
+    }
+
+    std::unique_ptr<CImagePrintThread> m_Converter;
+};
+
+TEST_F(PagePipelineReferenceTest, EveryModeMatchesTheReferenceByteForByte)
+{
+    quint32 seed = 1;
+    for (const Case &c : kCases)
+        check(c, seed++);
+}
+
+TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode)
+{
+    block()->qa.lcms_mode = 0;
+    check(kCases[2], 50);
+    check(kCases[12], 51);
+    block()->qa.lcms_mode = 3;
+    block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
+    check(kCases[6], 52);
+}
+
+}  // namespace
