@@ -13,6 +13,7 @@ packages=(
   gcc-arm-linux-gnueabihf linux-source-6.1 flex bison xz-utils
   qt5-image-formats-plugins
   xvfb xauth fonts-noto-cjk xdotool iproute2
+  qttools5-dev-tools
 )
 
 SUDO=""
