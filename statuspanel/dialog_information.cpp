@@ -54,7 +54,8 @@ Dialog_information::~Dialog_information()
 int Dialog_information::exec()
 {
     setWindowOpacity(0.0);
-    auto* fade = new QPropertyAnimation(this, "windowOpacity");
+    // A child, so that a dialog destroyed while fading takes its animation along.
+    auto* fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setDuration(ABOUT_FADE_MS);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
