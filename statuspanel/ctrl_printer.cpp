@@ -41,9 +41,6 @@ CCtrlPrinter::CCtrlPrinter(QObject* parent) : QObject(parent), m_Socket(this)
 
 CCtrlPrinter::~CCtrlPrinter()
 {
-    // Closing emits disconnected(), whose slot would log a line for a link
-    // that is going away anyway.
-    m_Socket.disconnect(this);
     m_Socket.close();
 }
 
