@@ -14,6 +14,7 @@ packages=(
   qt5-image-formats-plugins
   xvfb xauth fonts-noto-cjk xdotool iproute2
   clang libclang-rt-14-dev
+  qttools5-dev-tools
 )
 
 SUDO=""

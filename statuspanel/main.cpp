@@ -1,0 +1,12 @@
+// TavolinApp: the small status panel.
+#include "mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    MainWindow window;
+    window.show();
+    return app.exec();
+}
