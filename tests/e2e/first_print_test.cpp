@@ -6,7 +6,17 @@
 
 #include <QImage>
 
+#include <cstdio>
+
 namespace {
+
+// Drop units per ink (cyan, magenta, yellow) from a text holding them after
+// the given words; false when they are not there.
+bool dropUnits(const std::string &text, const char *format, size_t at, long long out[3])
+{
+    return at != std::string::npos
+           && std::sscanf(text.c_str() + at, format, &out[0], &out[1], &out[2]) == 3;
+}
 
 // Printed pages and the block's ink totals before a page.
 struct Counters {
@@ -32,6 +42,18 @@ TEST(FirstPrint, TheSamplePageComesOutAsOnePiece)
     const QImage piece(QString::fromStdString(rig.pieces()[before]));
     ASSERT_FALSE(piece.isNull()) << rig.pieces()[before];
     EXPECT_EQ(rig.block()->status.printed_pages, was.printedPages + 1);
+
+    // every drop the driver counted for the page left the pen
+    const std::string log = rig.sim().err();
+    long long counted[3], fired[3];
+    ASSERT_TRUE(dropUnits(log, "[PWM]IMG DROP C %lldd, M %lldd Y %lldd", log.rfind("[PWM]IMG DROP"),
+                          counted))
+        << rig.logs();
+    const std::string pen = rig.control("get pen-drops");
+    ASSERT_TRUE(dropUnits(pen, "ok cyan=%lld magenta=%lld yellow=%lld", 0, fired)) << pen;
+    EXPECT_GT(counted[0] + counted[1] + counted[2], 0);
+    for (int ink = 0; ink < 3; ++ink)
+        EXPECT_EQ(fired[ink], counted[ink]) << "ink " << ink << ": " << pen;
 }
 
 // Without a QA file printcored saves the driver's values as the file and
