@@ -162,8 +162,18 @@ TEST_F(UsbIntake, AfterTheHostHangsUpTheReaderWaitsWithoutSpinning)
     const long long before = cpuMicros();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const long long used = cpuMicros() - before;
-    EXPECT_LT(used, 50000) << "CPU in 2 s after the hang-up, in us";
-    EXPECT_GT(m_Gadget->hangUpPolls(), pollsBefore) << "the reader went on asking";
+    const unsigned polls = m_Gadget->hangUpPolls() - pollsBefore;
+    // The whole program's time, the other threads' included: the sanitizers
+    // make every instruction dearer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const long long budget = 200000;
+#else
+    const long long budget = 50000;
+#endif
+    EXPECT_LT(used, budget) << "CPU in 2 s after the hang-up, in us";
+    EXPECT_GT(polls, 0u) << "the reader went on asking";
+    // one poll per 100 ms rest at most, however fast the machine
+    EXPECT_LE(polls, 2000u / 100u + 2u) << "the reader asked without resting";
 }
 
 TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
