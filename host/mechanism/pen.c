@@ -637,8 +637,13 @@ int init_printer(int mode, int swath, int direction)
 	p->fire_position = p->reverse ? info->qa.fire2_pos : info->qa.fire1_pos;
 	info->status.fire_position = (uint16_t)p->fire_position;
 	info->status.fire_started = 0;
+	/* a page may run on past its buffer's 8 MB into the next ones (its
+	 * claim keeps them free): only the print area, which buffer addresses
+	 * count from cma_addr, bounds it */
 	if (swath < 0 || swath >= b->swath_count || !b->buf ||
-	    (size_t)(swath + 1) * swath_bytes > PI_BUFFER_STRIDE - PI_PRINT_AREA_OFFSET) {
+	    (uint64_t)b->buf < (uint64_t)info->cma_addr + PI_PRINT_AREA_OFFSET ||
+	    (uint64_t)b->buf + (uint64_t)(swath + 1) * swath_bytes >
+		    (uint64_t)info->cma_addr + PI_REGION_SIZE) {
 		pthread_mutex_unlock(&pen_lock);
 		return -1;
 	}

@@ -6,7 +6,17 @@
 
 #include <QImage>
 
+#include <cstdio>
+
 namespace {
+
+// Drop units per ink (cyan, magenta, yellow) in a text, read with format at
+// position at; false when they are not there.
+bool dropUnits(const std::string &text, const char *format, size_t at, long long out[3])
+{
+    return at != std::string::npos
+           && std::sscanf(text.c_str() + at, format, &out[0], &out[1], &out[2]) == 3;
+}
 
 // The share of a picture's pixels that carry ink.
 double inkedShare(const QImage &image)
@@ -37,6 +47,17 @@ TEST(FirstPrint, TheSamplePageComesOutAsOnePiece)
     EXPECT_EQ(rig.block()->status.printed_pages, printed + 1);
     // the patches, the ramp and the text cover about a third of the piece
     EXPECT_GT(inkedShare(piece), 0.2);
+
+    // every drop the driver counted for the page left the pen
+    const std::string log = rig.sim().err();
+    long long counted[3], fired[3];
+    ASSERT_TRUE(dropUnits(log, "[PWM]IMG DROP C %lldd, M %lldd Y %lldd", log.rfind("[PWM]IMG DROP"),
+                          counted))
+        << rig.logs();
+    const std::string pen = rig.control("get pen-drops");
+    ASSERT_TRUE(dropUnits(pen, "ok cyan=%lld magenta=%lld yellow=%lld", 0, fired)) << pen;
+    for (int ink = 0; ink < 3; ++ink)
+        EXPECT_EQ(fired[ink], counted[ink]) << "ink " << ink << ": " << pen;
 }
 
 // Without a QA file printcored saves the driver's values as the file and

@@ -26,35 +26,16 @@ namespace {
 constexpr int VENDOR_UKT = 2;
 constexpr int MECHSIM_SPEED = 8;
 
-// A tuned mechanism that watches its cover.
-QByteArray QaFile()
+// The driver's own tuning, with the cover watched.
+void WatchCover(qa_block& qa)
 {
-    qa_block qa{};
-    qa.load_pos = 760;
-    qa.cut_pos = 1200;
-    qa.fire1_pos = 823;
-    qa.fire2_pos = 3454;
-    qa.speedPRU = 600;
-    qa.fhuMoveStep = 529;
-    qa.qa_checksum = QA_CHECKSUM_VALID;
-    qa.accel_speed = 700;
-    qa.accel_distance = 90;
-    qa.moving_speed = 800;
-    qa.sKp = 123;
-    qa.sKi = 45;
-    qa.sKd = 67;
-    qa.pwm_period = 5000;
-    qa.position_mode = 1;
-    qa.StartPos = 20;
-    qa.EndPos = 3500;
     qa.qa[QA_WATCH_COVER] = 1;
-    return QByteArray(reinterpret_cast<const char*>(&qa), sizeof qa);
 }
 
 class UktEndToEnd : public CPanelEndToEnd
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(StartPanel(VENDOR_UKT, MECHSIM_SPEED, QaFile())); }
+    void SetUp() override { ASSERT_TRUE(StartPanel(VENDOR_UKT, MECHSIM_SPEED, WatchCover)); }
 
     QString Text(const char* name) const { return m_pScreen->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
     QPushButton* Button(const char* name) const
@@ -115,16 +96,12 @@ TEST_F(UktEndToEnd, CutMakesTheMechanismCutOnePiece)
     ASSERT_TRUE(device.open());
     auto* block = static_cast<printer_info*>(device.map(0, PI_BLOCK_SIZE));
     ASSERT_NE(block, nullptr);
+    // paper reaching past the cutter, as after a print that was not cut
+    ASSERT_EQ(Control("set media continuous width 110 left 920 front 3500").rfind("ok", 0), 0u);
     const int before = Pieces();
     ASSERT_GE(before, 0);
     Button("btnCutPaper")->click();
-    const bool cut = WaitForPiece(before);
-    if (!cut) {
-        // The request must at least have reached the driver.
-        ASSERT_EQ(block->status.cut_request, 1) << Logs();
-        GTEST_SKIP() << "the cut request reached the driver's block, but no piece was cut: the driver does not "
-                        "act on cut requests yet (its control loop is not built)";
-    }
+    ASSERT_TRUE(WaitForPiece(before)) << "cut request " << int(block->status.cut_request) << "\n" << Logs();
     WaitUntil([] { return false; }, 500);
     EXPECT_EQ(Pieces(), before + 1) << "one piece";
 }
@@ -144,10 +121,7 @@ TEST_F(UktEndToEnd, APageOnTheHostPortRaisesTotalPrinted)
     });
     const bool cut = WaitForPiece(before, 2 * WAIT_MS);
     sender.join();
-    if (!cut) {
-        GTEST_SKIP() << "the printed piece never arrived: the driver does not print pages yet (sender result "
-                     << result.load() << ")";
-    }
+    ASSERT_TRUE(cut) << "sender result " << result.load() << "\n" << Logs();
     EXPECT_EQ(result.load(), SEND_OK);
     EXPECT_TRUE(WaitUntil([&] { return Text("lblTotalPrintJobSts") == QStringLiteral("Total Printed %1").arg(total + 1); },
                           WAIT_MS))

@@ -9,6 +9,7 @@
 
 #include "cmainscreenbase.h"
 #include "cpaneltime.h"
+#include "enc_pwm_device.h"
 #include "fake_print_server.h"
 #include "listener.h"
 #include "panel_startup.h"
@@ -57,11 +58,27 @@ bool Listening(quint16 port)
 
 }  // namespace
 
-CPanelEndToEnd::CPanelEndToEnd() : m_strRoot(QFile::encodeName(qEnvironmentVariable("TAVOLIN_ROOT")).toStdString()) {}
+// Each test gets a root of its own below the program's: what one test's
+// programs saved (settings, counters, bookkeeping) must not steer the next.
+CPanelEndToEnd::CPanelEndToEnd() : m_OldRoot(qgetenv("TAVOLIN_ROOT"))
+{
+    if (!m_OldRoot.isEmpty() && m_Root.isValid()) {
+        qputenv("TAVOLIN_ROOT", QFile::encodeName(m_Root.path()));
+        m_strRoot = QFile::encodeName(m_Root.path()).toStdString();
+    }
+}
 
 CPanelEndToEnd::~CPanelEndToEnd()
 {
     StopPrograms();
+    if (!m_OldRoot.isEmpty())
+        qputenv("TAVOLIN_ROOT", m_OldRoot);
+}
+
+bool CPanelEndToEnd::StartPanel(int vendor, int speed, const std::function<void(struct qa_block&)>& edit)
+{
+    m_EditQa = edit;
+    return StartPanel(vendor, speed, QByteArray());
 }
 
 bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
@@ -98,11 +115,13 @@ bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
     m_pMechsim = std::make_unique<ProgramRunner>(
         MECHSIM_PATH, std::vector<std::pair<std::string, std::string>>{{"TAVOLIN_ROOT", m_strRoot}},
         m_strRoot + "/mechsim.out", m_strRoot + "/mechsim.err",
-        std::vector<std::string>{"--speed", std::to_string(speed)});
+        std::vector<std::string>{"--speed", std::to_string(speed), "--media", "continuous width 110 left 920"});
     if (!m_pMechsim->waitFor(false, "mechsim: serving ", WAIT_MS)) {
         ADD_FAILURE() << "mechsim did not start: " << m_pMechsim->err();
         return false;
     }
+    if (m_EditQa && !WriteDriversQa())
+        return false;
     m_pPrintcored = std::make_unique<ProgramRunner>(
         PRINTCORED_PATH,
         std::vector<std::pair<std::string, std::string>>{
@@ -120,6 +139,27 @@ bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
     auto* base = dynamic_cast<CMainScreenBase*>(m_pScreen);
     if (base == nullptr || !WaitUntil([base] { return base->m_bConnected == 1; }, WAIT_MS)) {
         ADD_FAILURE() << "the screen did not connect\n" << Logs();
+        return false;
+    }
+    return true;
+}
+
+bool CPanelEndToEnd::WriteDriversQa()
+{
+    CEncPwmDevice device(QStringLiteral("/dev/enc-pwm"));
+    auto* block = device.open() ? static_cast<printer_info*>(device.map(0, PI_BLOCK_SIZE)) : nullptr;
+    if (block == nullptr
+        || !pollUntil([block] { return block->qa.qa_checksum == QA_CHECKSUM_VALID; }, WAIT_MS, kPollStepMs)) {
+        ADD_FAILURE() << "the driver's QA defaults never appeared\n" << Logs();
+        return false;
+    }
+    qa_block qa = block->qa;
+    m_EditQa(qa);
+    const QString path = QString::fromStdString(m_strRoot) + QStringLiteral(QA_FILE_PATH);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(&qa), sizeof qa) != sizeof qa) {
+        ADD_FAILURE() << "the QA file was not written";
         return false;
     }
     return true;

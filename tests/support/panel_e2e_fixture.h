@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +46,9 @@ protected:
     // and printcored, and opens the edition's main screen once printcored
     // takes connections; true when the screen is connected.
     bool StartPanel(int vendor, int speed = 1, const QByteArray& qaFile = QByteArray());
+    // The same with the QA file made from the driver's own defaults, as the
+    // started driver holds them in its block, changed by edit.
+    bool StartPanel(int vendor, int speed, const std::function<void(struct qa_block&)>& edit);
     void TearDown() override;
 
     // One control request; the reply line ("ok ...", "error ...").
@@ -59,14 +64,19 @@ protected:
     QWidget* m_pScreen = nullptr;
 
 private:
+    bool WriteDriversQa();
+
     bool WaitForPanelPort(int timeoutMs);
     void StopPrograms();
 
+    QByteArray m_OldRoot;
+    QTemporaryDir m_Root;
     std::string m_strRoot;
     std::unique_ptr<CPrintcoredSegment> m_pSegment;
     std::unique_ptr<ProgramRunner> m_pMechsim;
     std::unique_ptr<ProgramRunner> m_pPrintcored;
     std::unique_ptr<CMechsimControl> m_pControl;
+    std::function<void(struct qa_block&)> m_EditQa;
 };
 
 #endif  // TAVOLIN_PANEL_E2E_FIXTURE_H
