@@ -415,11 +415,12 @@ void Slow_PruMove(void)
 	Slow_calcAccelDecelDistance();
 	BrushDC_VariableInit();
 	start_motor();
-	before = W(POSITION);
-	W(POSITION) = enc_positon_get();
-	if (W(POSITION) != before)
+	/* the encoder interrupt writes the position too once the motor runs */
+	before = READ_ONCE(W(POSITION));
+	WRITE_ONCE(W(POSITION), enc_positon_get());
+	if (READ_ONCE(W(POSITION)) != before)
 		pr_info("%s:  POSITION is DIFFERENT before dc motor move!! %d != %d", __func__,
-			before, W(POSITION));
+			before, READ_ONCE(W(POSITION)));
 	MOTION_LOG("current pos:%d\n", W(POSITION));
 	MOTION_LOG("mclk:%d,conv_c:%d,desire_s:%d\n", 100000000, SPEED_CONSTANT, W(DESIRED));
 	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), W(BUSY));
@@ -696,7 +697,7 @@ void BrushDC_Encoder_isr(void)
 	WRITE_ONCE(W(NO_EDGE), 0);
 	W(INTERVAL) = (s32)enc_interval_get();
 	pos = enc_positon_get();
-	W(POSITION) = pos;
+	WRITE_ONCE(W(POSITION), pos);
 	if (W(STATE) != ST_IDLE) {
 		iIntervalSum += W(INTERVAL);
 		iIntervalCnt++;
