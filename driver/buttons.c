@@ -66,13 +66,13 @@ static void key_f1(void)
 static void key_f2(void)
 {
 	pr_info("[PWM]Button F2 pressed\n");
-	Status->state = PRT_CHECKING;
+	WRITE_ONCE(Status->state, PRT_CHECKING);
 	status_check_status(15);
 	asic_power_reset();
 	encpwm_line_set(LINE_INK_PWR, 1);
 	loop_check_ink_status();
 	if (!(Status->error_code_bits & ERR_PEN_MASK)) {
-		Status->state = PRT_SERVICING;
+		WRITE_ONCE(Status->state, PRT_SERVICING);
 		encpwm_do_servicing(8);
 	}
 	/* what the check or the cleaning found decides the state */

@@ -215,7 +215,7 @@ void BrushDC_StateError(void)
 	stop_flag = 1;
 	fifo_cancel();
 	Status->error_code_bits |= ERR_CARRIAGE;
-	Status->state = PRT_ERROR;
+	WRITE_ONCE(Status->state, PRT_ERROR);
 	busy_state &= ~BUSY_CR;
 	if (!g_gotohome_mode) {
 		pr_err("%s: FHU_STOP!", __func__);
@@ -636,7 +636,7 @@ void BrushDC_Controller_Isr(void)
 		case ST_ERROR:
 			pr_err("%s: [ERROR] Motor stall:%d,pwm:%d State %x status %d sm = %d \n",
 			       __func__, W(POSITION), W(OUTPUT), Status->error_code_bits,
-			       Status->state, state);
+			       READ_ONCE(Status->state), state);
 			BrushDC_StateError();
 			return;
 		case ST_SETTLE:

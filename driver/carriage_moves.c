@@ -133,17 +133,17 @@ void pru_go_home(int change)
 
 void pru_go_to_home(int change)
 {
-	u8 state = Status->state;
+	u8 state = READ_ONCE(Status->state);
 	u32 errors = Status->error_code_bits;
 
 	g_gotohome_mode = 1;
 	pr_info("[PWM] %s : sts = %d \n", __func__, state);
 	pru_go_home(change);
 	/* errors raised while homing are not the printer's */
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	Status->error_code_bits = errors;
 	g_gotohome_mode = 0;
-	pr_info("[PWM] %s : after sts = %d err %X \n", __func__, Status->state,
+	pr_info("[PWM] %s : after sts = %d err %X \n", __func__, READ_ONCE(Status->state),
 		Status->error_code_bits);
 }
 
@@ -390,7 +390,7 @@ int detect_width(void)
 		pr_info("%s: Printer Has Error! %X", __func__, Status->error_code_bits);
 		return 0;
 	}
-	Status->state = PRT_MEASURING;
+	WRITE_ONCE(Status->state, PRT_MEASURING);
 	enc_irq_int = 0;
 	encpwm_line_set(LINE_SPOT_PWR, 1);
 	clear_scan_areas();
@@ -438,9 +438,9 @@ int detect_width(void)
 	} else {
 		pr_info("%s: Detect Paper Width : Not Found %d %d", __func__, found,
 			get_encoder_pos());
-		pr_info("%s:  Printer Status = %d ", __func__, Status->state);
+		pr_info("%s:  Printer Status = %d ", __func__, READ_ONCE(Status->state));
 	}
-	Status->state = PRT_READY;
+	WRITE_ONCE(Status->state, PRT_READY);
 	g_dynamic_fire_pos_offset = 0;
 	g_paper_width_left = (u16)left_enc;
 	g_paper_width_right = (u16)right_enc;

@@ -59,11 +59,11 @@ static void CheckSideFan(void)
 static void paper_empty_pass(void)
 {
 	u32 bits = Status->error_code_bits;
-	u8 state = Status->state;
+	u8 state = READ_ONCE(Status->state);
 
 	if (status_is_paper_empty_in_printing(g_gap_no_paper_threshold, &bits, &state)) {
 		Status->error_code_bits = bits;
-		Status->state = state;
+		WRITE_ONCE(Status->state, state);
 	}
 }
 

@@ -64,10 +64,10 @@ static void pen_power(bool on)
 void loop_state_from_errors(void)
 {
 	u32 bits = Status->error_code_bits;
-	u8 state = Status->state;
+	u8 state = READ_ONCE(Status->state);
 
 	status_check_printer_status_error_mask(&bits, &state);
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 }
 
 /* The cartridge check on the block's error bits (the check takes a copy). */
@@ -91,7 +91,7 @@ static void park_pen(void)
  * bits say, since the servicing (or a check before it) may have found one. */
 static void run_servicing(int mode)
 {
-	Status->state = PRT_SERVICING;
+	WRITE_ONCE(Status->state, PRT_SERVICING);
 	encpwm_do_servicing(mode);
 	loop_state_from_errors();
 }
@@ -177,7 +177,7 @@ static int service_home(void)
 {
 	u32 bits = Status->error_code_bits;
 
-	if ((Status->state == PRT_ERROR && (bits & ERR_CARRIAGE)) || (bits & ERR_JAM)) {
+	if ((READ_ONCE(Status->state) == PRT_ERROR && (bits & ERR_CARRIAGE)) || (bits & ERR_JAM)) {
 		pr_info("[PWM]%s: printer error can not go home \n", __func__);
 		return 1;
 	}
@@ -215,7 +215,7 @@ static int service_request_run(u8 code)
 		do_change_ink();
 		return 0;
 	case SVC_REQ_STATUS_CHECK:
-		Status->state = PRT_CHECKING;
+		WRITE_ONCE(Status->state, PRT_CHECKING);
 		status_check_status(15);
 		loop_check_ink_status();
 		if (Status->print_type == 1 || Status->print_type == 2)
@@ -632,7 +632,7 @@ void checkLoadPaperCommand(void)
 	} else {
 		pr_err("%s: paper load error\n", __func__);
 		Status->error_code_bits |= ERR_PAPER_LOAD;
-		Status->state = PRT_ERROR;
+		WRITE_ONCE(Status->state, PRT_ERROR);
 		load_attempt = 1;
 	}
 }

@@ -540,10 +540,10 @@ static void wait_carriage_and_check_width(void)
 	for (n = 0; n < 3 && found != 2; n++)
 		found = detect_width();
 	bits = Status->error_code_bits;
-	state = Status->state;
+	state = READ_ONCE(Status->state);
 	status_check_paperwidth_sensor(found == 2 ? 0 : 1, &bits, &state);
 	Status->error_code_bits = bits;
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	pru_go_to_home(0);
 }
 
@@ -571,7 +571,7 @@ int check_paper_type(int max_height)
 	g_bmark_start2 = g_bmark_end2 = g_bmark_width2 = 0;
 	g_bmark_width = 0;
 	paper_height = 0;
-	Status->state = PRT_MEASURING;
+	WRITE_ONCE(Status->state, PRT_MEASURING);
 	if (PAPER_LOG()) {
 		pr_info("[PWM] [CHECK PAPER] %s: (step 1) max_height = %d fhu_pos %d\n", __func__,
 			max_height, Motor->fhu_pos);
@@ -639,7 +639,7 @@ int check_paper_type(int max_height)
 	cut_paper();
 	msleep(270);
 aligned:
-	Status->state = PRT_READY;
+	WRITE_ONCE(Status->state, PRT_READY);
 	align_position(0, 0);
 	msleep(50);
 	/*

@@ -89,18 +89,18 @@ static int servo_running(void)
 int paper_empty_now(void)
 {
 	u32 bits = Status->error_code_bits;
-	u8 state = Status->state;
+	u8 state = READ_ONCE(Status->state);
 	int empty = status_is_paper_empty_in_printing(PAPER_EMPTY_THRESHOLD, &bits, &state);
 
 	Status->error_code_bits = bits;
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	return empty;
 }
 
 static void set_error(u32 bit)
 {
 	Status->error_code_bits |= bit;
-	Status->state = PRT_ERROR;
+	WRITE_ONCE(Status->state, PRT_ERROR);
 }
 
 static void fire_defaults(void)
@@ -242,7 +242,7 @@ static int feed_after_pass(int fed, int last, int top)
 	while ((READ_ONCE(busy_state) & BUSY_FHU) &&
 	       abs(fhu_stop_pos - Motor->fhu_pos) > FEED_WAIT_REST_STEPS) {
 		if (stop_flag || status_is_stop_printing()) {
-			if (Status->state == PRT_ERROR)
+			if (READ_ONCE(Status->state) == PRT_ERROR)
 				pr_info("print error\n");
 			else
 				pr_info("print canceled %d\n", stop_flag);
@@ -420,7 +420,7 @@ void page_print(int n)
 	for (t = 0; !info->swath_count; t++) {
 		if (t >= SWATH_WAIT_LOOKS) {
 			pr_info("[PWM][ERROR] %s Timeout to wait print data\n", __func__);
-			Status->state = PRT_ERROR;
+			WRITE_ONCE(Status->state, PRT_ERROR);
 			return;
 		}
 		pr_info("swath_err:%d,%d,%d\n", n, info->swath_count, t);
@@ -468,7 +468,7 @@ void page_print(int n)
 			return;
 		}
 		if (stop_flag || status_is_stop_printing()) {
-			if (Status->state == PRT_ERROR)
+			if (READ_ONCE(Status->state) == PRT_ERROR)
 				pr_info("print error 1\n");
 			else
 				pr_info("print canceled 1 %d\n", stop_flag);
@@ -587,7 +587,7 @@ irqreturn_t enc_irq(int irq, void *dev_id)
 		enc_irq_int = 0;
 	BrushDC_Encoder_isr();
 	fifo_write((u32)SERVO_WORD(SERVO_POSITION));
-	if (Status->state == PRT_MEASURING && enc_irq_int < SCAN_SAMPLES)
+	if (READ_ONCE(Status->state) == PRT_MEASURING && enc_irq_int < SCAN_SAMPLES)
 		scan_sample();
 
 	p = get_encoder_pos();

@@ -30,7 +30,7 @@ int current_page_start_pos;
 int paper_empty_check(int printing)
 {
 	u32 bits = Status->error_code_bits;
-	u8 state = Status->state;
+	u8 state = READ_ONCE(Status->state);
 	int empty;
 
 	if (printing)
@@ -38,7 +38,7 @@ int paper_empty_check(int printing)
 	else
 		empty = status_is_paper_empty(GAP_NO_PAPER_THRESHOLD, &bits, &state);
 	Status->error_code_bits = bits;
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	return empty;
 }
 
@@ -411,12 +411,12 @@ int remove_paper(void)
 	if (Sensor->gap_sn > GAP_PAPER_MAX && QA->checkRemoveErr == 0) {
 		Motor->eject_flag = 0;
 		Status->error_code_bits |= ERR_PAPER_EMPTY;
-		Status->state = PRT_ERROR;
+		WRITE_ONCE(Status->state, PRT_ERROR);
 		return 0;
 	}
 	pr_info("%s:  Paper Eject Error!!", __func__);
 	Status->error_code_bits |= ERR_PAPER_EJECT;
-	Status->state = PRT_ERROR;
+	WRITE_ONCE(Status->state, PRT_ERROR);
 	return -1;
 }
 

@@ -113,16 +113,16 @@ int encpwm_prepare_doheating(int temperature)
 		pr_err("%s:  ERROR ASIC check in prepare_spit!! ERRBIT_INK_COMM_ERR \n", __func__);
 		Status->error_code_bits |= ERR_PEN_COMM;
 		HP_pen->pen_id = 0;
-		Status->state = PRT_ERROR;
+		WRITE_ONCE(Status->state, PRT_ERROR);
 		return 1;
 	}
 	if (ret > 0)
 		return ret;
 	pr_notice("%s: CLEAR COMM_ERROR", __func__);
 	bits = Status->error_code_bits & ~ERR_PEN_COMM;
-	state = Status->state;
+	state = READ_ONCE(Status->state);
 	status_check_printer_status_error_mask(&bits, &state);
 	Status->error_code_bits = bits;
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	return 0;
 }

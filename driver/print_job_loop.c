@@ -43,10 +43,10 @@ int IsBreakPrinting(void)
 		return 1;
 	}
 	bits = Status->error_code_bits;
-	state = Status->state;
+	state = READ_ONCE(Status->state);
 	if (status_check_cover(Sensor->cover, &bits, &state)) {
 		Status->error_code_bits = bits;
-		Status->state = state;
+		WRITE_ONCE(Status->state, state);
 		/* opened and closed again between two looks: the page is spoilt */
 		if (!Sensor->cover) {
 			pr_notice("%s: EXIT because Printer Cover Error %X ", __func__, bits);
@@ -231,8 +231,8 @@ static void end_job(int taken)
 		}
 	}
 	hp_update_ink_guage_from_dropcount();
-	if (Status->state == PRT_PRINTING && !Status->error_code_bits)
-		Status->state = PRT_READY;
+	if (READ_ONCE(Status->state) == PRT_PRINTING && !Status->error_code_bits)
+		WRITE_ONCE(Status->state, PRT_READY);
 	if (QA->stopHoldMode)
 		ad8801_write(0, QA->fhuHoldCurrent);
 	do_capping();
@@ -295,10 +295,10 @@ int pj_loop_worker(void)
 	Motor->swath_feed_flag = 1;
 	Status->cut_feed_pos = (u16)DOTTOFHUUNIT(QA->cut_pos);
 	g_iNowPrintingMode = 1;
-	if (Status->state == PRT_READY) {
+	if (READ_ONCE(Status->state) == PRT_READY) {
 		pr_err("%s:  Why set printing status in here?? g_pj_printing = %d,", __func__,
 		       g_pj_printing);
-		Status->state = PRT_PRINTING;
+		WRITE_ONCE(Status->state, PRT_PRINTING);
 		g_pj_printing = 1;
 		from_ready = true;
 	}

@@ -20,9 +20,9 @@ void checkPreparePrintCommand(void)
 {
 	if (!prepare_flag)
 		return;
-	if (Status->state != PRT_READY && Status->state != PRT_PRINTING) {
+	if (READ_ONCE(Status->state) != PRT_READY && READ_ONCE(Status->state) != PRT_PRINTING) {
 		pr_err("%s:  Printer Can not prepare. Status is not Ready %d", __func__,
-		       Status->state);
+		       READ_ONCE(Status->state));
 		return;
 	}
 	Motor->vref = QA->fhuCurrent2;

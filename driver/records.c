@@ -162,12 +162,12 @@ static void rec_do_action(const u8 *r)
 	pr_info("[PWM][CMD] CMD_DO_ACTION : %d", action);
 	switch (action) {
 	case DO_ACTION_LABEL_ALIGN:
-		pr_info("[PWM][CMD]  Label Align printer status is 1? = %d \n", Status->state);
+		pr_info("[PWM][CMD]  Label Align printer status is 1? = %d \n", READ_ONCE(Status->state));
 		g_func_command = 1;
 		break;
 	case DO_ACTION_FEEDCUT_ALIGN:
 		pr_info("[PWM][CMD]  Feed and Cut and Label Align printer status is 1? = %d \n",
-			Status->state);
+			READ_ONCE(Status->state));
 		g_func_command = 6;
 		break;
 	case DO_ACTION_2:
@@ -439,7 +439,7 @@ static void dev_write_record(struct file *file, const u8 *r)
 		break;
 	case PWMCMD_SPIT:
 		pr_info("ENCPWM: TEST SPIT CMD\n");
-		if (Status->state == PRT_READY)
+		if (READ_ONCE(Status->state) == PRT_READY)
 			Status->spit_request = 1;
 		break;
 	case PWMCMD_INKPWR_ON:

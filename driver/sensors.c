@@ -83,7 +83,7 @@ static void check_roll(void)
 		}
 		return;
 	}
-	if (Status->state != PRT_PRINTING)
+	if (READ_ONCE(Status->state) != PRT_PRINTING)
 		return;
 	if (roll != 1) {
 		roll_debounce = 0;
@@ -108,11 +108,11 @@ static void check_cover(void)
 	}
 	Sensor->cover = (u8)encpwm_line_get(LINE_COV_SN);
 	bits = Status->error_code_bits;
-	state = Status->state;
+	state = READ_ONCE(Status->state);
 	if (!status_check_cover(Sensor->cover, &bits, &state))
 		return;
 	Status->error_code_bits = bits;
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	/* closed again: re-park the pen and check it, unless the carriage is stuck */
 	if (!Sensor->cover && !(bits & (ERR_CARRIAGE | ERR_JAM)))
 		Status->service_request = SVC_REQ_COVER_CLOSED;
@@ -183,7 +183,7 @@ int status_is_stop_printing(void)
 {
 	u32 bits = Status->error_code_bits;
 
-	switch (Status->state) {
+	switch (READ_ONCE(Status->state)) {
 	case PRT_ERROR:
 		if (!(bits & ERR_STOP_MASK))
 			return 0;
@@ -432,7 +432,7 @@ int status_check_status(int level)
 	pr_notice("%s: Zynq Temperature = %d\n", __func__, zynq_temp);
 	pr_notice("%s: Error code bits = %X %X", __func__, bits, previous);
 
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	Status->error_code_bits = (previous & ERR_PEN_MASK) | bits;
 	pr_notice("%s: Result Error code bits = %X", __func__, Status->error_code_bits);
 	return 0;
@@ -460,7 +460,7 @@ void check_led_status(int *status_led, int *paper_led, int *ink_led)
 	if (bits && *status_led != 0) {
 		*status_led = 0;
 		encpwm_line_set(LINE_LED_Y, 0);
-		pr_info("[PWM]LED STATUS ON 2 : ERROR %d \n", Status->state);
+		pr_info("[PWM]LED STATUS ON 2 : ERROR %d \n", READ_ONCE(Status->state));
 	} else if (!bits && *status_led != 1) {
 		*status_led = 1;
 		encpwm_line_set(LINE_LED_Y, 1);

@@ -211,7 +211,7 @@ static void svc_station_error(u8 err)
 	Motor->svc_stop_cnt = 1;
 	Motor->svc_err = err;
 	Status->error_code_bits |= ERR_SERVICE_STATION;
-	Status->state = PRT_ERROR;
+	WRITE_ONCE(Status->state, PRT_ERROR);
 }
 
 /* The home sensor more than SVC_SLIP_ABOVE steps out: the sled slipped. */
@@ -512,8 +512,8 @@ void do_svc(void)
 	pr_info("do_svc start\n");
 	if (mecha_disabled())
 		return;
-	state = Status->state;
-	Status->state = PRT_SERVICING;
+	state = READ_ONCE(Status->state);
+	WRITE_ONCE(Status->state, PRT_SERVICING);
 	cr_wait();
 	cr_home_if_away();
 	prepare_spit();
@@ -533,7 +533,7 @@ void do_svc(void)
 		msleep(2000);
 		svc_move(0);
 	}
-	Status->state = state;
+	WRITE_ONCE(Status->state, state);
 	pr_info("do_svc end\n");
 }
 
