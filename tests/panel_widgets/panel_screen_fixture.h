@@ -51,6 +51,9 @@ protected:
     // own status polls and firmware-version retries.
     QList<CFakeFrame> Sent(int settleMs = 50)
     {
+        // what the screen sent at once is ahead of the next poll; the settle
+        // lets timers that the action started send theirs
+        m_Server->WaitForNext(CMD_GETSTATUS1);
         WaitUntil([] { return false; }, settleMs);
         QList<CFakeFrame> out;
         for (const CFakeFrame& f : m_Server->Frames()) {

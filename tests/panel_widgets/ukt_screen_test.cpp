@@ -77,6 +77,9 @@ protected:
     // requests a paper change makes, after a settle.
     QList<CFakeFrame> Sent(int settleMs = 50)
     {
+        // what the screen sent at once is ahead of the next poll; the settle
+        // lets timers that the action started send theirs
+        m_Server->WaitForNext(CMD_GETSTATUS1);
         WaitUntil([] { return false; }, settleMs);
         QList<CFakeFrame> out;
         for (const CFakeFrame& f : m_Server->Frames()) {
@@ -196,11 +199,10 @@ TEST_F(UktScreen, ThePollAsksForStatusAndCountersAndForSettingsOnlyWhileTheyAreA
     settingStatus = 0;
     ASSERT_TRUE(WaitUntil(
         [] { return g_PtrCtrl->Mirror(&CTavoMirror::m_IFSettings).SettingStatus == 0; }));
-    WaitUntil([] { return false; }, 30);
+    // Polls that went out before that reply was read still ask; how many
+    // depends on how the two ends were scheduled, so they are let through.
     m_Server->ClearFrames();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 5));
-    // A poll that went out just before the last reply was read may still ask.
-    EXPECT_LE(m_Server->FramesOf(CMD_GET_IF_SETTINGS).size(), 1);
     m_Server->ClearFrames();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 5));
     EXPECT_TRUE(m_Server->FramesOf(CMD_GET_IF_SETTINGS).isEmpty());

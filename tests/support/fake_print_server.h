@@ -66,6 +66,12 @@ public:
     QList<CFakeFrame> FramesOf(uint32_t command) const;
     void ClearFrames() { m_Frames.clear(); }
     bool WaitForFrames(uint32_t command, int count, int timeoutMs = 5000);
+    // Frames arrive in the order they were sent: once one more `command` has
+    // come, everything the client sent before it has been read too.
+    bool WaitForNext(uint32_t command, int timeoutMs = 5000)
+    {
+        return WaitForFrames(command, FramesOf(command).size() + 1, timeoutMs);
+    }
 
     // Reply builders.
     static QByteArray Frame(uint32_t command, const void* body = nullptr, int bodyLength = 0,
