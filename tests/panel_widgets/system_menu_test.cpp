@@ -316,8 +316,9 @@ TEST_F(SystemMenuOnScreen, MenuButtonsOfTheMainScreenOpenTheirDialogs)
                       [&](QWidget* dialog) {
                           opened = QString::fromLatin1(dialog->metaObject()->className());
                           parentless = dialog->parentWidget() == nullptr;
-                          if (auto* align = qobject_cast<dialog_headalignment*>(dialog))
+                          if (auto* align = qobject_cast<dialog_headalignment*>(dialog)) {
                               EXPECT_EQ(align->m_bUseFactorySave, 0);
+                          }
                           dialog->close();
                       });
             ButtonOf(menu, buttons[i])->click();

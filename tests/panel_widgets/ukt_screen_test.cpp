@@ -181,8 +181,9 @@ TEST_F(UktScreen, ThePollAsksForStatusAndCountersAndForSettingsOnlyWhileTheyAreA
     for (const CFakeFrame& f : m_Server->Frames())
         order << f.Command();
     for (int i = 0; i + 1 < order.size(); ++i) {
-        if (order[i] == CMD_GETSTATUS1)
+        if (order[i] == CMD_GETSTATUS1) {
             EXPECT_EQ(order[i + 1], uint32_t(CMD_GET_JOBSTATUS)) << i;
+        }
     }
     EXPECT_LE(std::abs(m_Server->FramesOf(CMD_GETSTATUS1).size() - m_Server->FramesOf(CMD_GET_JOBSTATUS).size()), 1);
     EXPECT_TRUE(m_Server->FramesOf(CMD_GET_IF_SETTINGS).isEmpty()) << "byte 94 is 0";

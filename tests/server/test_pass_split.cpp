@@ -112,11 +112,13 @@ TEST(PassSplit, DropsAreConservedAndTheCarryIsTheRest)
                             // split_data_v3 moves whole nozzle bits: a code of
                             // two-unit bits cannot give one unit, so its carry
                             // counts the drops it meant to move.
-                            if (ratio >= 0.25f && n > 0 && f != split_data_v3)
+                            if (ratio >= 0.25f && n > 0 && f != split_data_v3) {
                                 EXPECT_NEAR(r.carry, carry + n * ratio - late, 1e-4)
                                     << "mode " << mode.t << " code " << int(code) << (f == split_data ? " v1" : " v2");
-                            if (f == split_data_v3)   // bits move, never change
+                            }
+                            if (f == split_data_v3) {   // bits move, never change
                                 EXPECT_EQ(r.codeEarly | r.codeLate, code);
+                            }
                         }
 }
 
