@@ -10,7 +10,9 @@
 //   (the QA block's fire1_pos as printcored completes it, STARTPRINTINGPOS
 //   added) less the paper's left edge; image row r of swath k lands at the
 //   paper row logged for pass k plus twice r (two nozzle rows per 300-dpi
-//   row); the passes lie apart by the seamless move that FEEDAMOUNT gives.
+//   row); the first pass lies where LOADPOS and the page's top margin put
+//   the paper, the others follow one seamless move (FEEDAMOUNT less the
+//   overlap's share) apart.
 //   The one-pixel lines and the frame must lie within one dot of that.
 // - coverage: the print server's own pipeline, run here on the same page,
 //   says which dots each ink should cover; over every 1 mm square the piece
@@ -28,7 +30,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -259,7 +260,8 @@ TEST(PageMatch, TheOneWayPrintLinesUpWithThePageAndCarriesItsInk)
 
     // The ink totals grew by the page's weighted drops.
     long long counted[3];
-    ASSERT_TRUE(loggedDrops(sentLog, "[PWM]IMG DROP", counted)) << sentLog.substr(sentLog.size() - 4000);
+    ASSERT_TRUE(loggedDrops(sentLog, "[PWM]IMG DROP", counted))
+        << sentLog.substr(sentLog.size() > 4000 ? sentLog.size() - 4000 : 0);
     for (int ink = 0; ink < 3; ++ink)
         EXPECT_EQ(after[ink] - before[ink], weightedDrops(counted[ink], SAMPLE_PAGE_HEIGHT_300DPI))
             << "ink " << ink << " counted " << counted[ink];

@@ -95,7 +95,8 @@ public:
             settings += "LOCALLUTEN=1\n";
         if (m_Options.directionMode)
             settings += "DIRECTIONMODE=" + std::to_string(m_Options.directionMode) + "\n";
-        writeFile("/home/root/vorelsettings.ini", settings);
+        if (m_Options.localLut || m_Options.directionMode)
+            writeFile("/home/root/vorelsettings.ini", settings);
 
         m_pSim.reset(new ProgramRunner(
             MECHSIM_PATH, {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
