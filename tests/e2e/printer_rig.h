@@ -45,14 +45,19 @@ public:
         // as mechsim's --media takes it: paper wide enough for the whole
         // print width, its left edge just before the page's first column
         // with the driver's default fire position
-        std::string media = "continuous width 110 left 920";
+        std::string media = "continuous width 110 left " + std::to_string(kPaperLeft);
         std::string speed = "4";            // mechsim's --speed
         // The QA file printcored starts with: the driver's own defaults with
         // colour conversion on (lcms_mode 3), or none at all.
         bool qaFile = true;
         // PRINTERSETTINGS/LOCALLUTEN
         bool localLut = true;
+        // PRINTERSETTINGS/DIRECTIONMODE: 0 both ways, 1 forward passes only
+        int directionMode = 0;
     };
+
+    // The default paper's left edge in carriage counts (its column 0).
+    static constexpr int kPaperLeft = 920;
 
     CPrinterRig() = default;
     explicit CPrinterRig(Options options) : m_Options(std::move(options)) {}
@@ -85,8 +90,13 @@ public:
         const QDir icc(QStringLiteral(TAVOLIN_ICC_DIR));
         for (const QString &name : icc.entryList(QDir::Files))
             QFile::copy(icc.filePath(name), m_Root.path() + "/home/root/icc/default/" + name);
+        std::string settings = "[PRINTERSETTINGS]\n";
         if (m_Options.localLut)
-            writeFile("/home/root/vorelsettings.ini", "[PRINTERSETTINGS]\nLOCALLUTEN=1\n");
+            settings += "LOCALLUTEN=1\n";
+        if (m_Options.directionMode)
+            settings += "DIRECTIONMODE=" + std::to_string(m_Options.directionMode) + "\n";
+        if (m_Options.localLut || m_Options.directionMode)
+            writeFile("/home/root/vorelsettings.ini", settings);
 
         m_pSim.reset(new ProgramRunner(
             MECHSIM_PATH, {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
