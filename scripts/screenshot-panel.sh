@@ -10,6 +10,8 @@
 #                      open, no cartridge, no paper)
 #   --error-bits BITS  the same server reporting error state with these error
 #                      bits (0x7bf: every named error at once)
+#   --uncalibrated     the same server reporting no label length, so that a
+#                      label calibration fails
 #   --printcored       the real printcored under an empty test root, on its
 #                      private block
 # The screen, reached by clicks as a user reaches it (xdotool):
@@ -24,7 +26,10 @@
 # The Ukt edition's main screen (APPCONFIG/VENDOR 2):
 #   --ukt              one PNG per tab, each reached by a click on its icon,
 #                      and one of the status strip with the printer in error,
-#                      into build/screenshots/ (or the folder of OUT.png)
+#                      into build/screenshots/ (or the folder of OUT.png); the
+#                      media tab twice more after its calibration button: in
+#                      English when it succeeded, in German with a custom
+#                      width when it failed (see --ukt-media)
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs):
 #   --dialogs          every shot of both into build/screenshots/ (or the
@@ -184,6 +189,34 @@ drive_ukt() {
   sleep 2.5                             # the first replies and counters
   click_in "$main" "$(ukt_tab_x "$SHOT_UKT_TAB")" "$UKT_TAB_Y"
   sleep 0.7
+  drive_ukt_media "$main"
+}
+
+# ---- the Ukt media tab's calibration (--ukt-media) ------------------------------
+# calibrated: English, the calibration button, its success at the check 7 s
+# after it. de-custom-failed: German with a stored custom width of 999 dots
+# named "84.6" (mm), against --uncalibrated, the failure 25 s after the
+# button. The button (70 x 65) is at 20,340 of the tab's page.
+UKT_CALIBRATE_X=$(( 140 + 2 + 20 + 35 ))
+UKT_CALIBRATE_Y=$(( 20 + 2 + 340 + 32 ))
+
+ukt_media_setup() {
+  case "${SHOT_UKT_MEDIA:-}" in
+    de-custom-failed)
+      printf '[APPCONFIG]\nLANGUAGE=3\n' >"$SHOT_ROOT/home/root/vorelcfg.ini"
+      printf '[PRINTERSETTINGS]\nPAPERWIDTHTYPE=5\nUSERPAPERWIDTH=999\nPAPERWIDTHNAME=84.6\n' \
+        >"$SHOT_ROOT/home/root/vorelsettings.ini"
+      ;;
+  esac
+}
+
+drive_ukt_media() {
+  case "${SHOT_UKT_MEDIA:-}" in
+    "") return 0 ;;
+    calibrated) click_in "$1" "$UKT_CALIBRATE_X" "$UKT_CALIBRATE_Y"; sleep 8 ;;
+    de-custom-failed) click_in "$1" "$UKT_CALIBRATE_X" "$UKT_CALIBRATE_Y"; sleep 27 ;;
+    *) echo "screenshot-panel: unknown media shot $SHOT_UKT_MEDIA" >&2; return 1 ;;
+  esac
 }
 
 # Every tab, then the strip in error, one session each, into the folder $1.
@@ -194,7 +227,9 @@ shoot_ukt() {
     "$0" "$@" --ukt-tab "${tab%%:*}" "$dir/panel-ukt-${tab#*:}.png" "$build" || return 1
   done
   [ "$use_printcored" = 1 ] && return 0
-  "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build"
+  "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build" || return 1
+  "$0" --ukt-tab 3 --ukt-media calibrated "$dir/panel-ukt-media-calibrated.png" "$build" || return 1
+  "$0" --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed "$dir/panel-ukt-media-de-custom-failed.png" "$build"
 }
 
 drive_panel() {
@@ -250,6 +285,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   app_args=()
   if [ -n "${SHOT_UKT_TAB:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
+    ukt_media_setup
   fi
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
@@ -293,6 +329,7 @@ dialogs=0
 dialog=""
 ukt=0
 ukt_tab=""
+ukt_media=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -304,6 +341,8 @@ while [ $# -gt 0 ]; do
     --dialog) dialog="${2:?--dialog needs a name}"; shift 2 ;;
     --ukt) ukt=1; shift ;;
     --ukt-tab) ukt_tab="${2:?--ukt-tab needs an index}"; shift 2 ;;
+    --ukt-media) ukt_media="${2:?--ukt-media needs a shot}"; shift 2 ;;
+    --uncalibrated) scenario="--uncalibrated"; shift ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -362,6 +401,6 @@ fi
 
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
-  SHOT_UKT_TAB="$ukt_tab" \
+  SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

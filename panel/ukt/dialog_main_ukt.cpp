@@ -76,6 +76,7 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
         unused->hide();
     ui->edtRightMargin->hide();
     ui->lblRightMargin->hide();
+    connect(ui->edtPaperWidth, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_paperwidth);
 
     m_BkgImageTab.load(QString::fromLatin1(kBkgImageTab));
     m_BkgOtherTabs.load(QString::fromLatin1(kBkgOtherTabs));
@@ -227,6 +228,9 @@ void dialog_main_ukt::on_tabWidget_currentChanged(int index)
     // Every tab shows what is saved, not an edit left unsaved.
     g_AppConfig.Settings_load();
     switch (index) {
+    case UKT_TAB_MEDIA:
+        RefreshMediaTab();
+        break;
     case UKT_TAB_HELP:
         RefreshHelpTab();
         break;

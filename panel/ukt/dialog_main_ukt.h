@@ -75,6 +75,10 @@ public:
     int goldprintersts = 0;     // printer state of the previous status reply
     int pre_idx = -1;           // tab current after the previous tab change
 
+    // Media tab: media-information polls still allowed in the running label
+    // calibration.
+    int m_iCaliRetry = 0;
+
 public slots:
     void slot_printer_event(int iEvt);
     void timer_update_printer_status();
@@ -101,6 +105,21 @@ private slots:
     void on_btnResetCount_clicked();
     void on_btnResetTotalCount_clicked();
 
+    // Media and quality tab (dialog_main_ukt_media.cpp).
+    void on_comboQuality_activated(int index);
+    void on_comboMedia_activated(int index);
+    void on_comboMediaType_activated(int index);
+    void on_comboLayout_activated(int index);
+    void on_comboCutOpt_activated(int index);
+    void on_cmbAutoRotation_activated(int index);
+    void on_checkUniDirection_stateChanged(int state);
+    void on_checkBox_stateChanged(int state);
+    void on_btnDefaultSettings_clicked();
+    void on_btnLabelAutoCali_clicked();
+    void WaitLabelPaperInfo();
+    void on_cmbPaperWidth_activated(int index);
+    void run_keyboard_paperwidth();
+
 protected:
     void OnPrintServerConnected() override;
     void SendStatusPoll() override;
@@ -114,6 +133,9 @@ private:
     void ShowJobStatus();
     // Help tab: its captions in the current language.
     void RefreshHelpTab();
+    // Media and quality tab: captions and lists in the current language, then
+    // the values of the store and the link's mirror.
+    void RefreshMediaTab();
 
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab
@@ -125,5 +147,9 @@ extern dialog_main_ukt* g_ukt_me;
 // The printer link's write callback: the frame goes to the main screen's
 // socket (g_ukt_me's).
 void SendDataToPrinterCB_UKT(const char* data, int len);
+
+// A paper width in the UI's unit (inches for language 0, millimetres
+// otherwise) as dots at 300 dpi, rounded half away from zero.
+unsigned int getPaperWidth(float width);
 
 #endif  // TAVOLIN_DIALOG_MAIN_UKT_H

@@ -10,9 +10,11 @@
 // panel talks to a real printcored then).
 // With --error the printer is in error instead: cover open, no cartridge,
 // paper out; --error-bits BITS reports state error with the given error bits
-// (e.g. 0x7bf, every named error at once).
+// (e.g. 0x7bf, every named error at once). With --uncalibrated the media
+// carry no label length, so that a label calibration fails.
 //
-//   panel_demo_server [--no-server] [--error | --error-bits BITS] [--grab-when FILE] [OUT.png [DELAY_MS]]
+//   panel_demo_server [--no-server] [--error | --error-bits BITS] [--uncalibrated] [--grab-when FILE]
+//                     [OUT.png [DELAY_MS]]
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -31,6 +33,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     const bool serve = !args.removeOne(QStringLiteral("--no-server"));
     const bool error = args.removeOne(QStringLiteral("--error"));
+    const bool uncalibrated = args.removeOne(QStringLiteral("--uncalibrated"));
     // Takes "--name VALUE" out of the arguments; empty when it is not there.
     const auto option = [&args](const char* name) {
         const int at = args.indexOf(QString::fromLatin1(name));
@@ -98,8 +101,8 @@ int main(int argc, char** argv)
     server.SetReply(CMD_GET_PRINTER_SETTINGS, CFakePrintServer::RecordFrame(CMD_GET_PRINTER_SETTINGS, settings));
     _MediaInfo_ media{};
     media.PaperWidth = 100;
-    media.LabelLength = 3650;
-    media.LabelGapLength = 110;
+    media.LabelLength = uncalibrated ? 0 : 3650;
+    media.LabelGapLength = uncalibrated ? 0 : 110;
     server.SetReply(CMD_GET_MEDIAINFO, CFakePrintServer::RecordFrame(CMD_GET_MEDIAINFO, media));
 
     _JobStatus_ jobs{};
