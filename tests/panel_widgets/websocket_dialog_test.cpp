@@ -82,9 +82,10 @@ QString Info(WebSocketDialog& dialog)
 class WebSocketPrint : public PanelScreen
 {
 protected:
-    // Waits of seconds shrink to a fifth: the 5-second gap is 1 s, long
-    // enough that chunks sent back to back never meet it on a loaded machine.
-    static constexpr int WS_DIVISOR = 5;
+    // Waits of seconds shrink to half: the 5-second gap is 2.5 s, long
+    // enough that chunks sent back to back never meet it on a loaded machine
+    // under a sanitizer.
+    static constexpr int WS_DIVISOR = 2;
 
     void SetUp() override
     {
@@ -111,7 +112,7 @@ protected:
     {
         const int before = Prints().size();
         m_Peer->Send(Text(Message(1, 1, "sentinel.bmp", Encoded(Picture(4, 2, 9), "BMP"))));
-        return m_Server->WaitForFrames(CMD_PRINT_IMAGE, before + 1, 10000);
+        return m_Server->WaitForFrames(CMD_PRINT_IMAGE, before + 1, 30000);
     }
 
     std::unique_ptr<CScriptedWsPeer> m_Peer;

@@ -8,17 +8,16 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTextEdit>
-#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
 #include <memory>
+#include <mutex>
 
 #include "cpaneltime.h"
 #include "panel_screen_fixture.h"
+#include "peer_thread.h"
 #include "websocketdialog.h"
 
 namespace {
@@ -28,86 +27,72 @@ namespace {
 class CQtWsServer
 {
 public:
-    CQtWsServer() : m_pHome(new QObject)
-    {
-        m_pHome->moveToThread(&m_Thread);
-        m_Thread.start();
-    }
-    ~CQtWsServer()
-    {
-        QMetaObject::invokeMethod(m_pHome, [this] { delete m_pHome; }, Qt::BlockingQueuedConnection);
-        m_Thread.quit();
-        m_Thread.wait();
-    }
     bool Listen()
     {
         bool ok = false;
-        QMetaObject::invokeMethod(
-            m_pHome,
-            [this, &ok] {
+        m_Thread.Call([this, &ok] {
+                QObject* home = m_Thread.Home();
                 auto* server = new QWebSocketServer(QStringLiteral("image service"), QWebSocketServer::NonSecureMode,
-                                                    m_pHome);
-                QObject::connect(server, &QWebSocketServer::newConnection, m_pHome, [this, server] {
+                                                    home);
+                QObject::connect(server, &QWebSocketServer::newConnection, home, [this, server, home] {
                     QWebSocket* socket = server->nextPendingConnection();
                     m_pSocket = socket;
-                    QObject::connect(socket, &QWebSocket::textMessageReceived, m_pHome, [this, socket](const QString& t) {
-                        QMutexLocker lock(&m_Lock);
+                    QObject::connect(socket, &QWebSocket::textMessageReceived, home, [this, socket](const QString& t) {
+                        std::lock_guard<std::mutex> lock(m_Lock);
                         m_Messages << t;
                         if (m_Messages.size() == 1)
                             socket->sendTextMessage(QStringLiteral("{\"result\":\"ok\"}"));
                     });
-                    QObject::connect(socket, &QWebSocket::pong, m_pHome, [this](quint64, const QByteArray& payload) {
-                        QMutexLocker lock(&m_Lock);
+                    QObject::connect(socket, &QWebSocket::pong, home, [this](quint64, const QByteArray& payload) {
+                        std::lock_guard<std::mutex> lock(m_Lock);
                         m_Pongs << payload;
                     });
-                    QObject::connect(socket, &QWebSocket::disconnected, m_pHome, [this] {
-                        QMutexLocker lock(&m_Lock);
+                    QObject::connect(socket, &QWebSocket::disconnected, home, [this] {
+                        std::lock_guard<std::mutex> lock(m_Lock);
                         m_bClosed = true;
                     });
                 });
                 ok = server->listen(QHostAddress::LocalHost, 8080);
-            },
-            Qt::BlockingQueuedConnection);
+            });
         return ok;
     }
     void SendText(const QByteArray& text)
     {
-        QMetaObject::invokeMethod(m_pHome, [this, text] {
+        m_Thread.Post([this, text] {
             if (m_pSocket != nullptr)
                 m_pSocket->sendTextMessage(QString::fromUtf8(text));
         });
     }
     void Ping(const QByteArray& payload)
     {
-        QMetaObject::invokeMethod(m_pHome, [this, payload] {
+        m_Thread.Post([this, payload] {
             if (m_pSocket != nullptr)
                 m_pSocket->ping(payload);
         });
     }
     QStringList Messages()
     {
-        QMutexLocker lock(&m_Lock);
+        std::lock_guard<std::mutex> lock(m_Lock);
         return m_Messages;
     }
     QList<QByteArray> Pongs()
     {
-        QMutexLocker lock(&m_Lock);
+        std::lock_guard<std::mutex> lock(m_Lock);
         return m_Pongs;
     }
     bool Closed()
     {
-        QMutexLocker lock(&m_Lock);
+        std::lock_guard<std::mutex> lock(m_Lock);
         return m_bClosed;
     }
 
 private:
-    QThread m_Thread;
-    QObject* m_pHome;
     QWebSocket* m_pSocket = nullptr;   // used in m_Thread only
-    QMutex m_Lock;
+    std::mutex m_Lock;
     QStringList m_Messages;
     QList<QByteArray> m_Pongs;
     bool m_bClosed = false;
+    CPeerThread m_Thread;   // last: it stops before the members it uses go
 };
 
 QByteArray Jpeg(int seed)

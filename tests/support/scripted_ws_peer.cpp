@@ -2,47 +2,33 @@
 
 #include <QCryptographicHash>
 #include <QHostAddress>
-#include <QMetaObject>
-#include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-CScriptedWsPeer::CScriptedWsPeer() : m_pHome(new QObject)
-{
-    m_pHome->moveToThread(&m_Thread);
-    m_Thread.start();
-}
+CScriptedWsPeer::CScriptedWsPeer() = default;
 
-CScriptedWsPeer::~CScriptedWsPeer()
-{
-    QMetaObject::invokeMethod(m_pHome, [this] { delete m_pHome; }, Qt::BlockingQueuedConnection);
-    m_Thread.quit();
-    m_Thread.wait();
-}
+CScriptedWsPeer::~CScriptedWsPeer() = default;
 
 bool CScriptedWsPeer::Listen(quint16 port)
 {
     bool ok = false;
-    QMetaObject::invokeMethod(
-        m_pHome,
-        [this, port, &ok] {
-            m_pServer = new QTcpServer(m_pHome);
-            connect(m_pServer, &QTcpServer::newConnection, m_pHome, [this] { OnNewConnection(); });
-            ok = m_pServer->listen(QHostAddress::LocalHost, port);
-        },
-        Qt::BlockingQueuedConnection);
+    m_Thread.Call([this, port, &ok] {
+        m_pServer = new QTcpServer(m_Thread.Home());
+        connect(m_pServer, &QTcpServer::newConnection, m_Thread.Home(), [this] { OnNewConnection(); });
+        ok = m_pServer->listen(QHostAddress::LocalHost, port);
+    });
     return ok;
 }
 
 bool CScriptedWsPeer::HasClient() const
 {
-    QMutexLocker lock(&m_Lock);
+    std::lock_guard<std::mutex> lock(m_Lock);
     return m_pClient != nullptr;
 }
 
 void CScriptedWsPeer::Send(const QByteArray& bytes)
 {
-    QMetaObject::invokeMethod(m_pHome, [this, bytes] {
+    m_Thread.Post([this, bytes] {
         if (m_pClient != nullptr)
             m_pClient->write(bytes);
     });
@@ -50,24 +36,21 @@ void CScriptedWsPeer::Send(const QByteArray& bytes)
 
 void CScriptedWsPeer::DisconnectClient()
 {
-    QMetaObject::invokeMethod(
-        m_pHome,
-        [this] {
-            if (m_pClient != nullptr)
-                m_pClient->disconnectFromHost();
-        },
-        Qt::BlockingQueuedConnection);
+    m_Thread.Call([this] {
+        if (m_pClient != nullptr)
+            m_pClient->disconnectFromHost();
+    });
 }
 
 QByteArray CScriptedWsPeer::Handshake() const
 {
-    QMutexLocker lock(&m_Lock);
+    std::lock_guard<std::mutex> lock(m_Lock);
     return m_Handshake;
 }
 
 QList<CWsClientFrame> CScriptedWsPeer::Frames() const
 {
-    QMutexLocker lock(&m_Lock);
+    std::lock_guard<std::mutex> lock(m_Lock);
     return m_Frames;
 }
 
@@ -98,7 +81,7 @@ void CScriptedWsPeer::OnNewConnection()
     if (socket == nullptr)
         return;
     {
-        QMutexLocker lock(&m_Lock);
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_pClient != nullptr) {
             socket->deleteLater();   // one client at a time
             return;
@@ -108,9 +91,9 @@ void CScriptedWsPeer::OnNewConnection()
         m_bHandshakeDone = false;
         m_Pending.clear();
     }
-    connect(socket, &QTcpSocket::readyRead, m_pHome, [this] { OnReadyRead(); });
-    connect(socket, &QTcpSocket::disconnected, m_pHome, [this, socket] {
-        QMutexLocker lock(&m_Lock);
+    connect(socket, &QTcpSocket::readyRead, m_Thread.Home(), [this] { OnReadyRead(); });
+    connect(socket, &QTcpSocket::disconnected, m_Thread.Home(), [this, socket] {
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_pClient == socket)
             m_pClient = nullptr;
         socket->deleteLater();
@@ -121,7 +104,7 @@ void CScriptedWsPeer::OnReadyRead()
 {
     QByteArray reply;
     {
-        QMutexLocker lock(&m_Lock);
+        std::lock_guard<std::mutex> lock(m_Lock);
         if (m_pClient == nullptr)
             return;
         m_Pending += m_pClient->readAll();

@@ -10,9 +10,9 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QThread>
+
+#include "peer_thread.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -59,17 +59,16 @@ private:
     void OnNewConnection();
     void OnReadyRead();
 
-    QThread m_Thread;
-    QObject* m_pHome;   // lives in m_Thread; parent of the server and socket
     QTcpServer* m_pServer = nullptr;
     QTcpSocket* m_pClient = nullptr;
     bool m_bAnswerHandshake = true;
     bool m_bAnswerAuth = true;
-    mutable QMutex m_Lock;
+    mutable std::mutex m_Lock;
     QByteArray m_Handshake;
     bool m_bHandshakeDone = false;
     QByteArray m_Pending;
     QList<CWsClientFrame> m_Frames;
+    CPeerThread m_Thread;   // last: it stops before the members it uses go
 };
 
 #endif  // TAVOLIN_SCRIPTED_WS_PEER_H
