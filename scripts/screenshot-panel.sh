@@ -31,7 +31,8 @@
 #                      English when it succeeded, in German with a custom
 #                      width when it failed (see --ukt-media)
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
-# the dialogs no screen opens yet (see shoot_core_dialogs):
+# the dialogs no screen opens yet (see shoot_core_dialogs and
+# shoot_upgrade_print_client):
 #   --dialogs          every shot of both into build/screenshots/ (or the
 #                      folder of OUT.png)
 #   --dialog NAME      one of them into OUT.png
@@ -58,6 +59,25 @@ shoot_core_dialogs() {
     xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
   rm -rf "$root"
   for f in page-chooser loading message printing paperedit; do
+    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  done
+}
+
+# The firmware upgrade dialog and the WebSocket print client after an image
+# from a scripted peer on port 8080, each as a 1024x600 PNG in $1, drawn by
+# upgrade_print_client_shots (in build folder $2) under a temporary root.
+shoot_upgrade_print_client() {
+  local outdir="$1" build="$2" shots root
+  shots="$(find "$build" -type f -name upgrade_print_client_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: upgrade_print_client_shots not built in $build" >&2; return 1; }
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  for f in fwupgrade websocket; do
     echo "screenshot-panel: $outdir/panel-dialog-$f.png"
   done
 }
@@ -356,6 +376,7 @@ if [ "$dialogs" = 1 ]; then
   opts=()
   [ "$use_printcored" = 1 ] && opts+=(--printcored)
   shoot_core_dialogs "$dir" "$build"
+  shoot_upgrade_print_client "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}"
   exit $?
 fi
