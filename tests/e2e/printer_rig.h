@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ public:
         bool qaFile = true;
         // PRINTERSETTINGS/LOCALLUTEN
         bool localLut = true;
+        // Changes to the QA file's values (with qaFile), e.g. a sensor watched.
+        std::function<void(qa_block &)> editQa;
     };
 
     CPrinterRig() = default;
@@ -89,6 +92,8 @@ public:
                 return fail("the driver's QA defaults never appeared");
             qa_block qa = m_pBlock->qa;
             qa.lcms_mode = 3;
+            if (m_Options.editQa)
+                m_Options.editQa(qa);
             writeFile(QA_FILE_PATH, std::string(reinterpret_cast<const char *>(&qa), sizeof(qa)));
         }
         return startServer();
