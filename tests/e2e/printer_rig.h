@@ -47,7 +47,7 @@ public:
         // print width, its left edge just before the page's first column
         // with the driver's default fire position
         std::string media = "continuous width 110 left 920";
-        std::string speed = "4";            // mechsim's --speed
+        std::string speed = "4";            // mechsim's --speed; empty: unpaced
         // The QA file printcored starts with: the driver's own defaults with
         // colour conversion on (lcms_mode 3), or none at all.
         bool qaFile = true;
@@ -120,10 +120,12 @@ public:
     {
         ++m_iSimRuns;
         const std::string name = m_iSimRuns == 1 ? "/mechsim" : "/mechsim-" + std::to_string(m_iSimRuns);
-        m_pSim.reset(new ProgramRunner(
-            MECHSIM_PATH, {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
-            file(name + ".out"), file(name + ".err"),
-            {"--speed", m_Options.speed, "--media", m_Options.media}));
+        std::vector<std::string> args = {"--media", m_Options.media};
+        if (!m_Options.speed.empty())
+            args.insert(args.end(), {"--speed", m_Options.speed});
+        m_pSim.reset(new ProgramRunner(MECHSIM_PATH,
+                                       {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
+                                       file(name + ".out"), file(name + ".err"), args));
         if (!m_pSim->waitFor(false, "mechsim: serving ", 60000)
             || !m_pSim->waitFor(true, "Start Thread loop...", 60000))
             return fail("mechsim did not start");
