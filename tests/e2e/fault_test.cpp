@@ -9,6 +9,7 @@
 #include "printer_status.h"
 #include "wire_client.h"
 
+#include <QSettings>
 #include <QSharedMemory>
 
 #include <QImage>
@@ -371,5 +372,133 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string("\0\0[\xff\xfe]\nVendor=\x80\x81\n", 18)},
         BadFile{"VendorIniGarbage", "/home/root/vendor.ini", "[VENDOR]\nCODE=99999999999999999999\n"}),
     [](const ::testing::TestParamInfo<BadFile> &info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// ---- the device side going away --------------------------------------------
+
+// Without mechsim printcored says so in one line and still answers the
+// panel; started again once the device is there, it prints.
+TEST(Faults, APrintServerStartedWithoutTheDeviceAnswersAndTheNextStartPrints)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.prepareRoot()) << rig.why();
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    ASSERT_TRUE(rig.waitForServerLog("ENC PWM Driver did NOT loaded!!!")) << rig.why();
+    _Prn_Status status{};
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            CWireClient panel(kPanelPort);
+            return panel.status(&status);
+        },
+        60000, 50))
+        << rig.logs();
+    EXPECT_EQ(rig.runSecondServer(), 0);
+    rig.stopServer();
+
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// mechsim ends under a running printcored, which goes on answering the
+// panel; with mechsim and printcored started again the printer prints.
+TEST(Faults, ADeviceThatGoesAwayLeavesTheServerAnsweringAndTheRestartedPrinterPrints)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+    for (int poll = 0; poll < 20; ++poll) {
+        CWireClient panel(kPanelPort);
+        _Prn_Status status{};
+        ASSERT_TRUE(panel.status(&status)) << rig.logs();
+    }
+    ASSERT_FALSE(rig.server().finished()) << rig.logs();
+    rig.stopServer();
+
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// ---- killed while saving ------------------------------------------------------
+
+// The printer settings as printcored saves them, read as it reads them.
+struct SavedSettings {
+    bool readable = false;
+    int quality = -1;
+    int sleep = -1;
+};
+
+SavedSettings savedSettings(CPrinterRig &rig)
+{
+    SavedSettings saved;
+    QSettings ini(QString::fromStdString(rig.file("/home/root/vorelsettings.ini")), QSettings::IniFormat);
+    saved.readable = ini.status() == QSettings::NoError;
+    for (const QString &key : ini.allKeys()) {
+        if (key.endsWith(QStringLiteral("PRINTQUALITY"), Qt::CaseInsensitive))
+            saved.quality = ini.value(key).toInt();
+        if (key.endsWith(QStringLiteral("SLEEPTIME"), Qt::CaseInsensitive))
+            saved.sleep = ini.value(key).toInt();
+    }
+    return saved;
+}
+
+// printcored killed while it saves the printer settings, a burst of changes
+// at a time and a different number of them each round: the file afterwards
+// is whole, holds one of the two settings sent (never a mix of them), and
+// the server started again reports what the file holds.
+TEST(Faults, APrintServerKilledWhileSavingSettingsLeavesOldOrNewSettings)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    _Printer_Settings_ a{}, b{};
+    {
+        CWireClient panel(kPanelPort);
+        _VorelPacketT reply;
+        ASSERT_TRUE(panel.ask(CMD_GET_PRINTER_SETTINGS, &reply));
+        a = b = PacketRecord<_Printer_Settings_>(reply);
+    }
+    a.Quality = PS_QUALITY_LOW;
+    a.SleepModeTime = 600;
+    b.Quality = PS_QUALITY_HIGH;
+    b.SleepModeTime = 1200;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            CWireClient panel(kPanelPort);
+            for (int n = 0; n < 1 + 3 * round; ++n) {
+                _VorelPacketT set = MakePacket(CMD_SET_PRINTER_SETTINGS);
+                SetPacketRecord(&set, n % 2 ? b : a);
+                ASSERT_TRUE(panel.send(set));
+            }
+            // the kill lands while the last changes are being saved
+            ASSERT_TRUE(rig.waitForServerLog("CMD_SET_PRINTER_SETTINGS")) << rig.why();
+            rig.killServer();
+        }
+        const SavedSettings saved = savedSettings(rig);
+        ASSERT_TRUE(saved.readable);
+        const bool isA = saved.quality == a.Quality && saved.sleep == a.SleepModeTime;
+        const bool isB = saved.quality == b.Quality && saved.sleep == b.SleepModeTime;
+        const bool untouched = round == 0 && saved.quality != a.Quality && saved.quality != b.Quality;
+        EXPECT_TRUE(isA || isB || untouched)
+            << "quality " << saved.quality << ", sleep " << saved.sleep;
+
+        ASSERT_TRUE(rig.startServer()) << rig.why();
+        _VorelPacketT reply;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                CWireClient panel(kPanelPort);
+                return panel.ask(CMD_GET_PRINTER_SETTINGS, &reply);
+            },
+            60000, 50));
+        const _Printer_Settings_ now = PacketRecord<_Printer_Settings_>(reply);
+        if (isA || isB)
+            EXPECT_EQ(now.SleepModeTime, saved.sleep);
+    }
+    EXPECT_TRUE(printsNextPage(rig));
+}
 
 }  // namespace
