@@ -84,6 +84,8 @@ std::string printerSettings()
     const std::string png = rig.pieces()[before];
     if (QImage(QString::fromStdString(png)).isNull())
         return ::testing::AssertionFailure() << png << " is no picture";
+    if (rig.sanitizerReport())
+        return ::testing::AssertionFailure() << "a sanitizer report" << rig.logs();
     return settled(rig);
 }
 
@@ -467,6 +469,7 @@ TEST(Faults, APrintServerKilledWhileSavingSettingsLeavesOldOrNewSettings)
     b.SleepModeTime = 1200;
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const SavedSettings before = savedSettings(rig);
         {
             CWireClient panel(kPanelPort);
             for (int n = 0; n < 1 + 3 * round; ++n) {
@@ -474,17 +477,20 @@ TEST(Faults, APrintServerKilledWhileSavingSettingsLeavesOldOrNewSettings)
                 SetPacketRecord(&set, n % 2 ? b : a);
                 ASSERT_TRUE(panel.send(set));
             }
-            // the kill lands while the last changes are being saved
-            ASSERT_TRUE(rig.waitForServerLog("CMD_SET_PRINTER_SETTINGS")) << rig.why();
+            // the kill lands before the first save or, every other round,
+            // after it while the later changes of the burst are being saved
+            ASSERT_TRUE(rig.waitForServerLog(round % 2 ? "Save Status" : "CMD_SET_PRINTER_SETTINGS"))
+                << rig.why();
             rig.killServer();
         }
         const SavedSettings saved = savedSettings(rig);
         ASSERT_TRUE(saved.readable);
+        ASSERT_FALSE(rig.readFile("/home/root/vorelsettings.ini").empty());
         const bool isA = saved.quality == a.Quality && saved.sleep == a.SleepModeTime;
         const bool isB = saved.quality == b.Quality && saved.sleep == b.SleepModeTime;
-        const bool untouched = round == 0 && saved.quality != a.Quality && saved.quality != b.Quality;
-        EXPECT_TRUE(isA || isB || untouched)
-            << "quality " << saved.quality << ", sleep " << saved.sleep;
+        // killed before its first save of the round: what the file held
+        const bool old = saved.quality == before.quality && saved.sleep == before.sleep;
+        EXPECT_TRUE(isA || isB || old) << "quality " << saved.quality << ", sleep " << saved.sleep;
 
         ASSERT_TRUE(rig.startServer()) << rig.why();
         _VorelPacketT reply;
@@ -495,8 +501,9 @@ TEST(Faults, APrintServerKilledWhileSavingSettingsLeavesOldOrNewSettings)
             },
             60000, 50));
         const _Printer_Settings_ now = PacketRecord<_Printer_Settings_>(reply);
-        if (isA || isB)
+        if (isA || isB) {
             EXPECT_EQ(now.SleepModeTime, saved.sleep);
+        }
     }
     EXPECT_TRUE(printsNextPage(rig));
 }

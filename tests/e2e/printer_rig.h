@@ -280,6 +280,19 @@ public:
         return m_pControl->ask(line);
     }
 
+    // True when a sanitizer has reported in the present programs' logs.
+    bool sanitizerReport() const
+    {
+        for (const ProgramRunner *program : {m_pSim.get(), m_pServer.get()}) {
+            const std::string log = program ? program->err() : std::string();
+            for (const char *tag : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer",
+                                    "runtime error:"})
+                if (log.find(tag) != std::string::npos)
+                    return true;
+        }
+        return false;
+    }
+
     // The last lines of both programs' logs, for a failure's message.
     std::string logs() const
     {
