@@ -151,8 +151,9 @@ TEST(Soak, ManyPagesWithPanelsPollingAllComeOutAndNothingGrows)
                     pages / 4, pages / 2, pages, u[0].rssKb, u[1].rssKb, u[2].rssKb, u[0].fds,
                     u[1].fds, u[2].fds);
         EXPECT_LE(u[2].fds, u[0].fds + 2) << name;
-        if (levelled)
+        if (levelled) {
             EXPECT_LE(u[2].rssKb, u[1].rssKb + u[1].rssKb / 10 + 16384) << name;
+        }
     }
     std::printf("soak: %d pages, %ld panel polls, drops C %lld M %lld Y %lld\n", pages, polls.load(),
                 counted[0], counted[1], counted[2]);
