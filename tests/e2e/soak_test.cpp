@@ -84,6 +84,19 @@ TEST(Soak, ManyPagesWithPanelsPollingAllComeOutAndNothingGrows)
     std::atomic<bool> done{false};
     std::atomic<long> polls{0}, pollFailures{0};
     std::vector<std::thread> panels;
+    // a failed assertion leaves the test with the panels stopped, so that
+    // the rig still ends its programs
+    struct Join {
+        std::atomic<bool> &done;
+        std::vector<std::thread> &threads;
+        ~Join()
+        {
+            done = true;
+            for (std::thread &t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+    } join{done, panels};
     for (int n = 0; n < 1; ++n)
         panels.emplace_back([&] {
             while (!done) {
