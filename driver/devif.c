@@ -86,8 +86,19 @@ int dev_open(struct inode *inode, struct file *file)
 	pr_info("enc_pwm open\n");
 	store = answer_store_open();
 	if (store) {
-		BrushDC_Init();
-		Debug_Data_Init();
+		/*
+		 * A print server started again while the last one's job still
+		 * prints (it was killed) opens the device mid-page: resetting
+		 * the carriage servo under a moving carriage stalls it, and the
+		 * page ends as a carriage fault and a jam. The job's own start
+		 * has set the servo up.
+		 */
+		if (!READ_ONCE(g_iNowPrintingMode) && !(READ_ONCE(busy_state) & BUSY_CR)) {
+			BrushDC_Init();
+			Debug_Data_Init();
+		} else {
+			pr_notice("%s: a job prints: the carriage servo is left as it runs", __func__);
+		}
 		file->private_data = store;
 	}
 	encpwm_dev_leave();

@@ -231,15 +231,9 @@ static void end_job(int taken)
 		}
 	}
 	hp_update_ink_guage_from_dropcount();
-	if (READ_ONCE(Status->state) == PRT_PRINTING && !Status->error_code_bits)
-		WRITE_ONCE(Status->state, PRT_READY);
-	if (QA->stopHoldMode)
-		ad8801_write(0, QA->fhuHoldCurrent);
-	do_capping();
-	pj_ink_pwr_off();
-	pr_notice("%s: CHECK MASK selected %X, image_cnt = %X, current_buf %X", __func__,
-		  Status->print_selected, Status->image_cnt, Status->printing_buffer);
-
+	/* A stop drops the stopped job's pages before the printer says ready:
+	 * the server queues its next page as soon as it reads ready, and a
+	 * clear after that would drop the new page with the old ones. */
 	if (stop_flag) {
 		pr_notice("%s:  STOP FLAG ON : clear data(1)", __func__);
 		Status->print_selected = 0;
@@ -249,6 +243,15 @@ static void end_job(int taken)
 		g_pj_printing = 0;
 		stop_flag = 0;
 	}
+	if (READ_ONCE(Status->state) == PRT_PRINTING && !Status->error_code_bits)
+		WRITE_ONCE(Status->state, PRT_READY);
+	if (QA->stopHoldMode)
+		ad8801_write(0, QA->fhuHoldCurrent);
+	do_capping();
+	pj_ink_pwr_off();
+	pr_notice("%s: CHECK MASK selected %X, image_cnt = %X, current_buf %X", __func__,
+		  Status->print_selected, Status->image_cnt, Status->printing_buffer);
+
 	if (!Status->error_code_bits) {
 		g_pj_ready_to_endprint = 0;
 		g_pj_printing = 0;

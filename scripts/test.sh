@@ -6,6 +6,8 @@
 #   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds and the fuzz
 #                              targets (quick local runs)
 #   TAVOLIN_FUZZ_SECONDS=N     seconds per fuzz target (default 5)
+#   TAVOLIN_SOAK_PAGES=N       pages of the short soak run (default 10; the
+#                              long run is `TAVOLIN_SOAK_PAGES=500 ctest -L soak`)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVOLIN_BUILD_DIR:-$root/build}
@@ -61,4 +63,7 @@ if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
 fi
 
 echo "== tests"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE soak
+
+echo "== short soak"
+TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" --output-on-failure -L soak

@@ -79,7 +79,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         CmdPrintImage(frame);
         break;
     case CMD_HEAD_CLEANING:
-        if (p->status.state == PRT_READY)
+        if (PrinterState(p->status) == PRT_READY)
             g_PwmIoWorker.encpwm_DoServicing(8);
         SendShortStatus(frame, writer);
         break;
@@ -93,7 +93,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         SendShortStatus(frame, writer);
         break;
     case CMD_CHECK_PRINTER:
-        if (p->status.state == PRT_PRINTING)
+        if (PrinterState(p->status) == PRT_PRINTING)
             qDebug("[RIR][ERROR]%s: PRINTER is PRINTING... CAN NOT START CHECK PRINTER FUNCTION!", kFn);
         else
             p->status.service_request = SVC_REQ_STATUS_CHECK;
@@ -323,7 +323,7 @@ void CJobParser::CmdUpdateFw(const _VorelPacketT &frame)
     }
 
     _Printer *p = block();
-    p->status.state = PRT_FWUPDATE;
+    SetPrinterState(p->status, PRT_FWUPDATE);
     g_fwversionToUpdate = QString::fromUtf8(version);
     p->status.service_request = PRT_FWUPDATE;
 }
@@ -459,7 +459,8 @@ void CJobParser::CmdGetJobStatus(const _VorelPacketT &frame, const ParserWriter 
     js.TotalPrintedCount = p->status.printed_pages - static_cast<quint32>(g_iJobStartCnt.load());
     js.TotalJobCount = static_cast<quint32>(g_iJobCurrentCnt.load());
     js.PowerTotalPageCount = p->status.printed_pages - static_cast<quint32>(g_iJobTotalStartCnt.load());
-    js.JobStatus = (p->status.state == PRT_PRINTING || p->status.state == PRINTER_STATE_WAIT_PRINTING) ? 1 : 0;
+    const quint8 state = PrinterState(p->status);
+    js.JobStatus = (state == PRT_PRINTING || state == PRINTER_STATE_WAIT_PRINTING) ? 1 : 0;
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, js);
     SendFrame(reply, writer);
@@ -604,7 +605,7 @@ void CJobParser::CmdFile(const _VorelPacketT &frame)
         return;
     }
 
-    p->status.state = PRT_FWUPDATE;
+    SetPrinterState(p->status, PRT_FWUPDATE);
     g_fwversionToUpdate = QString::fromUtf8(version);
     p->status.service_request = PRT_FWUPDATE;
 }

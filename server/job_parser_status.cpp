@@ -94,7 +94,8 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
         break;
     }
 
-    if (st.state == PRT_PRINTING || st.state == PRT_MEASURING)
+    const quint8 state = PrinterState(st);
+    if (state == PRT_PRINTING || state == PRT_MEASURING)
         result = PRN_STATUS_PRINTING;
 
     if (st.ink_state == INK_STATE_NORMAL) {
@@ -152,12 +153,13 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     if (log)
         qDebug("[RIR][INFO]%s: COMMAND : GETSTATUS1 Old Version", "parser_entry");
     struct status_area &st = block()->status;
-    if (st.error_code_bits != 0 && (st.state == PRT_READY || st.state == PRT_PRINTING))
-        st.state = PRT_ERROR;
+    const quint8 state = PrinterState(st);
+    if (st.error_code_bits != 0 && (state == PRT_READY || state == PRT_PRINTING))
+        ChangePrinterState(st, state, PRT_ERROR);
 
     _GetStatus2Body_ body;
     std::memset(&body, 0, sizeof(body));
-    body.PrinterState = g_iPausePrintingMotorFreeze ? PRINTER_STATE_WAIT_PRINTING : st.state;
+    body.PrinterState = g_iPausePrintingMotorFreeze ? PRINTER_STATE_WAIT_PRINTING : PrinterState(st);
     body.InkState = st.ink_state;
     body.PaperState = st.paper_state;
     body.ErrorBits = st.error_code_bits;

@@ -60,6 +60,17 @@ MainWindow::MainWindow(QObject *parent)
     qDebug("[RIR][INFO]%s:  Vendor Code = %d", "MainWindow", g_AppConfig.m_iVendor);
 
     if (g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH))) {
+        // A server killed in the middle of a job leaves the driver printing
+        // it, or holding its print buffers, and waiting for swaths nobody
+        // will write: the printer would never be ready again. Nothing of that
+        // job is this server's; it is stopped.
+        const quint8 state = PrinterState(g_SharedPrinterInfo->m_pPrinter->status);
+        const quint8 busy = g_SharedPrinterInfo->BusyMask();
+        if (state == PRT_PRINTING || busy != 0) {
+            qDebug("[RIR][ERROR]%s:  an earlier print server's job is still in the driver "
+                   "(state %d, busy %02X): stopped", "MainWindow", state, busy);
+            g_PwmIoWorker.encpwm_StopPrinting();
+        }
         g_PtrStsMgr->loadHwInfo();
         g_PwmIoWorker.SetMediaInfo();
         SendFirstPageLoadPos();
@@ -195,7 +206,7 @@ void MainWindow::slot_sensorChkProcess()
 
 void MainWindow::MotorFreezeRule(_Printer *p)
 {
-    if (!(p->status.state == PRT_PRINTING || g_iPausePrintingMotorFreeze)
+    if (!(PrinterState(p->status) == PRT_PRINTING || g_iPausePrintingMotorFreeze)
         || g_iPausePrinting == 1)
         return;
     quint32 swaths = 0;
@@ -255,7 +266,7 @@ void MainWindow::FirmwareUpdate(_Printer *p)
     }
     qDebug("UBSCMD : printer fw udpate start...");
     p->status.service_request = 0;
-    p->status.state = PRT_FWUPDATE;
+    SetPrinterState(p->status, PRT_FWUPDATE);
     qDebug("[TCPS] : report status update");
 
     QFile archive(tavo::path(QStringLiteral(FW_UPDATE_ARCHIVE)));

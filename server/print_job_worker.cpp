@@ -21,7 +21,7 @@ const quint8 kStateDownloading = 14;    // a download job is being converted
 
 struct printer_info *Block() { return g_SharedPrinterInfo->m_pPrinter; }
 
-quint8 State() { return __atomic_load_n(&Block()->status.state, __ATOMIC_ACQUIRE); }
+quint8 State() { return PrinterState(Block()->status); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void CPrintJobWorker::RunDownload(CPrintJob *job)
         qDebug("[RIR][INFO]%s:  Can not Download Now !!! %d", kFn, state);
         return;
     }
-    __atomic_store_n(&Block()->status.state, quint8(kStateDownloading), __ATOMIC_RELEASE);
+    SetPrinterState(Block()->status, quint8(kStateDownloading));
     {
         CImageProcess process;
         if (process.StartConvert(job->m_pPageSettings, IMAGE_PROCESS_MODE_SEQUENCE) == 0)

@@ -120,14 +120,16 @@ void CPrinterStatus::status_update_from_error_bit(_Printer *p)
 
     if (!penFault) {
         st.ink_state = INK_STATE_NORMAL;
+        // One reading of the state, and a change only from what was read:
+        // the job worker and the driver change it meanwhile.
+        const quint8 state = PrinterState(st);
         if (e != 0) {
-            if (st.state != PRT_MEASURING && st.state != PRT_CHECKING)
-                st.state = PRT_ERROR;
-        } else if ((st.state == PRT_NOT_READY || st.state == PRT_ERROR)
-                   && g_AppConfig.m_iVendor != VENDOR_QAL_VOTE && mayBecomeReady(p)) {
-            qDebug("[RIR][INFO]%s: Printer Status Changed %d -> PRT_READY(1)", __FUNCTION__,
-                   st.state);
-            st.state = PRT_READY;
+            if (state != PRT_MEASURING && state != PRT_CHECKING)
+                ChangePrinterState(st, state, PRT_ERROR);
+        } else if ((state == PRT_NOT_READY || state == PRT_ERROR)
+                   && g_AppConfig.m_iVendor != VENDOR_QAL_VOTE && mayBecomeReady(p)
+                   && ChangePrinterState(st, state, PRT_READY)) {
+            qDebug("[RIR][INFO]%s: Printer Status Changed %d -> PRT_READY(1)", __FUNCTION__, state);
         }
     }
 
@@ -153,7 +155,7 @@ void CPrinterStatus::update_printer_status()
         const bool zero = c == 0 || m == 0 || y == 0;
         if (low && (vote || zero)) {
             st.error_code_bits |= ERR_INK_EMPTY;
-            st.state = PRT_ERROR;
+            SetPrinterState(st, PRT_ERROR);
             st.ink_state = INK_STATE_EMPTY;
             if (vote)
                 qDebug("[RIR][ERROR]%s:  Printer INK EMPTY\n", __FUNCTION__);
@@ -164,8 +166,7 @@ void CPrinterStatus::update_printer_status()
 
     if (st.ink_state == INK_STATE_NO_PEN)
         m_uLastPenId = 0;
-    if (st.ink_state == INK_STATE_EMPTY && st.state == PRT_READY) {
-        st.state = PRT_ERROR;
+    if (st.ink_state == INK_STATE_EMPTY && ChangePrinterState(st, PRT_READY, PRT_ERROR)) {
         qDebug("[RIR][ERROR]%s: Printer Empty Ink", __FUNCTION__);
     }
 
@@ -201,24 +202,24 @@ void CPrinterStatus::update_printer_status()
         m_uLastPenId = p->pen.pen_id;
     }
 
-    if (st.state == m_ucLastState && !IsUpdateDropCount())
+    if (PrinterState(st) == m_ucLastState && !IsUpdateDropCount())
         return;
     if (p->pen.pen_id == 0)
         return;
 
     if (printLogs(p)) {
         qDebug("[RIR][INFO]%s: printer status changed:%d->%d", __FUNCTION__, m_ucLastState,
-               st.state);
+               PrinterState(st));
         qDebug("[RIR][INFO]%s: ink:%d,paper:%d,usb:%d", __FUNCTION__, st.ink_state,
                st.paper_state, st.usb_status);
     }
 
     bool saved = false;
-    if (st.state == PRT_READY && m_ucLastState == PRT_NOT_READY) {
+    if (PrinterState(st) == PRT_READY && m_ucLastState == PRT_NOT_READY) {
         SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
                             st.drop_total[INK_Y], st.new_pen);
         saved = true;
-    } else if (m_ucLastState == PRT_PRINTING || st.state == PRT_PAUSED_PRINTING) {
+    } else if (m_ucLastState == PRT_PRINTING || PrinterState(st) == PRT_PAUSED_PRINTING) {
         SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
                             st.drop_total[INK_Y], st.new_pen);
         saveHwInfo();
@@ -231,7 +232,7 @@ void CPrinterStatus::update_printer_status()
         qDebug("[RIR][INFO]%s: finished to print", __FUNCTION__);
     }
 
-    m_ucLastState = st.state;
+    m_ucLastState = PrinterState(st);
     m_uLastDrop[INK_C] = st.drop_total[INK_C];
     m_uLastDrop[INK_M] = st.drop_total[INK_M];
     m_uLastDrop[INK_Y] = st.drop_total[INK_Y];
@@ -300,7 +301,7 @@ int CPrinterStatus::loadInkDropData()
     if (st.drop_total[INK_C] > INK_DROP_LOAD_EMPTY || st.drop_total[INK_M] > INK_DROP_LOAD_EMPTY
         || st.drop_total[INK_Y] > INK_DROP_LOAD_EMPTY) {
         st.ink_state = INK_STATE_EMPTY;
-        st.state = PRT_ERROR;
+        SetPrinterState(st, PRT_ERROR);
         qDebug("[RIR][ERROR]%s: LOAD INK EMPTY ", __FUNCTION__);
     } else if (result != 1) {
         qDebug("[RIR][INFO]%s:  PEN ID = %X", __FUNCTION__, p->pen.pen_id);
@@ -475,5 +476,5 @@ bool CPrinterStatus::IsUpdateDropCount()
 
 bool CPrinterStatus::IsPossiblePrint(_Printer *p)
 {
-    return p->status.state == PRT_READY;
+    return PrinterState(p->status) == PRT_READY;
 }

@@ -268,7 +268,7 @@ bool CSharedPrinterInfo::IsPrinterHasErr()
 void CSharedPrinterInfo::clear_buf_info()
 {
     qDebug("[RIR][INFO]%s:  Clear All Buffer Information. Current Status = %d", __FUNCTION__,
-           m_pPrinter->status.state);
+           PrinterState(m_pPrinter->status));
     for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
         m_pPrinter->buf_info[i].swath_count = 0;
         m_pPrinter->buf_info[i].image_height = 0;

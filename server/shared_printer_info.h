@@ -21,6 +21,25 @@
 
 typedef struct printer_info _Printer;
 
+// The printer state byte is changed by the driver, the job worker and the
+// main thread at once: every access of the print server is one atomic byte
+// operation, as the driver's READ_ONCE/WRITE_ONCE are on its side.
+inline quint8 PrinterState(const struct status_area &st)
+{
+    return __atomic_load_n(&st.state, __ATOMIC_ACQUIRE);
+}
+inline void SetPrinterState(struct status_area &st, quint8 state)
+{
+    __atomic_store_n(&st.state, state, __ATOMIC_RELEASE);
+}
+// Changes the state from `from` to `to` unless another writer changed it
+// first; true when it was changed.
+inline bool ChangePrinterState(struct status_area &st, quint8 from, quint8 to)
+{
+    return __atomic_compare_exchange_n(&st.state, &from, to, false, __ATOMIC_ACQ_REL,
+                                       __ATOMIC_ACQUIRE);
+}
+
 #define PRINT_CLAIM_REGION      0x8000000u      // claims stay in the region's first 128 MB
 #define PRINT_MAX_SWATHS        255             // buf_info swath count is a byte
 #define PRINT_MAX_ROWS          65535           // buf_info image height is 16 bits

@@ -47,6 +47,27 @@ TEST_F(JobTest, AStopInTheSecondOfThreeCopiesEndsTheJobAndClearsEverything)
     EXPECT_EQ(pagesStarted(), 2u);
 }
 
+// The server queues its next page as soon as it reads ready: by then the
+// stopped job's pages are gone, so that clearing them cannot take the new
+// page with them.
+TEST_F(JobTest, AStoppedJobIsClearedBeforeThePrinterSaysReady)
+{
+    const int n = 0;
+    writeSmallPage(5, 1);
+    startJob(n, 1, 3);
+    sendPage(options(5, 1));
+    ASSERT_TRUE(runUntil([] { return pagesStarted() == 2; }));
+    ASSERT_EQ(status().state, PRT_PRINTING);
+    stop_flag = 1;
+    int selectedWhenReady = -1;
+    ASSERT_TRUE(runUntil([&] {
+        if (selectedWhenReady < 0 && status().state == PRT_READY)
+            selectedWhenReady = status().print_selected;
+        return g_pj_printing == 0 && logged("End Print");
+    }));
+    EXPECT_EQ(selectedWhenReady, 0);
+}
+
 // The page the cover spoilt is not counted; it is printed again, once, when
 // the cover is closed.
 TEST_F(JobTest, ACoverOpenedInTheLastCopyLeavesItFirstInTheQueueAndItPrintsOnceMore)

@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ public:
         // print width, its left edge just before the page's first column
         // with the driver's default fire position
         std::string media = "continuous width 110 left " + std::to_string(kPaperLeft);
-        std::string speed = "4";            // mechsim's --speed
+        std::string speed = "4";            // mechsim's --speed; empty: unpaced
         // The QA file printcored starts with: the driver's own defaults with
         // colour conversion on (lcms_mode 3), or none at all.
         bool qaFile = true;
@@ -54,6 +55,8 @@ public:
         bool localLut = true;
         // PRINTERSETTINGS/DIRECTIONMODE: 0 both ways, 1 forward passes only
         int directionMode = 0;
+        // Changes to the QA file's values (with qaFile), e.g. a sensor watched.
+        std::function<void(qa_block &)> editQa;
     };
 
     // The default paper's left edge in carriage counts (its column 0).
@@ -80,8 +83,30 @@ public:
     // What went wrong in start() or a wait, with the programs' last words.
     const std::string &why() const { return m_strWhy; }
 
-    // mechsim, the QA file, printcored; true once the printer is ready.
+    // The root's folders and profiles; mechsim, the QA file, printcored;
+    // true once the printer is ready.
     bool start()
+    {
+        if (!prepareRoot() || !startSim())
+            return false;
+
+        if (m_Options.qaFile) {
+            // The start-up has put the driver's defaults into the block.
+            if (!pollUntil([&] { return m_pBlock->qa.qa_checksum == QA_CHECKSUM_VALID; }, 60000,
+                           kPollStepMs))
+                return fail("the driver's QA defaults never appeared");
+            qa_block qa = m_pBlock->qa;
+            qa.lcms_mode = 3;
+            if (m_Options.editQa)
+                m_Options.editQa(qa);
+            writeFile(QA_FILE_PATH, std::string(reinterpret_cast<const char *>(&qa), sizeof(qa)));
+        }
+        return startServer();
+    }
+
+    // The folders and profiles of the root, and the settings file the rig's
+    // options ask for; a test may add files of its own before startSim().
+    bool prepareRoot()
     {
         if (!m_Root.isValid() || !m_Tmp.isValid())
             return fail("no temporary folder");
@@ -97,15 +122,23 @@ public:
             settings += "DIRECTIONMODE=" + std::to_string(m_Options.directionMode) + "\n";
         if (m_Options.localLut || m_Options.directionMode)
             writeFile("/home/root/vorelsettings.ini", settings);
+        return true;
+    }
 
-        m_pSim.reset(new ProgramRunner(
-            MECHSIM_PATH, {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
-            file("/mechsim.out"), file("/mechsim.err"),
-            {"--speed", m_Options.speed, "--media", m_Options.media}));
+    // mechsim, and the test's own view of its block through the device socket.
+    bool startSim()
+    {
+        ++m_iSimRuns;
+        const std::string name = m_iSimRuns == 1 ? "/mechsim" : "/mechsim-" + std::to_string(m_iSimRuns);
+        std::vector<std::string> args = {"--media", m_Options.media};
+        if (!m_Options.speed.empty())
+            args.insert(args.end(), {"--speed", m_Options.speed});
+        m_pSim.reset(new ProgramRunner(MECHSIM_PATH,
+                                       {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
+                                       file(name + ".out"), file(name + ".err"), args));
         if (!m_pSim->waitFor(false, "mechsim: serving ", 60000)
             || !m_pSim->waitFor(true, "Start Thread loop...", 60000))
             return fail("mechsim did not start");
-        // the test's own view of the block, through the device socket
         qputenv("TAVOLIN_ROOT", QFile::encodeName(m_Root.path()));
         m_Probe.reset(new CEncPwmDevice(QStringLiteral("/dev/enc-pwm")));
         if (!m_Probe->open())
@@ -113,43 +146,104 @@ public:
         m_pBlock = static_cast<printer_info *>(m_Probe->map(0, PI_BLOCK_SIZE));
         if (!m_pBlock)
             return fail("the block did not map");
-
-        if (m_Options.qaFile) {
-            // The start-up has put the driver's defaults into the block.
-            if (!pollUntil([&] { return m_pBlock->qa.qa_checksum == QA_CHECKSUM_VALID; }, 60000,
-                           kPollStepMs))
-                return fail("the driver's QA defaults never appeared");
-            qa_block qa = m_pBlock->qa;
-            qa.lcms_mode = 3;
-            writeFile(QA_FILE_PATH, std::string(reinterpret_cast<const char *>(&qa), sizeof(qa)));
-        }
-        return startServer();
+        return true;
     }
 
-    bool startServer()
+    // mechsim ended by a signal; the block the test saw goes with it.
+    int stopSim(int signal = SIGTERM)
+    {
+        m_pControl.reset();
+        m_Probe.reset();
+        m_pBlock = nullptr;
+        const int status = m_pSim ? m_pSim->stop(signal) : -1;
+        return status;
+    }
+
+    // printcored, once more after a stop or a kill in the same root: true
+    // once it has mapped the block and the printer is ready. Each run
+    // writes logs of its own (printcored.err, printcored-2.err, ...).
+    bool startServer() { return launchServer() && waitServerReady(); }
+
+    bool launchServer()
     {
         if (!m_Segment.prepare())
             return fail("printcored's segment key could not be prepared");
-        m_pServer.reset(new ProgramRunner(PRINTCORED_PATH,
-                                          {{"TAVOLIN_ROOT", root()},
-                                           {"TMPDIR", m_Tmp.path().toStdString()},
-                                           {"QT_FORCE_STDERR_LOGGING", "1"},
-                                           {"QT_QPA_PLATFORM", "offscreen"}},
-                                          file("/printcored.out"), file("/printcored.err")));
+        // A server of an earlier run left its signature: the next one writes
+        // it again once it has mapped the block.
+        if (m_pBlock)
+            std::memset(m_pBlock->signature, 0, sizeof m_pBlock->signature);
+        m_pServer.reset(newServer());
+        return true;
+    }
+
+    bool waitServerReady(int ms = 120000)
+    {
         if (!pollUntil([&] { return std::strcmp(m_pBlock->signature, PI_SIGNATURE_SERVER) == 0; },
                        60000, kPollStepMs))
             return fail("printcored did not map the block");
-        if (!pollUntil([&] { return m_pBlock->status.state == PRT_READY; }, 120000, kPollStepMs))
+        if (!pollUntil([&] { return state() == PRT_READY; }, ms, kPollStepMs))
             return fail("the printer never became ready");
         return true;
     }
 
-    void stopServer()
+    // Another printcored in the same root while one runs; its exit status.
+    int runSecondServer(int ms = 60000)
+    {
+        std::unique_ptr<ProgramRunner> second(newServer());
+        if (!pollUntil([&] { return second->finished(); }, ms, kPollStepMs))
+            return -1;
+        return second->stop(SIGKILL);
+    }
+
+    void stopServer(int signal = SIGTERM)
     {
         if (m_pServer) {
-            m_pServer->stop(SIGTERM);
+            m_pServer->stop(signal);
             m_pServer.reset();
         }
+    }
+
+    // printcored killed as a power cut kills it: no code of its own runs.
+    void killServer() { stopServer(SIGKILL); }
+    CPrintcoredSegment &segment() { return m_Segment; }
+    std::string tmpDir() const { return m_Tmp.path().toStdString(); }
+
+    uint8_t state() const { return __atomic_load_n(&m_pBlock->status.state, __ATOMIC_ACQUIRE); }
+    uint8_t busyMask() const
+    {
+        return __atomic_load_n(&m_pBlock->status.print_selected, __ATOMIC_ACQUIRE);
+    }
+
+    // Waits until printcored's log of this run holds text.
+    bool waitForServerLog(const std::string &text, int ms = 60000)
+    {
+        if (m_pServer && m_pServer->waitFor(true, text, ms))
+            return true;
+        return fail("printcored never logged \"" + text + "\"");
+    }
+    bool waitForSimLog(const std::string &text, int ms = 60000)
+    {
+        if (m_pSim && m_pSim->waitFor(true, text, ms))
+            return true;
+        return fail("mechsim never logged \"" + text + "\"");
+    }
+
+    // A file under the root, as bytes; empty when it is not there.
+    std::string readFile(const std::string &logical) const
+    {
+        QFile f(QString::fromStdString(file(logical)));
+        if (!f.open(QIODevice::ReadOnly))
+            return std::string();
+        const QByteArray bytes = f.readAll();
+        return std::string(bytes.constData(), size_t(bytes.size()));
+    }
+
+    void writeFile(const std::string &logical, const std::string &bytes)
+    {
+        QFile f(QString::fromStdString(file(logical)));
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes.data(), qint64(bytes.size()));
     }
 
     // Pieces mechsim announced so far, as PNG paths.
@@ -196,6 +290,19 @@ public:
         return m_pControl->ask(line);
     }
 
+    // True when a sanitizer has reported in the present programs' logs.
+    bool sanitizerReport() const
+    {
+        for (const ProgramRunner *program : {m_pSim.get(), m_pServer.get()}) {
+            const std::string log = program ? program->err() : std::string();
+            for (const char *tag : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer",
+                                    "runtime error:"})
+                if (log.find(tag) != std::string::npos)
+                    return true;
+        }
+        return false;
+    }
+
     // The last lines of both programs' logs, for a failure's message.
     std::string logs() const
     {
@@ -222,12 +329,17 @@ private:
         return at == std::string::npos ? text : text.substr(at + 1);
     }
 
-    void writeFile(const std::string &logical, const std::string &bytes)
+    ProgramRunner *newServer()
     {
-        QFile f(QString::fromStdString(file(logical)));
-        QDir().mkpath(QFileInfo(f).absolutePath());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bytes.data(), qint64(bytes.size()));
+        ++m_iServerRuns;
+        const std::string name =
+            m_iServerRuns == 1 ? "/printcored" : "/printcored-" + std::to_string(m_iServerRuns);
+        return new ProgramRunner(PRINTCORED_PATH,
+                                 {{"TAVOLIN_ROOT", root()},
+                                  {"TMPDIR", m_Tmp.path().toStdString()},
+                                  {"QT_FORCE_STDERR_LOGGING", "1"},
+                                  {"QT_QPA_PLATFORM", "offscreen"}},
+                                 file(name + ".out"), file(name + ".err"));
     }
 
     Options m_Options;
@@ -240,4 +352,6 @@ private:
     std::unique_ptr<CMechsimControl> m_pControl;
     printer_info *m_pBlock = nullptr;
     std::string m_strWhy;
+    int m_iSimRuns = 0;
+    int m_iServerRuns = 0;
 };

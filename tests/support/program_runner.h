@@ -72,6 +72,7 @@ public:
     }
 
     bool started() const { return m_Pid > 0; }
+    pid_t pid() const { return m_Pid; }
     // True once the program has ended (its status is then stop()'s result).
     bool finished() { return m_iStatus >= 0 || reap(); }
     std::string out() const { return read(m_Out); }

@@ -1,0 +1,511 @@
+// Faults on the running printer: printcored over mechsim under a temporary
+// root, driven only as the outside world drives it (the ports, the device
+// socket, mechsim's control). After each fault the printer is whole again:
+// no busy print buffer left behind, no job counted as running, the printer
+// settings as they were, and the next page comes out as a picture.
+#include "factory_records.h"
+#include "page_sender.h"
+#include "printer_rig.h"
+#include "printer_status.h"
+#include "wire_client.h"
+
+#include <QSettings>
+#include <QSharedMemory>
+
+#include <QImage>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+// Longest wait for a printer to come to rest after a fault.
+const int kSettleMs = 60000;
+
+// A page that takes the printer long enough that a fault sent once its
+// first pass has fired lands inside it.
+const std::vector<std::string> kLongJob = {"--sample", "--copies", "4", "--timeout", "120"};
+
+long long controlNumber(CPrinterRig &rig, const std::string &name)
+{
+    const std::string reply = rig.control("get " + name);
+    long long value = -1;
+    std::sscanf(reply.c_str(), "ok %lld", &value);
+    return value;
+}
+
+// Waits until the pen has fired a pass since passes were counted.
+bool waitForPassAfter(CPrinterRig &rig, long long passes)
+{
+    return pollUntil([&] { return controlNumber(rig, "pen-passes") > passes; }, 120000, 20);
+}
+
+std::string printerSettings()
+{
+    CWireClient panel(kPanelPort);
+    _VorelPacketT reply;
+    if (!panel.ask(CMD_GET_PRINTER_SETTINGS, &reply))
+        return "no reply";
+    return std::string(reinterpret_cast<const char *>(reply.Body), sizeof(_Printer_Settings_));
+}
+
+// The printer idle and consistent: no print buffer busy, no job running as
+// the job status tells it, every counted copy printed.
+::testing::AssertionResult settled(CPrinterRig &rig)
+{
+    if (!pollUntil([&] { return rig.busyMask() == 0; }, kSettleMs, kPollStepMs))
+        return ::testing::AssertionFailure()
+               << "busy mask stays " << int(rig.busyMask()) << rig.logs();
+    _JobStatus_ job{};
+    const bool idle = pollUntil(
+        [&] {
+            CWireClient panel(kPanelPort);
+            return panel.jobStatus(&job) && job.JobStatus == 0;
+        },
+        kSettleMs, 50);
+    if (!idle)
+        return ::testing::AssertionFailure()
+               << "the job status says printing (state " << int(rig.state()) << ", jobs "
+               << job.TotalJobCount << ", printed " << job.TotalPrintedCount << ")" << rig.logs();
+    return ::testing::AssertionSuccess();
+}
+
+// The sample page sent as a host sends it comes out as one more piece
+// whose picture loads.
+::testing::AssertionResult printsNextPage(CPrinterRig &rig)
+{
+    if (!settled(rig))
+        return settled(rig);
+    const size_t before = rig.pieces().size();
+    if (rig.sendPage({"--sample", "--timeout", "60"}, 90000) != 0)
+        return ::testing::AssertionFailure() << rig.why();
+    if (!rig.waitForPieces(before + 1))
+        return ::testing::AssertionFailure() << rig.why();
+    const std::string png = rig.pieces()[before];
+    if (QImage(QString::fromStdString(png)).isNull())
+        return ::testing::AssertionFailure() << png << " is no picture";
+    if (rig.sanitizerReport())
+        return ::testing::AssertionFailure() << "a sanitizer report" << rig.logs();
+    return settled(rig);
+}
+
+// ---- faults in the middle of a page ----------------------------------------
+
+// Slow enough that a page lasts well past its first pass.
+CPrinterRig::Options realTime()
+{
+    CPrinterRig::Options options;
+    options.speed = "2";
+    return options;
+}
+
+TEST(Faults, AStopInTheMiddleOfAJobEndsItAndTheNextPagePrints)
+{
+    CPrinterRig rig(realTime());
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string settings = printerSettings();
+    const size_t before = rig.pieces().size();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+
+    CWireClient panel(kPanelPort);
+    _VorelPacketT reply;
+    ASSERT_TRUE(panel.send(MakePacket(CMD_STOPPRINTING)));
+    ASSERT_TRUE(rig.waitForServerLog("COMMAND : CMD_STOPPRINTING")) << rig.why();
+    EXPECT_TRUE(settled(rig));
+    // the stop ended the job: not all its copies came out
+    EXPECT_LT(rig.pieces().size(), before + 4) << rig.logs();
+    EXPECT_TRUE(printsNextPage(rig));
+    EXPECT_EQ(printerSettings(), settings);
+    (void)reply;
+}
+
+struct MidPageFault {
+    const char *name;
+    const char *set;        // mechsim control request that makes the fault
+    const char *clear;      // and the one that takes it away
+    uint32_t error;         // the status reply's error code meanwhile
+    const char *logLine;    // the driver's line about it
+};
+
+class MidPage : public ::testing::TestWithParam<MidPageFault>
+{
+};
+
+TEST_P(MidPage, TheFaultIsReportedAndOnceClearedTheNextPagePrints)
+{
+    const MidPageFault &fault = GetParam();
+    CPrinterRig::Options options = realTime();
+    options.editQa = [](qa_block &qa) { qa.qa[QA_WATCH_COVER] = 1; };
+    CPrinterRig rig(options);
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string settings = printerSettings();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+
+    ASSERT_EQ(rig.control(fault.set).substr(0, 2), "ok");
+    CWireClient panel(kPanelPort);
+    _Prn_Status status{};
+    EXPECT_TRUE(pollUntil([&] { return panel.status(&status) && status.ErrorCode == fault.error; },
+                          60000, 50))
+        << "error code " << status.ErrorCode << rig.logs();
+    EXPECT_TRUE(rig.waitForSimLog(fault.logLine)) << rig.why();
+
+    ASSERT_EQ(rig.control(fault.clear).substr(0, 2), "ok");
+    // what was left of the job goes away with a stop, as a panel does it
+    ASSERT_TRUE(panel.send(MakePacket(CMD_STOPPRINTING)));
+    EXPECT_TRUE(pollUntil([&] { return rig.state() == PRT_READY; }, 120000, kPollStepMs))
+        << int(rig.state()) << rig.logs();
+    EXPECT_TRUE(printsNextPage(rig));
+    EXPECT_EQ(printerSettings(), settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MidPage,
+    ::testing::Values(MidPageFault{"CoverOpened", "set cover 1", "set cover 0", PRN_ERR_COVER_OPEN,
+                                   "COVER OPENDED!"}),
+    [](const ::testing::TestParamInfo<MidPageFault> &info) { return info.param.name; });
+
+// ---- printcored killed and started again -----------------------------------
+
+TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
+{
+    CPrinterRig rig(realTime());
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string settings = printerSettings();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+    rig.killServer();
+
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_EQ(rig.runSecondServer(), 0);
+    EXPECT_TRUE(printsNextPage(rig));
+    EXPECT_EQ(printerSettings(), settings);
+}
+
+// What a killed server leaves of its single-instance segment: the segment
+// and its key file, each left or removed. The next server serves in every
+// case, and a second one beside it leaves with status 0.
+TEST(Faults, AKilledServerIsFollowedByOneThatServesWhateverItsSegmentLeft)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    for (int leftOver = 0; leftOver < 4; ++leftOver) {
+        const bool keepSegment = leftOver & 1, keepKeyFile = leftOver & 2;
+        SCOPED_TRACE("segment " + std::string(keepSegment ? "left" : "removed") + ", key file "
+                     + (keepKeyFile ? "left" : "removed"));
+        rig.killServer();
+        ASSERT_TRUE(rig.segment().exists());
+        if (!keepSegment)
+            rig.segment().with([](QSharedMemory &segment) {
+                if (segment.attach())
+                    segment.detach();
+                return true;
+            });
+        if (!keepKeyFile)
+            rig.segment().with([](QSharedMemory &segment) { return QFile::remove(segment.nativeKey()); });
+        ASSERT_TRUE(rig.startServer()) << rig.why();
+        _Prn_Status status{};
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                CWireClient panel(kPanelPort);
+                return panel.status(&status);
+            },
+            60000, 50))
+            << rig.logs();
+        EXPECT_EQ(rig.runSecondServer(), 0) << rig.logs();
+    }
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// ---- bad input on the ports -------------------------------------------------
+
+// Commands a random frame may carry: what only reads, and numbers nobody
+// answers. Those that change settings, the network, the firmware or files
+// are left out: the test checks that nothing changed.
+uint32_t harmlessCommand(std::mt19937 &random)
+{
+    static const uint32_t known[] = {CMD_GETSTATUS, CMD_GETSTATUS1, CMD_GET_IF_SETTINGS,
+                                     CMD_GET_PRINTER_SETTINGS, CMD_GET_MEDIAINFO,
+                                     CMD_GET_JOBSTATUS, CMD_GET_FWVERSION, CMD_GET_IPINFO};
+    std::uniform_int_distribution<uint32_t> pick(0, 2 * sizeof known / sizeof known[0]);
+    const uint32_t n = pick(random);
+    if (n < sizeof known / sizeof known[0])
+        return known[n];
+    // unknown numbers, and known ones hidden above the low byte
+    static const uint32_t unknown[] = {29, 30, 41, 46, 99, 104, 107, 200, 209, 212, 255, 256,
+                                       0x100 | CMD_GETSTATUS, 0xFFFFFF00u | CMD_GET_JOBSTATUS};
+    return unknown[random() % (sizeof unknown / sizeof unknown[0])];
+}
+
+std::string randomBytes(std::mt19937 &random, size_t size)
+{
+    std::string bytes(size, '\0');
+    for (char &c : bytes)
+        c = char(random());
+    return bytes;
+}
+
+// Frames of harmless and unknown commands with random lengths and bodies,
+// frames with broken magic words, and plain random bytes, on both ports;
+// links dropped at random points. Bounded: a few hundred frames, each link
+// closed after its bytes.
+TEST(Faults, RandomFramesAndBytesOnBothPortsLeaveThePrinterPrinting)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string settings = printerSettings();
+    std::mt19937 random(25);
+    for (uint16_t port : {kPanelPort, kHostPort}) {
+        for (int link = 0; link < 12; ++link) {
+            CWireClient client(port, 5000);
+            ASSERT_TRUE(client.connected()) << port << rig.logs();
+            for (int frame = 0; frame < 30; ++frame) {
+                _VorelPacketT packet = MakePacket(harmlessCommand(random));
+                const std::string body = randomBytes(random, PACKET_BODY_SIZE);
+                std::memcpy(packet.Body, body.data(), body.size());
+                switch (random() % 4) {
+                case 0:
+                    packet.Length = uint32_t(random());
+                    break;
+                case 1:
+                    packet.Magic1 ^= 1u << (random() % 32);
+                    break;
+                default:
+                    break;
+                }
+                if (!client.send(packet))
+                    break;
+                if (random() % 8 == 0 && !client.send(randomBytes(random, random() % 300)))
+                    break;
+            }
+        }
+    }
+    // the printer is still there on both ports and has its settings
+    CWireClient panel(kPanelPort);
+    _Prn_Status status{};
+    ASSERT_TRUE(panel.status(&status)) << rig.logs();
+    EXPECT_EQ(printerSettings(), settings);
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// A host that closes its link in the middle of a page's pixels: the page is
+// dropped and the next one prints.
+TEST(Faults, AHostThatLeavesInTheMiddleOfAnImageIsFollowedByAPageThatPrints)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    {
+        CWireClient host(kHostPort);
+        _VorelPacketT reply;
+        ASSERT_TRUE(host.ask(CMD_START_DOC, &reply)) << rig.logs();
+        _VorelPacketT page = MakePacket(CMD_PRINT_IMAGE);
+        const QImage image(600, 400, QImage::Format_RGB888);
+        PageOptions options;
+        SetPacketRecord(&page, MakePageHeader(image, options));
+        ASSERT_TRUE(host.send(page));
+        ASSERT_TRUE(host.send(std::string(100000, '\x40')));
+    }
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// A panel that goes away, and a new one: the new one is answered.
+TEST(Faults, APanelThatLeavesIsFollowedByOneThatIsAnswered)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    {
+        CWireClient first(kPanelPort);
+        _Prn_Status status{};
+        ASSERT_TRUE(first.status(&status)) << rig.logs();
+        // it leaves half-way through a request
+        ASSERT_TRUE(first.send(std::string(60, '\xA5')));
+    }
+    CWireClient second(kPanelPort);
+    _Prn_Status status{};
+    ASSERT_TRUE(second.status(&status)) << rig.logs();
+    _VorelPacketT reply;
+    ASSERT_TRUE(second.ask(CMD_GET_PRINTER_SETTINGS, &reply)) << rig.logs();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// ---- bad files at start-up ----------------------------------------------------
+
+struct BadFile {
+    const char *name;
+    const char *path;
+    std::string bytes;
+};
+
+class BadFileAtStart : public ::testing::TestWithParam<BadFile>
+{
+};
+
+// printcored starts over a root whose file is broken, serves, and prints.
+TEST_P(BadFileAtStart, ThePrinterStartsAndPrints)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.prepareRoot() && rig.startSim()) << rig.why();
+    rig.writeFile(GetParam().path, GetParam().bytes);
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    CWireClient panel(kPanelPort);
+    _VorelPacketT reply;
+    ASSERT_TRUE(panel.ask(CMD_GET_PRINTER_SETTINGS, &reply)) << rig.logs();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadFileAtStart,
+    ::testing::Values(
+        BadFile{"QaFileTruncated", QA_FILE_PATH, std::string(7, '\x11')},
+        BadFile{"QaFileTooLong", QA_FILE_PATH, std::string(sizeof(qa_block) + 13, '\x22')},
+        BadFile{"QaFileEmpty", QA_FILE_PATH, std::string()},
+        BadFile{"HwInfoTruncated", HW_INFO_PATH, std::string(3, '\x7f')},
+        BadFile{"HwInfoGarbage", HW_INFO_PATH, std::string(4096, '\xff')},
+        BadFile{"InkDropTruncated", INK_DROP_DATA_PATH, std::string(5, '\x01')},
+        BadFile{"InkDropGarbage", INK_DROP_DATA_PATH, std::string(999, '\xee')},
+        BadFile{"FactoryDefaultsGarbage", FACTORY_SETTING_FILE, std::string(77, '\x5a')},
+        BadFile{"SettingsIniGarbage", "/home/root/vorelsettings.ini",
+                "[PRINTERSETTINGS\n\x01\x02=\xff\nLOCALLUTEN=banana\n=\n[[]]\nQuality=-99999999999\n"},
+        BadFile{"ConfigIniGarbage", "/home/root/vorelcfg.ini",
+                std::string("\0\0[\xff\xfe]\nVendor=\x80\x81\n", 18)},
+        BadFile{"VendorIniGarbage", "/home/root/vendor.ini", "[VENDOR]\nCODE=99999999999999999999\n"}),
+    [](const ::testing::TestParamInfo<BadFile> &info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// ---- the device side going away --------------------------------------------
+
+// Without mechsim printcored says so in one line and still answers the
+// panel; started again once the device is there, it prints.
+TEST(Faults, APrintServerStartedWithoutTheDeviceAnswersAndTheNextStartPrints)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.prepareRoot()) << rig.why();
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    ASSERT_TRUE(rig.waitForServerLog("ENC PWM Driver did NOT loaded!!!")) << rig.why();
+    _Prn_Status status{};
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            CWireClient panel(kPanelPort);
+            return panel.status(&status);
+        },
+        60000, 50))
+        << rig.logs();
+    EXPECT_EQ(rig.runSecondServer(), 0);
+    rig.stopServer();
+
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// mechsim ends under a running printcored, which goes on answering the
+// panel; with mechsim and printcored started again the printer prints.
+TEST(Faults, ADeviceThatGoesAwayLeavesTheServerAnsweringAndTheRestartedPrinterPrints)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+    for (int poll = 0; poll < 20; ++poll) {
+        CWireClient panel(kPanelPort);
+        _Prn_Status status{};
+        ASSERT_TRUE(panel.status(&status)) << rig.logs();
+    }
+    ASSERT_FALSE(rig.server().finished()) << rig.logs();
+    rig.stopServer();
+
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// ---- killed while saving ------------------------------------------------------
+
+// The printer settings as printcored saves them, read as it reads them.
+struct SavedSettings {
+    bool readable = false;
+    int quality = -1;
+    int sleep = -1;
+};
+
+SavedSettings savedSettings(CPrinterRig &rig)
+{
+    SavedSettings saved;
+    QSettings ini(QString::fromStdString(rig.file("/home/root/vorelsettings.ini")), QSettings::IniFormat);
+    saved.readable = ini.status() == QSettings::NoError;
+    for (const QString &key : ini.allKeys()) {
+        if (key.endsWith(QStringLiteral("PRINTQUALITY"), Qt::CaseInsensitive))
+            saved.quality = ini.value(key).toInt();
+        if (key.endsWith(QStringLiteral("SLEEPTIME"), Qt::CaseInsensitive))
+            saved.sleep = ini.value(key).toInt();
+    }
+    return saved;
+}
+
+// printcored killed while it saves the printer settings, a burst of changes
+// at a time and a different number of them each round: the file afterwards
+// is whole, holds one of the two settings sent (never a mix of them), and
+// the server started again reports what the file holds.
+TEST(Faults, APrintServerKilledWhileSavingSettingsLeavesOldOrNewSettings)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    _Printer_Settings_ a{}, b{};
+    {
+        CWireClient panel(kPanelPort);
+        _VorelPacketT reply;
+        ASSERT_TRUE(panel.ask(CMD_GET_PRINTER_SETTINGS, &reply));
+        a = b = PacketRecord<_Printer_Settings_>(reply);
+    }
+    a.Quality = PS_QUALITY_LOW;
+    a.SleepModeTime = 600;
+    b.Quality = PS_QUALITY_HIGH;
+    b.SleepModeTime = 1200;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const SavedSettings before = savedSettings(rig);
+        {
+            CWireClient panel(kPanelPort);
+            for (int n = 0; n < 1 + 3 * round; ++n) {
+                _VorelPacketT set = MakePacket(CMD_SET_PRINTER_SETTINGS);
+                SetPacketRecord(&set, n % 2 ? b : a);
+                ASSERT_TRUE(panel.send(set));
+            }
+            // the kill lands before the first save or, every other round,
+            // after it while the later changes of the burst are being saved
+            ASSERT_TRUE(rig.waitForServerLog(round % 2 ? "Save Status" : "CMD_SET_PRINTER_SETTINGS"))
+                << rig.why();
+            rig.killServer();
+        }
+        const SavedSettings saved = savedSettings(rig);
+        ASSERT_TRUE(saved.readable);
+        ASSERT_FALSE(rig.readFile("/home/root/vorelsettings.ini").empty());
+        const bool isA = saved.quality == a.Quality && saved.sleep == a.SleepModeTime;
+        const bool isB = saved.quality == b.Quality && saved.sleep == b.SleepModeTime;
+        // killed before its first save of the round: what the file held
+        const bool old = saved.quality == before.quality && saved.sleep == before.sleep;
+        EXPECT_TRUE(isA || isB || old) << "quality " << saved.quality << ", sleep " << saved.sleep;
+
+        ASSERT_TRUE(rig.startServer()) << rig.why();
+        _VorelPacketT reply;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                CWireClient panel(kPanelPort);
+                return panel.ask(CMD_GET_PRINTER_SETTINGS, &reply);
+            },
+            60000, 50));
+        const _Printer_Settings_ now = PacketRecord<_Printer_Settings_>(reply);
+        if (isA || isB) {
+            EXPECT_EQ(now.SleepModeTime, saved.sleep);
+        }
+    }
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+}  // namespace
