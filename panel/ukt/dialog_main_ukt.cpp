@@ -76,6 +76,7 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
         unused->hide();
     ui->edtRightMargin->hide();
     ui->lblRightMargin->hide();
+    InitImageTab();
 
     m_BkgImageTab.load(QString::fromLatin1(kBkgImageTab));
     m_BkgOtherTabs.load(QString::fromLatin1(kBkgOtherTabs));

@@ -15,8 +15,12 @@
 #ifndef TAVOLIN_DIALOG_MAIN_UKT_H
 #define TAVOLIN_DIALOG_MAIN_UKT_H
 
+#include <QImage>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 #include "cmainscreenbase.h"
 
@@ -101,6 +105,15 @@ private slots:
     void on_btnResetCount_clicked();
     void on_btnResetTotalCount_clicked();
 
+    // Image tab (dialog_main_ukt_image.cpp).
+    void on_BtnLoadImage_clicked();
+    void on_BtnDeleteImg_clicked();
+    void on_IncCopy_clicked();
+    void on_DecCopy_clicked();
+    void on_prtCopies_editingFinished();
+    void run_keyboard_lineEdit9();
+    void on_BtnPrint_clicked();
+
 protected:
     void OnPrintServerConnected() override;
     void SendStatusPoll() override;
@@ -115,6 +128,23 @@ private:
     // Help tab: its captions in the current language.
     void RefreshHelpTab();
 
+    // Image tab: its defaults and the copies pad's connection; the picture
+    // of `path` (PDF page 0 at 300 dpi, a TIFF page, any other picture), a
+    // null image when it cannot be read; the copies read from prtCopies,
+    // clamped to 1..100 and written back when changed.
+    void InitImageTab();
+    QImage LoadImageFile(const QString& path);
+    void ReadCopiesField();
+
+public:
+    // Image tab. m_LoadedImage is RGB888, the wire's pixel format, so a print
+    // streams its rows as they are.
+    bool m_bImageLoaded = false;
+    QImage m_LoadedImage;
+    QString m_strImagePath;
+    uint16_t m_iCopies = 1;
+
+private:
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab
     QPixmap m_BkgOtherTabs;    // behind every other tab
