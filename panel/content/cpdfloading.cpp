@@ -90,7 +90,13 @@ void CPDFLoading::run()
     // On the target /tmp always exists; under a test root it may not yet.
     const QString target = tavo::path(QStringLiteral(PDF_PREVIEW_FILE));
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!image.save(QFile::encodeName(target).toStdString(), "jpg", -1)) {
+    // poppler's JPEG writer crashes in its destructor when it cannot open the
+    // file, so the file is opened here first: a path that cannot be written
+    // fails like a failed save.
+    QFile probe(target);
+    const bool writable = probe.open(QIODevice::WriteOnly);
+    probe.close();
+    if (!writable || !image.save(QFile::encodeName(target).toStdString(), "jpg", -1)) {
         qDebug("[APP][ERROR]%s: saving to file failed", kRun);
         m_strImageFile.clear();
         m_bError = true;
