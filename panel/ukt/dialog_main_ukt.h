@@ -128,16 +128,18 @@ private:
     // Help tab: its captions in the current language.
     void RefreshHelpTab();
 
-    // Image tab: its defaults and the copies pad's connection; the picture
-    // of `path` (PDF page 0 at 300 dpi, a TIFF page, any other picture), a
-    // null image when it cannot be read; the copies read from prtCopies,
-    // clamped to 1..100 and written back when changed.
+    // Image tab: its defaults and the copies pad's connection; the copies
+    // read from prtCopies, clamped to 1..100 and written back when changed.
     void InitImageTab();
-    QImage LoadImageFile(const QString& path);
     void ReadCopiesField();
 
 public:
-    // Image tab. m_LoadedImage is RGB888, the wire's pixel format, so a print
+    // Image tab: the picture of the logical `path` as Load Image reads it, by
+    // the last part of the name after a dot: a PDF's page 0 at 300 dpi, a
+    // TIFF page (the chooser for several pages), any other picture; a null
+    // image when it cannot be read.
+    QImage LoadImageFile(const QString& path);
+    // m_LoadedImage is RGB888, the wire's pixel format, so a print
     // streams its rows as they are.
     bool m_bImageLoaded = false;
     QImage m_LoadedImage;
