@@ -92,22 +92,9 @@ protected:
     }
     QPushButton* Button(const char* name) const { return Child<QPushButton>(name); }
     vorelLineEdit* Copies() const { return Child<vorelLineEdit>("prtCopies"); }
-    // Load Image, tapping `name` in the explorer's root `root` (0 the
-    // storage); `chooser` runs on the page chooser if one opens.
-    void LoadByTaps(const QString& name, int roots = 1,
-                    std::function<void(page_select_dialog*)> chooser = nullptr)
+    void LoadByTaps(const QString& name, int roots = 1, std::function<void(page_select_dialog*)> chooser = nullptr)
     {
-        bool explored = false;
-        OnModal<fileexplorer>([&, chooser](fileexplorer* explorer) {
-            explored = true;
-            ASSERT_TRUE(WaitForRoots(explorer, roots));
-            ASSERT_TRUE(TapEntry(explorer, "listView", name)) << name.toStdString();
-            if (chooser)
-                OnModal<page_select_dialog>(chooser);
-            ClickButton(explorer, "pushButton");
-        });
-        Button("BtnLoadImage")->click();
-        EXPECT_TRUE(explored);
+        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots, chooser)) << name.toStdString();
     }
     // The pad on prtCopies: CLEAR and BACK first (it opens with the field's
     // text), then `digits`, then Enter.

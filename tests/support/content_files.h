@@ -21,7 +21,12 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 #include "fake_print_server.h"
+#include "fileexplorer.h"
+#include "modal_driver.h"
+#include "page_select_dialog.h"
 #include "tavo_path.h"
 
 // The file-system path of a logical one, its folder created.
@@ -43,13 +48,13 @@ inline bool WritePicture(const QString& logical, const QImage& image, const char
     return image.save(MadePath(logical), format);
 }
 
-// A PDF of `pages` A4 pages at 72 points per inch. Page i (from 0) has a
-// black frame and a filled black square of 100 points at (50 + 150 i, 50), so
+// A PDF of `pages` pages (A4 unless told) at 72 points per inch. Page i
+// (from 0) has a black frame 20 points inside its edges and a filled black square of 100 points at (50 + 150 i, 50), so
 // a picture shows which page it is.
-inline bool WritePdf(const QString& logical, int pages)
+inline bool WritePdf(const QString& logical, int pages, const QPageSize& size = QPageSize(QPageSize::A4))
 {
     QPdfWriter writer(MadePath(logical));
-    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageSize(size);
     writer.setResolution(72);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
@@ -57,7 +62,8 @@ inline bool WritePdf(const QString& logical, int pages)
         if (i > 0)
             writer.newPage();
         painter.setPen(QPen(Qt::black, 8));
-        painter.drawRect(QRect(20, 20, 555, 802));
+        const QSize points = size.sizePoints();
+        painter.drawRect(QRect(20, 20, points.width() - 40, points.height() - 40));
         painter.fillRect(QRect(50 + 150 * i, 50, 100, 100), Qt::black);
     }
     return painter.end();
@@ -161,6 +167,26 @@ inline bool TapEntry(QWidget* explorer, const char* view, const QString& name)
 inline void ClickButton(QWidget* dialog, const char* name)
 {
     dialog->findChild<QPushButton*>(QString::fromLatin1(name))->click();
+}
+
+// Clicks a screen's load button and, in the file explorer it opens, taps
+// `name` in the list of the first root the explorer shows (the first stick,
+// or the storage when there is none) once `roots` roots are listed, then
+// Open. `chooser` runs on the page chooser if the screen opens one. True when
+// the explorer was driven.
+inline bool LoadThroughExplorer(QPushButton* load, const QString& name, int roots,
+                                std::function<void(page_select_dialog*)> chooser = nullptr)
+{
+    bool driven = false;
+    OnModal<fileexplorer>([&driven, name, roots, chooser](fileexplorer* explorer) {
+        if (WaitForRoots(explorer, roots) && TapEntry(explorer, "listView", name))
+            driven = true;
+        if (chooser)
+            OnModal<page_select_dialog>(chooser);
+        ClickButton(explorer, driven ? "pushButton" : "pushButton_2");
+    });
+    load->click();
+    return driven;
 }
 
 #endif  // TAVOLIN_CONTENT_FILES_H
