@@ -38,4 +38,16 @@ QByteArray nativePath(const QString &logical)
     return QFile::encodeName(path(logical));
 }
 
+QString logical(const QString &fsPath)
+{
+    const QString dir = root();
+    if (dir.isEmpty() || dir == QLatin1String("/"))
+        return fsPath;
+    if (fsPath == dir)
+        return QStringLiteral("/");
+    if (fsPath.startsWith(dir + QLatin1Char('/')))
+        return fsPath.mid(dir.size());
+    return fsPath;
+}
+
 }  // namespace tavo

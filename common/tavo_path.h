@@ -24,6 +24,10 @@ QString path(const QString &logical);
 // path() encoded for open(2), stat(2) and friends.
 QByteArray nativePath(const QString &logical);
 
+// The logical path of a file-system path that lies under the root (what a
+// file dialog's model hands back); any other path is returned unchanged.
+QString logical(const QString &fsPath);
+
 }  // namespace tavo
 
 #endif  // TAVOLIN_TAVO_PATH_H

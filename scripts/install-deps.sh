@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   linux-headers-amd64 bc kmod
   gcc-arm-linux-gnueabihf linux-source-6.1 flex bison xz-utils
-  qt5-image-formats-plugins
+  qt5-image-formats-plugins qpdf zbar-tools
   xvfb xauth fonts-noto-cjk xdotool iproute2
   clang libclang-rt-14-dev
   qttools5-dev-tools

@@ -29,7 +29,10 @@
 #                      into build/screenshots/ (or the folder of OUT.png); the
 #                      media tab twice more after its calibration button: in
 #                      English when it succeeded, in German with a custom
-#                      width when it failed (see --ukt-media)
+#                      width when it failed (see --ukt-media);
+#                      then the image tab's content screens, reached by Load
+#                      Image (see UKT_CONTENT_SHOTS), with a USB stick and
+#                      pictures in the root
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs and
 # shoot_upgrade_print_client):
@@ -246,14 +249,74 @@ shoot_ukt() {
   for tab in $UKT_TABS; do
     "$0" "$@" --ukt-tab "${tab%%:*}" "$dir/panel-ukt-${tab#*:}.png" "$build" || return 1
   done
+  for tab in $UKT_CONTENT_SHOTS; do
+    "$0" "$@" --ukt-content "$tab" "$dir/panel-ukt-$tab.png" "$build" || return 1
+  done
   [ "$use_printcored" = 1 ] && return 0
   "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build" || return 1
   "$0" --ukt-tab 3 --ukt-media calibrated "$dir/panel-ukt-media-calibrated.png" "$build" || return 1
   "$0" --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed "$dir/panel-ukt-media-de-custom-failed.png" "$build"
 }
 
+# ---- the Ukt image tab's content screens (--ukt) ---------------------------------
+# Shots: the tab with a picture loaded from the stick; the file explorer on
+# USB0: with a file's preview, and on PRINTER; the destination chooser of
+# CopyTo. The screen opens on the image tab; Load Image lies at 440,15 of the
+# tab's page (the page at 141,21). The explorer fills the screen; its first
+# poll builds its views a second after it opens.
+UKT_CONTENT_SHOTS="image-loaded explorer-usb explorer-printer chooser"
+
+drive_ukt_content() {
+  local main explorer
+  main="$(wait_window Widget)"
+  sleep 2.5
+  click_in "$main" 657 67               # Load Image
+  explorer="$(wait_window Dialog)"
+  sleep 1.8
+  case "$SHOT_UKT_CONTENT" in
+    image-loaded)
+      click_in "$explorer" 450 40       # the first file
+      click_in "$explorer" 880 560      # Open
+      ;;
+    explorer-usb)
+      click_in "$explorer" 790 31       # Show Preview
+      click_in "$explorer" 450 40
+      ;;
+    explorer-printer)
+      click_in "$explorer" 160 32       # the roots
+      sleep 0.3
+      xdotool key Up Return             # PRINTER
+      sleep 0.5
+      click_in "$explorer" 790 31
+      click_in "$explorer" 450 40
+      ;;
+    chooser)
+      click_in "$explorer" 450 40
+      click_in "$explorer" 785 560      # CopyTo
+      wait_windows Dialog 2
+      ;;
+    *) echo "screenshot-panel: unknown content shot $SHOT_UKT_CONTENT" >&2; return 1 ;;
+  esac
+  sleep 1
+}
+
+# Pictures on a stick at /run/media/sda1 and in the printer's storage.
+make_ukt_content() {
+  local root="$1"
+  mkdir -p "$root/etc" "$root/run/media/sda1/photos" "$root/home/root/download/labels"
+  printf '/dev/root / ext4 rw 0 0\n/dev/sda1 /run/media/sda1 vfat rw,relatime 0 0\n' >"$root/etc/mtab"
+  "$SHOT_SAMPLEPAGE" --width 900 --height 600 "$root/run/media/sda1/label.png" >/dev/null
+  "$SHOT_SAMPLEPAGE" --width 600 --height 900 "$root/run/media/sda1/tall.png" >/dev/null
+  "$SHOT_SAMPLEPAGE" "$root/home/root/download/sample.png" >/dev/null
+  "$SHOT_SAMPLEPAGE" --width 400 --height 400 "$root/home/root/download/square.png" >/dev/null
+}
+
 drive_panel() {
   local main
+  if [ -n "${SHOT_UKT_CONTENT:-}" ]; then
+    drive_ukt_content
+    return
+  fi
   if [ -n "${SHOT_DIALOG:-}" ]; then
     drive_menu_dialog
     return
@@ -303,10 +366,11 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   grab_pid=$!
   sleep 1
   app_args=()
-  if [ -n "${SHOT_UKT_TAB:-}" ]; then
+  if [ -n "${SHOT_UKT_TAB:-}${SHOT_UKT_CONTENT:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
     ukt_media_setup
   fi
+  [ -n "${SHOT_UKT_CONTENT:-}" ] && make_ukt_content "$SHOT_ROOT"
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
       *-ed5) mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
@@ -327,7 +391,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   kill "$app_pid" 2>/dev/null || true
   wait "$app_pid" 2>/dev/null || true
   # The Ukt screen only comes with its edition: the panel must have read it.
-  if [ -n "${SHOT_UKT_TAB:-}" ] && ! grep -q "Application Vendor = 2" "$SHOT_ROOT/appTavolin.log"; then
+  if [ -n "${SHOT_UKT_TAB:-}${SHOT_UKT_CONTENT:-}" ] && ! grep -q "Application Vendor = 2" "$SHOT_ROOT/appTavolin.log"; then
     echo "screenshot-panel: the panel did not start as edition 2" >&2
     status=1
   fi
@@ -350,6 +414,7 @@ dialog=""
 ukt=0
 ukt_tab=""
 ukt_media=""
+ukt_content=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -363,6 +428,7 @@ while [ $# -gt 0 ]; do
     --ukt-tab) ukt_tab="${2:?--ukt-tab needs an index}"; shift 2 ;;
     --ukt-media) ukt_media="${2:?--ukt-media needs a shot}"; shift 2 ;;
     --uncalibrated) scenario="--uncalibrated"; shift ;;
+    --ukt-content) ukt_content="${2:?--ukt-content needs a shot}"; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -406,6 +472,8 @@ viewer=""
 [ -n "$dialog" ] && viewer="$(find_bin panel_dialog_viewer)"
 server=""
 [ "$use_printcored" = 1 ] && server="$(find_bin printcored)"
+samplepage=""
+[ -n "$ukt_content" ] && samplepage="$(find_bin samplepage)"
 
 root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
 trap 'rm -rf "$root"' EXIT
@@ -422,6 +490,6 @@ fi
 
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
-  SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" \
+  SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

@@ -77,6 +77,7 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
     ui->edtRightMargin->hide();
     ui->lblRightMargin->hide();
     connect(ui->edtPaperWidth, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_paperwidth);
+    InitImageTab();
 
     m_BkgImageTab.load(QString::fromLatin1(kBkgImageTab));
     m_BkgOtherTabs.load(QString::fromLatin1(kBkgOtherTabs));

@@ -15,8 +15,12 @@
 #ifndef TAVOLIN_DIALOG_MAIN_UKT_H
 #define TAVOLIN_DIALOG_MAIN_UKT_H
 
+#include <QImage>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 #include "cmainscreenbase.h"
 
@@ -119,6 +123,14 @@ private slots:
     void WaitLabelPaperInfo();
     void on_cmbPaperWidth_activated(int index);
     void run_keyboard_paperwidth();
+    // Image tab (dialog_main_ukt_image.cpp).
+    void on_BtnLoadImage_clicked();
+    void on_BtnDeleteImg_clicked();
+    void on_IncCopy_clicked();
+    void on_DecCopy_clicked();
+    void on_prtCopies_editingFinished();
+    void run_keyboard_lineEdit9();
+    void on_BtnPrint_clicked();
 
 protected:
     void OnPrintServerConnected() override;
@@ -137,6 +149,25 @@ private:
     // the values of the store and the link's mirror.
     void RefreshMediaTab();
 
+    // Image tab: its defaults and the copies pad's connection; the copies
+    // read from prtCopies, clamped to 1..100 and written back when changed.
+    void InitImageTab();
+    void ReadCopiesField();
+
+public:
+    // Image tab: the picture of the logical `path` as Load Image reads it, by
+    // the last part of the name after a dot: a PDF's page 0 at 300 dpi, a
+    // TIFF page (the chooser for several pages), any other picture; a null
+    // image when it cannot be read.
+    QImage LoadImageFile(const QString& path);
+    // m_LoadedImage is RGB888, the wire's pixel format, so a print
+    // streams its rows as they are.
+    bool m_bImageLoaded = false;
+    QImage m_LoadedImage;
+    QString m_strImagePath;
+    uint16_t m_iCopies = 1;
+
+private:
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab
     QPixmap m_BkgOtherTabs;    // behind every other tab

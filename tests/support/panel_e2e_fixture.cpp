@@ -222,6 +222,19 @@ bool CPanelEndToEnd::WaitForPiece(int before, int timeoutMs)
     return WaitUntil([&] { return Pieces() > before; }, timeoutMs);
 }
 
+QStringList CPanelEndToEnd::PieceFiles() const
+{
+    QStringList files;
+    if (!m_pMechsim)
+        return files;
+    const QString tag = QStringLiteral("mechsim: piece ");
+    for (const QString& line : QString::fromStdString(m_pMechsim->out()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(tag))
+            files << line.mid(tag.size()).trimmed();
+    }
+    return files;
+}
+
 std::string CPanelEndToEnd::Logs() const
 {
     std::string out;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -57,6 +58,8 @@ protected:
     int Pieces();
     // Waits until more than `before` pieces have been cut.
     bool WaitForPiece(int before, int timeoutMs = WAIT_MS);
+    // The pieces' pictures (600 dpi PNGs) mechsim has announced, in order.
+    QStringList PieceFiles() const;
 
     // The two programs' standard error, for failure messages.
     std::string Logs() const;

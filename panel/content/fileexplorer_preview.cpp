@@ -1,0 +1,40 @@
+// The explorer's preview: the chosen file's picture (a PDF's first page at
+// 72 dpi, a TIFF's first page) scaled to the preview's width.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPixmap>
+
+#include "fileexplorer.h"
+#include "pdf_page_wait.h"
+#include "tavo_path.h"
+#include "tiff_page.h"
+#include "ui_fileexplorer.h"
+
+void fileexplorer::on_chkPreview_stateChanged(int state)
+{
+    const int old = m_iPreviewState;
+    m_iPreviewState = state;
+    qInfo("[APP][INFO]%s:  ShowPreview = %d", "on_chkPreview_stateChanged", state);
+    if (old == Qt::Unchecked && state == Qt::Checked)
+        display_thumbnail(m_strSelectedFile);
+    else if (old == Qt::Checked && state == Qt::Unchecked)
+        ui->label_Image->clear();
+}
+
+void fileexplorer::display_thumbnail(QString filename)
+{
+    const QString type = filename.mid(filename.lastIndexOf(QLatin1Char('.')) + 1).toUpper();
+    QImage image;
+    if (type == QLatin1String("PDF"))
+        image = WaitPdfFirstPage(this, filename, FILEEXPLORER_PREVIEW_DPI, QEventLoop::AllEvents, "display_thumbnail");
+    else if (type == QLatin1String("TIF") || type == QLatin1String("TIFF"))
+        image = ReadTiffPage(filename, TIFF_FIRST_PAGE);
+    else if (!filename.isEmpty())
+        image.load(tavo::path(filename));
+    if (image.isNull()) {
+        qInfo("[RIR][INFO]%s: Failed to load image %s", "display_thumbnail", qPrintable(filename));
+        return;
+    }
+    ui->label_Image->setPixmap(QPixmap::fromImage(
+        image.scaledToWidth(ui->label_Image->width(), Qt::SmoothTransformation)));
+}

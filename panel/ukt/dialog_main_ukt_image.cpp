@@ -1,0 +1,179 @@
+// The image tab: one picture from the printer's storage or a USB stick (a
+// PDF's first page at 300 dpi, a chosen TIFF page, any picture Qt reads),
+// previewed, printed as one page with a number of copies.
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+
+#include "ctavoprinter.h"
+#include "cuilanguage.h"
+#include "dialog_main_ukt.h"
+#include "fileexplorer.h"
+#include "numkeydialog.h"
+#include "pdf_page_wait.h"
+#include "tavo_path.h"
+#include "tiff_page.h"
+#include "ui_dialog_main_ukt.h"
+#include "vorellineedit.h"
+
+namespace {
+
+constexpr int COPIES_MIN = 1;
+constexpr int COPIES_MAX = 100;
+constexpr int PRINT_DPI = 300;
+// Where the copies pad opens on the screen.
+constexpr int COPIES_PAD_X = 150;
+constexpr int COPIES_PAD_Y = 70;
+// gui_str_table: "No Image Loaded".
+constexpr unsigned GUI_STR_NO_IMAGE_LOADED = 63;
+// RemoveDownImage: every stored-image slot of the print server.
+constexpr int ALL_STORED_IMAGES = 255;
+
+const char kMessageBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
+
+// The field as a whole number: text that is no number counts as 0, a number
+// too long for any integer as the largest.
+qlonglong WholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
+    if (ok)
+        return value;
+    static const QRegularExpression digits(QStringLiteral("^\\s*\\+?\\d+\\s*$"));
+    return digits.match(text).hasMatch() ? LLONG_MAX : 0;
+}
+
+}  // namespace
+
+void dialog_main_ukt::InitImageTab()
+{
+    connect(ui->prtCopies, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_lineEdit9);
+    m_bImageLoaded = false;
+    m_iCopies = COPIES_MIN;
+    ui->prtCopies->setText(QString::number(m_iCopies));
+}
+
+QImage dialog_main_ukt::LoadImageFile(const QString& path)
+{
+    const QString extension = path.split(QLatin1Char('.')).last().toUpper();
+    if (extension == QLatin1String("PDF"))
+        return WaitPdfFirstPage(this, path, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked");
+    if (extension == QLatin1String("TIF") || extension == QLatin1String("TIFF"))
+        return ReadTiffPage(path, TIFF_CHOOSE_PAGE, this);
+    QImage image;
+    image.load(tavo::path(path));
+    return image;
+}
+
+void dialog_main_ukt::on_BtnLoadImage_clicked()
+{
+    QString path;
+    {
+        fileexplorer explorer(this);
+        explorer.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+        explorer.setModal(true);
+        explorer.exec();
+        path = explorer.get_open_file();
+    }
+    if (path.isEmpty())
+        return;
+
+    const QImage image = LoadImageFile(path);
+    if (image.isNull())
+        return;
+
+    qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
+          image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),
+          static_cast<int>(image.sizeInBytes()));
+    m_bImageLoaded = true;
+    m_LoadedImage = image.convertToFormat(QImage::Format_RGB888);
+    m_strImagePath = path;
+    qInfo("image w:%d,h:%d,f:%d,size:%d", m_LoadedImage.width(), m_LoadedImage.height(),
+          static_cast<int>(m_LoadedImage.format()), static_cast<int>(m_LoadedImage.sizeInBytes()));
+    ui->label_Image->setPixmap(QPixmap::fromImage(m_LoadedImage)
+                                   .scaled(ui->label_Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void dialog_main_ukt::on_BtnDeleteImg_clicked()
+{
+    m_bImageLoaded = false;
+    ui->label_Image->clear();
+    g_PtrCtrl->RemoveDownImage(ALL_STORED_IMAGES);
+}
+
+void dialog_main_ukt::on_IncCopy_clicked()
+{
+    if (m_iCopies < COPIES_MAX)
+        ++m_iCopies;
+    ui->prtCopies->setText(QString::number(m_iCopies));
+}
+
+void dialog_main_ukt::on_DecCopy_clicked()
+{
+    if (m_iCopies > COPIES_MIN)
+        --m_iCopies;
+    ui->prtCopies->setText(QString::number(m_iCopies));
+}
+
+void dialog_main_ukt::ReadCopiesField()
+{
+    // The whole number, not its low 16 bits: "65537" is far too many, not 1.
+    const qlonglong entered = WholeNumber(ui->prtCopies->text());
+    const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_MIN, COPIES_MAX);
+    m_iCopies = static_cast<uint16_t>(copies);
+    if (copies != entered)
+        ui->prtCopies->setText(QString::number(copies));
+}
+
+void dialog_main_ukt::run_keyboard_lineEdit9()
+{
+    numkeyDialog pad(this);
+    pad.setLineEdit(ui->prtCopies);
+    pad.move(COPIES_PAD_X, COPIES_PAD_Y);
+    pad.exec();
+    ReadCopiesField();
+}
+
+void dialog_main_ukt::on_prtCopies_editingFinished()
+{
+    ReadCopiesField();
+}
+
+void dialog_main_ukt::on_BtnPrint_clicked()
+{
+    if (!m_bImageLoaded) {
+        QMessageBox box;
+        box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setText(QStringLiteral("<font size = 15>") + CUILanguage::get_gui_str(GUI_STR_NO_IMAGE_LOADED) +
+                    QStringLiteral("</font>"));
+        box.exec();
+        return;
+    }
+    g_PtrCtrl->StartDoc();
+    const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
+    _ImagePrintHeader_ header{};
+    header.HeaderSize = IMAGE_HEADER_SIZE;
+    header.Width = static_cast<uint32_t>(m_LoadedImage.width());
+    header.Height = static_cast<uint32_t>(m_LoadedImage.height());
+    header.Size = static_cast<uint32_t>(m_LoadedImage.bytesPerLine()) * header.Height;
+    header.CopyCount = m_iCopies;
+    header.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+    header.PrintQuality = settings.Quality;
+    header.CutPos = 0;
+    header.CutMode = settings.CutOption;
+    header.CutPages = 1;
+    header.PaperKinds = settings.PaperMaterial;
+    header.MediaType = settings.MediaType;
+    header.PageGap = 0;
+    header.ScaleMode = settings.Layout;
+    header.DataAddr = 0;
+    qInfo("[APP][INFO]%s: Image Byte Size = %d, RGB Type %d %d", "on_BtnPrint_clicked", static_cast<int>(header.Size),
+          static_cast<int>(QImage::Format_RGB888), static_cast<int>(m_LoadedImage.format()));
+    g_PtrCtrl->PrintImage(m_LoadedImage, header);
+    g_PtrCtrl->EndDoc();
+}

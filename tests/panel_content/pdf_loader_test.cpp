@@ -1,0 +1,233 @@
+// The PDF page loader on its worker thread (sizes of a rendered first page at
+// 72 and 300 dpi, every failure text, the values before a load, a loader
+// destroyed while it runs), the shared wait under its progress dialog, the
+// empty loading dialog, and the TIFF page reader with its chooser.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <memory>
+
+#include "content_files.h"
+#include "cpaneltime.h"
+#include "cpdfloading.h"
+#include "dialog_pdfloading.h"
+#include "log_lines.h"
+#include "modal_driver.h"
+#include "multipage_tiff.h"
+#include "page_select_dialog.h"
+#include "pdf_page_wait.h"
+#include "tavo_path.h"
+#include "tiff_page.h"
+
+namespace {
+
+const QString kThreePages = QStringLiteral("/home/root/download/three.pdf");
+const QString kScratch = QStringLiteral(PDF_PREVIEW_FILE);
+
+class PdfLoader : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CPanelTime::SetDivisor(100);
+        QDir(tavo::path("/tmp")).removeRecursively();
+        QDir(tavo::path("/home/root/download")).removeRecursively();
+        UnexpectedModals().clear();
+    }
+    void TearDown() override
+    {
+        CPanelTime::SetDivisor(1);
+        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+    }
+    // Runs a load to its end, as the screens do: poll the finished flag.
+    static void Load(CPDFLoading& loader, const QString& pdf, int dpi)
+    {
+        EXPECT_EQ(loader.CPDFLoading_init(pdf, dpi), 1);
+        ASSERT_TRUE(WaitUntil([&] { return loader.CPDFLoading_isFinished(); }, 60000));
+    }
+    // Page i of WritePdf has its square over (100 + 150 i, 100) points.
+    static bool SquareOfPage(const QImage& image, int page, int dpi)
+    {
+        const double scale = dpi / 72.0;
+        return qGray(image.pixel(int((100 + 150 * page) * scale), int(100 * scale))) < 60;
+    }
+};
+
+TEST_F(PdfLoader, TheFirstPageOfAnA4DocumentAt72And300Dpi)
+{
+    ASSERT_TRUE(WritePdf(kThreePages, 3));
+    struct Case {
+        int dpi;
+        QSize size;
+    } const cases[] = {{72, {595, 842}}, {300, {2480, 3508}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        QFile::remove(tavo::path(kScratch));
+        CPDFLoading loader;
+        ASSERT_NO_FATAL_FAILURE(Load(loader, kThreePages, c.dpi));
+        EXPECT_FALSE(loader.m_bError);
+        EXPECT_EQ(loader.m_strErrorMsg, "");
+        EXPECT_EQ(loader.m_strImageFile, kScratch) << "a logical path";
+        const QImage page(tavo::path(kScratch), "jpg");
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(page.width(), c.size.width(), 2);
+        EXPECT_NEAR(page.height(), c.size.height(), 2);
+        EXPECT_TRUE(SquareOfPage(page, 0, c.dpi)) << "page 1";
+        EXPECT_FALSE(SquareOfPage(page, 1, c.dpi)) << "not page 2";
+        EXPECT_FALSE(SquareOfPage(page, 2, c.dpi)) << "not page 3";
+    }
+}
+
+TEST_F(PdfLoader, EveryFailureEndsFinishedWithItsTextAndLogLine)
+{
+    ASSERT_TRUE(WritePdf(kThreePages, 3));
+    ASSERT_TRUE(WriteBytes("/home/root/download/text.pdf", "just some words, no PDF\n"));
+    ASSERT_TRUE(WriteBytes("/home/root/download/empty.pdf", ""));
+    ASSERT_TRUE(WriteEncryptedPdf("/home/root/download/locked.pdf", kThreePages));
+    ASSERT_TRUE(WritePdfWithoutPages("/home/root/download/nopages.pdf"));
+    struct Case {
+        const char* pdf;
+        const char* text;
+        const char* log;
+    } const cases[] = {
+        {"/home/root/download/text.pdf", "Error to loading PDF!", "[APP][ERROR]run: loading error"},
+        {"/home/root/download/empty.pdf", "Error to loading PDF!", "[APP][ERROR]run: loading error"},
+        {"/home/root/download/missing.pdf", "Error to loading PDF!", "[APP][ERROR]run: loading error"},
+        {"/home/root/download/locked.pdf", "Error to encrypt PDF!", "[APP][ERROR]run: encrypted document"},
+        {"/home/root/download/nopages.pdf", "Error to Create PDF Document!", "[APP][ERROR]run: NULL page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        CLogLines log;
+        CPDFLoading loader;
+        ASSERT_NO_FATAL_FAILURE(Load(loader, QString::fromLatin1(c.pdf), 72));
+        EXPECT_TRUE(loader.m_bError);
+        EXPECT_EQ(loader.m_strErrorMsg, c.text);
+        EXPECT_EQ(loader.m_strImageFile, "");
+        EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1) << log.Lines().join("\n").toStdString();
+    }
+}
+
+TEST_F(PdfLoader, AScratchFileThatCannotBeWrittenFailsWithAnEmptyImageFile)
+{
+    ASSERT_TRUE(WritePdf(kThreePages, 3));
+    // An older picture elsewhere does not count: the scratch path is a folder.
+    ASSERT_TRUE(QDir().mkpath(tavo::path(kScratch)));
+    CLogLines log;
+    CPDFLoading loader;
+    ASSERT_NO_FATAL_FAILURE(Load(loader, kThreePages, 72));
+    EXPECT_TRUE(loader.m_bError);
+    EXPECT_EQ(loader.m_strErrorMsg, "Error to save!");
+    EXPECT_EQ(loader.m_strImageFile, "");
+    EXPECT_EQ(log.Count("[APP][ERROR]run: saving to file failed"), 1);
+}
+
+TEST_F(PdfLoader, BeforeTheFirstLoadTheMessageIsNoneAndNothingIsFinished)
+{
+    CPDFLoading loader;
+    EXPECT_EQ(loader.m_strErrorMsg, "None");
+    EXPECT_EQ(loader.m_strImageFile, "");
+    EXPECT_EQ(loader.m_strPdfFile, "");
+    EXPECT_FALSE(loader.CPDFLoading_isFinished());
+    EXPECT_FALSE(loader.m_bError);
+}
+
+TEST_F(PdfLoader, ALoaderDestroyedWhileItRendersWaitsForItsThread)
+{
+    ASSERT_TRUE(WritePdf(kThreePages, 3));
+    auto loader = std::make_unique<CPDFLoading>();
+    loader->CPDFLoading_init(kThreePages, 300);
+    loader.reset();   // a running QThread destroyed would abort the program
+    EXPECT_TRUE(QFile::exists(tavo::path(kScratch))) << "the render ran to its end";
+}
+
+TEST_F(PdfLoader, TheWaitGivesThePageOrLogsTheLoadersMessage)
+{
+    ASSERT_TRUE(WritePdf(kThreePages, 3));
+    ASSERT_TRUE(WriteEncryptedPdf("/home/root/download/locked.pdf", kThreePages));
+    QWidget screen;
+    screen.show();
+    {
+        CLogLines log;
+        const QImage page = WaitPdfFirstPage(&screen, kThreePages, 72, QEventLoop::AllEvents, "caller");
+        ASSERT_FALSE(page.isNull());
+        EXPECT_NEAR(page.width(), 595, 2);
+        EXPECT_TRUE(SquareOfPage(page, 0, 72));
+        EXPECT_EQ(log.Count("[APP][INFO]caller: Finished to Wait PDF Procesing"), 1);
+        EXPECT_EQ(log.Count("[APP][INFO]caller: Load Bitmap /tmp/preview.jpg"), 1);
+    }
+    {
+        CLogLines log;
+        const QImage none = WaitPdfFirstPage(&screen, "/home/root/download/locked.pdf", 72, QEventLoop::AllEvents, "caller");
+        EXPECT_TRUE(none.isNull());
+        EXPECT_EQ(log.Count("[APP][ERROR]caller:  ERROR PDF Loading ; Error to encrypt PDF! "), 1);
+    }
+    EXPECT_TRUE(screen.findChildren<QProgressDialog*>().isEmpty()) << "the dialog goes with the wait";
+}
+
+TEST(PdfLoadingDialog, IsAnEmptyDialogOfItsOwnSize)
+{
+    Dialog_pdfloading dialog;
+    EXPECT_EQ(dialog.objectName(), "Dialog_pdfloading");
+    EXPECT_EQ(dialog.size(), QSize(393, 97));
+    EXPECT_EQ(dialog.windowTitle(), "Dialog");
+    EXPECT_TRUE(dialog.findChildren<QWidget*>().isEmpty());
+}
+
+// ---- TIFF pages -------------------------------------------------------------------------
+
+class TiffPage : public PdfLoader
+{
+};
+
+TEST_F(TiffPage, OnePageOpensNoChooserAndThreePagesOpenItForTheChosenPage)
+{
+    QImage one(40, 30, QImage::Format_RGB32);
+    one.fill(Qt::red);
+    ASSERT_TRUE(WritePicture("/home/root/download/one.tif", one, "tiff"));
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/three.tif"),
+                                   {{{40, 30}, Qt::red}, {{50, 20}, Qt::green}, {{60, 10}, Qt::blue}}));
+
+    QWidget screen;
+    // No chooser for one page: an unexpected dialog would be closed and reported.
+    const QImage single = ReadTiffPage("/home/root/download/one.tif", TIFF_CHOOSE_PAGE, &screen);
+    ASSERT_FALSE(single.isNull());
+    EXPECT_EQ(single.size(), QSize(40, 30));
+
+    EXPECT_EQ(ReadTiffPage("/home/root/download/three.tif", TIFF_FIRST_PAGE).pixelColor(0, 0), QColor(Qt::red));
+
+    struct Case {
+        int forward;
+        QColor colour;
+        QSize size;
+    } const cases[] = {{0, Qt::red, {40, 30}}, {1, Qt::green, {50, 20}}, {2, Qt::blue, {60, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forward);
+        bool asked = false;
+        OnModal<page_select_dialog>([&](page_select_dialog* chooser) {
+            asked = true;
+            for (int i = 0; i < c.forward; ++i)
+                chooser->findChild<QPushButton*>("pushButton")->click();   // "+"
+            chooser->findChild<QPushButton*>("pushButton_3")->click();      // "OK"
+        });
+        const QImage page = ReadTiffPage("/home/root/download/three.tif", TIFF_CHOOSE_PAGE, &screen);
+        EXPECT_TRUE(asked);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.size(), c.size);
+        EXPECT_EQ(page.pixelColor(0, 0), c.colour);
+    }
+}
+
+TEST_F(TiffPage, AMissingOrBrokenFileGivesANullImage)
+{
+    ASSERT_TRUE(WriteBytes("/home/root/download/broken.tif", "II*\0garbage"));
+    EXPECT_TRUE(ReadTiffPage("/home/root/download/broken.tif", TIFF_CHOOSE_PAGE).isNull());
+    EXPECT_TRUE(ReadTiffPage("/home/root/download/missing.tif", TIFF_FIRST_PAGE).isNull());
+}
+
+}  // namespace
