@@ -96,6 +96,8 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
                             static_cast<QWidget*>(ui->btnSaveLog), static_cast<QWidget*>(ui->checkBox)})
         unused->hide();
 
+    ShowStoredLanguage();
+
     ui->btnSave_2->hide();
     qInfo("[APP][INFO]%s:  Finished Init", "dialog_main_ukt");
 }
@@ -227,6 +229,9 @@ void dialog_main_ukt::on_tabWidget_currentChanged(int index)
     // Every tab shows what is saved, not an edit left unsaved.
     g_AppConfig.Settings_load();
     switch (index) {
+    case UKT_TAB_SYSTEM:
+        RefreshSystemTab();
+        break;
     case UKT_TAB_HELP:
         RefreshHelpTab();
         break;

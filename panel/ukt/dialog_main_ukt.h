@@ -75,6 +75,22 @@ public:
     int goldprintersts = 0;     // printer state of the previous status reply
     int pre_idx = -1;           // tab current after the previous tab change
 
+    // System tab (dialog_main_ukt_system.cpp): the stick searches. Paths are
+    // logical ("/run/media/sda1/...").
+    // -1 no table or no stick line; 0 no stick holds a "*.tvfw" at its top
+    // level; else how many the first stick that holds any has, `path` = its
+    // first.
+    int Find_UpgradeFile(QString& path);
+    // GetUsbPath: 1 and the first stick whose folder exists, else -1.
+    int Get_UsbPath(QString& path);
+    // 1 and "<stick>/update/usb_fs_copy_cmd.sh"; 0 a stick without it; -1 no
+    // table or no stick line.
+    int Find_UpgradeScripFile(QString& path);
+    bool FindusbDevFile();
+    bool FindDevFile();
+    // The tab's four captions in the current language.
+    void update_languagetab();
+
 public slots:
     void slot_printer_event(int iEvt);
     void timer_update_printer_status();
@@ -101,6 +117,15 @@ private slots:
     void on_btnResetCount_clicked();
     void on_btnResetTotalCount_clicked();
 
+    // System tab.
+    void on_btnFWUpgrade_clicked();
+    void on_comboPowerSaving_activated(int index);
+    void on_cmbLanguage_currentIndexChanged(int index);
+    void on_btnDefaultSystem_clicked();
+    void on_btnTimeSettings_clicked();
+    void on_btnSaveLog_clicked();
+    void on_pushButton_clicked();
+
 protected:
     void OnPrintServerConnected() override;
     void SendStatusPoll() override;
@@ -114,6 +139,10 @@ private:
     void ShowJobStatus();
     // Help tab: its captions in the current language.
     void RefreshHelpTab();
+    // System tab: captions, power-saving choice and serial number; the
+    // stored language into its choice at construction.
+    void RefreshSystemTab();
+    void ShowStoredLanguage();
 
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab
