@@ -24,7 +24,9 @@
 # The Ukt edition's main screen (APPCONFIG/VENDOR 2):
 #   --ukt              one PNG per tab, each reached by a click on its icon,
 #                      and one of the status strip with the printer in error,
-#                      into build/screenshots/ (or the folder of OUT.png)
+#                      into build/screenshots/ (or the folder of OUT.png); then
+#                      the system tab's shots (see UKT_SYSTEM_SHOTS)
+#   --ukt-system NAME  one of the system tab's shots into OUT.png
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs):
 #   --dialogs          every shot of both into build/screenshots/ (or the
@@ -193,8 +195,42 @@ shoot_ukt() {
   for tab in $UKT_TABS; do
     "$0" "$@" --ukt-tab "${tab%%:*}" "$dir/panel-ukt-${tab#*:}.png" "$build" || return 1
   done
+  for shot in $UKT_SYSTEM_SHOTS; do
+    "$0" "$@" --ukt-tab 5 --ukt-system "$shot" "$dir/panel-ukt-system-$shot.png" "$build" || return 1
+  done
   [ "$use_printcored" = 1 ] && return 0
   "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build"
+}
+
+# ---- the Ukt system tab (--ukt-system) -------------------------------------------
+# german: "Deutsch" chosen in the language list; confirm: the firmware button
+# with a stick holding one firmware file; progress: that confirmed; nofile:
+# the firmware button without a stick. Positions on the screen: the firmware
+# button at 162,82 (90 x 60), the language list at 402,214 (151 x 31).
+UKT_SYSTEM_SHOTS="german confirm progress nofile"
+
+# The stick the upgrade shots find, under the root $1.
+ukt_stick() {
+  mkdir -p "$1/etc" "$1/run/media/sda1"
+  printf '/dev/sda1 /run/media/sda1 vfat rw 0 0\n' >"$1/etc/mtab"
+  printf 'tvfw' >"$1/run/media/sda1/firmware_20200722001_an.tvfw"
+}
+
+drive_ukt_system() {
+  case "$SHOT_UKT_SYSTEM" in
+    german)
+      click_at 477 229                  # the language list opens
+      xdotool key Down Down Return      # "Deutsch"
+      ;;
+    confirm|nofile) click_at 207 112 ;;
+    progress)
+      click_at 207 112
+      xdotool key Return                # OK
+      sleep 1.5
+      ;;
+    *) echo "screenshot-panel: unknown system tab shot $SHOT_UKT_SYSTEM" >&2; return 1 ;;
+  esac
+  sleep 0.7
 }
 
 drive_panel() {
@@ -204,7 +240,8 @@ drive_panel() {
     return
   fi
   if [ -n "${SHOT_UKT_TAB:-}" ]; then
-    drive_ukt
+    drive_ukt || return 1
+    [ -z "${SHOT_UKT_SYSTEM:-}" ] || drive_ukt_system
     return
   fi
   main="$(wait_window Widget)"
@@ -250,6 +287,9 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   app_args=()
   if [ -n "${SHOT_UKT_TAB:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
+    case "${SHOT_UKT_SYSTEM:-}" in
+      confirm|progress) ukt_stick "$SHOT_ROOT" ;;
+    esac
   fi
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
@@ -293,6 +333,7 @@ dialogs=0
 dialog=""
 ukt=0
 ukt_tab=""
+ukt_system=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -304,10 +345,12 @@ while [ $# -gt 0 ]; do
     --dialog) dialog="${2:?--dialog needs a name}"; shift 2 ;;
     --ukt) ukt=1; shift ;;
     --ukt-tab) ukt_tab="${2:?--ukt-tab needs an index}"; shift 2 ;;
+    --ukt-system) ukt_system="${2:?--ukt-system needs a shot}"; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
+[ -n "$ukt_system" ] && [ -z "$ukt_tab" ] && ukt_tab=5
 out="${1:-$here/build/screenshots/panel-main.png}"
 build="${2:-$here/build}"
 if [ "$dialogs" = 1 ]; then
@@ -362,6 +405,6 @@ fi
 
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
-  SHOT_UKT_TAB="$ukt_tab" \
+  SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_SYSTEM="$ukt_system" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"
