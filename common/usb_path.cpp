@@ -7,22 +7,42 @@
 #include <QFile>
 #include <QStringList>
 
-int GetUsbPath(QString &path)
+UsbMountWalk WalkUsbMounts(const std::function<bool(const QString &mountPoint)> &visit)
 {
+    UsbMountWalk walk;
     QFile mtab(tavo::path(QStringLiteral(USB_MOUNT_TABLE)));
     if (!mtab.open(QIODevice::ReadOnly))
-        return -1;
+        return walk;
+    walk.bTable = true;
     for (;;) {
         const QString line = QString::fromLocal8Bit(mtab.readLine()).trimmed();
         const QStringList fields = line.split(QLatin1Char(' '));
         if (fields.size() < 2)
-            return -1;
+            return walk;
         const QString mountPoint = fields.at(1);
-        if (mountPoint.contains(QLatin1String(USB_MOUNT_PREFIX))
-            && QDir(tavo::path(mountPoint)).exists()) {
-            path = mountPoint;
-            qDebug("[TCPS] USB Path is %s", qPrintable(path));
-            return 1;
+        if (!mountPoint.contains(QLatin1String(USB_MOUNT_PREFIX)))
+            continue;
+        ++walk.iSticks;
+        if (visit(mountPoint)) {
+            walk.bStopped = true;
+            return walk;
         }
     }
+}
+
+QStringList UsbFolderFiles(const QString &folder, const QString &pattern)
+{
+    return QDir(tavo::path(folder)).entryList(QStringList() << pattern, QDir::Files, QDir::Unsorted);
+}
+
+int GetUsbPath(QString &path)
+{
+    const UsbMountWalk walk = WalkUsbMounts([&path](const QString &mountPoint) {
+        if (!QDir(tavo::path(mountPoint)).exists())
+            return false;
+        path = mountPoint;
+        qDebug("[TCPS] USB Path is %s", qPrintable(path));
+        return true;
+    });
+    return walk.bStopped ? 1 : -1;
 }

@@ -6,6 +6,9 @@
 #define TAVOLIN_USB_PATH_H
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #define USB_MOUNT_TABLE         "/etc/mtab"
 #define USB_MOUNT_PREFIX        "/run/media/sd"
@@ -16,5 +19,22 @@
 // in `path`. A line with fewer than two fields (an empty line, the end of the
 // file) ends the search: -1, `path` unchanged. -1 too without the table.
 int GetUsbPath(QString &path);
+
+// What one walk of "/etc/mtab" saw.
+struct UsbMountWalk {
+    bool bTable = false;    // the table could be opened
+    int iSticks = 0;        // stick lines visited
+    bool bStopped = false;  // a visit ended the walk
+};
+
+// The one walk of the mount table behind every stick search: lines as
+// GetUsbPath reads them, `visit` called with the (logical) mount point of
+// each stick line in the table's order until it returns true or a line with
+// fewer than two fields ends the table.
+UsbMountWalk WalkUsbMounts(const std::function<bool(const QString &mountPoint)> &visit);
+
+// Names of the files (not folders) in the logical `folder` that match
+// `pattern`, in the folder's own order; empty when it cannot be read.
+QStringList UsbFolderFiles(const QString &folder, const QString &pattern);
 
 #endif  // TAVOLIN_USB_PATH_H

@@ -33,6 +33,8 @@
 #                      then the image tab's content screens, reached by Load
 #                      Image (see UKT_CONTENT_SHOTS), with a USB stick and
 #                      pictures in the root
+#                      and the system tab's shots (see UKT_SYSTEM_SHOTS)
+#   --ukt-system NAME  one of the system tab's shots into OUT.png
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs and
 # shoot_upgrade_print_client):
@@ -252,6 +254,9 @@ shoot_ukt() {
   for tab in $UKT_CONTENT_SHOTS; do
     "$0" "$@" --ukt-content "$tab" "$dir/panel-ukt-$tab.png" "$build" || return 1
   done
+  for shot in $UKT_SYSTEM_SHOTS; do
+    "$0" "$@" --ukt-tab 5 --ukt-system "$shot" "$dir/panel-ukt-system-$shot.png" "$build" || return 1
+  done
   [ "$use_printcored" = 1 ] && return 0
   "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build" || return 1
   "$0" --ukt-tab 3 --ukt-media calibrated "$dir/panel-ukt-media-calibrated.png" "$build" || return 1
@@ -311,6 +316,37 @@ make_ukt_content() {
   "$SHOT_SAMPLEPAGE" --width 400 --height 400 "$root/home/root/download/square.png" >/dev/null
 }
 
+# ---- the Ukt system tab (--ukt-system) -------------------------------------------
+# german: "Deutsch" chosen in the language list; confirm: the firmware button
+# with a stick holding one firmware file; progress: that confirmed; nofile:
+# the firmware button without a stick. Positions on the screen: the firmware
+# button at 162,82 (90 x 60), the language list at 402,214 (151 x 31).
+UKT_SYSTEM_SHOTS="german confirm progress nofile"
+
+# The stick the upgrade shots find, under the root $1.
+ukt_stick() {
+  mkdir -p "$1/etc" "$1/run/media/sda1"
+  printf '/dev/sda1 /run/media/sda1 vfat rw 0 0\n' >"$1/etc/mtab"
+  printf 'tvfw' >"$1/run/media/sda1/firmware_20200722001_an.tvfw"
+}
+
+drive_ukt_system() {
+  case "$SHOT_UKT_SYSTEM" in
+    german)
+      click_at 477 229                  # the language list opens
+      xdotool key Down Down Return      # "Deutsch"
+      ;;
+    confirm|nofile) click_at 207 112 ;;
+    progress)
+      click_at 207 112
+      xdotool key Return                # OK
+      sleep 1.5
+      ;;
+    *) echo "screenshot-panel: unknown system tab shot $SHOT_UKT_SYSTEM" >&2; return 1 ;;
+  esac
+  sleep 0.7
+}
+
 drive_panel() {
   local main
   if [ -n "${SHOT_UKT_CONTENT:-}" ]; then
@@ -322,7 +358,8 @@ drive_panel() {
     return
   fi
   if [ -n "${SHOT_UKT_TAB:-}" ]; then
-    drive_ukt
+    drive_ukt || return 1
+    [ -z "${SHOT_UKT_SYSTEM:-}" ] || drive_ukt_system
     return
   fi
   main="$(wait_window Widget)"
@@ -369,6 +406,9 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   if [ -n "${SHOT_UKT_TAB:-}${SHOT_UKT_CONTENT:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
     ukt_media_setup
+    case "${SHOT_UKT_SYSTEM:-}" in
+      confirm|progress) ukt_stick "$SHOT_ROOT" ;;
+    esac
   fi
   [ -n "${SHOT_UKT_CONTENT:-}" ] && make_ukt_content "$SHOT_ROOT"
   if [ -n "${SHOT_DIALOG:-}" ]; then
@@ -415,6 +455,7 @@ ukt=0
 ukt_tab=""
 ukt_media=""
 ukt_content=""
+ukt_system=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -429,10 +470,12 @@ while [ $# -gt 0 ]; do
     --ukt-media) ukt_media="${2:?--ukt-media needs a shot}"; shift 2 ;;
     --uncalibrated) scenario="--uncalibrated"; shift ;;
     --ukt-content) ukt_content="${2:?--ukt-content needs a shot}"; shift 2 ;;
+    --ukt-system) ukt_system="${2:?--ukt-system needs a shot}"; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
+[ -n "$ukt_system" ] && [ -z "$ukt_tab" ] && ukt_tab=5
 out="${1:-$here/build/screenshots/panel-main.png}"
 build="${2:-$here/build}"
 if [ "$dialogs" = 1 ]; then
@@ -491,5 +534,6 @@ fi
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \
+  SHOT_UKT_SYSTEM="$ukt_system" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

@@ -19,13 +19,10 @@
 #include "tavo_path.h"
 #include "timesetdialog.h"
 #include "ui_cdialog_menu.h"
-#include "usb_path.h"
+#include "usb_finders.h"
 
 namespace {
 
-const char kUpdateFolder[] = "/update";
-const char kScriptPattern[] = "*.sh";
-const char kUpgradeScript[] = "usb_fs_copy_cmd.sh";
 const char kRebootProgram[] = "reboot";
 const char kNoUsbStorage[] = "USB Storage can not fount.";
 const char kInsertUsbStorage[] = "Insert USB Storage. (FAT32 file system)!";
@@ -131,27 +128,5 @@ void CDialog_Menu::on_btnSaveLog_clicked()
 
 int CDialog_Menu::FindUpgradeScripFile(QString& path)
 {
-    QFile mtab(tavo::path(QStringLiteral(USB_MOUNT_TABLE)));
-    if (!mtab.open(QIODevice::ReadOnly))
-        return -1;
-    for (;;) {
-        const QStringList fields = QString::fromLocal8Bit(mtab.readLine()).trimmed().split(QLatin1Char(' '));
-        if (fields.size() < 2)
-            return -1;
-        const QString mountPoint = fields.at(1);
-        if (!mountPoint.contains(QLatin1String(USB_MOUNT_PREFIX)))
-            continue;
-        const QString folder = mountPoint + QLatin1String(kUpdateFolder);
-        const QStringList names = QDir(tavo::path(folder))
-                                      .entryList(QStringList() << QString::fromLatin1(kScriptPattern),
-                                                 QDir::Files, QDir::Unsorted);
-        for (const QString& name : names) {
-            qInfo("[RIR][INFO]%s:  FileName : %s", "FindUpgradeScripFile", qPrintable(name));
-            if (name.toLower() == QLatin1String(kUpgradeScript)) {
-                path = QStringLiteral("%1/update/%2").arg(mountPoint, name);
-                qDebug() << path;
-                return 1;
-            }
-        }
-    }
+    return FindStickUpdateScript(path, "FindUpgradeScripFile", Qt::CaseInsensitive).bStopped ? 1 : -1;
 }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QTextStream>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "ui_widget.h"
+#include "usb_finders.h"
 
 Widget* g_me = nullptr;
 
@@ -57,11 +57,6 @@ const char kNetError[] = "Error";
 const char kInkEmpty[] = "<font color:red> Empty </font>";
 const char kInkLevel[] = "<font color:black> %1% </font>";
 const char kInkEmptyProperty[] = "inkEmpty";
-
-const char kVorelFile[] = "tavo.vorel";
-const char kVorelPattern[] = "*.vorel";
-const char kMtabPath[] = "/etc/mtab";
-const char kUsbMountPrefix[] = "/run/media/sd";
 
 int s_iCornerPresses = 0;
 
@@ -394,29 +389,10 @@ void Widget::mousePressEvent(QMouseEvent* event)
 
 bool Widget::FindDevFile()
 {
-    const QStringList files = QDir::current().entryList(QStringList() << QString::fromLatin1(kVorelPattern),
-                                                        QDir::Files);
-    return files.contains(QString::fromLatin1(kVorelFile));
+    return WorkDirHoldsDevFile();
 }
 
 bool Widget::FindusbDevFile()
 {
-    QFile mtab(tavo::path(QString::fromLatin1(kMtabPath)));
-    if (!mtab.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    bool found = false;
-    QTextStream in(&mtab);
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().trimmed().split(QLatin1Char(' '));
-        if (fields.size() < 2)
-            break;
-        const QString mount = fields.at(1);
-        if (!mount.contains(QLatin1String(kUsbMountPrefix)))
-            continue;
-        const QStringList files = QDir(tavo::path(mount))
-                                      .entryList(QStringList() << QString::fromLatin1(kVorelPattern), QDir::Files);
-        if (files.contains(QString::fromLatin1(kVorelFile)))
-            found = true;
-    }
-    return found;
+    return StickHoldsDevFile();
 }

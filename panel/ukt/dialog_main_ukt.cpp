@@ -98,6 +98,8 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
                             static_cast<QWidget*>(ui->btnSaveLog), static_cast<QWidget*>(ui->checkBox)})
         unused->hide();
 
+    ShowStoredLanguage();
+
     ui->btnSave_2->hide();
     qInfo("[APP][INFO]%s:  Finished Init", "dialog_main_ukt");
 }
@@ -231,6 +233,9 @@ void dialog_main_ukt::on_tabWidget_currentChanged(int index)
     switch (index) {
     case UKT_TAB_MEDIA:
         RefreshMediaTab();
+        break;
+    case UKT_TAB_SYSTEM:
+        RefreshSystemTab();
         break;
     case UKT_TAB_HELP:
         RefreshHelpTab();

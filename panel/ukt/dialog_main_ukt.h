@@ -82,6 +82,21 @@ public:
     // Media tab: media-information polls still allowed in the running label
     // calibration.
     int m_iCaliRetry = 0;
+    // System tab (dialog_main_ukt_system.cpp): the stick searches. Paths are
+    // logical ("/run/media/sda1/...").
+    // -1 no table or no stick line; 0 no stick holds a "*.tvfw" at its top
+    // level; else how many the first stick that holds any has, `path` = its
+    // first.
+    int Find_UpgradeFile(QString& path);
+    // GetUsbPath: 1 and the first stick whose folder exists, else -1.
+    int Get_UsbPath(QString& path);
+    // 1 and "<stick>/update/usb_fs_copy_cmd.sh"; 0 a stick without it; -1 no
+    // table or no stick line.
+    int Find_UpgradeScripFile(QString& path);
+    bool FindusbDevFile();
+    bool FindDevFile();
+    // The tab's four captions in the current language.
+    void update_languagetab();
 
 public slots:
     void slot_printer_event(int iEvt);
@@ -131,6 +146,14 @@ private slots:
     void on_prtCopies_editingFinished();
     void run_keyboard_lineEdit9();
     void on_BtnPrint_clicked();
+    // System tab.
+    void on_btnFWUpgrade_clicked();
+    void on_comboPowerSaving_activated(int index);
+    void on_cmbLanguage_currentIndexChanged(int index);
+    void on_btnDefaultSystem_clicked();
+    void on_btnTimeSettings_clicked();
+    void on_btnSaveLog_clicked();
+    void on_pushButton_clicked();
 
 protected:
     void OnPrintServerConnected() override;
@@ -148,6 +171,10 @@ private:
     // Media and quality tab: captions and lists in the current language, then
     // the values of the store and the link's mirror.
     void RefreshMediaTab();
+    // System tab: captions, power-saving choice and serial number; the
+    // stored language into its choice at construction.
+    void RefreshSystemTab();
+    void ShowStoredLanguage();
 
     // Image tab: its defaults and the copies pad's connection; the copies
     // read from prtCopies, clamped to 1..100 and written back when changed.
