@@ -18,6 +18,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QLineEdit;
+
 #include "cmainscreenbase.h"
 
 namespace Ui {
@@ -75,6 +77,11 @@ public:
     int goldprintersts = 0;     // printer state of the previous status reply
     int pre_idx = -1;           // tab current after the previous tab change
 
+    // Alignment tab: its timed waits (WaitPrintTimer) not yet run. While one
+    // is pending, m_iSavedAutoRotation holds the rotation to restore and is
+    // not taken again from the mirror, whose byte the pattern print zeroed.
+    int m_iAlignWaitsPending = 0;
+
 public slots:
     void slot_printer_event(int iEvt);
     void timer_update_printer_status();
@@ -101,6 +108,30 @@ private slots:
     void on_btnResetCount_clicked();
     void on_btnResetTotalCount_clicked();
 
+    // Offsets tab (dialog_main_ukt_offsets.cpp).
+    void on_btnSave_clicked();
+    void on_btnDefault_clicked();
+    void run_keyboard_topoffset();
+    void run_keyboard_leftoffset();
+    void run_keyboard_topoffset1st();
+    void run_keyboard_lineEdit1();     // margins: declared, not connected
+    void run_keyboard_lineEdit3();
+    void run_keyboard_lineEdit4();
+    void run_keyboard_rightmargin();
+
+    // Alignment tab (dialog_main_ukt_alignment.cpp).
+    void on_btnSaveAlign_clicked();
+    void on_btnDefaultAlign_clicked();
+    void on_btnPrintAlign_clicked();
+    void run_keyboard_align_startpos();
+    void run_keyboard_align_right();
+    void run_keyboard_align_left();
+    void run_keyboard_align_feedamount();
+    void run_keyboard_align_loadpos();
+    void run_keyboard_align_cutpos();
+    void run_keyboard_align_rightmargin();   // not connected: the field is hidden
+    void AlignWaitTimerFired();
+
 protected:
     void OnPrintServerConnected() override;
     void SendStatusPoll() override;
@@ -114,6 +145,19 @@ private:
     void ShowJobStatus();
     // Help tab: its captions in the current language.
     void RefreshHelpTab();
+
+    // Offsets tab: the pad on its three fields, captions and stored values.
+    void ConnectOffsetsTab();
+    void RefreshOffsetsTab();
+    // The numeric pad on one field of this screen (the tabs' editors).
+    void EditOnPad(QLineEdit* field);
+
+    // Alignment tab: the pad on its six fields, captions and stored values,
+    // the stored alignment to the print server, WaitPrintTimer after `ms`.
+    void ConnectAlignmentTab();
+    void RefreshAlignmentTab();
+    void SendStoredAlignment();
+    void ArmAlignWait(qint64 ms);
 
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab
