@@ -24,7 +24,10 @@
 # The Ukt edition's main screen (APPCONFIG/VENDOR 2):
 #   --ukt              one PNG per tab, each reached by a click on its icon,
 #                      and one of the status strip with the printer in error,
-#                      into build/screenshots/ (or the folder of OUT.png)
+#                      into build/screenshots/ (or the folder of OUT.png); the
+#                      offsets and alignment tabs show values stored in the
+#                      settings, and panel-ukt-alignment-refused.png the box
+#                      a pattern print gets from a printer in error
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs):
 #   --dialogs          every shot of both into build/screenshots/ (or the
@@ -184,6 +187,16 @@ drive_ukt() {
   sleep 2.5                             # the first replies and counters
   click_in "$main" "$(ukt_tab_x "$SHOT_UKT_TAB")" "$UKT_TAB_Y"
   sleep 0.7
+  if [ "${SHOT_UKT_PATTERN:-0}" = 1 ]; then
+    click_in "$main" 675 70             # the alignment tab's pattern button
+    sleep 0.7
+  fi
+}
+
+# Offsets and alignment as a user might have stored them.
+ukt_stored_settings() {
+  printf '[PRINTERSETTINGS]\nIMGLEFTOFFSET=35\nIMGTOPOFFSET=12\nIMGTOPOFFSETFIRST=-20\n'
+  printf 'LEFTFSPOS=4\nRIGHTFSPOS=7\nSTARTPRINTINGPOS=130\nLOADPOS=820\nCUTPOS=1220\nFEEDAMOUNT=530\n'
 }
 
 # Every tab, then the strip in error, one session each, into the folder $1.
@@ -194,7 +207,8 @@ shoot_ukt() {
     "$0" "$@" --ukt-tab "${tab%%:*}" "$dir/panel-ukt-${tab#*:}.png" "$build" || return 1
   done
   [ "$use_printcored" = 1 ] && return 0
-  "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build"
+  "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build" || return 1
+  SHOT_UKT_PATTERN=1 "$0" --error --ukt-tab 4 "$dir/panel-ukt-alignment-refused.png" "$build"
 }
 
 drive_panel() {
@@ -250,6 +264,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   app_args=()
   if [ -n "${SHOT_UKT_TAB:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
+    ukt_stored_settings >"$SHOT_ROOT/home/root/vorelsettings.ini"
   fi
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
@@ -362,6 +377,6 @@ fi
 
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
-  SHOT_UKT_TAB="$ukt_tab" \
+  SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_PATTERN="${SHOT_UKT_PATTERN:-0}" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"
