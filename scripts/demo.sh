@@ -27,11 +27,12 @@ say() { echo "demo: $*"; }
 bash "$src/scripts/install-deps.sh"
 say "building"
 cmake -S "$src" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target mechsim printcored pagesend tavo_iccgen >/dev/null
+cmake --build "$build" -j "$(nproc)" --target mechsim printcored pagesend tavo_iccgen tavo_alignpattern >/dev/null
 
 rm -rf "$build/demo"
 mkdir -p "$root/tmp" "$root/home/root" "$root/opt/prj"
 bash "$src/scripts/install-icc.sh" "$root" "$build" >/dev/null
+bash "$src/scripts/install-align-patterns.sh" "$root" "$build" >/dev/null
 printf '[PRINTERSETTINGS]\nLOCALLUTEN=1\n' >"$root/home/root/vorelsettings.ini"
 
 sim_pid="" server_pid=""

@@ -35,6 +35,9 @@
 #                      pictures in the root
 #                      and the system tab's shots (see UKT_SYSTEM_SHOTS)
 #   --ukt-system NAME  one of the system tab's shots into OUT.png
+#                      offsets and alignment tabs show values stored in the
+#                      settings, and panel-ukt-alignment-refused.png the box
+#                      a pattern print gets from a printer in error
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs and
 # shoot_upgrade_print_client):
@@ -215,6 +218,16 @@ drive_ukt() {
   click_in "$main" "$(ukt_tab_x "$SHOT_UKT_TAB")" "$UKT_TAB_Y"
   sleep 0.7
   drive_ukt_media "$main"
+  if [ "${SHOT_UKT_PATTERN:-0}" = 1 ]; then
+    click_in "$main" 675 70             # the alignment tab's pattern button
+    sleep 0.7
+  fi
+}
+
+# Offsets and alignment as a user might have stored them.
+ukt_stored_settings() {
+  printf '[PRINTERSETTINGS]\nIMGLEFTOFFSET=35\nIMGTOPOFFSET=12\nIMGTOPOFFSETFIRST=-20\n'
+  printf 'LEFTFSPOS=4\nRIGHTFSPOS=7\nSTARTPRINTINGPOS=130\nLOADPOS=820\nCUTPOS=1220\nFEEDAMOUNT=530\n'
 }
 
 # ---- the Ukt media tab's calibration (--ukt-media) ------------------------------
@@ -260,7 +273,8 @@ shoot_ukt() {
   [ "$use_printcored" = 1 ] && return 0
   "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build" || return 1
   "$0" --ukt-tab 3 --ukt-media calibrated "$dir/panel-ukt-media-calibrated.png" "$build" || return 1
-  "$0" --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed "$dir/panel-ukt-media-de-custom-failed.png" "$build"
+  "$0" --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed "$dir/panel-ukt-media-de-custom-failed.png" "$build" || return 1
+  SHOT_UKT_PATTERN=1 "$0" --error --ukt-tab 4 "$dir/panel-ukt-alignment-refused.png" "$build"
 }
 
 # ---- the Ukt image tab's content screens (--ukt) ---------------------------------
@@ -405,7 +419,8 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   app_args=()
   if [ -n "${SHOT_UKT_TAB:-}${SHOT_UKT_CONTENT:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
-    ukt_media_setup
+    ukt_stored_settings >"$SHOT_ROOT/home/root/vorelsettings.ini"
+    ukt_media_setup                     # its shots replace the settings
     case "${SHOT_UKT_SYSTEM:-}" in
       confirm|progress) ukt_stick "$SHOT_ROOT" ;;
     esac
@@ -534,6 +549,6 @@ fi
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \
-  SHOT_UKT_SYSTEM="$ukt_system" \
+  SHOT_UKT_SYSTEM="$ukt_system" SHOT_UKT_PATTERN="${SHOT_UKT_PATTERN:-0}" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

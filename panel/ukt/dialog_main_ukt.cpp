@@ -78,6 +78,8 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
     ui->lblRightMargin->hide();
     connect(ui->edtPaperWidth, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_paperwidth);
     InitImageTab();
+    ConnectOffsetsTab();
+    ConnectAlignmentTab();
 
     m_BkgImageTab.load(QString::fromLatin1(kBkgImageTab));
     m_BkgOtherTabs.load(QString::fromLatin1(kBkgOtherTabs));
@@ -230,12 +232,22 @@ void dialog_main_ukt::on_tabWidget_currentChanged(int index)
 {
     // Every tab shows what is saved, not an edit left unsaved.
     g_AppConfig.Settings_load();
+    // Leaving the alignment tab: the print server gets the stored alignment
+    // back, whatever was tried there without saving.
+    if (pre_idx == UKT_TAB_ALIGNMENT && index != UKT_TAB_ALIGNMENT)
+        SendStoredAlignment();
     switch (index) {
     case UKT_TAB_MEDIA:
         RefreshMediaTab();
         break;
     case UKT_TAB_SYSTEM:
         RefreshSystemTab();
+        break;
+    case UKT_TAB_OFFSETS:
+        RefreshOffsetsTab();
+        break;
+    case UKT_TAB_ALIGNMENT:
+        RefreshAlignmentTab();
         break;
     case UKT_TAB_HELP:
         RefreshHelpTab();

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+class QLineEdit;
 
 #include "cmainscreenbase.h"
 
@@ -97,6 +98,10 @@ public:
     bool FindDevFile();
     // The tab's four captions in the current language.
     void update_languagetab();
+    // Alignment tab: its timed waits (WaitPrintTimer) not yet run. While one
+    // is pending, m_iSavedAutoRotation holds the rotation to restore and is
+    // not taken again from the mirror, whose byte the pattern print zeroed.
+    int m_iAlignWaitsPending = 0;
 
 public slots:
     void slot_printer_event(int iEvt);
@@ -154,6 +159,29 @@ private slots:
     void on_btnTimeSettings_clicked();
     void on_btnSaveLog_clicked();
     void on_pushButton_clicked();
+    // Offsets tab (dialog_main_ukt_offsets.cpp).
+    void on_btnSave_clicked();
+    void on_btnDefault_clicked();
+    void run_keyboard_topoffset();
+    void run_keyboard_leftoffset();
+    void run_keyboard_topoffset1st();
+    void run_keyboard_lineEdit1();     // margins: declared, not connected
+    void run_keyboard_lineEdit3();
+    void run_keyboard_lineEdit4();
+    void run_keyboard_rightmargin();
+
+    // Alignment tab (dialog_main_ukt_alignment.cpp).
+    void on_btnSaveAlign_clicked();
+    void on_btnDefaultAlign_clicked();
+    void on_btnPrintAlign_clicked();
+    void run_keyboard_align_startpos();
+    void run_keyboard_align_right();
+    void run_keyboard_align_left();
+    void run_keyboard_align_feedamount();
+    void run_keyboard_align_loadpos();
+    void run_keyboard_align_cutpos();
+    void run_keyboard_align_rightmargin();   // not connected: the field is hidden
+    void AlignWaitTimerFired();
 
 protected:
     void OnPrintServerConnected() override;
@@ -195,6 +223,19 @@ public:
     uint16_t m_iCopies = 1;
 
 private:
+    // Offsets tab: the pad on its three fields, captions and stored values.
+    void ConnectOffsetsTab();
+    void RefreshOffsetsTab();
+    // The numeric pad on one field of this screen (the tabs' editors).
+    void EditOnPad(QLineEdit* field);
+
+    // Alignment tab: the pad on its six fields, captions and stored values,
+    // the stored alignment to the print server, WaitPrintTimer after `ms`.
+    void ConnectAlignmentTab();
+    void RefreshAlignmentTab();
+    void SendStoredAlignment();
+    void ArmAlignWait(qint64 ms);
+
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab
     QPixmap m_BkgOtherTabs;    // behind every other tab

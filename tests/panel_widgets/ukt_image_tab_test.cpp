@@ -67,6 +67,8 @@ protected:
     // Frames of the image tab (documents, pages, stored images), after a settle.
     QList<CFakeFrame> Sent(int settleMs = 50)
     {
+        // what the screen sent at once is ahead of the next poll
+        m_Server->WaitForNext(CMD_GETSTATUS1);
         WaitUntil([] { return false; }, settleMs);
         QList<CFakeFrame> out;
         for (const CFakeFrame& f : m_Server->Frames()) {

@@ -31,90 +31,10 @@
 #include "sensor_test.h"
 #include "settings_app.h"
 #include "setqadialog.h"
+#include "ukt_screen_fixture.h"
 
 namespace {
 
-constexpr int DIVISOR = 100;   // the 1 s poll runs every 10 ms
-
-class UktScreen : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CPanelTime::SetDivisor(DIVISOR);
-        g_AppConfig = settings_app();
-        g_AppConfig.m_iVendor = 2;
-        g_AppConfig.Settings_save();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-    }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-        g_AppConfig = settings_app();
-        g_AppConfig.Settings_save();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
-    }
-    void StartScreen()
-    {
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new dialog_main_ukt(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-    }
-    // Started, with the first requests out of the way.
-    void StartQuiet()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartScreen());
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_DEV, 1)) << "the first poll";
-        m_Server->ClearFrames();
-    }
-    // Frames other than the poll's, the firmware retries and the media
-    // requests a paper change makes, after a settle.
-    QList<CFakeFrame> Sent(int settleMs = 50)
-    {
-        // what the screen sent at once is ahead of the next poll; the settle
-        // lets timers that the action started send theirs
-        m_Server->WaitForNext(CMD_GETSTATUS1);
-        WaitUntil([] { return false; }, settleMs);
-        QList<CFakeFrame> out;
-        for (const CFakeFrame& f : m_Server->Frames()) {
-            const uint32_t c = f.Command();
-            if (c != CMD_GETSTATUS1 && c != CMD_GET_JOBSTATUS && c != CMD_GET_FWVERSION && c != CMD_DEV &&
-                c != CMD_GET_MEDIAINFO)
-                out << f;
-        }
-        return out;
-    }
-    template <typename T>
-    T* Child(const char* name) const
-    {
-        T* child = m_pScreen->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    QString Text(const char* name) const { return Child<QLabel>(name)->text(); }
-    QString Style(const char* name) const { return Child<QLabel>(name)->styleSheet(); }
-    QPushButton* Button(const char* name) const { return Child<QPushButton>(name); }
-    void PressAt(qreal x, qreal y)
-    {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_pScreen, &press);
-    }
-    // The printer state the link's mirror holds, as a status reply sets it.
-    void MirrorState(uint8_t state)
-    {
-        m_Server->Send(CFakePrintServer::StatusReply(state));
-        ASSERT_TRUE(WaitUntil([&] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == state; }));
-    }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    dialog_main_ukt* m_pScreen = nullptr;
-};
 
 _GetStatus2Body_ Body(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits = 0, uint32_t c = 100,
                       uint32_t m = 100, uint32_t y = 100)

@@ -167,6 +167,8 @@ protected:
     }
     QList<CFakeFrame> SettingsSent(int settleMs = 50)
     {
+        // what the screen sent at once is ahead of the next poll
+        m_Server->WaitForNext(CMD_GETSTATUS1);
         WaitUntil([] { return false; }, settleMs);
         return m_Server->FramesOf(CMD_SET_PRINTER_SETTINGS);
     }
