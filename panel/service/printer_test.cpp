@@ -8,7 +8,6 @@
 #include "bootingcheck.h"
 #include "ctavoprinter.h"
 #include "developer_menu.h"
-#include "dialog_headalignment.h"
 #include "interfacetest.h"
 #include "keyboard.h"
 #include "lcdtest.h"
@@ -16,6 +15,7 @@
 #include "protocol_devsub.h"
 #include "save_sn_dialog.h"
 #include "sensor_test.h"
+#include "settings_app.h"
 #include "setqadialog.h"
 #include "tavo_path.h"
 #include "ui_printer_test.h"
@@ -97,6 +97,24 @@ void printer_test::run_keyboard_lineEdit2()
     keyboard.exec();
 }
 
+// ---- edition label ----------------------------------------------------------------
+
+void printer_test::update_vendor()
+{
+    // Only VENDOR is shown; VENDORFUNCTION picks variants inside an edition.
+    QString text;
+    switch (g_AppConfig.m_iVendor) {
+    case 0: text = QStringLiteral("Tavolin"); break;
+    case 1: text = QStringLiteral("Tavolin Quillo Tablet"); break;
+    case 2: text = QStringLiteral("Tavolin <Orvenda>"); break;
+    case 4: text = QStringLiteral("Tavolin <Pellix>"); break;
+    case 5: text = QStringLiteral("Tavolin <Qalvera vote>"); break;
+    case 6: text = QStringLiteral("Tavolin <qumara>"); break;
+    default: text = QStringLiteral("Unknown"); break;
+    }
+    ui->lbl_current_vendor->setText(text);
+}
+
 // ---- sub-screens ----------------------------------------------------------------
 
 void printer_test::on_btBasicCheck_clicked()
@@ -132,16 +150,6 @@ void printer_test::on_btSetSn_clicked()
 void printer_test::on_btTestAppStart_clicked()
 {
     RunSubScreen<developer_menu>(this);
-}
-
-void printer_test::on_btn_Alignment_clicked()
-{
-    // Without a parent and without the service flags: the alignment dialog
-    // is a screen of its own, here in the mode where its saves also become
-    // the factory defaults.
-    dialog_headalignment alignment(nullptr);
-    alignment.SetbUseFactorySave(true);
-    alignment.exec();
 }
 
 // ---- factory copy, ink data, label editor ----------------------------------------

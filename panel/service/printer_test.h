@@ -10,13 +10,15 @@
 //
 // Sources, one concern each, so that the older panel build can replace one of
 // them alone:
-//   printer_test.cpp            construction, sub-screens, factory copy, ink
-//   printer_test_vendor.cpp     the edition pairs and the edition label
+//   printer_test.cpp            construction, edition label, sub-screens,
+//                               factory copy, ink reset, label editor
+//   printer_test_edition.cpp    what the older panel build does otherwise: the
+//                               edition pairs, the alignment dialog, the
+//                               quality print
 //   printer_test_endurance.cpp  the endurance tests and their test print
 //   printer_test_prints.cpp     head cleaning, PreHeat, ballot and nozzle prints
-//   printer_test_quality.cpp    the quality print
 //   printer_test_boot.cpp       the boot loader search and upgrade
-//   printer_test.ui             the form
+//   printer_test.ui             the form (the older build has its own)
 //
 // Every wait of the tests (timer steps, the carriage step's block, the feed
 // waits, the ballot print's wait) takes its length from CPanelTime. Pending

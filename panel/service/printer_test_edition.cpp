@@ -1,7 +1,6 @@
-// The quality print of the factory test hub: the head picture with the
-// serial number and three test pictures, each cut off on continuous media in
-// the alignment print mode; the printer settings are put back afterwards.
-// The older panel build has its own variant and replaces this file.
+// What the two panel programs do differently in the hub: the edition pairs
+// of the edition buttons, the alignment dialog it opens and the quality
+// print. The older panel build replaces this one file (and the form).
 #include "printer_test.h"
 
 #include <QFont>
@@ -10,8 +9,74 @@
 #include <QPainter>
 
 #include "ctavoprinter.h"
+#include "dialog_headalignment.h"
 #include "settings_app.h"
 #include "tavo_path.h"
+
+// ---- editions -------------------------------------------------------------------------
+
+void printer_test::SetVendor(int vendor, int vendorFunction)
+{
+    // The new edition takes effect at the next start of the panel and of the
+    // print server; nothing else changes now.
+    g_AppConfig.Settings_update([vendor, vendorFunction](settings_app& store) {
+        store.m_iVendor = vendor;
+        store.m_iVendorFunction = vendorFunction;
+    });
+    update_vendor();
+}
+
+void printer_test::on_btnVendor_Tavolin_clicked()
+{
+    SetVendor(0, 0);
+}
+
+void printer_test::on_btnVendor_Quillo_clicked()
+{
+    SetVendor(0, 3);
+}
+
+void printer_test::on_btnVendor_QUMARA_clicked()
+{
+    SetVendor(0, 1);
+}
+
+void printer_test::on_btnVendor_BRIS_clicked()
+{
+    SetVendor(0, 2);
+}
+
+void printer_test::on_btnVendor_ORVN_clicked()
+{
+    SetVendor(2, 0);
+}
+
+void printer_test::on_btnVendor_PELLIX_clicked()
+{
+    SetVendor(4, 0);
+}
+
+void printer_test::on_btnVendor_QALVOTE_clicked()
+{
+    SetVendor(5, 0);
+}
+
+// ---- alignment ------------------------------------------------------------------------
+
+void printer_test::on_btn_Alignment_clicked()
+{
+    // Without a parent and without the service flags: the alignment dialog
+    // is a screen of its own, here in the mode where its saves also become
+    // the factory defaults.
+    dialog_headalignment alignment(nullptr);
+    alignment.SetbUseFactorySave(true);
+    alignment.exec();
+}
+
+// ---- quality print --------------------------------------------------------------------
+// The head picture with the serial number and three test pictures, each cut
+// off on continuous media in the alignment print mode; the printer settings
+// are put back afterwards.
 
 namespace {
 
