@@ -197,10 +197,10 @@ drive_hub() {
     hub) ;;
     hub-ed5) click_at 310 498 ;;                # VENDOR QAL VOTE
     hub-test)
-      click_at 915 185                          # the count entry: the keyboard
-      sleep 0.5
-      click_key 4 0                             # 5
-      click_key 9 4                             # Enter
+      click_at 915 185                          # the count entry: the keyboard,
+      sleep 0.5                                 # centred on the hub
+      click_at 545 155                          # 5
+      click_at 892 358                          # Enter
       sleep 0.3
       click_at 865 125                          # ServiceTest
       sleep 4.2                                 # a few steps in

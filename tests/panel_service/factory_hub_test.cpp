@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialog_headalignment.h"
+#include "keyboard.h"
 #include "hub_fixture.h"
 #include "log_lines.h"
 #include "mtd_standin.h"
@@ -184,6 +185,33 @@ TEST_F(Hub, CloseAndEndOfProductionTestBothCloseTheHub)
     }
 }
 
+TEST_F(Hub, TheKeyboardFillsBothEntriesBypassingTheValidatorAndLettersCountAs0)
+{
+    struct Case {
+        const char* entry;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"lineEdit", "abc"}, Case{"fhumoveamount", "250"}}) {
+        auto* entry = m_pHub->findChild<vorelLineEdit*>(QString::fromLatin1(c.entry));
+        bool opened = false;
+        OnModal<Keyboard>([&](Keyboard* keyboard) {
+            opened = keyboard->parentWidget() == m_pHub;
+            keyboard->KeyboardSetText(QString::fromLatin1(c.typed));
+            keyboard->findChild<QPushButton*>(QStringLiteral("enterButton"))->click();
+        });
+        emit entry->clicked();
+        EXPECT_TRUE(opened) << c.entry;
+        EXPECT_EQ(entry->text(), QString::fromLatin1(c.typed)) << c.entry;
+    }
+    // "abc" is a count of 0: the service test uncaps and caps once.
+    B("btServiceTest")->click();
+    ASSERT_TRUE(RunTest(nullptr));
+    EXPECT_EQ(StepsWhen(2), (std::vector<Step>{{CMD_CARTRIDGE_CHANGE, 0, 0}, {CMD_CARTRIDGE_CHANGE, 1, 0}}));
+    m_Server->ClearFrames();
+    B("btnFHUTEST")->click();
+    EXPECT_EQ(StepsWhen(1), (std::vector<Step>{{CMD_FEED_PAPER, 9124, 0}}));
+}
+
 // ---- endurance tests ----------------------------------------------------------------------
 
 const Step kUncap{CMD_CARTRIDGE_CHANGE, 0, 0};
@@ -216,8 +244,6 @@ TEST_F(Hub, EnduranceTestsSendTheirFrameSequencesAndShowTheirProgress)
         {"btFhuTest", "0", {kPage, kPage}, {"0/0"}, 1},
         {"btFhuTest", "1", {kPage, kPage}, {"1/1", "0/0"}, 2},
         {"btFhuTest", "3", {kPage, kFhu, kFhu, kPage}, {"1/3", "2/3", "3/3", "0/0"}, 4},
-        // Letters typed through the keyboard count as 0.
-        {"btServiceTest", "abc", {kUncap, kCap}, {"0/0"}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " N=" + c.count);
