@@ -175,10 +175,10 @@ shoot_menu_dialogs() {
 
 # ---- the factory test hub (--dialogs) ----------------------------------------------
 # Reached through the hidden corner and the developer code; the hub fills the
-# screen. hub: as it opens (edition 0); hub-ed5: after a press on
+# screen. hub: as it opens (edition 0); hub-vendor5: after a press on
 # "VENDOR\nQAL VOTE"; hub-test: the service station test running, its count
 # typed on the keyboard.
-HUB_SHOTS="hub hub-ed5 hub-test"
+HUB_SHOTS="hub hub-vendor5 hub-test"
 
 open_hub() {
   open_keyboard
@@ -195,7 +195,7 @@ drive_hub() {
   open_hub
   case "$SHOT_DIALOG" in
     hub) ;;
-    hub-ed5) click_at 310 498 ;;                # VENDOR QAL VOTE
+    hub-vendor5) click_at 310 498 ;;            # VENDOR QAL VOTE
     hub-test)
       click_at 915 185                          # the count entry: the keyboard,
       sleep 0.5                                 # centred on the hub
