@@ -27,12 +27,14 @@ say() { echo "demo: $*"; }
 bash "$src/scripts/install-deps.sh"
 say "building"
 cmake -S "$src" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target mechsim printcored pagesend tavo_iccgen tavo_alignpattern >/dev/null
+cmake --build "$build" -j "$(nproc)" --target mechsim printcored pagesend tavo_iccgen tavo_alignpattern testpictures >/dev/null
 
 rm -rf "$build/demo"
 mkdir -p "$root/tmp" "$root/home/root" "$root/opt/prj"
 bash "$src/scripts/install-icc.sh" "$root" "$build" >/dev/null
 bash "$src/scripts/install-align-patterns.sh" "$root" "$build" >/dev/null
+# The pictures of the factory test hub's quality and ballot prints.
+"$build/tools/testpictures" "$root"
 printf '[PRINTERSETTINGS]\nLOCALLUTEN=1\n' >"$root/home/root/vorelsettings.ini"
 
 sim_pid="" server_pid=""

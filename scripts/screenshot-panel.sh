@@ -41,8 +41,9 @@
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs and
 # shoot_upgrade_print_client):
-#   --dialogs          every shot of both into build/screenshots/ (or the
-#                      folder of OUT.png)
+#   --dialogs          every shot of both, and the factory test hub's (see
+#                      HUB_SHOTS), into build/screenshots/ (or the folder of
+#                      OUT.png)
 #   --dialog NAME      one of them into OUT.png
 #
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
@@ -167,6 +168,7 @@ menu_dialog_app() {
 
 drive_menu_dialog() {
   local main
+  case "$SHOT_DIALOG" in hub*) drive_hub; return ;; esac
   if [ -z "$(menu_dialog_app "$SHOT_DIALOG")" ]; then
     main="$(wait_window Widget)"
     sleep 2.5                           # the first replies, the printer settings among them
@@ -200,6 +202,50 @@ shoot_menu_dialogs() {
   local dir="$1" name
   shift
   for name in $MENU_DIALOG_SHOTS; do
+    "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
+  done
+}
+
+# ---- the factory test hub (--dialogs) ----------------------------------------------
+# Reached through the hidden corner and the developer code; the hub fills the
+# screen. hub: as it opens (edition 0); hub-vendor5: after a press on
+# "VENDOR\nQAL VOTE"; hub-test: the service station test running, its count
+# typed on the keyboard.
+HUB_SHOTS="hub hub-vendor5 hub-test"
+
+open_hub() {
+  open_keyboard
+  for digit in 7 3 9 1; do click_key "$digit" 0; done
+  click_key 9 4                                 # Enter
+  sleep 0.3
+  click_in "$(wait_window Dialog)" 245 130      # OK
+  sleep 0.7
+}
+
+drive_hub() {
+  wait_window Widget >/dev/null
+  sleep 2.5
+  open_hub
+  case "$SHOT_DIALOG" in
+    hub) ;;
+    hub-vendor5) click_at 310 498 ;;            # VENDOR QAL VOTE
+    hub-test)
+      click_at 915 185                          # the count entry: the keyboard,
+      sleep 0.5                                 # centred on the hub
+      click_at 545 155                          # 5
+      click_at 892 358                          # Enter
+      sleep 0.3
+      click_at 865 125                          # ServiceTest
+      sleep 4.2                                 # a few steps in
+      ;;
+  esac
+  sleep 0.7
+}
+
+shoot_hub_dialogs() {
+  local dir="$1" name
+  shift
+  for name in $HUB_SHOTS; do
     "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
   done
 }
@@ -501,7 +547,8 @@ if [ "$dialogs" = 1 ]; then
   [ "$use_printcored" = 1 ] && opts+=(--printcored)
   shoot_core_dialogs "$dir" "$build"
   shoot_upgrade_print_client "$dir" "$build"
-  shoot_menu_dialogs "$dir" "${opts[@]}"
+  shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
+  shoot_hub_dialogs "$dir" "${opts[@]}"
   exit $?
 fi
 if [ "$ukt" = 1 ]; then

@@ -347,6 +347,14 @@ TEST_F(MainScreen, WithoutAPrintServerFramesAreDroppedAndTheLinesKeepCheckingTex
 void CloseByItsButton(QDialog* screen, const QString& title)
 {
     const std::string name = screen->metaObject()->className();
+    // The factory test hub has its own form; its "Close" is pushButton.
+    if (qobject_cast<printer_test*>(screen) != nullptr) {
+        auto* close = screen->findChild<QPushButton*>("pushButton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), "Close");
+        close->click();
+        return;
+    }
     auto* heading = screen->findChild<QLabel*>("lblTitle");
     auto* close = screen->findChild<QPushButton*>("btnClose");
     if (heading == nullptr || close == nullptr) {

@@ -1,0 +1,115 @@
+// The boot loader upgrade of the factory test hub: a "*boot.bin" file from
+// the first USB stick that holds one, written over the whole boot partition.
+#include "printer_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <unistd.h>
+
+#include "ctrl_mtd.h"
+#include "tavo_path.h"
+
+namespace {
+
+const char kMtab[] = "/etc/mtab";
+const char kStickMount[] = "/run/media/sd";
+constexpr int BOOT_PARTITION = 0;
+// Erased flash: what the partition holds past the end of the image.
+constexpr char ERASED = '\xFF';
+
+const char kNoFileOrStick[] = "<font size = 15> No Such File or Memory Stick </font>";
+const char kNoFile[] = "<font size = 15> No Such File </font>";
+const char kSaveFailed[] = "<font size = 15> Save Failed </font>";
+const char kSaveDone[] = "<font size = 15> Save Done </font>";
+
+// Erases and writes the whole boot partition with `image`, padded with
+// erased bytes or cut to the partition's size; false when the partition
+// cannot be opened or sized, or the erase or the write fails.
+bool WriteBootPartition(QByteArray image)
+{
+    ctrl_mtd flash;
+    if (flash.MtdOpen(BOOT_PARTITION) < 0) {
+        qWarning("[APP][ERROR]%s: can not open the boot partition", "WriteBootPartition");
+        return false;
+    }
+    const unsigned size = flash.Geometry().size;
+    if (size == 0) {
+        qWarning("[APP][ERROR]%s: the boot partition has no size", "WriteBootPartition");
+        flash.MtdClose();
+        return false;
+    }
+    if (static_cast<unsigned>(image.size()) > size)
+        image.truncate(static_cast<int>(size));
+    else
+        image.append(QByteArray(static_cast<int>(size) - image.size(), ERASED));
+
+    bool done = flash.MtdErase(0, size) == 1;
+    if (!done)
+        qWarning("[APP][ERROR]%s: erase of %u bytes failed", "WriteBootPartition", size);
+    else if (flash.MtdWrite(0, size, image.constData()) != static_cast<int>(size)) {
+        qWarning("[APP][ERROR]%s: write of %u bytes failed", "WriteBootPartition", size);
+        done = false;
+    }
+    flash.MtdClose();
+    ::sync();
+    return done;
+}
+
+}  // namespace
+
+int printer_test::FindBootloaderFile(QString& path)
+{
+    QFile mtab(tavo::path(QString::fromLatin1(kMtab)));
+    if (!mtab.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    int result = -1;
+    QTextStream in(&mtab);
+    for (;;) {
+        // The end of the file reads as an empty line: one field, the end.
+        const QStringList parts = in.readLine().trimmed().split(QLatin1Char(' '));
+        if (parts.size() < 2)
+            break;
+        const QString& mount = parts.at(1);
+        qInfo("parts : %s", qPrintable(mount));
+        if (!mount.contains(QLatin1String(kStickMount)))
+            continue;
+        const QStringList files = QDir(tavo::path(mount)).entryList({QStringLiteral("*.bin")}, QDir::Files, QDir::Unsorted);
+        for (const QString& name : files) {
+            qInfo("%s", qPrintable(name));
+            if (name.toLower().contains(QLatin1String("boot.bin"))) {
+                path = QStringLiteral("%1/%2").arg(mount, name);
+                return 1;
+            }
+        }
+        result = 0;
+    }
+    return result;
+}
+
+void printer_test::on_btBootUpgrade_clicked()
+{
+    QString file;
+    const int found = FindBootloaderFile(file);
+    QMessageBox box;
+    box.setStyleSheet(QStringLiteral("QLabel{min-width: 600px;height: 150px;} QPushButton{width: 100px;height: 50px;}"));
+    box.setStandardButtons(QMessageBox::Ok);
+    auto show = [&box](const char* text) {
+        box.setInformativeText(QString::fromLatin1(text));
+        box.exec();
+    };
+    if (found != 1) {
+        show(kNoFileOrStick);
+        return;
+    }
+    QFile source(tavo::path(file));
+    if (!source.open(QIODevice::ReadOnly)) {
+        show(kNoFile);
+        return;
+    }
+    const QByteArray image = source.readAll();
+    source.close();
+    show(WriteBootPartition(image) ? kSaveDone : kSaveFailed);
+}
