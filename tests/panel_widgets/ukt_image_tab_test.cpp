@@ -27,56 +27,34 @@
 #include "page_select_dialog.h"
 #include "protocol_printer.h"
 #include "settings_app.h"
+#include "ukt_screen_fixture.h"
 #include "vorellineedit.h"
 
 namespace {
 
-constexpr int DIVISOR = 100;
 const QString kStorage = QStringLiteral("/home/root/download");
 
-class UktImageTab : public ::testing::Test
+class UktImageTab : public UktScreen
 {
 protected:
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         for (const char* dir : {"/home/root/download", "/run", "/tmp"})
             QDir(tavo::path(dir)).removeRecursively();
         QFile::remove(tavo::path("/etc/mtab"));
-        g_AppConfig = settings_app();
-        g_AppConfig.m_iVendor = 2;
-        g_AppConfig.Settings_save();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new dialog_main_ukt(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
+        ASSERT_NO_FATAL_FAILURE(UktScreen::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartScreen());
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
         m_Server->ClearFrames();
     }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-        g_AppConfig = settings_app();
-        g_AppConfig.Settings_save();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
-    }
-    // Frames of the image tab (documents, pages, stored images), after a settle.
+    // Frames of the image tab (documents, pages, stored images).
     QList<CFakeFrame> Sent(int settleMs = 50)
     {
-        // what the screen sent at once is ahead of the next poll
-        m_Server->WaitForNext(CMD_GETSTATUS1);
-        WaitUntil([] { return false; }, settleMs);
-        QList<CFakeFrame> out;
-        for (const CFakeFrame& f : m_Server->Frames()) {
-            const uint32_t c = f.Command();
-            if (c == CMD_START_DOC || c == CMD_PRINT_IMAGE || c == CMD_END_DOC || c == CMD_REMOVE_DOWN_IMAGE)
-                out << f;
-        }
-        return out;
+        return SentWhere(
+            [](uint32_t c) {
+                return c == CMD_START_DOC || c == CMD_PRINT_IMAGE || c == CMD_END_DOC || c == CMD_REMOVE_DOWN_IMAGE;
+            },
+            settleMs);
     }
     static QList<uint32_t> Commands(const QList<CFakeFrame>& frames)
     {
@@ -85,14 +63,6 @@ protected:
             out << f.Command();
         return out;
     }
-    template <typename T>
-    T* Child(const char* name) const
-    {
-        T* child = m_pScreen->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-    QPushButton* Button(const char* name) const { return Child<QPushButton>(name); }
     vorelLineEdit* Copies() const { return Child<vorelLineEdit>("prtCopies"); }
     void LoadByTaps(const QString& name, int roots = 1, std::function<void(page_select_dialog*)> chooser = nullptr)
     {
@@ -114,9 +84,6 @@ protected:
         emit Copies()->clicked();
         EXPECT_EQ(at, QPoint(150, 70));
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    dialog_main_ukt* m_pScreen = nullptr;
 };
 
 QImage Filled(int w, int h, QImage::Format format, QColor colour)

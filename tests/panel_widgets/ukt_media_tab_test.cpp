@@ -27,11 +27,11 @@
 #include "numkeydialog.h"
 #include "protocol_frame.h"
 #include "settings_app.h"
+#include "ukt_screen_fixture.h"
 #include "vorellineedit.h"
 
 namespace {
 
-constexpr int DIVISOR = 100;   // the calibration's 5 s and 2 s become 50 and 20 ms
 
 using Record = std::vector<uint8_t>;
 
@@ -54,48 +54,22 @@ Record BaseRecord()
     return {0x24, 1, 0xA2, 0xA3, 1, 1, 5, 0, 0xA8, 0xA9, 0x2C, 0x01, 0, 0, 0xAE, 0};
 }
 
-class UktMediaTab : public ::testing::Test
+class UktMediaTab : public UktScreen
 {
 protected:
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
-        g_AppConfig = settings_app();
-        g_AppConfig.m_iVendor = 2;
-        g_AppConfig.Settings_save();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new dialog_main_ukt(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
+        ASSERT_NO_FATAL_FAILURE(UktScreen::SetUp());
+        ASSERT_NO_FATAL_FAILURE(StartScreen());
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
         m_Server->ClearFrames();
     }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-        g_AppConfig = settings_app();
-        g_AppConfig.Settings_save();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
-    }
 
-    // Frames other than the poll's and the firmware retries, after a settle.
+    // Frames other than the poll's and the firmware retries: the media
+    // requests are the calibration's.
     QList<CFakeFrame> Sent(int settleMs = 50)
     {
-        // what the screen sent at once is ahead of the next poll
-        m_Server->WaitForNext(CMD_GETSTATUS1);
-        WaitUntil([] { return false; }, settleMs);
-        QList<CFakeFrame> out;
-        for (const CFakeFrame& f : m_Server->Frames()) {
-            const uint32_t c = f.Command();
-            if (c != CMD_GETSTATUS1 && c != CMD_GET_JOBSTATUS && c != CMD_GET_FWVERSION && c != CMD_DEV)
-                out << f;
-        }
-        return out;
+        return SentWhere([](uint32_t c) { return !IsPollFrame(c); }, settleMs);
     }
     QList<uint32_t> SentCommands(int settleMs = 50)
     {
@@ -123,13 +97,6 @@ protected:
         return out;
     }
 
-    template <typename T>
-    T* Child(const char* name) const
-    {
-        T* child = m_pScreen->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
     QComboBox* Combo(const char* name) const { return Child<QComboBox>(name); }
     QString Field() const { return Child<QLineEdit>("edtPaperWidth")->text(); }
     QString MediaInfoText() const { return Child<QLabel>("lblMediaInfo")->text(); }
@@ -201,9 +168,6 @@ protected:
         });
         QTest::mouseClick(Child<vorelLineEdit>("edtPaperWidth"), Qt::LeftButton);
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    dialog_main_ukt* m_pScreen = nullptr;
 };
 
 // ---- the choices -----------------------------------------------------------------
@@ -375,7 +339,7 @@ TEST_F(UktMediaTab, CalibrationWithoutALengthPollsTenTimesThenFails)
 
     ASSERT_TRUE(WaitUntil([&] { return MediaInfoText() == "Calibration Failed, Retry"; }));
     // Timers never fire early: eleven checks, 5 s then ten times 2 s.
-    EXPECT_GE(clock.elapsed(), (5000 + 10 * 2000) / DIVISOR);
+    EXPECT_GE(clock.elapsed(), (5000 + 10 * 2000) / UKT_TEST_DIVISOR);
     EXPECT_TRUE(button->isEnabled());
     const QList<CFakeFrame> sent = Sent();
     QList<uint32_t> commands;

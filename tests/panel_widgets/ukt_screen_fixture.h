@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
 
 #include "cpaneltime.h"
@@ -64,22 +65,29 @@ protected:
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_DEV, 1)) << "the first poll";
         m_Server->ClearFrames();
     }
-    // Frames other than the poll's, the firmware retries and the media
-    // requests a paper change makes, after a settle.
-    QList<CFakeFrame> Sent(int settleMs = 50)
+    // The frames since the last ClearFrames that `keep` accepts: what the
+    // screen sent at once is ahead of the next poll, and the settle lets
+    // timers that the action started send theirs.
+    QList<CFakeFrame> SentWhere(const std::function<bool(uint32_t)>& keep, int settleMs = 50)
     {
-        // what the screen sent at once is ahead of the next poll; the settle
-        // lets timers that the action started send theirs
         m_Server->WaitForNext(CMD_GETSTATUS1);
         WaitUntil([] { return false; }, settleMs);
         QList<CFakeFrame> out;
         for (const CFakeFrame& f : m_Server->Frames()) {
-            const uint32_t c = f.Command();
-            if (c != CMD_GETSTATUS1 && c != CMD_GET_JOBSTATUS && c != CMD_GET_FWVERSION && c != CMD_DEV &&
-                c != CMD_GET_MEDIAINFO)
+            if (keep(f.Command()))
                 out << f;
         }
         return out;
+    }
+    static bool IsPollFrame(uint32_t c)
+    {
+        return c == CMD_GETSTATUS1 || c == CMD_GET_JOBSTATUS || c == CMD_GET_FWVERSION || c == CMD_DEV;
+    }
+    // Frames other than the poll's, the firmware retries and the media
+    // requests a paper change makes.
+    QList<CFakeFrame> Sent(int settleMs = 50)
+    {
+        return SentWhere([](uint32_t c) { return !IsPollFrame(c) && c != CMD_GET_MEDIAINFO; }, settleMs);
     }
     template <typename T>
     T* Child(const char* name) const
