@@ -257,7 +257,7 @@ void CTavoPrinter::PrintImage(const QImage& image, _ImagePrintHeader_ header)
     SendPixels(rgb, size);
 }
 
-void CTavoPrinter::PrintImageSimple(const QImage& image)
+_ImagePrintHeader_ CTavoPrinter::ImageHeader(const QImage& image, uint32_t copies) const
 {
     const _Printer_Settings_ settings = Mirror(&CTavoMirror::m_PrinterSettings);
     _ImagePrintHeader_ header{};
@@ -265,7 +265,7 @@ void CTavoPrinter::PrintImageSimple(const QImage& image)
     header.Width = static_cast<uint32_t>(image.width());
     header.Height = static_cast<uint32_t>(image.height());
     header.Size = WireImageSize(image);
-    header.CopyCount = 1;
+    header.CopyCount = copies;
     header.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
     header.PrintQuality = settings.Quality;
     header.CutPos = 0;
@@ -276,7 +276,12 @@ void CTavoPrinter::PrintImageSimple(const QImage& image)
     header.PageGap = 0;
     header.ScaleMode = settings.Layout;
     header.DataAddr = 0;
-    PrintImage(image, header);
+    return header;
+}
+
+void CTavoPrinter::PrintImageSimple(const QImage& image)
+{
+    PrintImage(image, ImageHeader(image, 1));
 }
 
 void CTavoPrinter::DevCmd(const void* data, int length)

@@ -136,6 +136,9 @@ public:
     // One page without start or end of document, with the header taken from
     // m_PrinterSettings.
     void PrintImageSimple(const QImage& image);
+    // The header of `copies` of `image` (RGB888) as m_PrinterSettings asks
+    // for them: quality, cut, paper, media and layout.
+    _ImagePrintHeader_ ImageHeader(const QImage& image, uint32_t copies) const;
 
     // 0 when every bit of `mask` is set in RequestFlags, at once or within
     // `timeoutMs` (checked every 5 ms in the calling thread); 1 when the time

@@ -155,23 +155,7 @@ void dialog_main_ukt::on_BtnPrint_clicked()
         return;
     }
     g_PtrCtrl->StartDoc();
-    const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-    _ImagePrintHeader_ header{};
-    header.HeaderSize = IMAGE_HEADER_SIZE;
-    header.Width = static_cast<uint32_t>(m_LoadedImage.width());
-    header.Height = static_cast<uint32_t>(m_LoadedImage.height());
-    header.Size = static_cast<uint32_t>(m_LoadedImage.bytesPerLine()) * header.Height;
-    header.CopyCount = m_iCopies;
-    header.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
-    header.PrintQuality = settings.Quality;
-    header.CutPos = 0;
-    header.CutMode = settings.CutOption;
-    header.CutPages = 1;
-    header.PaperKinds = settings.PaperMaterial;
-    header.MediaType = settings.MediaType;
-    header.PageGap = 0;
-    header.ScaleMode = settings.Layout;
-    header.DataAddr = 0;
+    const _ImagePrintHeader_ header = g_PtrCtrl->ImageHeader(m_LoadedImage, m_iCopies);
     qInfo("[APP][INFO]%s: Image Byte Size = %d, RGB Type %d %d", "on_BtnPrint_clicked", static_cast<int>(header.Size),
           static_cast<int>(QImage::Format_RGB888), static_cast<int>(m_LoadedImage.format()));
     g_PtrCtrl->PrintImage(m_LoadedImage, header);
