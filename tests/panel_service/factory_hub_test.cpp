@@ -326,9 +326,12 @@ TEST_F(Hub, The1000thCutAndThe500thCarriageStepRestFor120Seconds)
     const int rest = CPanelTime::Ms(120000);
     struct Case {
         int before;
-        void (printer_test::*step)();
+        // a lambda, not a member pointer: GCC's vptr check takes the call
+        // through a member pointer for an access within the fixture
+        void (*step)(printer_test&);
     };
-    const Case cases[] = {{1999, &printer_test::on_CutTimer}, {499, &printer_test::on_PruTimer}};
+    const Case cases[] = {{1999, [](printer_test& h) { h.on_CutTimer(); }},
+                          {499, [](printer_test& h) { h.on_PruTimer(); }}};
     for (const Case& c : cases) {
         // A fresh hub for each, started from the step before, with a target far away.
         delete m_pHub;
@@ -338,7 +341,7 @@ TEST_F(Hub, The1000thCutAndThe500thCarriageStepRestFor120Seconds)
         m_pHub->setTestMenuDisable(true);
         m_pHub->m_iTestCount = c.before;
         QElapsedTimer clock;
-        (m_pHub->*c.step)();
+        c.step(*m_pHub);
         clock.start();
         ASSERT_TRUE(WaitUntil([&] { return m_pHub->m_iTestCount == c.before + 2; }, 10 * rest));
         // A timer never fires early: the next step came no sooner than the rest.
