@@ -33,13 +33,20 @@ public:
                 QObject::connect(timer, &QTimer::timeout, [this] { Drain(); });
                 timer->start();
             });
-        QObject::connect(&m_Thread, &QThread::finished, [this] { delete m_pHome; });
+        // Under the lock: QThread::wait() orders nothing that the sanitizer
+        // sees, the lock taken after it does.
+        QObject::connect(&m_Thread, &QThread::finished, [this] {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            delete m_pHome;
+            m_pHome = nullptr;
+        });
         m_Thread.start();
     }
     ~CPeerThread()
     {
         Call([this] { m_Thread.quit(); });
         m_Thread.wait();
+        std::lock_guard<std::mutex> lock(m_Lock);
     }
     CPeerThread(const CPeerThread&) = delete;
     CPeerThread& operator=(const CPeerThread&) = delete;
