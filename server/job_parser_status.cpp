@@ -44,6 +44,7 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
     quint32 result = PRN_STATUS_READY;
     quint32 code = PRN_ERR_NONE;
 
+    std::lock_guard<std::recursive_mutex> lock(g_PtrStsMgr->StatusLock());
     const quint8 paperBefore = st.paper_state;
     g_PtrStsMgr->status_update_from_error_bit(p);
     if (paperBefore == PAPER_STATE_NEAR_END && st.paper_state == PAPER_STATE_NORMAL &&

@@ -91,6 +91,7 @@ CPrinterStatus::CPrinterStatus()
 
 void CPrinterStatus::status_update_from_error_bit(_Printer *p)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_StatusLock);
     struct status_area &st = p->status;
     const quint32 e = st.error_code_bits;
 
@@ -141,6 +142,7 @@ void CPrinterStatus::status_update_from_error_bit(_Printer *p)
 
 void CPrinterStatus::update_printer_status()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_StatusLock);
     _Printer *p = block();
     struct status_area &st = p->status;
     const bool vote = g_AppConfig.m_iVendor == VENDOR_QAL_VOTE;

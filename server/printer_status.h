@@ -28,6 +28,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <mutex>
 
 #include "shared_printer_info.h"
 
@@ -99,6 +100,10 @@ public:
 
     // Paper, ink and printer state bytes of the block from its error bits.
     void status_update_from_error_bit(_Printer *p);
+    // Held while the paper and ink bytes are derived and read: the maintenance
+    // tick and the status requests of every channel (the USB reader has a
+    // thread of its own) derive them.
+    std::recursive_mutex &StatusLock() { return m_StatusLock; }
     // The step of the maintenance tick.
     void update_printer_status();
 
@@ -124,6 +129,7 @@ private:
     quint8 m_ucLastState = 0;
     quint32 m_uLastDrop[3] = {0, 0, 0};
     quint32 m_uLastErrorBits = 0;       // error bits the derivation last saw
+    std::recursive_mutex m_StatusLock;
 };
 
 extern CPrinterStatus *g_PtrStsMgr;
