@@ -477,16 +477,19 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
         CopyBody(&CTavoMirror::m_PenIdInfo, frame, m_Profile.PenDataBytes);
         ReplyFlag.store(1);
+        CountReply(sub);
         break;
     case DevSub_GetMotorParam:
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
         CopyBody(&CTavoMirror::m_MotorParam, frame, m_Profile.MotorParamBytes);
         ReplyFlag.store(1);
+        CountReply(sub);
         break;
     case DevSub_GetDebugCnt:
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
         CopyBody(&CTavoMirror::m_DebugCnt, frame, m_Profile.DebugCntBytes);
         ReplyFlag.store(1);
+        CountReply(sub);
         break;
     case DevSub_GetDebugInfo: {
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
@@ -513,11 +516,13 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
     case DevSub_GetSensor:
         CopyBody(&CTavoMirror::m_LastSensor, frame, m_Profile.SensorBytes);
         ReplyFlag.store(1);
+        CountReply(sub);
         break;
     case DevSub_SaveLog: {
         qInfo("[APP][INFO]%s: SubCmd = %d ", "ClientParser", sub);
         const int result = static_cast<int>(PacketBodyWord(frame, 1));
         qInfo("[APP][INFO]%s: Result = %d ", "ClientParser", result);
+        CountReply(sub);
         PostEvent(LINK_SAVE_LOG_RESULT, result);
         break;
     }
@@ -532,11 +537,13 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
         // Set after the copy, so that a screen that sees the flag reads the
         // new values.
         ReplyFlag.store(1);
+        CountReply(sub);
         break;
     }
     case DevSub_GetPositionInfo:
         CopyBody(&CTavoMirror::m_PositionInfo, frame, m_Profile.PositionInfoBytes);
         RequestFlags.fetch_and(~REQ_FLAG_POSITION_INFO);
+        CountReply(sub);
         break;
     default:
         qInfo("[APP][INFO]%s: Sub Unknown SubCmd= %d ", "ClientParser", sub);
@@ -567,9 +574,23 @@ void CTavoPrinter::ParseExtraData()
     }
     if (g_iExtraRead == g_iExtraWaitLength) {
         ReplyFlag.store(1);
+        CountReply(DevSub_GetDebugInfo);
         g_iCmdStage = STAGE_FRAMES;
         qInfo("[RIR][INFO]%s: Recevied Extra data DevSub_GetDebugInfo", "ClientParser");
     }
+}
+
+void CTavoPrinter::CountReply(int subCmd)
+{
+    if (subCmd >= 0 && subCmd < DEV_REPLY_COUNT_SLOTS)
+        m_ReplyCounts[static_cast<size_t>(subCmd)].fetch_add(1, std::memory_order_release);
+}
+
+uint32_t CTavoPrinter::ReplyCount(int subCmd) const
+{
+    if (subCmd < 0 || subCmd >= DEV_REPLY_COUNT_SLOTS)
+        return 0;
+    return m_ReplyCounts[static_cast<size_t>(subCmd)].load(std::memory_order_acquire);
 }
 
 void CTavoPrinter::PostEvent(LinkEventKind kind, int value)

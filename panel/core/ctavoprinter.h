@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <cstdint>
@@ -186,6 +187,14 @@ public:
     // 1 after device reply 3, 5, 13, 18, 35 and the end of the capture after
     // 14; cleared by the screens that wait for it.
     std::atomic<uint8_t> ReplyFlag{0};
+    // How many replies to device sub-command `subCmd` the link has taken,
+    // counted after the mirror member is written (for the debug capture after
+    // its last byte). A screen remembers the count before its request and
+    // waits for it to move: unlike ReplyFlag, no other reply or screen can
+    // take it. 0 for sub-commands outside 0..DEV_REPLY_COUNT_SLOTS-1.
+    uint32_t ReplyCount(int subCmd) const;
+    static constexpr int DEV_REPLY_COUNT_SLOTS = 64;
+
     // 1 after DoPausePrinting with a non-zero value.
     std::atomic<uint8_t> PausedFlag{0};
     // REQ_FLAG_* bits of requests waiting for their reply.
@@ -241,6 +250,9 @@ private:
     CTavoMirror m_Mirror;   // guarded by m_MirrorMutex
     // Set by the link thread as its last act; read after wait().
     std::atomic<bool> m_bThreadDone{false};
+    // Link thread: one more reply to `subCmd` is in the mirror.
+    void CountReply(int subCmd);
+    std::array<std::atomic<uint32_t>, DEV_REPLY_COUNT_SLOTS> m_ReplyCounts{};
     std::mutex m_EventMutex;
     std::deque<LinkEvent> m_PendingEvents;   // guarded by m_EventMutex
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -240,6 +241,12 @@ TEST_F(TavoPrinterParser, DeviceRepliesFillTheMirrorAndRaiseTheReplyFlag)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        _PacketT frame{};
+        std::memcpy(&frame, c.reply.constData(), std::min<size_t>(sizeof frame, c.reply.size()));
+        const int sub = static_cast<int>(PacketBodyWord(frame, 0));
+        std::vector<uint32_t> countsBefore;
+        for (int s = 0; s < CTavoPrinter::DEV_REPLY_COUNT_SLOTS; ++s)
+            countsBefore.push_back(m_Link->ReplyCount(s));
         m_Events.clear();
         m_Link->ReplyFlag = 0;
         m_Link->parser_add(c.reply);
@@ -247,7 +254,15 @@ TEST_F(TavoPrinterParser, DeviceRepliesFillTheMirrorAndRaiseTheReplyFlag)
         EXPECT_EQ(m_Events, std::vector<int>({211}));
         EXPECT_EQ(m_Link->ReplyFlag.load(), c.replyFlag ? 1 : 0);
         c.check();
+        // Only the count of the reply's own sub-command moves, and only for
+        // the sub-commands the link knows.
+        for (int s = 0; s < CTavoPrinter::DEV_REPLY_COUNT_SLOTS; ++s) {
+            const uint32_t expected = countsBefore[static_cast<size_t>(s)] + (s == sub && sub != 99 ? 1u : 0u);
+            EXPECT_EQ(m_Link->ReplyCount(s), expected) << "count of sub-command " << s;
+        }
     }
+    EXPECT_EQ(m_Link->ReplyCount(99), 0u);
+    EXPECT_EQ(m_Link->ReplyCount(-1), 0u);
 }
 
 TEST_F(TavoPrinterParser, PositionInfoReplyEndsThePendingRequest)
@@ -292,6 +307,7 @@ TEST_F(TavoPrinterParser, ACaptureEndingWithFewerThanAFrameOfBytesStillCompletes
     m_Link->parser_add(DeviceReply({14, 1000}));
     m_Link->parser_add(Pattern(1000, 1));
     ASSERT_TRUE(WaitUntil([&] { return m_Link->ReplyFlag.load() == 1; }, 3000));
+    EXPECT_EQ(m_Link->ReplyCount(14), 1u);
 }
 
 // A device reply 14 may announce any length a word holds. The link reads at
