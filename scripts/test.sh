@@ -36,7 +36,7 @@ configure_and_build() {   # dir, extra cmake args...
 }
 
 echo "== build"
-configure_and_build "$build"
+configure_and_build "$build" -DTAVOLIN_DEBUG_INFO=OFF
 
 echo "== kernel module compile check"
 # only its verdict when it passes; everything it printed when it fails
