@@ -255,6 +255,9 @@ int CPrinterStatus::loadInkDropData()
     const QByteArray data = file.readAll();
     file.close();
     const int count = data.size() / kDropRecordSize;
+    if (data.size() % kDropRecordSize != 0)
+        qDebug("[RIR][ERROR]%s: %s holds %d bytes, not whole records: the last %d are ignored",
+               __FUNCTION__, qPrintable(logical), int(data.size()), int(data.size() % kDropRecordSize));
     qDebug("[RIR][INFO]%s: drop file loop size:%d / Count = %d", __FUNCTION__, int(data.size()),
            count);
 
@@ -420,6 +423,9 @@ void CPrinterStatus::loadHwInfo()
     _HwInfoRecord_ r;
     if (size < kHwInfoSize) {
         file.close();
+        if (size > 0)
+            qDebug("[RIR][ERROR]%s: %s holds %d bytes, less than a record: the counters start from 0",
+                   __FUNCTION__, qPrintable(logical), int(size));
         st.printed_pages = 0;
         st.cut_count = 0;
         st.hw_word = 0;

@@ -212,6 +212,7 @@ int CSharedPrinterInfo::loadQaValue()
     struct qa_block record;
     std::memset(&record, 0, sizeof(record));
     const qint64 n = file.read(reinterpret_cast<char *>(&record), QA_BLOCK_SIZE);
+    const qint64 fileSize = file.size();
     file.close();
     int result = 1;
     if (n == QA_BLOCK_SIZE && record.qa_checksum == QA_CHECKSUM_VALID) {
@@ -221,6 +222,11 @@ int CSharedPrinterInfo::loadQaValue()
     } else if (ownsQa) {
         // The file is missing its values: it takes the driver's, which the
         // block keeps also when the file cannot take them.
+        if (fileSize != 0)
+            qDebug("[RIR][ERROR]%s: tavolinQA is not valid (%lld of %d bytes, checksum %d): "
+                   "the driver's values are written to it",
+                   __FUNCTION__, static_cast<long long>(fileSize), int(QA_BLOCK_SIZE),
+                   n == QA_BLOCK_SIZE ? int(record.qa_checksum) : -1);
         const QByteArray values(reinterpret_cast<const char *>(&qa), QA_BLOCK_SIZE);
         if (!tavo::replaceFileHead(QStringLiteral(QA_FILE_PATH), values)) {
             qDebug("[RIR][ERROR]%s: Failed to write tavolinQA", __FUNCTION__);

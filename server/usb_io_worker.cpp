@@ -81,15 +81,23 @@ void CUsbIOWorker::run()
         qDebug("[RIR][ERROR]%s: failed to start because failed to open file!\n", fn);
         return;
     }
+    // A gadget that has gone away fails every poll: the first failure is
+    // logged, and the end of the run, not each retry ten times a second.
+    int failedPolls = 0;
     while (!m_bStop) {
         const int events = m_hUsbIo->poll(USB_POLL_TIMEOUT_MS);
-        if (events == 0)
-            continue;
         if (events < 0) {
-            qDebug("[TCPS USBIO] %s [ERROR] poll function error! \n", fn);
+            if (failedPolls++ == 0)
+                qDebug("[TCPS USBIO] %s [ERROR] poll function error! \n", fn);
             Pause();
             continue;
         }
+        if (failedPolls > 0) {
+            qDebug("[TCPS USBIO] %s poll works again after %d failures", fn, failedPolls);
+            failedPolls = 0;
+        }
+        if (events == 0)
+            continue;
         if (!(events & (POLLIN | POLLRDNORM))) {
             // An error or a hang-up with nothing to read stays reported on
             // every poll until the host comes back.

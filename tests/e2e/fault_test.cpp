@@ -181,6 +181,7 @@ TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
     rig.killServer();
 
     ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_TRUE(rig.waitForServerLog("an earlier print server's job is still in the driver")) << rig.why();
     EXPECT_EQ(rig.runSecondServer(), 0);
     EXPECT_TRUE(printsNextPage(rig));
     EXPECT_EQ(printerSettings(), settings);
@@ -289,6 +290,7 @@ TEST(Faults, RandomFramesAndBytesOnBothPortsLeaveThePrinterPrinting)
     _Prn_Status status{};
     ASSERT_TRUE(panel.status(&status)) << rig.logs();
     EXPECT_EQ(printerSettings(), settings);
+    EXPECT_TRUE(rig.waitForServerLog("packet is invalied!")) << rig.why();
     EXPECT_TRUE(printsNextPage(rig));
 }
 
@@ -309,6 +311,7 @@ TEST(Faults, AHostThatLeavesInTheMiddleOfAnImageIsFollowedByAPageThatPrints)
         ASSERT_TRUE(host.send(page));
         ASSERT_TRUE(host.send(std::string(100000, '\x40')));
     }
+    EXPECT_TRUE(rig.waitForServerLog("client gone:")) << rig.why();
     EXPECT_TRUE(printsNextPage(rig));
 }
 
@@ -338,6 +341,7 @@ struct BadFile {
     const char *name;
     const char *path;
     std::string bytes;
+    const char *logLine;   // printcored's line about it; nullptr: none (see below)
 };
 
 class BadFileAtStart : public ::testing::TestWithParam<BadFile>
@@ -354,25 +358,36 @@ TEST_P(BadFileAtStart, ThePrinterStartsAndPrints)
     CWireClient panel(kPanelPort);
     _VorelPacketT reply;
     ASSERT_TRUE(panel.ask(CMD_GET_PRINTER_SETTINGS, &reply)) << rig.logs();
+    if (GetParam().logLine)
+        EXPECT_TRUE(rig.waitForServerLog(GetParam().logLine)) << rig.why();
     EXPECT_TRUE(printsNextPage(rig));
 }
+
+// What a broken file makes printcored say. Files with nothing to say: an
+// empty QA file is a first start (the file is created empty); the ink-drop
+// file is read only for a pen with an ID (the simulated pen has none); the
+// factory defaults are read only when they are asked for; QSettings passes
+// over the ini lines it cannot read.
+const char *const kQaInvalid = "tavolinQA is not valid";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadFileAtStart,
     ::testing::Values(
-        BadFile{"QaFileTruncated", QA_FILE_PATH, std::string(7, '\x11')},
-        BadFile{"QaFileTooLong", QA_FILE_PATH, std::string(sizeof(qa_block) + 13, '\x22')},
-        BadFile{"QaFileEmpty", QA_FILE_PATH, std::string()},
-        BadFile{"HwInfoTruncated", HW_INFO_PATH, std::string(3, '\x7f')},
-        BadFile{"HwInfoGarbage", HW_INFO_PATH, std::string(4096, '\xff')},
-        BadFile{"InkDropTruncated", INK_DROP_DATA_PATH, std::string(5, '\x01')},
-        BadFile{"InkDropGarbage", INK_DROP_DATA_PATH, std::string(999, '\xee')},
-        BadFile{"FactoryDefaultsGarbage", FACTORY_SETTING_FILE, std::string(77, '\x5a')},
+        BadFile{"QaFileTruncated", QA_FILE_PATH, std::string(7, '\x11'), kQaInvalid},
+        BadFile{"QaFileTooLong", QA_FILE_PATH, std::string(sizeof(qa_block) + 13, '\x22'), kQaInvalid},
+        BadFile{"QaFileEmpty", QA_FILE_PATH, std::string(), nullptr},
+        BadFile{"HwInfoTruncated", HW_INFO_PATH, std::string(3, '\x7f'), "holds 3 bytes, less than a record"},
+        BadFile{"HwInfoGarbage", HW_INFO_PATH, std::string(4096, '\xff'), "read hw info:ffffffff"},
+        BadFile{"InkDropTruncated", INK_DROP_DATA_PATH, std::string(5, '\x01'), nullptr},
+        BadFile{"InkDropGarbage", INK_DROP_DATA_PATH, std::string(999, '\xee'), nullptr},
+        BadFile{"FactoryDefaultsGarbage", FACTORY_SETTING_FILE, std::string(77, '\x5a'), nullptr},
         BadFile{"SettingsIniGarbage", "/home/root/vorelsettings.ini",
-                "[PRINTERSETTINGS\n\x01\x02=\xff\nLOCALLUTEN=banana\n=\n[[]]\nQuality=-99999999999\n"},
+                "[PRINTERSETTINGS\n\x01\x02=\xff\nLOCALLUTEN=banana\n=\n[[]]\nQuality=-99999999999\n",
+                nullptr},
         BadFile{"ConfigIniGarbage", "/home/root/vorelcfg.ini",
-                std::string("\0\0[\xff\xfe]\nVendor=\x80\x81\n", 18)},
-        BadFile{"VendorIniGarbage", "/home/root/vendor.ini", "[VENDOR]\nCODE=99999999999999999999\n"}),
+                std::string("\0\0[\xff\xfe]\nVendor=\x80\x81\n", 18), nullptr},
+        BadFile{"VendorIniGarbage", "/home/root/vendor.ini", "[VENDOR]\nCODE=99999999999999999999\n",
+                nullptr}),
     [](const ::testing::TestParamInfo<BadFile> &info) { return info.param.name; });
 
 }  // namespace
@@ -418,6 +433,8 @@ TEST(Faults, ADeviceThatGoesAwayLeavesTheServerAnsweringAndTheRestartedPrinterPr
         ASSERT_TRUE(panel.status(&status)) << rig.logs();
     }
     ASSERT_FALSE(rig.server().finished()) << rig.logs();
+    // the USB channel's reader finds its gadget gone
+    EXPECT_TRUE(rig.waitForServerLog("poll function error!")) << rig.why();
     rig.stopServer();
 
     ASSERT_TRUE(rig.startSim()) << rig.why();

@@ -156,7 +156,11 @@ TEST_F(RecordFiles, EachFileIsReplacedByANewOneHoldingTheSameBytes)
         EXPECT_EQ(m_Root.read(old), w.before);
         EXPECT_EQ(mode(w.file), mode_t(0640));
         EXPECT_EQ(leftovers(w.file), QStringList());
-        EXPECT_FALSE(m_Log.contains("[RIR][ERROR]"));
+        // no write failed; the invalid QA record it replaced is reported
+        for (const QString &line : m_Log.lines())
+            EXPECT_TRUE(!line.contains("[RIR][ERROR]") || line.contains("tavolinQA is not valid")) << line.toStdString();
+        EXPECT_EQ(m_Log.contains("tavolinQA is not valid"), w.file == QStringLiteral(QA_FILE_PATH));
+        m_Log.clear();
         QFile::remove(m_Root.file(old));
     }
 }

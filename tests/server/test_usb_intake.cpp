@@ -176,6 +176,17 @@ TEST_F(UsbIntake, AfterTheHostHangsUpTheReaderWaitsWithoutSpinning)
     EXPECT_LE(polls, 2000u / 100u + 2u) << "the reader asked without resting";
 }
 
+// A gadget that goes away fails every poll of the reader: one line says so,
+// not one per retry ten times a second.
+TEST_F(UsbIntake, AGadgetThatGoesAwayIsLoggedOnceNotAtEveryRetry)
+{
+    m_Gadget->stop();
+    ASSERT_TRUE(pollUntil([this] { return m_Log.contains("poll function error!"); }));
+    // five retries' time at least; a slower machine retries less, never more
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * USB_RETRY_PAUSE_MS));
+    EXPECT_EQ(m_Log.lines().filter("poll function error!").size(), 1);
+}
+
 TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
 {
     m_PageThread.start();
