@@ -14,6 +14,7 @@
 #include "dialog_qal_vote.h"
 #include "fake_print_server.h"
 #include "panel_e2e_fixture.h"
+#include "printer_info.h"
 
 namespace {
 
@@ -23,11 +24,22 @@ constexpr int MECHSIM_SPEED = 8;
 class BallotEndToEnd : public CPanelEndToEnd
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(StartPanel(VENDOR_QAL_VOTE, MECHSIM_SPEED)); }
+    // The driver's own tuning, as a printer leaves the factory.
+    void SetUp() override { ASSERT_TRUE(StartPanel(VENDOR_QAL_VOTE, MECHSIM_SPEED, [](qa_block&) {})); }
 
     QString Text(const char* name) const { return m_pScreen->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    void PressInMenu(const char* button)
+    {
+        dialog_qal_menu menu(m_pScreen);
+        QTest::mouseClick(menu.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+    // In this edition the print server leaves a printer that has started up
+    // not ready until the operator has it checked: "발급기 검사".
     bool WaitReady()
     {
+        if (!WaitUntil([&] { return g_qal_me->m_StatusBody.PaperState != 0; }, WAIT_MS))
+            return false;
+        PressInMenu("btnPrinterCheck");
         return WaitUntil([&] { return Text("lblStatus_Big") == QString::fromUtf8("인 쇄 대 기 중"); }, WAIT_MS);
     }
     int Cuts()
@@ -63,10 +75,7 @@ TEST_F(BallotEndToEnd, FeedCutAndAlignCutsOnce)
     ASSERT_TRUE(WaitReady()) << Logs();
     const int before = Cuts();
     ASSERT_GE(before, 0);
-    {
-        dialog_qal_menu menu(m_pScreen);
-        QTest::mouseClick(menu.findChild<QPushButton*>("btnPaperCutandAlignment"), Qt::LeftButton);
-    }
+    PressInMenu("btnPaperCutandAlignment");
     ASSERT_TRUE(WaitUntil([&] { return Cuts() > before; }, WAIT_MS)) << Logs();
     // the action ends with the printer ready again; no second cut meanwhile
     ASSERT_TRUE(WaitUntil([&] { return g_qal_me->m_StatusBody.PrinterState == 1 && Cuts() > before; }, WAIT_MS));
