@@ -112,10 +112,13 @@ protected:
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
-    void PressAt(qreal x, qreal y)
+    // True when the screen passed the press on to its base class (which
+    // ignores it).
+    bool PressAt(qreal x, qreal y)
     {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_pScreen, &press);
+        return !press.isAccepted();
     }
     // Commands of the frames since the last ClearFrames, without the poll's
     // and the firmware retries'; the next poll marks the end of what an
@@ -407,9 +410,9 @@ TEST_F(BallotScreen, TenCornerPressesOpenTheCodeDialogAndTheGrantedScreen)
         // Nine in the corner (its edges), presses elsewhere neither count nor reset.
         const QPointF corner[] = {{99, 451}, {0, 599}, {99.4, 450.6}, {50, 500}};
         for (int i = 0; i < 9; ++i)
-            PressAt(corner[i % 4].x(), corner[i % 4].y());
+            EXPECT_TRUE(PressAt(corner[i % 4].x(), corner[i % 4].y())) << "passed on";
         for (const QPointF& elsewhere : {QPointF(100, 599), QPointF(99, 450), QPointF(99.6, 500), QPointF(500, 300)})
-            PressAt(elsewhere.x(), elsewhere.y());
+            EXPECT_TRUE(PressAt(elsewhere.x(), elsewhere.y())) << "passed on";
         EXPECT_EQ(Dialog_qal_vote::CornerPressCount(), 9);
 
         opened = false;
