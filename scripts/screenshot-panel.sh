@@ -38,6 +38,13 @@
 #                      offsets and alignment tabs show values stored in the
 #                      settings, and panel-ukt-alignment-refused.png the box
 #                      a pattern print gets from a printer in error
+# The ballot edition (APPCONFIG/VENDOR 5) and the VYXTA logo:
+#   --ballot           into build/screenshots/ (or the folder of OUT.png): the
+#                      ballot screen healthy and with error bits 0x81, its menu
+#                      opened by a click on its menu button, and the VYXTA logo
+#                      as the standard screen shows it at start
+#                      (APPCONFIG/VENDORFUNCTION 3); see BALLOT_SHOTS
+#   --ballot-shot NAME one of them into OUT.png
 # The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
 # the dialogs no screen opens yet (see shoot_core_dialogs and
 # shoot_upgrade_print_client):
@@ -407,8 +414,54 @@ drive_ukt_system() {
   sleep 0.7
 }
 
+# ---- the ballot edition and the VYXTA logo (--ballot) ----------------------------
+# main: the ballot screen (its title is "Dialog") after the first replies;
+# error: the same with error bits 0x81; menu: its menu button (201 x 61 at
+# 810,10) clicked; vyxlogo: the logo the standard screen opens first.
+BALLOT_SHOTS="main error menu vyxlogo"
+
+ballot_settings() {
+  mkdir -p "$SHOT_ROOT/home/root"
+  case "$SHOT_BALLOT" in
+    vyxlogo) printf '[APPCONFIG]\nVENDOR=0\nVENDORFUNCTION=3\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    *) printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+  esac
+}
+
+drive_ballot() {
+  local main
+  main="$(wait_window Dialog)"
+  case "$SHOT_BALLOT" in
+    main|error) sleep 2.5 ;;              # the first replies and the firmware line
+    menu)
+      sleep 2.5
+      click_in "$main" 910 40             # 메   뉴
+      wait_windows Dialog 2
+      ;;
+    vyxlogo) sleep 1 ;;
+    *) echo "screenshot-panel: unknown ballot shot $SHOT_BALLOT" >&2; return 1 ;;
+  esac
+  sleep 0.7
+}
+
+shoot_ballot() {
+  local dir="$1" name
+  shift
+  for name in $BALLOT_SHOTS; do
+    case "$name" in
+      error) "$0" "$@" --error-bits 0x81 --ballot-shot "$name" "$dir/panel-ballot-$name.png" "$build" || return 1 ;;
+      vyxlogo) "$0" "$@" --ballot-shot "$name" "$dir/panel-vyxlogo.png" "$build" || return 1 ;;
+      *) "$0" "$@" --ballot-shot "$name" "$dir/panel-ballot-$name.png" "$build" || return 1 ;;
+    esac
+  done
+}
+
 drive_panel() {
   local main
+  if [ -n "${SHOT_BALLOT:-}" ]; then
+    drive_ballot
+    return
+  fi
   if [ -n "${SHOT_UKT_CONTENT:-}" ]; then
     drive_ukt_content
     return
@@ -471,6 +524,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
       confirm|progress) ukt_stick "$SHOT_ROOT" ;;
     esac
   fi
+  [ -n "${SHOT_BALLOT:-}" ] && ballot_settings
   [ -n "${SHOT_UKT_CONTENT:-}" ] && make_ukt_content "$SHOT_ROOT"
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
@@ -517,6 +571,8 @@ ukt_tab=""
 ukt_media=""
 ukt_content=""
 ukt_system=""
+ballot=0
+ballot_shot=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -532,6 +588,8 @@ while [ $# -gt 0 ]; do
     --uncalibrated) scenario="--uncalibrated"; shift ;;
     --ukt-content) ukt_content="${2:?--ukt-content needs a shot}"; shift 2 ;;
     --ukt-system) ukt_system="${2:?--ukt-system needs a shot}"; shift 2 ;;
+    --ballot) ballot=1; shift ;;
+    --ballot-shot) ballot_shot="${2:?--ballot-shot needs a name}"; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -558,6 +616,15 @@ if [ "$ukt" = 1 ]; then
   opts=()
   [ "$use_printcored" = 1 ] && opts+=(--printcored)
   shoot_ukt "$dir" "${opts[@]}"
+  exit $?
+fi
+if [ "$ballot" = 1 ]; then
+  dir="$here/build/screenshots"
+  [ $# -ge 1 ] && dir="$(dirname "$1")"
+  mkdir -p "$dir"
+  opts=()
+  [ "$use_printcored" = 1 ] && opts+=(--printcored)
+  shoot_ballot "$dir" "${opts[@]}"
   exit $?
 fi
 mkdir -p "$(dirname "$out")"
@@ -597,5 +664,6 @@ SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$ope
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \
   SHOT_UKT_SYSTEM="$ukt_system" SHOT_UKT_PATTERN="${SHOT_UKT_PATTERN:-0}" \
+  SHOT_BALLOT="$ballot_shot" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

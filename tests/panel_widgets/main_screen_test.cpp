@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -479,11 +480,17 @@ TEST_F(MainScreen, WithTheBallotLogoFunctionTheLogoComesFirstAndItsButtonOpensIt
     bool screenShownFirst = false;
     const auto closeLogo = [&](dialog_vyxvotelogo* logo) {
         ++logos;
+        EXPECT_EQ(logo->windowTitle(), "Dialog");
+        EXPECT_EQ(logo->size(), QSize(1024, 600));
         screenShownFirst = screenShownFirst || (g_me != nullptr && g_me->isVisible());
         // Every tenth press closes it, counted across openings.
         int presses = 0;
         while (logo->isVisible() && presses < 20) {
-            QTest::mousePress(logo, Qt::LeftButton, {}, QPoint(500, 300));
+            // each press is passed on to QDialog, which leaves it unaccepted
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(500, 300), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(logo, &press);
+            EXPECT_FALSE(press.isAccepted());
             ++presses;
         }
         EXPECT_EQ(dialog_vyxvotelogo::PressCount() % VYXLOGO_PRESSES_TO_CLOSE, 0);
