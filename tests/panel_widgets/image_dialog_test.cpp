@@ -311,7 +311,13 @@ TEST_F(ImageScreen, PrintSendsOneDocumentWithTheSelectedSlotsInOrder)
                                        1, 0};
         for (int w = 0; w < 15; ++w)
             EXPECT_EQ(f.Word(w), expected[w]) << "word " << w;
-        EXPECT_EQ(f.Trailing, QByteArray(reinterpret_cast<const char*>(image.constBits()), static_cast<int>(size)));
+        // The rows as stored; the padding at the end of each row carries nothing.
+        ASSERT_EQ(f.Trailing.size(), static_cast<int>(size));
+        for (int y = 0; y < image.height(); ++y) {
+            EXPECT_EQ(f.Trailing.mid(y * image.bytesPerLine(), image.width() * 3),
+                      QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3))
+                << "row " << y;
+        }
     }
     EXPECT_EQ(m_pDialog->m_SelectMask, 0x05) << "printing keeps the selection";
 }
