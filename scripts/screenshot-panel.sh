@@ -176,6 +176,7 @@ menu_dialog_app() {
 drive_menu_dialog() {
   local main
   case "$SHOT_DIALOG" in hub*) drive_hub; return ;; esac
+  case "$SHOT_DIALOG" in image*) drive_image; return ;; esac
   if [ -z "$(menu_dialog_app "$SHOT_DIALOG")" ]; then
     main="$(wait_window Widget)"
     sleep 2.5                           # the first replies, the printer settings among them
@@ -254,6 +255,60 @@ shoot_hub_dialogs() {
   shift
   for name in $HUB_SHOTS; do
     "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
+  done
+}
+
+# ---- the image print screen (--dialogs) ------------------------------------------
+# Reached by "Image Print" on the main screen (the screen fills the display).
+# image-slots: four pictures from a stick loaded through the explorer (the
+# Nth file of its list for the Nth load), slot 0 checked and slot 2 tapped,
+# the printer in error (the demo server's --error scenario); image-quality:
+# the quality dialog. Explorer: the list's rows of about 62 px from 331,11
+# (padded items), Open at 880,560.
+IMAGE_SHOTS="image-slots image-quality"
+IMAGE_ROW_Y="41 103 165 227"
+
+# Four pictures on a stick at /run/media/sda1 under the root $1.
+make_image_content() {
+  mkdir -p "$1/etc" "$1/run/media/sda1"
+  printf '/dev/sda1 /run/media/sda1 vfat rw,relatime 0 0\n' >"$1/etc/mtab"
+  "$SHOT_SAMPLEPAGE" --width 900 --height 600 "$1/run/media/sda1/a-label.png" >/dev/null
+  "$SHOT_SAMPLEPAGE" --width 600 --height 900 "$1/run/media/sda1/b-tall.png" >/dev/null
+  "$SHOT_SAMPLEPAGE" --width 400 --height 400 "$1/run/media/sda1/c-square.png" >/dev/null
+  "$SHOT_SAMPLEPAGE" --width 900 --height 300 "$1/run/media/sda1/d-strip.png" >/dev/null
+}
+
+drive_image() {
+  local main screen explorer y
+  main="$(wait_window Widget)"
+  sleep 2.5
+  click_in "$main" 170 180                      # Image Print
+  sleep 0.7
+  screen="$(wait_window Dialog)"
+  case "$SHOT_DIALOG" in
+    image-slots)
+      for y in $IMAGE_ROW_Y; do
+        click_at 655 65                         # Load Image
+        sleep 1.8
+        click_at 450 "$y"                       # the file
+        click_at 880 560                        # Open
+        sleep 0.7
+      done
+      click_at 422 99                           # checkBox_1
+      click_at 370 360                          # slot 2's thumbnail
+      sleep 1.5                                 # a status refresh
+      ;;
+    image-quality) click_at 940 265 ;;          # the quality button
+    *) echo "screenshot-panel: unknown image shot $SHOT_DIALOG" >&2; return 1 ;;
+  esac
+  sleep 0.7
+}
+
+shoot_image_dialogs() {
+  local dir="$1" name
+  shift
+  for name in $IMAGE_SHOTS; do
+    "$0" --error "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
   done
 }
 
@@ -526,6 +581,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   fi
   [ -n "${SHOT_BALLOT:-}" ] && ballot_settings
   [ -n "${SHOT_UKT_CONTENT:-}" ] && make_ukt_content "$SHOT_ROOT"
+  case "${SHOT_DIALOG:-}" in image*) make_image_content "$SHOT_ROOT" ;; esac
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
       *-ed5) mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
@@ -606,7 +662,8 @@ if [ "$dialogs" = 1 ]; then
   shoot_core_dialogs "$dir" "$build"
   shoot_upgrade_print_client "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_hub_dialogs "$dir" "${opts[@]}"
+  shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
+  shoot_image_dialogs "$dir" "${opts[@]}"
   exit $?
 fi
 if [ "$ukt" = 1 ]; then
@@ -646,6 +703,7 @@ server=""
 [ "$use_printcored" = 1 ] && server="$(find_bin printcored)"
 samplepage=""
 [ -n "$ukt_content" ] && samplepage="$(find_bin samplepage)"
+case "$dialog" in image*) samplepage="$(find_bin samplepage)" ;; esac
 
 root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
 trap 'rm -rf "$root"' EXIT

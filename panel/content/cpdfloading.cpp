@@ -17,8 +17,11 @@ namespace {
 
 const char kRun[] = "run";
 
+// A null line is not written.
 void TimingLine(const char* what)
 {
+    if (what == nullptr)
+        return;
     qDebug("%s %s", what, qPrintable(QDateTime::currentDateTime().toString()));
 }
 
@@ -44,9 +47,8 @@ int CPDFLoading::CPDFLoading_init(QString path, int dpi)
     return 1;
 }
 
-void CPDFLoading::Fail(const char* logLine, const char* text)
+void CPDFLoading::Fail(const char* text)
 {
-    qDebug(logLine, kRun);
     m_bError = true;
     m_strErrorMsg = QString::fromLatin1(text);
     m_bFinished.store(true, std::memory_order_release);
@@ -54,38 +56,52 @@ void CPDFLoading::Fail(const char* logLine, const char* text)
 
 void CPDFLoading::run()
 {
+    static const CPdfRenderLines kLoaderLines = {"PDF Time 1", "PDF Time 2", nullptr, "TH PDF Time 3"};
+    const char* failure = nullptr;
+    if (!RenderPdfFirstPage(m_strPdfFile, m_iDpi, kRun, kLoaderLines, &failure)) {
+        m_strImageFile.clear();
+        Fail(failure);
+        return;
+    }
+    m_strImageFile = QStringLiteral(PDF_PREVIEW_FILE);
+    TimingLine("TH PDF Time 4");
+    m_bError = false;
+    m_strErrorMsg.clear();
+    m_bFinished.store(true, std::memory_order_release);
+}
+
+bool RenderPdfFirstPage(const QString& logicalPath, int dpi, const char* function, const CPdfRenderLines& lines,
+                        const char** failure)
+{
+    auto fail = [&](const char* logLine, const char* text) {
+        qDebug(logLine, function);
+        if (failure != nullptr)
+            *failure = text;
+        return false;
+    };
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(
-        tavo::nativePath(m_strPdfFile).toStdString(), std::string(), std::string()));
-    if (!doc) {
-        Fail("[APP][ERROR]%s: loading error", "Error to loading PDF!");
-        return;
-    }
-    if (doc->is_locked()) {
-        Fail("[APP][ERROR]%s: encrypted document", "Error to encrypt PDF!");
-        return;
-    }
-    qDebug("[APP][INFO]%s: page count: %d", kRun, doc->pages());
-    TimingLine("PDF Time 1");
+        tavo::nativePath(logicalPath).toStdString(), std::string(), std::string()));
+    if (!doc)
+        return fail("[APP][ERROR]%s: loading error", "Error to loading PDF!");
+    if (doc->is_locked())
+        return fail("[APP][ERROR]%s: encrypted document", "Error to encrypt PDF!");
+    qDebug("[APP][INFO]%s: page count: %d", function, doc->pages());
+    TimingLine(lines.AfterPageCount);
 
     std::unique_ptr<poppler::page> page(doc->pages() > 0 ? doc->create_page(0) : nullptr);
-    if (!page) {
-        Fail("[APP][ERROR]%s: NULL page", "Error to Create PDF Document!");
-        return;
-    }
-    TimingLine("PDF Time 2");
+    if (!page)
+        return fail("[APP][ERROR]%s: NULL page", "Error to Create PDF Document!");
+    TimingLine(lines.AfterPage);
 
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
-    if (!poppler::page_renderer::can_render()) {
-        Fail("[APP][ERROR]%s: this pdf can not support rendering!", "this pdf can not support rendering!!");
-        return;
-    }
-    const poppler::image image = renderer.render_page(page.get(), m_iDpi, m_iDpi, -1, -1, -1, -1, poppler::rotate_0);
-    if (!image.is_valid()) {
-        Fail("[APP][ERROR]%s: rendering failed", "Error to render PDF!");
-        return;
-    }
+    if (!poppler::page_renderer::can_render())
+        return fail("[APP][ERROR]%s: this pdf can not support rendering!", "this pdf can not support rendering!!");
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi, -1, -1, -1, -1, poppler::rotate_0);
+    if (!image.is_valid())
+        return fail("[APP][ERROR]%s: rendering failed", "Error to render PDF!");
+    TimingLine(lines.AfterRender);
 
     // On the target /tmp always exists; under a test root it may not yet.
     const QString target = tavo::path(QStringLiteral(PDF_PREVIEW_FILE));
@@ -96,19 +112,8 @@ void CPDFLoading::run()
     QFile probe(target);
     const bool writable = probe.open(QIODevice::WriteOnly);
     probe.close();
-    if (!writable || !image.save(QFile::encodeName(target).toStdString(), "jpg", -1)) {
-        qDebug("[APP][ERROR]%s: saving to file failed", kRun);
-        m_strImageFile.clear();
-        m_bError = true;
-        m_strErrorMsg = QStringLiteral("Error to save!");
-        m_bFinished.store(true, std::memory_order_release);
-        return;
-    }
-
-    TimingLine("TH PDF Time 3");
-    m_strImageFile = QStringLiteral(PDF_PREVIEW_FILE);
-    TimingLine("TH PDF Time 4");
-    m_bError = false;
-    m_strErrorMsg.clear();
-    m_bFinished.store(true, std::memory_order_release);
+    if (!writable || !image.save(QFile::encodeName(target).toStdString(), "jpg", -1))
+        return fail("[APP][ERROR]%s: saving to file failed", "Error to save!");
+    TimingLine(lines.AfterSave);
+    return true;
 }

@@ -44,7 +44,23 @@ protected:
     void run() override;
 
 private:
-    void Fail(const char* logLine, const char* text);
+    void Fail(const char* text);
 };
+
+// The debug lines that time a rendering, each followed by the date and time;
+// a null one is left out.
+struct CPdfRenderLines {
+    const char* AfterPageCount;
+    const char* AfterPage;
+    const char* AfterRender;
+    const char* AfterSave;
+};
+
+// The loader's work, in the calling thread: renders page 0 of `logicalPath`
+// at `dpi` and saves it as JPEG to PDF_PREVIEW_FILE. Log lines carry
+// `function` as their function name. False when any step failed (logged);
+// `failure` then names the reason as the loader reports it.
+bool RenderPdfFirstPage(const QString& logicalPath, int dpi, const char* function, const CPdfRenderLines& lines,
+                        const char** failure = nullptr);
 
 #endif  // TAVOLIN_CPDFLOADING_H

@@ -4,11 +4,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QRegularExpression>
 
 #include <algorithm>
-#include <climits>
 
+#include "copies_text.h"
 #include "ctavoprinter.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
@@ -34,18 +33,6 @@ constexpr unsigned GUI_STR_NO_IMAGE_LOADED = 63;
 constexpr int ALL_STORED_IMAGES = 255;
 
 const char kMessageBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
-
-// The field as a whole number: text that is no number counts as 0, a number
-// too long for any integer as the largest.
-qlonglong WholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
-    if (ok)
-        return value;
-    static const QRegularExpression digits(QStringLiteral("^\\s*\\+?\\d+\\s*$"));
-    return digits.match(text).hasMatch() ? LLONG_MAX : 0;
-}
 
 }  // namespace
 
@@ -122,7 +109,7 @@ void dialog_main_ukt::on_DecCopy_clicked()
 void dialog_main_ukt::ReadCopiesField()
 {
     // The whole number, not its low 16 bits: "65537" is far too many, not 1.
-    const qlonglong entered = WholeNumber(ui->prtCopies->text());
+    const qlonglong entered = WholeNumberOf(ui->prtCopies->text());
     const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_MIN, COPIES_MAX);
     m_iCopies = static_cast<uint16_t>(copies);
     if (copies != entered)

@@ -356,6 +356,14 @@ void CloseByItsButton(QDialog* screen, const QString& title)
         close->click();
         return;
     }
+    // The image print screen has its own form; "Close" is btnClose.
+    if (qobject_cast<ImageDialog*>(screen) != nullptr) {
+        auto* close = screen->findChild<QPushButton*>("btnClose");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), "Close");
+        QTest::mouseClick(close, Qt::LeftButton);
+        return;
+    }
     auto* heading = screen->findChild<QLabel*>("lblTitle");
     auto* close = screen->findChild<QPushButton*>("btnClose");
     if (heading == nullptr || close == nullptr) {
