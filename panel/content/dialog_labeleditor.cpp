@@ -28,6 +28,11 @@ constexpr int MIN_STEP_WIDTH_DOTS = 10;
 constexpr int MIN_STEP_LENGTH_DOTS = 20;
 // The smallest frame side of the gap, margin, turn and scale steps.
 constexpr int MIN_FRAME_PIXELS = 10;
+// The largest canvas or scaled picture the editor makes. A label of the
+// widest paper, 300 mm long at 600 dpi, needs 128 MiB; a pad entry can ask
+// for terabytes, which a 64-bit allocator may hand out lazily and the fill
+// would then touch.
+constexpr int64_t MAX_IMAGE_BYTES = int64_t(512) << 20;
 
 int ClampToInt(int64_t v)
 {
@@ -120,7 +125,9 @@ void Dialog_labeleditor::NewCanvas(int width, int length)
         m_pCanvas = QImage();
         return;
     }
-    QImage canvas(width, length, QImage::Format_RGB888);
+    QImage canvas;
+    if (int64_t(width) * length * 3 <= MAX_IMAGE_BYTES)
+        canvas = QImage(width, length, QImage::Format_RGB888);
     if (canvas.isNull()) {
         qWarning("[APP][ERROR]%s: no canvas of %d x %d dots, the last one stays", "NewCanvas", width, length);
         return;
@@ -354,8 +361,8 @@ void Dialog_labeleditor::run_keyboard_Scale()
     } else {
         const int64_t width = int64_t(m_pOrgImage.width()) * s / 100;
         const int64_t height = m_pOrgImage.width() > 0 ? int64_t(m_pOrgImage.height()) * width / m_pOrgImage.width() : 0;
-        // A size beyond int gives no picture, as one of 0 does.
-        m_Image = width > 0 && width <= INT_MAX && height <= INT_MAX
+        // A picture too large to make is no picture, as one of width 0.
+        m_Image = width > 0 && height <= MAX_IMAGE_BYTES / 4 / width
                       ? m_pOrgImage.scaledToWidth(int(width), Qt::SmoothTransformation)
                       : QImage();
     }
