@@ -22,6 +22,8 @@ const char kRefusedText[] = "<font size = 15> Printer can not print. Check Print
 
 dialog_brisfunc::dialog_brisfunc(QWidget* parent) : QDialog(parent), ui(new Ui::dialog_brisfunc)
 {
+    // The menu's pictures are in a static library's resources.
+    Q_INIT_RESOURCE(panel_demo);
     ui->setupUi(this);
 }
 

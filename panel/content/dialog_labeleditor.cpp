@@ -49,6 +49,8 @@ int MapToPreview(int d, int pixels, int side)
 
 Dialog_labeleditor::Dialog_labeleditor(QWidget* parent) : QDialog(parent), ui(new Ui::Dialog_labeleditor)
 {
+    // The turn button's arrow is in a static library's resources.
+    Q_INIT_RESOURCE(panel_demo);
     ui->setupUi(this);
     m_iResult = 0;
     m_iRotation = 0;
