@@ -234,9 +234,11 @@ void Dialog_labeleditor::ShowPreviewWithFrame(FrameMinimum minimum)
         QPainter painter(&preview);
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine, Qt::SquareCap, Qt::BevelJoin));
         painter.setBrush(Qt::NoBrush);
-        // From (left, top) to (left + width - 1, top + height - 1).
-        painter.drawRect(QRect(QPoint(left, top), QPoint(ClampToInt(int64_t(left) + frameWidth - 1),
-                                                         ClampToInt(int64_t(top) + frameHeight - 1))));
+        // The outline covers the pixels from (left, top) to (left + width - 1,
+        // top + height - 1): a 1-pixel pen strokes a QRect one pixel past
+        // its right and bottom edges, so the rectangle is one smaller.
+        painter.drawRect(QRect(QPoint(left, top), QPoint(ClampToInt(int64_t(left) + frameWidth - 2),
+                                                         ClampToInt(int64_t(top) + frameHeight - 2))));
     }
     ui->label->setPixmap(QPixmap::fromImage(preview));
 }

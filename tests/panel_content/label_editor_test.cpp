@@ -6,6 +6,7 @@
 // mirror is read.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTransform>
@@ -294,6 +295,42 @@ TEST_F(LabelEditor, OkGivesOneAndTheCanvasCancelZero)
     m_pEditor->show();
     Click("btnCancel");
     EXPECT_EQ(m_pEditor->m_iResult, 0);
+}
+
+// Columns of the preview that hold a dark pixel.
+QList<int> DarkColumns(const QLabel* preview)
+{
+    const QImage image = preview->pixmap()->toImage().convertToFormat(QImage::Format_RGB32);
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST_F(LabelEditor, TheDottedFrameMarksTheLabelAfterAStepButNotOnOpeningOrDefault)
+{
+    // A white picture: every dark pixel of the preview is the frame's.
+    ASSERT_NO_FATAL_FAILURE(Open(300, GAP, 3650, Solid(50, 50, Qt::white), 50, 50));
+    const QLabel* preview = m_pEditor->findChild<QLabel*>("label");
+    ASSERT_FALSE(preview->pixmap()->isNull());
+    EXPECT_TRUE(DarkColumns(preview).isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(Enter("Edit_LeftGap", "10"));
+    const int pw = preview->pixmap()->width();
+    const QList<int> columns = DarkColumns(preview);
+    ASSERT_FALSE(columns.isEmpty());
+    // Left Gap 10 mm = 118 dots of 590; Width 50 - 10 = 40 mm = 472 dots.
+    EXPECT_EQ(columns.first(), 118 * pw / 590);
+    EXPECT_EQ(columns.last(), 118 * pw / 590 + 472 * pw / 590 - 1);
+
+    Click("btnDefault");
+    EXPECT_TRUE(DarkColumns(preview).isEmpty());
 }
 
 // Entries that wrote outside the canvas, divided by zero or overflowed.
