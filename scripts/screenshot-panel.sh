@@ -177,6 +177,7 @@ drive_menu_dialog() {
   local main
   case "$SHOT_DIALOG" in hub*) drive_hub; return ;; esac
   case "$SHOT_DIALOG" in image*) drive_image; return ;; esac
+  case "$SHOT_DIALOG" in demo*) drive_demo; return ;; esac
   if [ -z "$(menu_dialog_app "$SHOT_DIALOG")" ]; then
     main="$(wait_window Widget)"
     sleep 2.5                           # the first replies, the printer settings among them
@@ -304,11 +305,79 @@ drive_image() {
   sleep 0.7
 }
 
+# ---- the demo menu and what it opens (--dialogs) ------------------------------------
+# Reached by clicks from "Bespoke Menu" (170,385 of the main screen); the
+# menu (400 x 400) is centred on the main screen, its buttons 291 x 61 at
+# x 60. demo-menu, demo-menu-ed4, demo-menu-ed1: the menu of editions 0, 4
+# and 1; demo-editor: the Image Editor's label editor on the storage's
+# picture, with Gap 4, Top 3 and Left 5 typed on the pad and one turn;
+# demo-qumara, demo-bris: the fourth button of vendor functions 1 and 2.
+DEMO_SHOTS="demo-menu demo-menu-ed4 demo-menu-ed1 demo-editor demo-qumara demo-bris"
+
+# The edition and vendor function of a demo shot, and the editor's picture.
+demo_setup() {
+  mkdir -p "$SHOT_ROOT/home/root/download"
+  case "$SHOT_DIALOG" in
+    demo-menu-ed4) printf '[APPCONFIG]\nVENDOR=4\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    demo-menu-ed1) printf '[APPCONFIG]\nVENDOR=1\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    demo-qumara) printf '[APPCONFIG]\nVENDORFUNCTION=1\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    demo-bris) printf '[APPCONFIG]\nVENDORFUNCTION=2\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    demo-editor) "$SHOT_SAMPLEPAGE" --width 500 --height 350 "$SHOT_ROOT/home/root/download/sample.png" >/dev/null ;;
+  esac
+}
+
+# A tap on an editor field, its 0 taken back and `$2` typed into the pad.
+demo_pad_entry() {
+  click_at "$1" "$3"
+  sleep 0.4
+  xdotool key BackSpace
+  xdotool type "$2"
+  xdotool key Return
+  sleep 0.4
+}
+
+drive_demo() {
+  local main menu explorer
+  main="$(wait_window Widget)"
+  sleep 2.5                             # the first replies, the media width among them
+  click_in "$main" 170 385              # Bespoke Menu
+  wait_windows Dialog 1
+  sleep 0.5
+  menu="$(wait_window Dialog)"
+  case "$SHOT_DIALOG" in
+    demo-menu|demo-menu-ed4|demo-menu-ed1) ;;
+    demo-qumara|demo-bris) click_in "$menu" 205 250 ;;   # the fourth button
+    demo-editor)
+      click_in "$menu" 205 40           # Image Editor
+      wait_windows Dialog 2
+      explorer="$(wait_window Dialog)"
+      sleep 1.8
+      click_in "$explorer" 450 40       # the first file
+      click_in "$explorer" 880 560      # Open
+      sleep 0.8
+      demo_pad_entry 590 4 240          # Gap
+      demo_pad_entry 590 3 407          # Top
+      demo_pad_entry 590 5 457          # Left
+      click_at 872 152                  # 90
+      ;;
+    *) echo "screenshot-panel: unknown demo shot $SHOT_DIALOG" >&2; return 1 ;;
+  esac
+  sleep 0.7
+}
+
 shoot_image_dialogs() {
   local dir="$1" name
   shift
   for name in $IMAGE_SHOTS; do
     "$0" --error "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
+  done
+}
+
+shoot_demo_dialogs() {
+  local dir="$1" name
+  shift
+  for name in $DEMO_SHOTS; do
+    "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
   done
 }
 
@@ -586,6 +655,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
     case "$SHOT_DIALOG" in
       *-ed5) mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
     esac
+    case "$SHOT_DIALOG" in demo*) demo_setup ;; esac
     viewer_mode="$(menu_dialog_app "$SHOT_DIALOG")"
     [ -n "$viewer_mode" ] && { SHOT_APP="$SHOT_VIEWER"; app_args=("$viewer_mode"); }
   fi
@@ -663,7 +733,8 @@ if [ "$dialogs" = 1 ]; then
   shoot_upgrade_print_client "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_image_dialogs "$dir" "${opts[@]}"
+  shoot_image_dialogs "$dir" "${opts[@]}" || exit 1
+  shoot_demo_dialogs "$dir" "${opts[@]}"
   exit $?
 fi
 if [ "$ukt" = 1 ]; then
@@ -704,6 +775,7 @@ server=""
 samplepage=""
 [ -n "$ukt_content" ] && samplepage="$(find_bin samplepage)"
 case "$dialog" in image*) samplepage="$(find_bin samplepage)" ;; esac
+[ "$dialog" = demo-editor ] && samplepage="$(find_bin samplepage)"
 
 root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
 trap 'rm -rf "$root"' EXIT

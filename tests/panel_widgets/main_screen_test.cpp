@@ -452,7 +452,11 @@ TEST_F(MainScreen, ScreenButtonsOpenTheirScreensModally)
         seen = true;
         EXPECT_TRUE(d->isModal());
         EXPECT_EQ(d->parentWidget(), m_pScreen);
-        CloseByItsButton(d, "Bespoke Menu");
+        // The menu's own form: its Close is the last button.
+        auto* close = d->findChild<QPushButton*>("btnClose");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->text(), "Close");
+        close->click();
     });
     Button("btPharmacy")->click();
     EXPECT_TRUE(seen);

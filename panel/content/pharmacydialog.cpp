@@ -1,0 +1,8 @@
+#include "pharmacydialog.h"
+
+#include "cplaceholderscreen.h"
+
+PharmacyDialog::PharmacyDialog(QWidget* parent) : QDialog(parent)
+{
+    SetUpPlaceholderScreen(*this, QStringLiteral("Pharmacy"));
+}

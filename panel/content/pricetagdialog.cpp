@@ -1,0 +1,8 @@
+#include "pricetagdialog.h"
+
+#include "cplaceholderscreen.h"
+
+pricetagdialog::pricetagdialog(QWidget* parent) : QDialog(parent)
+{
+    SetUpPlaceholderScreen(*this, QStringLiteral("Price Tag"));
+}
