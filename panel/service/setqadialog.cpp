@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTableWidgetItem>
 
-#include <cstring>
 
 #include "ctavoprinter.h"
 #include "keyboard.h"
