@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTableWidgetItem>
 
-
 #include "ctavoprinter.h"
 #include "keyboard.h"
 #include "printer_info.h"
