@@ -98,6 +98,27 @@ shoot_upgrade_print_client() {
   done
 }
 
+# The live sensor screen with values, the mechanism check at its first touch
+# target and at a failure caption, the QA editor and the serial dialog, each as
+# a 1024x600 PNG in $1, drawn by service_screen_shots (in build folder $2)
+# under a temporary root; the replies the screens show are handed to the
+# printer link directly.
+shoot_service_screens() {
+  local outdir="$1" build="$2" shots root
+  shots="$(find "$build" -type f -name service_screen_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: service_screen_shots not built in $build" >&2; return 1; }
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  for f in sensor lcdtest-target lcdtest-failure qa serial; do
+    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  done
+}
+
 # ---- second half: inside the virtual display -------------------------------
 
 # Waits for the first visible window whose title is exactly $1; prints its id.
@@ -731,6 +752,7 @@ if [ "$dialogs" = 1 ]; then
   [ "$use_printcored" = 1 ] && opts+=(--printcored)
   shoot_core_dialogs "$dir" "$build"
   shoot_upgrade_print_client "$dir" "$build"
+  shoot_service_screens "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_image_dialogs "$dir" "${opts[@]}" || exit 1

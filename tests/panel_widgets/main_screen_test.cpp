@@ -364,6 +364,17 @@ void CloseByItsButton(QDialog* screen, const QString& title)
         QTest::mouseClick(close, Qt::LeftButton);
         return;
     }
+    // The service screens with forms of their own leave through their own buttons.
+    const std::pair<const char*, const char*> ownClose[] = {{"sensor_test", "pushButton"}, {"setQaDialog", "btClose"}};
+    for (const auto& own : ownClose) {
+        if (name != own.first)
+            continue;
+        auto* close = screen->findChild<QPushButton*>(own.second);
+        ASSERT_NE(close, nullptr) << name;
+        EXPECT_TRUE(close->isVisible()) << name;
+        QTest::mouseClick(close, Qt::LeftButton);
+        return;
+    }
     auto* heading = screen->findChild<QLabel*>("lblTitle");
     auto* close = screen->findChild<QPushButton*>("btnClose");
     if (heading == nullptr || close == nullptr) {
