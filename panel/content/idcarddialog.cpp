@@ -24,6 +24,7 @@ constexpr QSize BADGE_PRINT_SIZE(1027, 650);
 idcarddialog::idcarddialog(QPixmap photo, QString code, QDialog* parent)
     : QDialog(parent), ui(new Ui::idcarddialog), m_Photo(photo), m_strCode(code)
 {
+    Q_INIT_RESOURCE(panel_demo);   // the artwork lives in the panel's static library
     ui->setupUi(this);
     ui->labelphoto->setPixmap(m_Photo);
     connect(this, &idcarddialog::signal_putImage, this, &idcarddialog::slot_putImage, Qt::QueuedConnection);

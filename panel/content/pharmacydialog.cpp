@@ -44,6 +44,7 @@ const char* const STATUS_ERROR_STYLE = "QLabel { color : red; }";
 
 PharmacyDialog::PharmacyDialog(QWidget* parent) : QDialog(parent), ui(new Ui::PharmacyDialog)
 {
+    Q_INIT_RESOURCE(panel_demo);   // the artwork lives in the panel's static library
     ui->setupUi(this);
     connect(this, &PharmacyDialog::signal_putImage, this, &PharmacyDialog::slot_putImage, Qt::QueuedConnection);
 

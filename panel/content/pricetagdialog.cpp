@@ -35,6 +35,7 @@ constexpr QSize TAG_PRINT_BOX(1027, 513);
 
 pricetagdialog::pricetagdialog(QWidget* parent) : QDialog(parent), ui(new Ui::pricetagdialog)
 {
+    Q_INIT_RESOURCE(panel_demo);   // the artwork lives in the panel's static library
     ui->setupUi(this);
     setModal(true);
     connect(this, &pricetagdialog::signal_putImage, this, &pricetagdialog::slot_putImage, Qt::QueuedConnection);
