@@ -1,6 +1,6 @@
 #include "screen_grab.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCursor>
 #include <QPixmap>
 #include <QScreen>
