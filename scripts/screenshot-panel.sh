@@ -119,6 +119,29 @@ shoot_service_screens() {
   done
 }
 
+# The pharmacy label and price tag demos after the scanner typed "vorel test
+# image 3", and the ID card dialog after a code, each as a 1024x600 PNG in $1,
+# drawn by demo_screen_shots (in build folder $2) with the demo data copied
+# into its working directory. The demo menu opens the first two; no screen
+# opens the ID card dialog.
+shoot_demo_screens() {
+  local outdir="$1" build="$2" shots root
+  shots="$(find "$build" -type f -name demo_screen_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: demo_screen_shots not built in $build" >&2; return 1; }
+  shots="$(cd "$(dirname "$shots")" && pwd)/demo_screen_shots"
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  cp -r "$(dirname "$0")/../panel/content/demo_data/." "$root/"
+  (cd "$root" && TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir") || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  for f in pharmacy pricetag idcard; do
+    echo "screenshot-panel: $outdir/panel-demo-$f.png"
+  done
+}
+
 # ---- second half: inside the virtual display -------------------------------
 
 # Waits for the first visible window whose title is exactly $1; prints its id.
@@ -672,6 +695,8 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   [ -n "${SHOT_BALLOT:-}" ] && ballot_settings
   [ -n "${SHOT_UKT_CONTENT:-}" ] && make_ukt_content "$SHOT_ROOT"
   case "${SHOT_DIALOG:-}" in image*) make_image_content "$SHOT_ROOT" ;; esac
+  # The demo screens read their data from the working directory.
+  cp -r "$(dirname "$0")/../panel/content/demo_data/." "$SHOT_ROOT/"
   if [ -n "${SHOT_DIALOG:-}" ]; then
     case "$SHOT_DIALOG" in
       *-ed5) mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
@@ -753,6 +778,7 @@ if [ "$dialogs" = 1 ]; then
   shoot_core_dialogs "$dir" "$build"
   shoot_upgrade_print_client "$dir" "$build"
   shoot_service_screens "$dir" "$build"
+  shoot_demo_screens "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_image_dialogs "$dir" "${opts[@]}" || exit 1
