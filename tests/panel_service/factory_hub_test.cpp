@@ -42,9 +42,11 @@ TEST_F(Hub, EachSubScreenButtonMakesItsScreenTheActiveModalOverTheHub)
                       EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
                       EXPECT_TRUE(screen->isModal()) << c.screen;
                       // Every one of them has a way back to the hub.
-                      auto* close = screen->findChild<QPushButton*>(QStringLiteral("btnClose"));
+                      const bool own = std::strcmp(c.screen, "interfaceTest") == 0;
+                      auto* close = screen->findChild<QPushButton*>(own ? QStringLiteral("pushButton")
+                                                                        : QStringLiteral("btnClose"));
                       ASSERT_NE(close, nullptr) << c.screen;
-                      EXPECT_EQ(close->text(), QStringLiteral("Close"));
+                      EXPECT_EQ(close->text(), own ? QStringLiteral("닫기") : QStringLiteral("Close"));
                       close->click();
                   });
         B(c.button)->click();
