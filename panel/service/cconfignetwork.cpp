@@ -221,7 +221,7 @@ int CConfigNetwork::get_gateway_addr(char* unused)
 
 int CConfigNetwork::ReadGatewayDump(int sockFd)
 {
-    char buffer[ROUTE_BUFFER_SIZE];
+    alignas(nlmsghdr) char buffer[ROUTE_BUFFER_SIZE];
     std::memset(buffer, 0, sizeof buffer);
     const int len = readNlSock(sockFd, buffer, 0, getpid());
     if (len < 0)

@@ -36,20 +36,24 @@ int readNlSock(int sockFd, char* bufPtr, unsigned int seqNum, int pId)
             std::fflush(stdout);
             return -1;
         }
-        const auto* header = reinterpret_cast<const nlmsghdr*>(bufPtr + msgLen);
         // A full buffer leaves nothing to receive into: the next datagram
-        // arrives empty and is refused here like a short one.
-        if (readLen < static_cast<ssize_t>(sizeof(nlmsghdr)) || header->nlmsg_len < sizeof(nlmsghdr) ||
-            header->nlmsg_len > static_cast<size_t>(readLen) || header->nlmsg_type == NLMSG_ERROR) {
+        // arrives empty and is refused here like a short one. The header is
+        // copied out: a datagram whose length is no multiple of 4 leaves the
+        // next one unaligned.
+        nlmsghdr header{};
+        if (readLen >= static_cast<ssize_t>(sizeof header))
+            std::memcpy(&header, bufPtr + msgLen, sizeof header);
+        if (readLen < static_cast<ssize_t>(sizeof header) || header.nlmsg_len < sizeof header ||
+            header.nlmsg_len > static_cast<size_t>(readLen) || header.nlmsg_type == NLMSG_ERROR) {
             std::perror("Error in recieved packet");
             std::printf("Read From Socket Failed...\n");
             std::fflush(stdout);
             return -1;
         }
-        if (header->nlmsg_type == NLMSG_DONE)
+        if (header.nlmsg_type == NLMSG_DONE)
             break;
         msgLen += static_cast<int>(readLen);
-        if ((header->nlmsg_flags & NLM_F_MULTI) == 0)
+        if ((header.nlmsg_flags & NLM_F_MULTI) == 0)
             break;
     }
     return msgLen;

@@ -85,7 +85,7 @@ QString wifistatusdialog::DefaultGateway()
 
 QString wifistatusdialog::DefaultGatewayFrom(int sockFd)
 {
-    char buffer[ROUTE_BUFFER_SIZE];
+    alignas(nlmsghdr) char buffer[ROUTE_BUFFER_SIZE];
     std::memset(buffer, 0, sizeof buffer);
     const int len = readNlSock(sockFd, buffer, 0, getpid());
     if (len < 0)
