@@ -119,6 +119,34 @@ shoot_service_screens() {
   done
 }
 
+# The interface test with its USB box (two sticks' reports in the root), the
+# Wi-Fi dialog over it with a fake scanner's networks and its status window,
+# each as a 1024x600 PNG in $1, drawn by network_dialog_shots (in build folder
+# $2). Where network namespaces are available the program runs in one whose
+# "wlan0" has an address, a MAC and a default route, so that the status
+# window has something to show; the machine's own network is not touched.
+shoot_network_dialogs() {
+  local outdir="$1" build="$2" shots root netns=()
+  shots="$(find "$build" -type f -name network_dialog_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: network_dialog_shots not built in $build" >&2; return 1; }
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+    netns=(unshare -n sh -c 'ip link set lo up && ip link add eth0 type veth peer name wlan0 &&
+      ip link set wlan0 address 00:1a:2b:3c:4d:5e && ip addr add 198.51.100.7/24 dev wlan0 &&
+      ip link set eth0 up && ip link set wlan0 up && ip route add default via 198.51.100.1 dev wlan0 &&
+      exec "$@"' sh)
+  fi
+  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  for f in interface-test wifi wifi-status; do
+    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  done
+}
+
 # The pharmacy label and price tag demos after the scanner typed "vorel test
 # image 3", and the ID card dialog after a code, each as a 1024x600 PNG in $1,
 # drawn by demo_screen_shots (in build folder $2) with the demo data copied
@@ -779,6 +807,7 @@ if [ "$dialogs" = 1 ]; then
   shoot_upgrade_print_client "$dir" "$build"
   shoot_service_screens "$dir" "$build"
   shoot_demo_screens "$dir" "$build"
+  shoot_network_dialogs "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_image_dialogs "$dir" "${opts[@]}" || exit 1

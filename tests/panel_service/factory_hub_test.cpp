@@ -46,7 +46,8 @@ TEST_F(Hub, EachSubScreenButtonMakesItsScreenTheActiveModalOverTheHub)
                       // The screens with forms of their own name theirs differently.
                       const std::pair<const char*, const char*> ownClose[] = {
                           {"sensor_test", "pushButton"}, {"LcdTest", "pushButton"},
-                          {"setQaDialog", "btClose"}, {"save_sn_dialog", "pushButton"}};
+                          {"setQaDialog", "btClose"}, {"save_sn_dialog", "pushButton"},
+                          {"interfaceTest", "pushButton"}};
                       for (const auto& own : ownClose) {
                           if (std::strcmp(c.screen, own.first) == 0)
                               close = screen->findChild<QPushButton*>(QString::fromLatin1(own.second));

@@ -19,6 +19,7 @@
 #include "dialog_headalignment.h"
 #include "dialog_printposition.h"
 #include "dialog_special_speed.h"
+#include "fake_wifi_scanner.h"
 #include "log_lines.h"
 #include "panel_screen_fixture.h"
 #include "process_runner.h"
@@ -211,6 +212,8 @@ TEST(SystemMenu, HiddenButtonsOpenTheirScreensAsTheMenuWants)
         {"on_btnNetworkSetting_clicked", "Dialog_setting_network", false},
     };
     const Qt::WindowFlags frameless = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+    // The Wi-Fi dialog scans at once: never a wireless device of this machine.
+    CFakeWifiScanner scanner;
     g_AppConfig.m_iVendor = 0;
     CDialog_Menu menu(nullptr);
     for (const Case& c : cases) {
