@@ -189,10 +189,14 @@ void Widget::ShowInkLevel(const _GetStatus2Body_& body)
         bar.first->setText(QString());
         bar.first->setStyleSheet(InkBarStyle(top, bar.second));
     }
-    if (level < NEAR_EMPTY_PERCENT)
+    const bool nearEmpty = level < NEAR_EMPTY_PERCENT;
+    if (nearEmpty)
         ui->lblInk->setText(QString::fromLatin1(kInkNearEmpty));
     else
         ui->lblInk->setText(QString::fromLatin1(kInkLevel).arg(level));
+    // The rich text's colour attribute is not one the label knows: the
+    // label's own style colours the warning.
+    ui->lblInk->setStyleSheet(nearEmpty ? QStringLiteral("QLabel{color: red}") : QString());
 }
 
 // ---- buttons ----------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "listener.h"
 
-#include "cpaneltime.h"
 #include "cmainscreenbase.h"
+#include "cpaneltime.h"
 #include "ctavoprinter.h"
 
 Listener* g_listener = nullptr;

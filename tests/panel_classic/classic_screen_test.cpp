@@ -19,10 +19,12 @@
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "fake_print_server.h"
+#include "listener.h"
 #include "log_lines.h"
 #include "modal_driver.h"
 #include "printer_test.h"
 #include "settings_app.h"
+#include "sleepdialog.h"
 #include "widget.h"
 
 namespace {
@@ -140,6 +142,7 @@ TEST_F(ClassicScreen, StatusLinesAndTheInkGaugeForATableOfReplies)
         EXPECT_EQ(Text("lbl_PaperStatus"), c.paper);
         EXPECT_EQ(Text("lbl_PrinterStatus"), c.printer);
         EXPECT_EQ(Text("lblInk"), c.ink);
+        EXPECT_EQ(Style("lblInk").contains("red"), QString(c.ink).contains("Near Empty"));
         const std::pair<const char*, const char*> bars[] = {{"lblC", "cyan"}, {"lblM", "magenta"}, {"lblY", "yellow"}};
         for (const auto& bar : bars) {
             EXPECT_EQ(Style(bar.first), InkBarStyle(c.top, bar.second)) << bar.first;
@@ -384,6 +387,43 @@ TEST_F(ClassicScreen, TheBackgroundIsTheImagePictureOnTheImageTabOnly)
         const QImage shown = m_pScreen->grab().toImage();
         EXPECT_EQ(shown.pixel(free), (tab == 1 ? image : other).pixel(free)) << tab;
     }
+}
+
+TEST_F(ClassicScreen, TheIdleWatcherSendsTheReadyPrinterToSleepAndItsSleepScreenWakesIt)
+{
+    g_listener = new Listener();
+    m_pScreen = new Widget(g_listener);
+    m_pScreen->show();
+    ASSERT_TRUE(m_Server->WaitForClient());
+    _Printer_Settings_ settings{};
+    settings.SleepModeTime = 30;
+    m_Server->Send(CFakePrintServer::RecordFrame(CMD_GET_PRINTER_SETTINGS, settings));
+    ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime == 30; }));
+
+    CLogLines log;
+    ShowStatus(Body(2, 1, 1));
+    g_listener->SleepTimer();
+    EXPECT_EQ(log.CountContaining("Sleep Mode Enable"), 0) << "printing: not ready";
+
+    ShowStatus(Body(1, 1, 1));
+    m_Server->ClearFrames();
+    bool shown = false;
+    OnModal<SleepDialog>([&](SleepDialog* sleep) {
+        shown = true;
+        QTest::mouseClick(sleep, Qt::LeftButton);
+    });
+    g_listener->SleepTimer();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(log.Count("[APP][INFO]SleepTimer: Sleep Mode Enable = 30 "), 1);
+    EXPECT_EQ(g_listener->m_bSleeping, 0) << "the tap reached appUkt's one watcher";
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_SET_SLEEPMODE, 2));
+    EXPECT_EQ(m_Server->FramesOf(CMD_SET_SLEEPMODE)[0].Frame.Body[0], 1);
+    EXPECT_EQ(m_Server->FramesOf(CMD_SET_SLEEPMODE)[1].Frame.Body[0], 0);
+
+    delete m_pScreen;
+    m_pScreen = nullptr;
+    delete g_listener;
+    g_listener = nullptr;
 }
 
 }  // namespace
