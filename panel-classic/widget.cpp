@@ -2,6 +2,7 @@
 #include "ui_widget.h"
 
 #include <QPainter>
+#include <QPalette>
 
 #include <algorithm>
 #include <cstring>
@@ -195,8 +196,10 @@ void Widget::ShowInkLevel(const _GetStatus2Body_& body)
     else
         ui->lblInk->setText(QString::fromLatin1(kInkLevel).arg(level));
     // The rich text's colour attribute is not one the label knows: the
-    // label's own style colours the warning.
-    ui->lblInk->setStyleSheet(nearEmpty ? QStringLiteral("QLabel{color: red}") : QString());
+    // label's palette colours the warning.
+    QPalette palette = ui->lblInk->palette();
+    palette.setColor(QPalette::WindowText, nearEmpty ? Qt::red : Qt::black);
+    ui->lblInk->setPalette(palette);
 }
 
 // ---- buttons ----------------------------------------------------------------------

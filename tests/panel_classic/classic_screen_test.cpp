@@ -142,7 +142,8 @@ TEST_F(ClassicScreen, StatusLinesAndTheInkGaugeForATableOfReplies)
         EXPECT_EQ(Text("lbl_PaperStatus"), c.paper);
         EXPECT_EQ(Text("lbl_PrinterStatus"), c.printer);
         EXPECT_EQ(Text("lblInk"), c.ink);
-        EXPECT_EQ(Style("lblInk").contains("red"), QString(c.ink).contains("Near Empty"));
+        EXPECT_EQ(m_pScreen->findChild<QLabel*>("lblInk")->palette().color(QPalette::WindowText),
+                  QColor(QString(c.ink).contains("Near Empty") ? Qt::red : Qt::black));
         const std::pair<const char*, const char*> bars[] = {{"lblC", "cyan"}, {"lblM", "magenta"}, {"lblY", "yellow"}};
         for (const auto& bar : bars) {
             EXPECT_EQ(Style(bar.first), InkBarStyle(c.top, bar.second)) << bar.first;
