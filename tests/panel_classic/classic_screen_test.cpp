@@ -174,6 +174,7 @@ TEST_F(ClassicScreen, PaperBackAsksForTheMediaOnce)
 TEST_F(ClassicScreen, ThePollAsksForStatusEverySecondAndForTheInterfaceWhileItIsBeingSet)
 {
     StartScreen();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1)) << "the start-up requests, the interface's among them";
     m_Server->ClearFrames();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 3));
     EXPECT_EQ(m_Server->FramesOf(CMD_GET_IF_SETTINGS).size(), 0);
