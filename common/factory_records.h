@@ -16,6 +16,7 @@
 #define FACTORY_FLASH_SIZE          2048
 #define FACTORY_SERIAL_LEN          27      // "sn:" + serial + "\n", zero-padded
 #define FACTORY_FLASH_HEAD_LEN      29      // the bytes the programs use
+#define FACTORY_FLASH_OLDER_HEAD_LEN 28     // the bytes the older panel copies
 
 #define FACTORY_SETTING_FILE        "/opt/prj/factorydefault.bin"
 #define FACTORY_SETTING_VERSION     1

@@ -5,8 +5,10 @@
 #include <QDebug>
 #include <QSettings>
 #include <QThread>
+#include <QVariant>
 
 #include <cstring>
+#include <iterator>
 
 settings_app g_AppConfig;
 
@@ -14,22 +16,41 @@ namespace {
 
 // One key of "/home/root/vorelsettings.ini": its name, the member holding
 // it (an int or a text) and the value a load takes when the key is missing.
+// The older store (SETTINGS_PROFILE_OLDER) reads and writes the same keys
+// but a few: those it does not know it leaves in the file as they are, and one
+// key loads with another default.
 struct SettingsKey {
     const char *key;
     int settings_app::*intMember;
     QString settings_app::*textMember;
     int intDefault;
     const char *textDefault;
+    bool inOlderStore;
+    int olderIntDefault;
 };
 
 constexpr SettingsKey intKey(const char *key, int settings_app::*member, int def)
 {
-    return SettingsKey{key, member, nullptr, def, nullptr};
+    return SettingsKey{key, member, nullptr, def, nullptr, true, def};
 }
 
 constexpr SettingsKey textKey(const char *key, QString settings_app::*member, const char *def)
 {
-    return SettingsKey{key, nullptr, member, 0, def};
+    return SettingsKey{key, nullptr, member, 0, def, true, 0};
+}
+
+// A key the older store neither reads nor writes.
+constexpr SettingsKey notInOlder(SettingsKey k)
+{
+    k.inOlderStore = false;
+    return k;
+}
+
+// A key the older store loads with another default.
+constexpr SettingsKey olderDefault(SettingsKey k, int def)
+{
+    k.olderIntDefault = def;
+    return k;
 }
 
 // In load order. LABELOFFSET is saved but never loaded (see Settings_load).
@@ -46,18 +67,18 @@ const SettingsKey kSettingsKeys[] = {
     intKey("PRINTERSETTINGS/RIGHTCUTMARGIN", &settings_app::m_iRightCutMargin, 0),
     intKey("PRINTERSETTINGS/LOADPOS", &settings_app::m_LoadPos_offset, 820),
     intKey("PRINTERSETTINGS/CUTPOS", &settings_app::m_iCutPos, 1220),
-    intKey("PRINTERSETTINGS/FEEDAMOUNT", &settings_app::m_iFeedAmount, 530),
+    notInOlder(intKey("PRINTERSETTINGS/FEEDAMOUNT", &settings_app::m_iFeedAmount, 530)),
     textKey("VENDERFUNC/HOSTIP", &settings_app::m_strHostIp, "0.0.0.0"),
     textKey("VENDERFUNC/HOSTSUBNET", &settings_app::m_strHostSubnet, "0.0.0.0"),
     textKey("VENDERFUNC/HOSTGATEWAY", &settings_app::m_strHostGateway, "0.0.0.0"),
     intKey("PRINTERSETTINGS/FONTRELOAD", &settings_app::m_iFontReload, 1),
     intKey("PRINTERSETTINGS/IMGTOPM", &settings_app::m_iImgTopM, 0),
     intKey("PRINTERSETTINGS/IMGLEFTM", &settings_app::m_iImgLeftM, 0),
-    intKey("PRINTERSETTINGS/IMGRIGHTM", &settings_app::m_iImgRightM, 0),
+    notInOlder(intKey("PRINTERSETTINGS/IMGRIGHTM", &settings_app::m_iImgRightM, 0)),
     intKey("PRINTERSETTINGS/IMGBOTTOMM", &settings_app::m_iImgBottomM, 0),
-    intKey("PRINTERSETTINGS/IMGTOPOFFSET", &settings_app::m_iImgTopOffset, 0),
-    intKey("PRINTERSETTINGS/IMGTOPOFFSETFIRST", &settings_app::m_iImgTopOffsetFirst, 0),
-    intKey("PRINTERSETTINGS/IMGLEFTOFFSET", &settings_app::m_iImgLeftOffset, 0),
+    notInOlder(intKey("PRINTERSETTINGS/IMGTOPOFFSET", &settings_app::m_iImgTopOffset, 0)),
+    notInOlder(intKey("PRINTERSETTINGS/IMGTOPOFFSETFIRST", &settings_app::m_iImgTopOffsetFirst, 0)),
+    notInOlder(intKey("PRINTERSETTINGS/IMGLEFTOFFSET", &settings_app::m_iImgLeftOffset, 0)),
     intKey("PRINTERSETTINGS/AUTOROTATE", &settings_app::m_iAutoRotation, 0),
     intKey("PRINTERSETTINGS/NETWORKADAPTOR", &settings_app::m_iNetworkAdaptor, 1),
     intKey("PRINTERSETTINGS/WIFIUSBCONNECTED", &settings_app::m_iWifiUsbConnected, 0),
@@ -74,16 +95,16 @@ const SettingsKey kSettingsKeys[] = {
     intKey("PRINTERSETTINGS/ICCMODE", &settings_app::m_iIccMode, 0),
     intKey("PRINTERSETTINGS/INPUTDPI", &settings_app::m_iInputDpi, 0),
     intKey("PRINTERSETTINGS/PAPERTYPE", &settings_app::m_iPaperType, 0),
-    intKey("PRINTERSETTINGS/PAPERMATERIAL", &settings_app::m_iPaperMaterial, 4),
+    olderDefault(intKey("PRINTERSETTINGS/PAPERMATERIAL", &settings_app::m_iPaperMaterial, 4), 0),
     intKey("PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, 0),
     intKey("PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 1),
     intKey("PRINTERSETTINGS/AUTOWIDTHSCALE", &settings_app::m_iAutoWidthScale, 0),
     intKey("PRINTERSETTINGS/LOCALLUTEN", &settings_app::m_iLocalLutEn, 0),
     intKey("PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 0),
     intKey("PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 0),
-    intKey("PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 1252),
-    intKey("PRINTERSETTINGS/PAPERWIDTHTYPE", &settings_app::m_iPaperWidthType, 4),
-    textKey("PRINTERSETTINGS/PAPERWIDTHNAME", &settings_app::m_strPaperWidthName, ""),
+    notInOlder(intKey("PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 1252)),
+    notInOlder(intKey("PRINTERSETTINGS/PAPERWIDTHTYPE", &settings_app::m_iPaperWidthType, 4)),
+    notInOlder(textKey("PRINTERSETTINGS/PAPERWIDTHNAME", &settings_app::m_strPaperWidthName, "")),
     intKey("LAUNCHER/RUNMODE", &settings_app::m_iRunMode, 0),
     intKey("LAUNCHER/WAITTIMESEC", &settings_app::m_iWaitTimeSec, 3),
 };
@@ -125,10 +146,37 @@ void keep(T &member, const T &value)
 
 }  // namespace
 
+bool settings_app::OlderStore() const
+{
+    return m_eKeyProfile == SETTINGS_PROFILE_OLDER;
+}
+
+int settings_app::LabelGapThFloor() const
+{
+    return OlderStore() ? SETTINGS_LABELGAPTH_FLOOR_OLDER : SETTINGS_LABELGAPTH_FLOOR;
+}
+
+namespace {
+
+bool InStore(const SettingsKey &k, bool older)
+{
+    return !older || k.inOlderStore;
+}
+
+QVariant MemberValue(const settings_app &store, const SettingsKey &k)
+{
+    if (k.intMember)
+        return store.*k.intMember;
+    return store.*k.textMember;
+}
+
+}  // namespace
+
 void settings_app::Settings_load()
 {
     std::lock_guard<std::recursive_mutex> lock(StoreLock());
     qDebug("Application : Load Configuration");
+    const bool older = OlderStore();
 
     QSettings config(tavo::path(m_strConfigFile), QSettings::NativeFormat);
     const int cfgVendor = config.value(kVendorKey, 0).toInt();
@@ -138,11 +186,17 @@ void settings_app::Settings_load()
     keep(m_iLabelOffset, 0);
 
     QSettings settings(tavo::path(m_strSettingsFile), QSettings::NativeFormat);
+    m_LoadedKeys.clear();
     for (const SettingsKey &k : kSettingsKeys) {
+        if (!InStore(k, older)) {
+            m_LoadedKeys.append(QVariant());
+            continue;
+        }
         if (k.intMember)
-            keep(this->*k.intMember, settings.value(k.key, k.intDefault).toInt());
+            keep(this->*k.intMember, settings.value(k.key, older ? k.olderIntDefault : k.intDefault).toInt());
         else
             keep(this->*k.textMember, settings.value(k.key, QString::fromLatin1(k.textDefault)).toString());
+        m_LoadedKeys.append(MemberValue(*this, k));
     }
 
     // The edition written into vendor.ini wins; without it vorelcfg.ini's stays.
@@ -150,13 +204,15 @@ void settings_app::Settings_load()
     keep(m_iVendor, vendor.value(kVendorKey, cfgVendor).toInt());
     keep(m_iVendorFunction, vendor.value(kVendorFunctionKey, cfgVendorFunction).toInt());
 
-    qDebug("[RIR][INFO]%s:  TEST Load Offset %d (Status = %d) ", __FUNCTION__,
-           m_LoadPos_offset, int(settings.status()));
+    if (!older)
+        qDebug("[RIR][INFO]%s:  TEST Load Offset %d (Status = %d) ", __FUNCTION__,
+               m_LoadPos_offset, int(settings.status()));
 }
 
 void settings_app::Settings_save()
 {
     std::lock_guard<std::recursive_mutex> lock(StoreLock());
+    const bool older = OlderStore();
     QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
     vendor.setValue(kVendorKey, m_iVendor);
     vendor.setValue(kVendorFunctionKey, m_iVendorFunction);
@@ -164,18 +220,47 @@ void settings_app::Settings_save()
     QSettings config(tavo::path(m_strConfigFile), QSettings::NativeFormat);
     config.setValue(kLanguageKey, m_iLanguage);
 
-    // A threshold below the floor would make every gap look like paper.
-    if (m_iLabelGapTh < SETTINGS_LABELGAPTH_FLOOR)
-        m_iLabelGapTh = SETTINGS_LABELGAPTH_FLOOR;
-
     QSettings settings(tavo::path(m_strSettingsFile), QSettings::NativeFormat);
+
+    // The print server stores keys of its own accord (the print quality of a
+    // settings request, the label length of a calibration). The older
+    // program saves at moments of its own (the font flag at start), so a key
+    // it has not changed since its load takes what the file holds now
+    // instead of putting back the value it loaded.
+    if (older && m_LoadedKeys.size() == int(std::size(kSettingsKeys))) {
+        for (int i = 0; i < m_LoadedKeys.size(); ++i) {
+            const SettingsKey &k = kSettingsKeys[i];
+            if (!InStore(k, older) || MemberValue(*this, k) != m_LoadedKeys[i] || !settings.contains(k.key))
+                continue;
+            if (k.intMember)
+                keep(this->*k.intMember, settings.value(k.key).toInt());
+            else
+                keep(this->*k.textMember, settings.value(k.key).toString());
+            m_LoadedKeys[i] = MemberValue(*this, k);
+        }
+    }
+
+    // A threshold below the floor would make every gap look like paper.
+    if (m_iLabelGapTh < LabelGapThFloor())
+        m_iLabelGapTh = LabelGapThFloor();
+
     settings.setValue(kLabelOffsetKey, m_iLabelOffset);
-    for (const SettingsKey &k : kSettingsKeys) {
+    const bool snapshot = m_LoadedKeys.size() == int(std::size(kSettingsKeys));
+    for (int i = 0; i < int(std::size(kSettingsKeys)); ++i) {
+        const SettingsKey &k = kSettingsKeys[i];
+        if (!InStore(k, older))
+            continue;
         if (k.intMember)
             settings.setValue(k.key, this->*k.intMember);
         else
             settings.setValue(k.key, this->*k.textMember);
+        if (snapshot)
+            m_LoadedKeys[i] = MemberValue(*this, k);
     }
+
+    // The older store leaves the writing to the settings objects' release.
+    if (older)
+        return;
 
     vendor.sync();
     settings.sync();

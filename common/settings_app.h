@@ -16,20 +16,34 @@
 #define TAVOLIN_SETTINGS_APP_H
 
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 #include <mutex>
 
 #include "factory_records.h"
 
-// The floor a save puts under PRINTERSETTINGS/LABELGAPTH.
+// The floor a save puts under PRINTERSETTINGS/LABELGAPTH (the older store's
+// is higher).
 #define SETTINGS_LABELGAPTH_FLOOR   800
+#define SETTINGS_LABELGAPTH_FLOOR_OLDER 3000
 // PRINTERSETTINGS/SLEEPTIME value that switches sleeping off.
 #define SETTINGS_SLEEP_NEVER        65400
+
+// The store revision a program carries. appUkt carries the older one: it
+// knows fewer keys (and leaves the others in the file as they are), loads
+// PAPERMATERIAL with 0, floors LABELGAPTH at 3000, writes the files without
+// an explicit sync or pause, and copies 28 bytes of the factory record.
+enum SettingsKeyProfile { SETTINGS_PROFILE_CURRENT, SETTINGS_PROFILE_OLDER };
 
 class settings_app
 {
 public:
     settings_app();
+
+    // Chosen by the program's main() before the first load.
+    void SetKeyProfile(SettingsKeyProfile profile) { m_eKeyProfile = profile; }
+    SettingsKeyProfile KeyProfile() const { return m_eKeyProfile; }
 
     void Settings_load();
     void Settings_save();
@@ -124,6 +138,16 @@ public:
     QString m_strConfigFile;
     QString m_strSettingsFile;
     QString m_strFwFile;
+
+private:
+    bool OlderStore() const;
+    int LabelGapThFloor() const;
+
+    SettingsKeyProfile m_eKeyProfile = SETTINGS_PROFILE_CURRENT;
+    // The vorelsettings.ini keys as the last load (or save) left them, in
+    // the order of the key table; the older store's save keeps the file's
+    // value of a key the program has not changed since.
+    QVector<QVariant> m_LoadedKeys;
 };
 
 extern settings_app g_AppConfig;

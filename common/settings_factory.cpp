@@ -50,6 +50,16 @@ void settings_app::FactorySettings_load()
                              reinterpret_cast<char *>(&record), int(sizeof(record)));
     qDebug("[APP][INFO]%s:  read length = %d", __FUNCTION__, count);
 
+    if (KeyProfile() == SETTINGS_PROFILE_OLDER) {
+        // The older copy is the serial text and the black-mark flag (bytes
+        // 0..27); it has no driver IC byte. A failed or short read leaves it
+        // zero rather than half a record.
+        std::memset(&m_FactoryFlash, 0, sizeof(m_FactoryFlash));
+        if (count >= FACTORY_FLASH_OLDER_HEAD_LEN)
+            std::memcpy(&m_FactoryFlash, &record.head, FACTORY_FLASH_OLDER_HEAD_LEN);
+        return;
+    }
+
     // A partition that cannot be read leaves the members as they were.
     if (count >= FACTORY_FLASH_HEAD_LEN)
         m_FactoryFlash = record.head;

@@ -15,6 +15,8 @@ packages=(
   xvfb xauth fonts-noto-cjk xdotool iproute2
   clang libclang-rt-14-dev
   qttools5-dev-tools
+  # appUkt's translations: Qt5LinguistTools for CMake (lrelease)
+  qttools5-dev
   # the WebSocket print client's tests run a QWebSocketServer peer
   libqt5websockets5-dev
 )

@@ -53,6 +53,14 @@
 #                      OUT.png)
 #   --dialog NAME      one of them into OUT.png
 #
+# appUkt, the older build (any edition opens its classic main screen):
+#   --classic          one PNG per tab (0 to 6, each reached by a click on its
+#                      icon), the image tab with the printer in error, the
+#                      media tab in Korean (APPCONFIG/LANGUAGE 1), and the
+#                      image tab once against printcored, into
+#                      build/screenshots/ (or the folder of OUT.png)
+#   --classic-tab N    tab N of the classic screen into OUT.png (with
+#                      --korean: in Korean)
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
 # to build (it must hold appTavolin, panel_demo_server and, with --printcored,
@@ -526,6 +534,34 @@ shoot_ukt() {
   SHOT_UKT_PATTERN=1 "$0" --error --ukt-tab 4 "$dir/panel-ukt-alignment-refused.png" "$build"
 }
 
+# ---- appUkt's classic main screen (--classic) -----------------------------------
+# Its tab bar lies along the bottom of the tab widget (610 x 490 at 140,20):
+# seven tabs of 87 x 44 from the left.
+CLASSIC_TABS="0:menu 1:image 2:margins 3:quality 4:media 5:system 6:empty"
+classic_tab_x() { echo $(( 140 + 87 * $1 + 43 )); }
+CLASSIC_TAB_Y=488
+
+drive_classic() {
+  local main
+  main="$(wait_window Widget)"
+  sleep 2.5                             # the first replies and the firmware line
+  click_in "$main" "$(classic_tab_x "$SHOT_CLASSIC_TAB")" "$CLASSIC_TAB_Y"
+  sleep 0.7
+}
+
+# Every tab, the image tab in error, the media tab in Korean and the image
+# tab against printcored, one session each, into the folder $1.
+shoot_classic() {
+  local dir="$1" tab
+  shift
+  for tab in $CLASSIC_TABS; do
+    "$0" "$@" --classic-tab "${tab%%:*}" "$dir/panel-classic-${tab#*:}.png" "$build" || return 1
+  done
+  "$0" --error --classic-tab 1 "$dir/panel-classic-error.png" "$build" || return 1
+  "$0" --korean --classic-tab 4 "$dir/panel-classic-korean.png" "$build" || return 1
+  "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build"
+}
+
 # ---- the Ukt image tab's content screens (--ukt) ---------------------------------
 # Shots: the tab with a picture loaded from the stick; the file explorer on
 # USB0: with a file's preview, and on PRINTER; the destination chooser of
@@ -711,6 +747,35 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   fi
   grab_pid=$!
   sleep 1
+  # appUkt (--classic-tab) starts in its own folder, where its translations
+  # lie, and opens the classic screen whatever the edition.
+  if [ -n "${SHOT_CLASSIC_TAB:-}" ]; then
+    mkdir -p "$SHOT_ROOT/home/root"
+    if [ "${SHOT_CLASSIC_KOREAN:-0}" = 1 ]; then
+      printf '[APPCONFIG]\nLANGUAGE=1\n' >"$SHOT_ROOT/home/root/vorelcfg.ini"
+    fi
+    (cd "$(dirname "$SHOT_APP")" && exec "$SHOT_APP") >"$SHOT_ROOT/appUkt.log" 2>&1 &
+    app_pid=$!
+    if drive_classic; then
+      touch "$ready"
+      wait "$grab_pid" || status=$?
+    else
+      status=1
+      kill "$grab_pid" 2>/dev/null || true
+      wait "$grab_pid" 2>/dev/null || true
+    fi
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    if ! grep -q "Finished Init" "$SHOT_ROOT/appUkt.log"; then
+      echo "screenshot-panel: appUkt did not start" >&2
+      status=1
+    fi
+    if [ -n "$server_pid" ]; then
+      kill "$server_pid" 2>/dev/null || true
+      wait "$server_pid" 2>/dev/null || true
+    fi
+    exit "$status"
+  fi
   app_args=()
   if [ -n "${SHOT_UKT_TAB:-}${SHOT_UKT_CONTENT:-}" ]; then
     mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nVENDOR=2\n' >"$SHOT_ROOT/home/root/vendor.ini"
@@ -773,6 +838,9 @@ ukt_content=""
 ukt_system=""
 ballot=0
 ballot_shot=""
+classic=0
+classic_tab=""
+korean=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --printcored) use_printcored=1; shift ;;
@@ -790,6 +858,9 @@ while [ $# -gt 0 ]; do
     --ukt-system) ukt_system="${2:?--ukt-system needs a shot}"; shift 2 ;;
     --ballot) ballot=1; shift ;;
     --ballot-shot) ballot_shot="${2:?--ballot-shot needs a name}"; shift 2 ;;
+    --classic) classic=1; shift ;;
+    --classic-tab) classic_tab="${2:?--classic-tab needs an index}"; shift 2 ;;
+    --korean) korean=1; shift ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -832,6 +903,13 @@ if [ "$ballot" = 1 ]; then
   shoot_ballot "$dir" "${opts[@]}"
   exit $?
 fi
+if [ "$classic" = 1 ]; then
+  dir="$here/build/screenshots"
+  [ $# -ge 1 ] && dir="$(dirname "$1")"
+  mkdir -p "$dir"
+  shoot_classic "$dir"
+  exit $?
+fi
 mkdir -p "$(dirname "$out")"
 out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
 
@@ -844,6 +922,7 @@ find_bin() {
   echo "$found"
 }
 app="$(find_bin appTavolin)"
+[ -n "$classic_tab" ] && app="$(find_bin appUkt)"
 grabber="$(find_bin panel_demo_server)"
 viewer=""
 [ -n "$dialog" ] && viewer="$(find_bin panel_dialog_viewer)"
@@ -867,6 +946,7 @@ if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
   netns=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
 fi
 
+export SHOT_CLASSIC_TAB="$classic_tab" SHOT_CLASSIC_KOREAN="$korean"
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \

@@ -8,6 +8,7 @@
 #include "cmainscreenbase.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "panel_program.h"
 #include "sleepdialog.h"
 
 CIdleListener::CIdleListener(int unitMs) : QWidget(nullptr), m_iUnitMs(unitMs)
@@ -85,6 +86,8 @@ void CIdleListener::SleepTimer()
         return;
     }
     const uint16_t idle = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime;
+    if (screen->PrinterState() == PRINTER_STATE_READY && PanelProgram().LogSleepModeEnable)
+        qInfo("[APP][INFO]%s: Sleep Mode Enable = %d ", "SleepTimer", idle);
     // Not ready (printing, an error, cover open...) or sleeping switched off:
     // look again one interval later.
     if (screen->PrinterState() != PRINTER_STATE_READY || idle == PS_SLEEP_NEVER)

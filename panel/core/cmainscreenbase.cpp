@@ -1,11 +1,14 @@
 #include "cmainscreenbase.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QMutexLocker>
 #include <QTimer>
 
 #include "cdialog_password.h"
 #include "cpaneltime.h"
+#include "usb_finders.h"
+#include "panel_program.h"
 #include "printer_test.h"
 #include "sensor_test.h"
 #include "setqadialog.h"
@@ -26,6 +29,28 @@ const char kInkBarStyle[] =
     "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
     "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:%1, x2:0 y2:1, stop:0 white, "
     "stop:1 %2);}";
+
+constexpr int FEED_AMOUNT = 1000;
+constexpr int FEED_AND_CUT_AMOUNT = 5000;
+constexpr int FEED_MODE_FEED = 0;
+constexpr int FEED_MODE_CUT = 1;
+
+// The maintenance buttons every main screen with a button column has, by
+// object name, and the one request each sends.
+struct MaintenanceButton {
+    const char* Name;
+    void (*Call)(CTavoPrinter& link);
+};
+const MaintenanceButton kMaintenanceButtons[] = {
+    {"btnHeadCleaning", [](CTavoPrinter& link) { link.HeadCleaning(); }},
+    {"btnCheckPrinter", [](CTavoPrinter& link) { link.RecoverStatus(); }},
+    {"btnFeed", [](CTavoPrinter& link) { link.FeedPaper(FEED_AMOUNT, FEED_MODE_FEED); }},
+    {"btnEjectPaper", [](CTavoPrinter& link) { link.EjectPaper(); }},
+    {"btnCutPaper", [](CTavoPrinter& link) { link.CutPaper(); }},
+    {"btFeed_Cut", [](CTavoPrinter& link) { link.FeedPaper(FEED_AND_CUT_AMOUNT, FEED_MODE_CUT); }},
+    {"btnPaperAlign", [](CTavoPrinter& link) { link.AlignPaper(); }},
+    {"btnStopPrinting", [](CTavoPrinter& link) { link.StopPrinting(); }},
+};
 
 // Screens opened from a main screen by a service path.
 constexpr Qt::WindowFlags kServiceScreenFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
@@ -63,7 +88,7 @@ CTavoPrinter* CMainScreenBase::CreatePrinterLink(QObject* screen, PrinterWriteCB
 {
     m_pScreen = screen;
     s_pMainScreen = this;
-    CTavoPrinter* link = new CTavoPrinter(screen);
+    CTavoPrinter* link = new CTavoPrinter(screen, PanelProgram().LinkProfile);
     g_PtrCtrl = link;
     link->SetWriteCB(writer);
     link->start();
@@ -150,6 +175,33 @@ void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
             g_PtrCtrl->GetMediaInfo();
     }
     m_StatusBody = body;
+}
+
+int CMainScreenBase::ConnectMaintenanceButtons(QWidget* form)
+{
+    int connected = 0;
+    for (const MaintenanceButton& button : kMaintenanceButtons) {
+        QAbstractButton* widget = form->findChild<QAbstractButton*>(QLatin1String(button.Name));
+        if (widget == nullptr)
+            continue;
+        auto call = button.Call;
+        QObject::connect(widget, &QAbstractButton::clicked, form, [call] {
+            if (g_PtrCtrl != nullptr)
+                call(*g_PtrCtrl);
+        });
+        ++connected;
+    }
+    return connected;
+}
+
+bool CMainScreenBase::FindDevFile()
+{
+    return WorkDirHoldsDevFile();
+}
+
+bool CMainScreenBase::FindusbDevFile()
+{
+    return StickHoldsDevFile();
 }
 
 void CMainScreenBase::RunServiceScreen(QDialog& screen)

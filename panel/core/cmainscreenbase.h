@@ -75,6 +75,18 @@ public:
     // Runs a screen opened from a main screen: frameless dialog, modal.
     static void RunServiceScreen(QDialog& screen);
 
+    // Connects the maintenance buttons found under `form` by object name,
+    // each to its one printer-link call without confirmation:
+    // btnHeadCleaning, btnCheckPrinter, btnFeed, btnEjectPaper, btnCutPaper,
+    // btFeed_Cut, btnPaperAlign, btnStopPrinting. A button the form lacks is
+    // skipped. Returns how many were connected.
+    static int ConnectMaintenanceButtons(QWidget* form);
+
+    // Whether "tavo.vorel" lies in the working folder, or on a mounted USB
+    // stick.
+    static bool FindDevFile();
+    static bool FindusbDevFile();
+
     // Takes a status body into the status copy. Paper back after an empty
     // roll or an error (paper state becoming 1 or 2) asks for the media
     // information again: the label sizes may have changed.

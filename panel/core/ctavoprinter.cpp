@@ -43,6 +43,10 @@ int ClampWidth(int width, size_t member)
     return std::clamp(width, 0, static_cast<int>(std::min<size_t>(member, PACKET_BODY_SIZE)));
 }
 
+// Where a 36-byte version field keeps its build number.
+constexpr size_t FW_VERSION_WORD_OFFSET = 32;
+static_assert(FW_VERSION_WORD_OFFSET + 4 <= sizeof(CTavoMirror::m_FwVersion), "the word lies in the field");
+
 const char* const kSaveLogBoxStyle = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 
 }  // namespace
@@ -98,6 +102,15 @@ bool CTavoPrinter::IsValidPacket(const void* frame)
 QByteArray CTavoPrinter::FwVersionText() const
 {
     return ReadMirror([](const CTavoMirror& mirror) { return FieldText(mirror.m_FwVersion); });
+}
+
+int32_t CTavoPrinter::FwVersionWord() const
+{
+    return ReadMirror([](const CTavoMirror& mirror) {
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(mirror.m_FwVersion) + FW_VERSION_WORD_OFFSET;
+        return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                    static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    });
 }
 
 // ---- requests ---------------------------------------------------------------
@@ -174,7 +187,11 @@ void CTavoPrinter::SetPrinterSettings(const _Printer_Settings_* settings)
 
 void CTavoPrinter::SetMediaInfo()
 {
-    SendRecord(CMD_SET_MEDIAINFO, Mirror(&CTavoMirror::m_MediaInfo));
+    const _MediaInfo_ info = Mirror(&CTavoMirror::m_MediaInfo);
+    _MediaInfo_ sent{};
+    const int words = std::clamp(m_Profile.MediaInfoRequestWords, 0, static_cast<int>(sizeof info / sizeof(uint32_t)));
+    std::memcpy(&sent, &info, static_cast<size_t>(words) * sizeof(uint32_t));
+    SendRecord(CMD_SET_MEDIAINFO, sent);
 }
 
 void CTavoPrinter::FeedPaper(int amount, int flag)
@@ -526,6 +543,24 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
         PostEvent(LINK_SAVE_LOG_RESULT, result);
         break;
     }
+    case DevSub_GetTsrTemp:
+    case DevSub_GetPositionInfo:
+        if (m_Profile.PenTempAndPositionReplies)
+            ParseTempOrPosition(frame, sub);
+        else
+            qInfo("[APP][INFO]%s: Sub Unknown SubCmd= %d ", "ClientParser", sub);
+        break;
+    default:
+        qInfo("[APP][INFO]%s: Sub Unknown SubCmd= %d ", "ClientParser", sub);
+        PostEvent(LINK_CALL_EVENT, g_iLastCmd);
+        return;
+    }
+    PostEvent(LINK_CALL_EVENT, CMD_DEV);
+}
+
+void CTavoPrinter::ParseTempOrPosition(const _PacketT& frame, int sub)
+{
+    switch (sub) {
     case DevSub_GetTsrTemp: {
         _DevSub_TsrTempReply_ temp{};
         std::memcpy(&temp, frame.Body, static_cast<size_t>(ClampWidth(m_Profile.PenTempBytes, sizeof temp)));
@@ -540,17 +575,12 @@ void CTavoPrinter::ParseDeviceReply(const _PacketT& frame)
         CountReply(sub);
         break;
     }
-    case DevSub_GetPositionInfo:
+    default:   // DevSub_GetPositionInfo
         CopyBody(&CTavoMirror::m_PositionInfo, frame, m_Profile.PositionInfoBytes);
         RequestFlags.fetch_and(~REQ_FLAG_POSITION_INFO);
         CountReply(sub);
         break;
-    default:
-        qInfo("[APP][INFO]%s: Sub Unknown SubCmd= %d ", "ClientParser", sub);
-        PostEvent(LINK_CALL_EVENT, g_iLastCmd);
-        return;
     }
-    PostEvent(LINK_CALL_EVENT, CMD_DEV);
 }
 
 void CTavoPrinter::ParseExtraData()

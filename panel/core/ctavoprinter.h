@@ -57,6 +57,11 @@ struct CTavoLinkProfile {
     int SensorBytes = sizeof(_DevSub_SensorReply_);             // device reply 18
     int PenTempBytes = sizeof(_DevSub_TsrTempReply_);           // device reply 35
     int PositionInfoBytes = sizeof(_DevSub_PositionInfo_);      // device reply 36
+    // Whether device replies 35 and 36 fill their mirror members; a link
+    // without them only logs those replies as unknown (and raises 211).
+    bool PenTempAndPositionReplies = true;
+    // Media-info words request 17 carries; the rest of the body is zero.
+    int MediaInfoRequestWords = sizeof(_MediaInfo_) / sizeof(uint32_t);
 };
 
 // Bit of RequestFlags: a position-information request is waiting for its reply.
@@ -183,6 +188,9 @@ public:
     }
     // The firmware version text of the last reply 42.
     QByteArray FwVersionText() const;
+    // Bytes 32..35 of the firmware field as a little-endian word: the build
+    // number of a server whose version field is 36 bytes.
+    int32_t FwVersionWord() const;
 
     // 1 after device reply 3, 5, 13, 18, 35 and the end of the capture after
     // 14; cleared by the screens that wait for it.
@@ -227,6 +235,8 @@ private:
     void ParseFrame(const _PacketT& frame);
     void ParseDeviceReply(const _PacketT& frame);
     void ParseWifiSettings(const _PacketT& frame);
+    // Device replies 35 (pen temperature) and 36 (position information).
+    void ParseTempOrPosition(const _PacketT& frame, int sub);
     void ParseExtraData();
     int PendingBytes() const;
     // Copies `width` bytes (clamped to the member) of the body into the

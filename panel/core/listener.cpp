@@ -1,8 +1,8 @@
 #include "listener.h"
 
+#include "cmainscreenbase.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
-#include "widget.h"
 
 Listener* g_listener = nullptr;
 
@@ -20,5 +20,5 @@ Listener::Listener() : CIdleListener(MS_PER_SECOND)
 
 CMainScreenBase* Listener::MainScreen() const
 {
-    return g_me;
+    return CMainScreenBase::MainScreen();
 }

@@ -2,6 +2,7 @@
 
 #include "cuilanguage.h"
 #include "panel_editions.h"
+#include "panel_program.h"
 #include "settings_app.h"
 
 namespace {
@@ -17,7 +18,7 @@ const char* const kPrinterStateEn[16] = {
 const char* const kPrinterStateKo[16] = {
     "준비 중", "정상", "인쇄 중", "오 류", "오 류", "용지 없음", "용지 검사 중", "커버 열림",
     nullptr, "프린터 검사 중", nullptr, "펌웨어 업데이트 중", "헤드 청소 중", nullptr, nullptr,
-    "인쇄 중 대기(과열 방지)",
+    nullptr,   // 15: the program's own (PanelProgram)
 };
 
 const char* const kInkStateEn[5] = {"NO INK", "NORMAL", "EMPTY", "Failed to Install", "Reject"};
@@ -44,9 +45,12 @@ const char* const kErrorNameKo[ERRCODE_NAME_COUNT] = {
 // The ballot screen's state line.
 const char* const kBallotState[16] = {
     "인 쇄 준 비 중", "인 쇄 대 기 중", "인 쇄 중", "에러 발생", "에러 발생", "롤용지 교체 필요", "용지 검사 중",
-    "커버 열림", nullptr, "프린터 검사 중", nullptr, "펌웨어 업데이트 중", "헤드 청소 중", nullptr, nullptr,
-    "인쇄 멈춤 (과열 방지)",
+    "커버 열림", nullptr, "프린터 검사 중", nullptr, "펌웨어 업데이트 중", nullptr, nullptr, nullptr,
+    nullptr,   // 12 and 15: the program's own (PanelProgram)
 };
+
+constexpr int STATE_HEAD_CLEANING = 12;
+constexpr int STATE_WAIT_PRINTING = 15;
 
 bool KoreanStatus()
 {
@@ -63,7 +67,10 @@ const char* Lookup(const char* const (&table)[N], int value)
 
 QString get_printerstatus_str(int state)
 {
-    const char* text = Lookup(KoreanStatus() ? kPrinterStateKo : kPrinterStateEn, state);
+    const bool korean = KoreanStatus();
+    const char* text = Lookup(korean ? kPrinterStateKo : kPrinterStateEn, state);
+    if (korean && state == STATE_WAIT_PRINTING)
+        text = PanelProgram().WaitPrintingKo;
     return text != nullptr ? QString::fromUtf8(text) : QString::fromLatin1(kUnknown) + QString::number(state);
 }
 
@@ -94,13 +101,16 @@ QString get_errorcodes_str(int bits)
 QString get_printerstatus_str_2(int state, int ink, int paper)
 {
     const char* text = Lookup(kBallotState, state);
+    if (state == STATE_HEAD_CLEANING)
+        text = PanelProgram().BallotHeadCleaning;
+    else if (state == STATE_WAIT_PRINTING)
+        text = PanelProgram().BallotWaitPrinting;
     QString line = text != nullptr ? QString::fromUtf8(text) : QString::fromLatin1(kUnknown) + QString::number(state);
 
     // What the operator must do wins over the state, whatever the state.
-    const int kHeadCleaning = 12;
     if (ink == 3)
         line = QString::fromUtf8("카트리지 설치 실패");
-    else if (ink == 2 && state != kHeadCleaning)
+    else if (ink == 2 && state != STATE_HEAD_CLEANING)
         line = QString::fromUtf8("잉크 교체 필요");
     else if (paper == 0)
         line = QString::fromUtf8("롤용지 교체 필요");

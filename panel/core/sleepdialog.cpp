@@ -6,10 +6,7 @@
 #include <QScreen>
 
 #include "cidlelistener.h"
-#include "listener.h"
-#include "panel_editions.h"
-#include "settings_app.h"
-#include "uktlistener.h"
+#include "panel_program.h"
 
 SleepDialog::SleepDialog(QWidget* parent) : QDialog(parent), ui(new Ui::SleepDialog)
 {
@@ -17,8 +14,7 @@ SleepDialog::SleepDialog(QWidget* parent) : QDialog(parent), ui(new Ui::SleepDia
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_TranslucentBackground, true);
 
-    CIdleListener* listener = g_AppConfig.m_iVendor == EDITION_ORVENDA ? static_cast<CIdleListener*>(g_Uktlistener)
-                                                                        : static_cast<CIdleListener*>(g_listener);
+    CIdleListener* listener = PanelProgram().SleepWakeListener();
     if (listener != nullptr)
         connect(this, &SleepDialog::wakeup, listener, &CIdleListener::wakeup);
 

@@ -19,7 +19,6 @@
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "ui_widget.h"
-#include "usb_finders.h"
 
 Widget* g_me = nullptr;
 
@@ -32,10 +31,6 @@ constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
 constexpr int STATUS_LINE_POINTS = 15;
 constexpr int STATUS_LINE_MIN_POINTS = 8;
 
-constexpr int FEED_AMOUNT = 1000;
-constexpr int FEED_AND_CUT_AMOUNT = 5000;
-constexpr int FEED_MODE_FEED = 0;
-constexpr int FEED_MODE_CUT = 1;
 constexpr int CARTRIDGE_INSTALL = 1;
 constexpr int CARTRIDGE_CHANGE = 0;
 
@@ -77,6 +72,7 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     // The pictures lie behind their buttons so that a press reaches the button.
     ui->label->lower();
     ui->label_2->lower();
+    ConnectMaintenanceButtons(this);
 
     qInfo("[APP][INFO]%s: Application initialization..........", "Widget");
     g_me = this;
@@ -274,54 +270,14 @@ void Widget::ShowInkLevel(const _GetStatus2Body_& body)
 
 // ---- printer buttons ----------------------------------------------------------
 
-void Widget::on_btnHeadCleaning_clicked()
-{
-    g_PtrCtrl->HeadCleaning();
-}
-
 void Widget::on_btnInstallInk_clicked()
 {
     g_PtrCtrl->CartridgeChange(CARTRIDGE_INSTALL);
 }
 
-void Widget::on_btnFeed_clicked()
-{
-    g_PtrCtrl->FeedPaper(FEED_AMOUNT, FEED_MODE_FEED);
-}
-
-void Widget::on_btnCutPaper_clicked()
-{
-    g_PtrCtrl->CutPaper();
-}
-
-void Widget::on_btnEjectPaper_clicked()
-{
-    g_PtrCtrl->EjectPaper();
-}
-
-void Widget::on_btnPaperAlign_clicked()
-{
-    g_PtrCtrl->AlignPaper();
-}
-
-void Widget::on_btnCheckPrinter_clicked()
-{
-    g_PtrCtrl->RecoverStatus();
-}
-
 void Widget::on_btnChangeInk_clicked()
 {
     g_PtrCtrl->CartridgeChange(CARTRIDGE_CHANGE);
-}
-
-void Widget::on_btnStopPrinting_clicked()
-{
-    g_PtrCtrl->StopPrinting();
-}
-
-void Widget::on_btFeed_Cut_clicked()
-{
-    g_PtrCtrl->FeedPaper(FEED_AND_CUT_AMOUNT, FEED_MODE_CUT);
 }
 
 void Widget::on_btnInsertFrontCard_clicked()
@@ -385,14 +341,4 @@ void Widget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-// ---- developer file searches ---------------------------------------------------
 
-bool Widget::FindDevFile()
-{
-    return WorkDirHoldsDevFile();
-}
-
-bool Widget::FindusbDevFile()
-{
-    return StickHoldsDevFile();
-}

@@ -42,11 +42,6 @@ public:
     // status lines.
     void update_printer_status(const _GetStatus2Body_* body);
 
-    // Whether "tavo.vorel" lies in the working folder, or on a mounted USB
-    // stick. No screen asks yet.
-    bool FindDevFile();
-    static bool FindusbDevFile();
-
     // Corner presses counted towards the next access-code dialog.
     static int CornerPressCount();
 
@@ -57,16 +52,10 @@ public slots:
     void timercb_InitSettings();
 
 private slots:
-    void on_btnHeadCleaning_clicked();
+    // The eight common maintenance buttons are the base's
+    // (ConnectMaintenanceButtons); these three are this screen's own.
     void on_btnInstallInk_clicked();
-    void on_btnFeed_clicked();
-    void on_btnCutPaper_clicked();
-    void on_btnEjectPaper_clicked();
-    void on_btnPaperAlign_clicked();
-    void on_btnCheckPrinter_clicked();
     void on_btnChangeInk_clicked();
-    void on_btnStopPrinting_clicked();
-    void on_btFeed_Cut_clicked();
     void on_btnInsertFrontCard_clicked();
 
     void on_btPharmacy_clicked();

@@ -1,0 +1,241 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Widget</name>
+    <message>
+        <source>Widget</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>DEV
+MENU</source>
+        <translation>DEV
+MENU</translation>
+    </message>
+    <message>
+        <source>MENU</source>
+        <translation>MENU</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>Top Margin</source>
+        <translation>Top Margin</translation>
+    </message>
+    <message>
+        <source>Bottom Margin</source>
+        <translation>Bottom Margin</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;L&lt;/p&gt;&lt;p&gt;E&lt;/p&gt;&lt;p&gt;F&lt;/p&gt;&lt;p&gt;T&lt;/p&gt;&lt;p&gt;&lt;/p&gt;&lt;p&gt;M&lt;/p&gt;&lt;p&gt;a&lt;/p&gt;&lt;p&gt;r&lt;/p&gt;&lt;p&gt;g&lt;/p&gt;&lt;p&gt;i&lt;/p&gt;&lt;p&gt;n&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TOP Margin :</source>
+        <translation>TOP Margin :</translation>
+    </message>
+    <message>
+        <source>BOTTOM Margin :</source>
+        <translation>BOTTOM Margin :</translation>
+    </message>
+    <message>
+        <source>Left Margin :</source>
+        <translation>Left Margin :</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Printing Quality</source>
+        <translation>Printing Quality</translation>
+    </message>
+    <message>
+        <source>High (1200 x 600)</source>
+        <translation>High (1200 x 600)</translation>
+    </message>
+    <message>
+        <source>Medium (1200 x 600)</source>
+        <translation>Medium (1200 x 600)</translation>
+    </message>
+    <message>
+        <source>Low (600 x 600)</source>
+        <translation>Low (600 x 600)</translation>
+    </message>
+    <message>
+        <source>Draft (300 x 300)</source>
+        <translation>Draft (300 x 300)</translation>
+    </message>
+    <message>
+        <source>UniDirection</source>
+        <translation>UniDirection</translation>
+    </message>
+    <message>
+        <source>Media Width :</source>
+        <translation>Media Width :</translation>
+    </message>
+    <message>
+        <source>120 mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Continous</source>
+        <translation>Continous</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>BlackMark</source>
+        <translation>BlackMark</translation>
+    </message>
+    <message>
+        <source>Media Type</source>
+        <translation>Media Type</translation>
+    </message>
+    <message>
+        <source>Matte</source>
+        <translation>Matte</translation>
+    </message>
+    <message>
+        <source>Glossy</source>
+        <translation>Glossy</translation>
+    </message>
+    <message>
+        <source>Layout Option</source>
+        <translation>Layout Option</translation>
+    </message>
+    <message>
+        <source>Not Change</source>
+        <translation>Not Change</translation>
+    </message>
+    <message>
+        <source>Auto Fit to Page</source>
+        <translation>Auto Fit to Page</translation>
+    </message>
+    <message>
+        <source>Cutting Option</source>
+        <translation>Cutting Option</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>After Page</source>
+        <translation>After Page</translation>
+    </message>
+    <message>
+        <source>After Printing</source>
+        <translation>After Printing</translation>
+    </message>
+    <message>
+        <source>Auto Rotation</source>
+        <translation>Auto Rotation</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>Check Media</source>
+        <translation>Check Media</translation>
+    </message>
+    <message>
+        <source>Paper Calibration</source>
+        <translation>Paper Calibration</translation>
+    </message>
+    <message>
+        <source>Printer Serial Number</source>
+        <translation>Printer Serial Number</translation>
+    </message>
+    <message>
+        <source>Power Saving</source>
+        <translation>Power Saving</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>30</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>60</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>120</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>OFF</translation>
+    </message>
+    <message>
+        <source>Sec</source>
+        <translation>Sec</translation>
+    </message>
+    <message>
+        <source>Logging</source>
+        <translation>Logging</translation>
+    </message>
+    <message>
+        <source>Adapter</source>
+        <translation>Adapter</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>Subnet Mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>Set Date/Time</source>
+        <translation>Set Date/Time</translation>
+    </message>
+    <message>
+        <source>F/W Upgrade</source>
+        <translation>F/W Upgrade</translation>
+    </message>
+    <message>
+        <source>Save Logs</source>
+        <translation>Save Logs</translation>
+    </message>
+    <message>
+        <source>0 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,241 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>Widget</name>
+    <message>
+        <source>Widget</source>
+        <translation>Widget</translation>
+    </message>
+    <message>
+        <source>DEV
+MENU</source>
+        <translation>개발
+메뉴</translation>
+    </message>
+    <message>
+        <source>MENU</source>
+        <translation>메뉴</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>이미지</translation>
+    </message>
+    <message>
+        <source>Top Margin</source>
+        <translation>위 여백</translation>
+    </message>
+    <message>
+        <source>Bottom Margin</source>
+        <translation>아래 여백</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;L&lt;/p&gt;&lt;p&gt;E&lt;/p&gt;&lt;p&gt;F&lt;/p&gt;&lt;p&gt;T&lt;/p&gt;&lt;p&gt;&lt;/p&gt;&lt;p&gt;M&lt;/p&gt;&lt;p&gt;a&lt;/p&gt;&lt;p&gt;r&lt;/p&gt;&lt;p&gt;g&lt;/p&gt;&lt;p&gt;i&lt;/p&gt;&lt;p&gt;n&lt;/p&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TOP Margin :</source>
+        <translation>위 여백 :</translation>
+    </message>
+    <message>
+        <source>BOTTOM Margin :</source>
+        <translation>아래 여백 :</translation>
+    </message>
+    <message>
+        <source>Left Margin :</source>
+        <translation>왼쪽 여백 :</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>기본값</translation>
+    </message>
+    <message>
+        <source>Printing Quality</source>
+        <translation>인쇄 품질</translation>
+    </message>
+    <message>
+        <source>High (1200 x 600)</source>
+        <translation>고품질 (1200 x 600)</translation>
+    </message>
+    <message>
+        <source>Medium (1200 x 600)</source>
+        <translation>보통 (1200 x 600)</translation>
+    </message>
+    <message>
+        <source>Low (600 x 600)</source>
+        <translation>저품질 (600 x 600)</translation>
+    </message>
+    <message>
+        <source>Draft (300 x 300)</source>
+        <translation>초안 (300 x 300)</translation>
+    </message>
+    <message>
+        <source>UniDirection</source>
+        <translation>단방향 인쇄</translation>
+    </message>
+    <message>
+        <source>Media Width :</source>
+        <translation>용지 폭 :</translation>
+    </message>
+    <message>
+        <source>120 mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Media</source>
+        <translation>용지</translation>
+    </message>
+    <message>
+        <source>Continous</source>
+        <translation>연속 용지</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>라벨</translation>
+    </message>
+    <message>
+        <source>BlackMark</source>
+        <translation>블랙마크</translation>
+    </message>
+    <message>
+        <source>Media Type</source>
+        <translation>용지 종류</translation>
+    </message>
+    <message>
+        <source>Matte</source>
+        <translation>무광</translation>
+    </message>
+    <message>
+        <source>Glossy</source>
+        <translation>유광</translation>
+    </message>
+    <message>
+        <source>Layout Option</source>
+        <translation>배치 옵션</translation>
+    </message>
+    <message>
+        <source>Not Change</source>
+        <translation>변경 안 함</translation>
+    </message>
+    <message>
+        <source>Auto Fit to Page</source>
+        <translation>페이지에 맞춤</translation>
+    </message>
+    <message>
+        <source>Cutting Option</source>
+        <translation>절단 옵션</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>After Page</source>
+        <translation>페이지마다</translation>
+    </message>
+    <message>
+        <source>After Printing</source>
+        <translation>인쇄 후</translation>
+    </message>
+    <message>
+        <source>Auto Rotation</source>
+        <translation>자동 회전</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>사용 안 함</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>사용</translation>
+    </message>
+    <message>
+        <source>Check Media</source>
+        <translation>용지 확인</translation>
+    </message>
+    <message>
+        <source>Paper Calibration</source>
+        <translation>용지 보정</translation>
+    </message>
+    <message>
+        <source>Printer Serial Number</source>
+        <translation>프린터 일련번호</translation>
+    </message>
+    <message>
+        <source>Power Saving</source>
+        <translation>절전</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>30</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>60</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>120</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>끄기</translation>
+    </message>
+    <message>
+        <source>Sec</source>
+        <translation>초</translation>
+    </message>
+    <message>
+        <source>Logging</source>
+        <translation>로그 기록</translation>
+    </message>
+    <message>
+        <source>Adapter</source>
+        <translation>어댑터</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 주소</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>서브넷 마스크</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>게이트웨이</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>Set Date/Time</source>
+        <translation>날짜/시간 설정</translation>
+    </message>
+    <message>
+        <source>F/W Upgrade</source>
+        <translation>펌웨어 업그레이드</translation>
+    </message>
+    <message>
+        <source>Save Logs</source>
+        <translation>로그 저장</translation>
+    </message>
+    <message>
+        <source>0 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
