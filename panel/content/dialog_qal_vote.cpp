@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "cdialog_menu.h"
+#include "cmainscreenbase.h"
 #include "dialog_qal_menu.h"
 #include "protocol_printer.h"
 #include "settings_app.h"
 #include "ui_dialog_qal_vote.h"
-#include "widget.h"
 
 Dialog_qal_vote* g_qal_me = nullptr;
 

@@ -39,6 +39,13 @@ class QWidget;
 // above `top` (0 full .. 1 empty, two decimals); `colour` names the ink.
 QString InkBarStyle(const QString& top, const char* colour);
 
+// The hidden corner of the standard and ballot main screens: presses with
+// x <= 99 and y > 450 in the screen's own coordinates count; the tenth opens
+// the access-code dialog.
+constexpr int CORNER_MAX_X = 99;
+constexpr int CORNER_MIN_Y = 451;
+constexpr int CORNER_PRESSES = 10;
+
 class CMainScreenBase
 {
 public:

@@ -20,12 +20,6 @@ namespace Ui {
 class Widget;
 }
 
-// The hidden corner: presses with x <= 99 and y > 450 in the screen's own
-// coordinates count; the tenth opens the access-code dialog.
-constexpr int CORNER_MAX_X = 99;
-constexpr int CORNER_MIN_Y = 451;
-constexpr int CORNER_PRESSES = 10;
-
 class Widget : public QWidget, public CMainScreenBase
 {
     Q_OBJECT
