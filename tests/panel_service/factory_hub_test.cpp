@@ -41,10 +41,13 @@ TEST_F(Hub, EachSubScreenButtonMakesItsScreenTheActiveModalOverTheHub)
                       EXPECT_EQ(screen->parentWidget(), m_pHub) << c.screen;
                       EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
                       EXPECT_TRUE(screen->isModal()) << c.screen;
-                      // Every one of them has a way back to the hub.
-                      auto* close = screen->findChild<QPushButton*>(QStringLiteral("btnClose"));
+                      // Every one of them has a way back to the hub: a button
+                      // "Close" or "CLOSE", whatever its form names it.
+                      QPushButton* close = nullptr;
+                      for (QPushButton* b : screen->findChildren<QPushButton*>())
+                          if (b->text().compare(QStringLiteral("close"), Qt::CaseInsensitive) == 0)
+                              close = b;
                       ASSERT_NE(close, nullptr) << c.screen;
-                      EXPECT_EQ(close->text(), QStringLiteral("Close"));
                       close->click();
                   });
         B(c.button)->click();
