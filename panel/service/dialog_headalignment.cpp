@@ -98,6 +98,9 @@ void SendPattern(const QImage& image)
 
 dialog_headalignment::dialog_headalignment(QWidget* parent) : QDialog(parent), ui(new Ui::dialog_headalignment)
 {
+    // The picture lives in the panel's static library: its resource is
+    // registered by hand.
+    Q_INIT_RESOURCE(panel_service_align);
     ui->setupUi(this);
 
     if (g_PtrCtrl != nullptr)

@@ -364,6 +364,9 @@ TEST_F(Alignment, TheBallotEditionHidesFeedAndTenInchUnlessInFactoryMode)
     EXPECT_TRUE(Field("edtFeedAmount")->isHidden());
     EXPECT_TRUE(m_pDialog->findChild<QLabel*>(QStringLiteral("lblVerticalAlign"))->isHidden());
     EXPECT_EQ(Button("btnPatternPrint")->geometry(), QRect(10, 80, 341, 71));
+    const QPixmap* map = m_pDialog->findChild<QLabel*>(QStringLiteral("label_3"))->pixmap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->isNull()) << ":/img/ui_1000.jpg";
 
     CLogLines log;
     m_pDialog->SetbUseFactorySave(true);
