@@ -19,6 +19,8 @@ packages=(
   qttools5-dev
   # the WebSocket print client's tests run a QWebSocketServer peer
   libqt5websockets5-dev
+  # Qwt's pkg-config file (Qt5Qwt6) requires Qt5Svg's
+  libqt5svg5-dev
 )
 
 SUDO=""

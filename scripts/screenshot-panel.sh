@@ -49,7 +49,8 @@
 # the dialogs no screen opens yet (see shoot_core_dialogs and
 # shoot_upgrade_print_client):
 #   --dialogs          every shot of both, and the factory test hub's (see
-#                      HUB_SHOTS), into build/screenshots/ (or the folder of
+#                      HUB_SHOTS) and the service screens' (see
+#                      SERVICE_SHOTS), into build/screenshots/ (or the folder of
 #                      OUT.png)
 #   --dialog NAME      one of them into OUT.png
 #
@@ -151,6 +152,29 @@ shoot_network_dialogs() {
     "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
   rm -rf "$root"
   for f in interface-test wifi wifi-status; do
+    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  done
+}
+
+# The head alignment dialog (English, the ballot edition, the ballot edition
+# in factory mode), the booting check and the developer menu's tabs with the
+# plot of a simulated carriage move, each as a 1024x600 PNG in $1, drawn by
+# alignment_developer_shots (in build folder $2) against printcored over mechsim
+# under a temporary root, in a network namespace of its own where there is one.
+ALIGN_DEV_SHOTS="align align-ed5 align-ed5-factory booting developer-cartridge developer-motor developer-plot"
+shoot_alignment_developer() {
+  local outdir="$1" build="$2" shots root netns=()
+  shots="$(find "$build" -type f -name alignment_developer_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: alignment_developer_shots not built in $build" >&2; return 1; }
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+    netns=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
+  fi
+  SHOT_OUT_DIR="$outdir" TMPDIR="$root" QT_QPA_PLATFORM=offscreen "${netns[@]}" "$shots" >"$root/shots.log" 2>&1 || {
+    tail -n 40 "$root/shots.log" >&2; rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  for f in $ALIGN_DEV_SHOTS; do
     echo "screenshot-panel: $outdir/panel-dialog-$f.png"
   done
 }
@@ -882,7 +906,8 @@ if [ "$dialogs" = 1 ]; then
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_image_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_demo_dialogs "$dir" "${opts[@]}"
+  shoot_demo_dialogs "$dir" "${opts[@]}" || exit 1
+  shoot_alignment_developer "$dir" "$build"
   exit $?
 fi
 if [ "$ukt" = 1 ]; then

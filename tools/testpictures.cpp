@@ -3,8 +3,12 @@
 // Usage: testpictures <root>            the stored pictures under <root>:
 //          /home/root/test_head.bmp, /home/root/test_image1.jpg .. 3.jpg,
 //          /home/root/download/ballot_image.jpg, ballot_image2.jpg
+//          and the alignment dialog's: /home/root/AlignTestFirst.bmp,
+//          AlignTestSecond.bmp, their two "Label" files, test_10inch.png
 //        testpictures --cut-test <file.png>   the endurance test picture
 //          (the panel's resource ":/resimg/cut_test_img.png")
+//        testpictures --align-ui <file.jpg>   the alignment dialog's map of
+//          its six values (the panel's resource ":/img/ui_1000.jpg")
 // All are drawn in code at 300 dpi within the print width; the same bytes
 // every run. Exit status: 0 written, 1 bad arguments or a failed write.
 #include <QDir>
@@ -14,7 +18,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "align_pattern.h"
 
 namespace {
 
@@ -122,6 +129,69 @@ QImage Ballot(int candidates)
     return img;
 }
 
+// Ten inches of paper: a frame, a ruler down both edges (a tick every 5 mm,
+// a long one every 25.4 mm) and an empty middle for the serial number that
+// the dialog writes on it.
+QImage TenInch()
+{
+    constexpr int HEIGHT = 3000;   // 10 inches at 300 dpi
+    QImage img(WIDTH, HEIGHT, QImage::Format_RGB888);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (int mm = 0; mm * 300 / 25.4 < HEIGHT; mm += 5) {
+        const int y = static_cast<int>(mm * 300 / 25.4);
+        const int len = mm % 25 == 0 ? 80 : 30;
+        p.fillRect(0, y, len, 3, Qt::black);
+        p.fillRect(WIDTH - len, y, len, 3, Qt::black);
+    }
+    for (int inch = 0; inch <= 10; ++inch) {
+        const int y = std::min(inch * 300, HEIGHT - 4);
+        p.fillRect(120, y, WIDTH - 240, 4, inch % 2 == 0 ? Qt::cyan : Qt::magenta);
+    }
+    Frame(p, img.rect());
+    return img;
+}
+
+// The alignment dialog's map: a page on the paper path with the six values
+// it sets, so the user sees which way each one moves the print.
+QImage AlignmentMap()
+{
+    QImage img(440, 400, QImage::Format_RGB888);
+    img.fill(QColor(236, 239, 243));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect paper(120, 20, 200, 360);
+    p.fillRect(paper, Qt::white);
+    p.setPen(QPen(QColor(176, 184, 196), 2));
+    p.drawRect(paper);
+    const QRect print(150, 90, 140, 180);
+    p.fillRect(print, QColor(198, 222, 246));
+    p.setPen(QPen(QColor(31, 47, 70), 2));
+    p.drawRect(print);
+    p.setPen(QPen(Qt::red, 2, Qt::DashLine));
+    p.drawLine(100, 330, 340, 330);   // the cut
+    p.setPen(QPen(Qt::darkGreen, 2, Qt::DashLine));
+    p.drawLine(100, 60, 340, 60);     // the load position
+    QFont font(QStringLiteral("Sans"));
+    font.setPixelSize(15);
+    p.setFont(font);
+    p.setPen(QColor(31, 47, 70));
+    p.drawText(QRect(150, 90, 140, 180), Qt::AlignCenter, QStringLiteral("PRINT"));
+    p.drawText(QRect(0, 45, 118, 30), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Load"));
+    p.drawText(QRect(0, 315, 118, 30), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Cut"));
+    p.drawText(QRect(0, 75, 118, 30), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Start"));
+    p.drawText(QRect(0, 165, 118, 30), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Left"));
+    p.drawText(QRect(322, 165, 118, 30), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Right"));
+    p.drawText(QRect(322, 250, 118, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Feed\nper swath"));
+    p.setPen(QPen(QColor(31, 47, 70), 2));
+    p.drawLine(220, 60, 220, 90);     // start below the load line
+    p.drawLine(120, 180, 150, 180);   // left offset
+    p.drawLine(290, 180, 320, 180);   // right offset
+    for (int y = 90; y <= 270; y += 30)
+        p.drawLine(292, y, 300, y);   // the swaths
+    return img;
+}
+
 bool Save(const QImage& img, const QString& file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -142,8 +212,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args.at(0) == QLatin1String("--cut-test"))
         return Save(CutTest(), args.at(1)) ? 0 : 1;
+    if (args.size() == 2 && args.at(0) == QLatin1String("--align-ui"))
+        return Save(AlignmentMap(), args.at(1)) ? 0 : 1;
     if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: testpictures <root> | --cut-test <file.png>\n");
+        std::fprintf(stderr, "usage: testpictures <root> | --cut-test <file.png> | --align-ui <file.jpg>\n");
         return 1;
     }
     const QString home = args.at(0) + QStringLiteral("/home/root/");
@@ -153,5 +225,7 @@ int main(int argc, char** argv)
     ok = Save(Checks(), home + QStringLiteral("test_image3.jpg")) && ok;
     ok = Save(Ballot(3), home + QStringLiteral("download/ballot_image.jpg")) && ok;
     ok = Save(Ballot(4), home + QStringLiteral("download/ballot_image2.jpg")) && ok;
+    ok = WriteAlignPatterns(home) && ok;
+    ok = Save(TenInch(), home + QStringLiteral("test_10inch.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -23,6 +23,9 @@ int g_iLastCmd = -1;
 int g_iCmdStateSubCmd = DevSub_GetDebugInfo;
 qint64 g_iExtraWaitLength = 0;
 qint64 g_iExtraRead = 0;
+// The capture as it arrives; it reaches the mirror whole, in one locked step,
+// so a screen that reads the mirror never sees half of a new capture.
+QByteArray g_CaptureStaging;         // link thread only
 
 constexpr int STAGE_FRAMES = 1;
 constexpr int STAGE_EXTRA = 2;
@@ -593,16 +596,17 @@ void CTavoPrinter::ParseExtraData()
         std::lock_guard<std::mutex> lock(g_parser_q_mtx);
         const qint64 missing = g_iExtraWaitLength - g_iExtraRead;
         const int taken = static_cast<int>(std::min<qint64>(g_ReceiveBuffer.size(), missing));
-        if (taken > 0) {
-            EditMirror([&](CTavoMirror& mirror) {
-                std::memcpy(reinterpret_cast<char*>(&mirror.m_DebugInfo) + g_iExtraRead, g_ReceiveBuffer.constData(),
-                            static_cast<size_t>(taken));
-            });
-        }
+        if (g_iExtraRead == 0)
+            g_CaptureStaging.resize(static_cast<int>(g_iExtraWaitLength));
+        if (taken > 0)
+            std::memcpy(g_CaptureStaging.data() + g_iExtraRead, g_ReceiveBuffer.constData(), static_cast<size_t>(taken));
         g_ReceiveBuffer.remove(0, taken);
         g_iExtraRead += taken;
     }
     if (g_iExtraRead == g_iExtraWaitLength) {
+        EditMirror([&](CTavoMirror& mirror) {
+            std::memcpy(&mirror.m_DebugInfo, g_CaptureStaging.constData(), static_cast<size_t>(g_iExtraWaitLength));
+        });
         ReplyFlag.store(1);
         CountReply(DevSub_GetDebugInfo);
         g_iCmdStage = STAGE_FRAMES;

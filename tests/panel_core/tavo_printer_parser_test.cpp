@@ -302,6 +302,39 @@ TEST_F(TavoPrinterParser, ACaptureFollowedByAStatusReplyCompletesAndTheStatusIsP
     EXPECT_TRUE(stored == capture);
 }
 
+// A screen that reads the capture while the next one is on its way (a
+// redraw, the capture file) sees the last whole capture, never a mix: the
+// capture reaches the mirror in one step once its last byte is in. The link
+// thread is not started; its parser is turned by hand.
+TEST(TavoPrinterCapture, TheMirrorKeepsTheLastWholeCaptureUntilTheNextIsComplete)
+{
+    CTavoPrinter link;
+    const auto mirrored = [&] {
+        QByteArray stored(DEBUG_INFO_EXTRA_SIZE, '\0');
+        link.ReadMirror([&](const CTavoMirror& mirror) { std::memcpy(stored.data(), &mirror.m_DebugInfo, stored.size()); });
+        return stored;
+    };
+    const auto parse = [&] {
+        while (link.ParseReceived()) {
+        }
+    };
+    const QByteArray first = Pattern(DEBUG_INFO_EXTRA_SIZE, 1);
+    link.parser_add(DeviceReply({14, DEBUG_INFO_EXTRA_SIZE}) + first);
+    parse();
+    ASSERT_EQ(link.ReplyCount(14), 1u);
+    ASSERT_TRUE(mirrored() == first);
+
+    const QByteArray second = Pattern(DEBUG_INFO_EXTRA_SIZE, 2);
+    link.parser_add(DeviceReply({14, DEBUG_INFO_EXTRA_SIZE}) + second.left(DEBUG_INFO_EXTRA_SIZE / 2));
+    parse();
+    EXPECT_EQ(link.ReplyCount(14), 1u);
+    EXPECT_TRUE(mirrored() == first) << "half of the next capture is not in the mirror";
+    link.parser_add(second.mid(DEBUG_INFO_EXTRA_SIZE / 2));
+    parse();
+    EXPECT_EQ(link.ReplyCount(14), 2u);
+    EXPECT_TRUE(mirrored() == second);
+}
+
 TEST_F(TavoPrinterParser, ACaptureEndingWithFewerThanAFrameOfBytesStillCompletes)
 {
     m_Link->parser_add(DeviceReply({14, 1000}));

@@ -41,9 +41,12 @@ TEST_F(Hub, EachSubScreenButtonMakesItsScreenTheActiveModalOverTheHub)
                       EXPECT_EQ(screen->parentWidget(), m_pHub) << c.screen;
                       EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
                       EXPECT_TRUE(screen->isModal()) << c.screen;
-                      // Every one of them has a way back to the hub.
-                      auto* close = screen->findChild<QPushButton*>(QStringLiteral("btnClose"));
-                      // The screens with forms of their own name theirs differently.
+                      // Every one of them has a way back to the hub: a button
+                      // "Close" or "CLOSE", or one its form names otherwise.
+                      QPushButton* close = nullptr;
+                      for (QPushButton* b : screen->findChildren<QPushButton*>())
+                          if (b->text().compare(QStringLiteral("close"), Qt::CaseInsensitive) == 0)
+                              close = b;
                       const std::pair<const char*, const char*> ownClose[] = {
                           {"sensor_test", "pushButton"}, {"LcdTest", "pushButton"},
                           {"setQaDialog", "btClose"}, {"save_sn_dialog", "pushButton"},
