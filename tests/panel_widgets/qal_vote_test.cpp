@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 #include "access_code_driver.h"
 #include "cdialog_menu.h"
@@ -386,9 +387,17 @@ TEST_F(BallotScreen, TheButtonsOpenTheSystemMenuAndTheBallotMenu)
 
 void CloseServiceScreen(QWidget* screen)
 {
-    const char* close = qobject_cast<printer_test*>(screen) != nullptr ? "pushButton" : "btnClose";
+    // Each screen's own way back to the main screen.
+    const std::string name = screen->metaObject()->className();
+    const char* close = name == "printer_test" || name == "sensor_test" ? "pushButton"
+                        : name == "setQaDialog"                          ? "btClose"
+                                                                         : "btnClose";
     auto* button = screen->findChild<QPushButton*>(QString::fromLatin1(close));
-    ASSERT_NE(button, nullptr) << screen->metaObject()->className();
+    if (button == nullptr) {
+        ADD_FAILURE() << name << ": no " << close;
+        screen->close();   // the test must not stay in its exec()
+        return;
+    }
     button->click();
 }
 
