@@ -415,8 +415,10 @@ drive_image() {
 # x 60. demo-menu, demo-menu-ed4, demo-menu-ed1: the menu of editions 0, 4
 # and 1; demo-editor: the Image Editor's label editor on the storage's
 # picture, with Gap 4, Top 3 and Left 5 typed on the pad and one turn;
-# demo-qumara, demo-bris: the fourth button of vendor functions 1 and 2.
-DEMO_SHOTS="demo-menu demo-menu-ed4 demo-menu-ed1 demo-editor demo-qumara demo-bris"
+# demo-qumara, demo-bris: the fourth button of vendor functions 1 and 2;
+# demo-pharmacy, demo-pricetag: the pharmacy and price tag demos after the
+# scanner typed "vorel test image 3".
+DEMO_SHOTS="demo-menu demo-menu-ed4 demo-menu-ed1 demo-editor demo-qumara demo-bris demo-pharmacy demo-pricetag"
 
 # The edition and vendor function of a demo shot, and the editor's picture.
 demo_setup() {
@@ -451,6 +453,15 @@ drive_demo() {
   case "$SHOT_DIALOG" in
     demo-menu|demo-menu-ed4|demo-menu-ed1) ;;
     demo-qumara|demo-bris) click_in "$menu" 205 250 ;;   # the fourth button
+    demo-pharmacy|demo-pricetag)
+      # the scanner types its code and Return into the demo
+      if [ "$SHOT_DIALOG" = demo-pharmacy ]; then click_in "$menu" 205 110; else click_in "$menu" 205 250; fi
+      wait_windows Dialog 2
+      sleep 1.0
+      xdotool type --delay 20 "vorel test image 3"
+      xdotool key Return
+      sleep 1.5
+      ;;
     demo-editor)
       click_in "$menu" 205 40           # Image Editor
       wait_windows Dialog 2
