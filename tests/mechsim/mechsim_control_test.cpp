@@ -108,6 +108,10 @@ TEST_F(MechsimControl, TheDieTemperatureSwitchesTheFanThroughTheDriver)
 
     // fan mode 1 (the print server's QA value): the die no longer drives it
     block->qa.qa[QA_FAN_MODE] = 1;
+    // A sensor pass already under way may have read the old mode and may
+    // still see the hotter die: the count is taken once a whole pass has
+    // run with the new mode.
+    EXPECT_TRUE(sensorPasses(2));
     const long changes = count("line-changes.svc-ms1");
     EXPECT_EQ(ask("set die-temp 90"), "ok");
     EXPECT_TRUE(sensorPasses(2));
