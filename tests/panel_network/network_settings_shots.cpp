@@ -1,6 +1,6 @@
 // network_settings_shots: draws the network settings screen for the cached
 // adaptors "none", "eth0" with static addresses, "wlan0" as a station and
-// "wlan0" as a hotspot, then the Wi-Fi connect dialog, and saves each whole
+// "wlan0" as a hotspot, then the Wi-Fi connect dialog alone, and saves each whole
 // screen as a PNG in OUT_DIR. Needs TAVOLIN_ROOT (the mode file and the
 // interfaces file are written there). Run in a network namespace whose
 // "wlan0" has a MAC (scripts/screenshot-panel.sh makes one), the hotspot
@@ -102,13 +102,9 @@ int main(int argc, char** argv)
     ok &= ShootScreen(out.filePath(QStringLiteral("panel-dialog-network-wlan0-ap.png")));
 
     {
-        Cache(link, 1, 1, "192.168.7.20", "255.255.255.0", "192.168.7.1", 1, 1, "HomeNet", "secret1");
+        // No screen opens it: shown alone, in the middle of the display.
         const Qt::WindowFlags frameless = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
-        Dialog_setting_network screen;
-        screen.setWindowFlags(frameless);
-        screen.move(0, 0);
-        screen.show();
-        WifiConnectDialog connect(QString(), QStringLiteral("Cafe Luna"), &screen);
+        WifiConnectDialog connect(QString(), QStringLiteral("Cafe Luna"));
         connect.setWindowFlags(frameless);
         connect.move((1024 - connect.width()) / 2, (600 - connect.height()) / 2);
         connect.findChild<QLineEdit*>(QStringLiteral("linePassword"))->setText(QStringLiteral("moonlight"));
