@@ -6,4 +6,5 @@ set(TAVOLIN_CLASSIC_SOURCES
   classic_startup.cpp classic_startup.h
   widget.cpp widget.h widget.ui
   panel_classic.qrc
+  dialog_setting_network_save.cpp
 )

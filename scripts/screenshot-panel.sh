@@ -156,6 +156,35 @@ shoot_network_dialogs() {
   done
 }
 
+# The network settings screen for the cached adaptors "none", "eth0" with
+# static addresses, "wlan0" as a station and "wlan0" as a hotspot, and the
+# Wi-Fi connect dialog alone, each as a 1024x600 PNG in $1, drawn by
+# network_settings_shots (in build folder $2) under a temporary root. Where
+# network namespaces are available it runs in one whose "wlan0" has the MAC
+# 00:1a:2b:3c:4d:5e, which names the hotspot; the machine's network is not
+# touched.
+NETWORK_SETTINGS_SHOTS="network-none network-eth0 network-wlan0-station network-wlan0-ap wifi-connect"
+shoot_network_settings() {
+  local outdir="$1" build="$2" shots root netns=()
+  shots="$(find "$build" -type f -name network_settings_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: network_settings_shots not built in $build" >&2; return 1; }
+  outdir="$(cd "$outdir" && pwd)"
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+    netns=(unshare -n sh -c 'ip link set lo up && ip link add eth0 type veth peer name wlan0 &&
+      ip link set wlan0 address 00:1a:2b:3c:4d:5e && ip addr add 198.51.100.7/24 dev wlan0 &&
+      ip link set eth0 up && ip link set wlan0 up && exec "$@"' sh)
+  fi
+  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  for f in $NETWORK_SETTINGS_SHOTS; do
+    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  done
+}
+
 # The head alignment dialog (English, the ballot edition, the ballot edition
 # in factory mode), the booting check and the developer menu's tabs with the
 # plot of a simulated carriage move, each as a 1024x600 PNG in $1, drawn by
@@ -914,6 +943,7 @@ if [ "$dialogs" = 1 ]; then
   shoot_service_screens "$dir" "$build"
   shoot_demo_screens "$dir" "$build"
   shoot_network_dialogs "$dir" "$build"
+  shoot_network_settings "$dir" "$build"
   shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
   shoot_image_dialogs "$dir" "${opts[@]}" || exit 1
