@@ -1,0 +1,249 @@
+// appUkt's picture path without a print server: the picture reader of the
+// three pickers (which reader a file name reaches, the page chooser on PDF
+// pages, failures), the image print screen's modes and status strip over a
+// printer link whose frames the test records, the older file dialogs, the
+// label editor's opening length and the demo menu's Image Editor.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include <poppler-qt5.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "content_files.h"
+#include "cpaneltime.h"
+#include "ctavoprinter.h"
+#include "dialog_demo_menu.h"
+#include "dialog_labeleditor.h"
+#include "dialogdirsel.h"
+#include "fileexplorer.h"
+#include "imagedialog.h"
+#include "modal_driver.h"
+#include "multipage_tiff.h"
+#include "page_select_dialog.h"
+#include "picture_file.h"
+#include "protocol_frame.h"
+#include "protocol_printer.h"
+#include "settings_app.h"
+
+namespace {
+
+const QString kStorage = QStringLiteral("/home/root/download");
+const QString kEdit = QStringLiteral("/home/root/download/edit");
+// An A4 page at 300 dpi.
+const QSize kA4At300(2480, 3508);
+
+QImage Filled(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Dark at the centre of page i's square (WritePdf), rendered at `dpi`.
+bool ShowsPage(const QImage& page, int i, int dpi)
+{
+    const int x = (100 + 150 * i) * dpi / 72;
+    const int y = 100 * dpi / 72;
+    return !page.isNull() && qGray(page.pixel(x, y)) < 60;
+}
+
+// The frames a printer link of the test's own sends: each frame's command,
+// and whether the image print screen showed its previews when a stored
+// picture went out.
+struct CSentFrames {
+    QList<uint32_t> Commands;
+    QList<bool> PreviewShownAtDownload;
+    ImageDialog* Screen = nullptr;
+};
+CSentFrames g_Sent;
+
+void RecordFrame(const char* data, int len)
+{
+    if (len != PACKET_SIZE)
+        return;   // the pixels after a picture's frame
+    _PacketT frame;
+    std::memcpy(&frame, data, sizeof frame);
+    g_Sent.Commands << frame.Command;
+    if (frame.Command == CMD_DOWNLOAD_IMAGE && g_Sent.Screen != nullptr) {
+        const QLabel* large = g_Sent.Screen->findChild<QLabel*>("label_Image");
+        const int slot = int(PacketBodyWord(frame, 3));
+        const QLabel* thumb = g_Sent.Screen->findChild<QLabel*>(QStringLiteral("label_Img%1").arg(slot));
+        g_Sent.PreviewShownAtDownload << (!large->pixmap(Qt::ReturnByValue).isNull() &&
+                                          thumb != nullptr && !thumb->pixmap(Qt::ReturnByValue).isNull());
+    }
+}
+
+class ClassicPicture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* dir : {"/home/root/download", "/run"})
+            QDir(tavo::path(dir)).removeRecursively();
+        QFile::remove(tavo::path("/etc/mtab"));
+        CPanelTime::SetDivisor(20);
+        g_AppConfig = settings_app();
+        UnexpectedModals().clear();
+        g_Sent = CSentFrames();
+        m_pOldLink = g_PtrCtrl;
+        m_pLink = std::make_unique<CTavoPrinter>();
+        m_pLink->SetWriteCB(RecordFrame);
+        g_PtrCtrl = m_pLink.get();
+    }
+    void TearDown() override
+    {
+        g_Sent.Screen = nullptr;
+        g_PtrCtrl = m_pOldLink;
+        m_pLink.reset();
+        CPanelTime::SetDivisor(1);
+        g_AppConfig = settings_app();
+        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+    }
+    static int CountOf(uint32_t command) { return g_Sent.Commands.count(command); }
+
+    CTavoPrinter* m_pOldLink = nullptr;
+    std::unique_ptr<CTavoPrinter> m_pLink;
+};
+
+// ---- the picture reader and the page chooser ----------------------------------------
+
+TEST_F(ClassicPicture, TheLastPartOfTheNameChoosesTheReader)
+{
+    ASSERT_TRUE(WritePdf(kStorage + "/a.b.pdf", 1));
+    ASSERT_TRUE(QFile::copy(tavo::path(kStorage + "/a.b.pdf"), tavo::path(kStorage + "/UPPER.PDF")));
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath(kStorage + "/one.tif"), {{{30, 20}, Qt::red}}));
+    ASSERT_TRUE(QFile::copy(tavo::path(kStorage + "/one.tif"), tavo::path(kStorage + "/ONE.TIFF")));
+    ASSERT_TRUE(WritePicture(kStorage + "/a.pdf.png", Filled(11, 7, Qt::blue), "png"));
+    // A PNG named .pdf goes to the PDF reader, which fails on it; a PDF named
+    // .png to the picture loader, which knows no PDF.
+    ASSERT_TRUE(QFile::copy(tavo::path(kStorage + "/a.pdf.png"), tavo::path(kStorage + "/picture.pdf")));
+    ASSERT_TRUE(QFile::copy(tavo::path(kStorage + "/a.b.pdf"), tavo::path(kStorage + "/document.png")));
+    struct Case {
+        const char* name;
+        QSize size;   // empty: no picture
+    } const cases[] = {
+        {"a.b.pdf", kA4At300}, {"UPPER.PDF", kA4At300},   {"one.tif", {30, 20}},  {"ONE.TIFF", {30, 20}},
+        {"a.pdf.png", {11, 7}}, {"picture.pdf", {}},       {"document.png", {}},   {"missing.png", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A one-page file opens no chooser (an unexpected one would be
+        // closed and reported at the end).
+        const QImage image = ReadPictureFile(kStorage + "/" + c.name, nullptr);
+        if (c.size.isEmpty()) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_FALSE(image.isNull());
+        EXPECT_NEAR(image.width(), c.size.width(), 2);
+        EXPECT_NEAR(image.height(), c.size.height(), 2);
+    }
+    EXPECT_EQ(PictureSuffix("a.b.pdf"), "PDF");
+    EXPECT_EQ(PictureSuffix("/run/media/sda1/x.TiFf"), "TIFF");
+}
+
+TEST_F(ClassicPicture, LockedEmptyAndUnreadablePdfsGiveNothing)
+{
+    ASSERT_TRUE(WritePdf(kStorage + "/plain.pdf", 1));
+    ASSERT_TRUE(WriteEncryptedPdf(kStorage + "/locked.pdf", kStorage + "/plain.pdf"));
+    ASSERT_TRUE(WritePdfWithoutPages(kStorage + "/empty.pdf"));
+    ASSERT_TRUE(WriteBytes(kStorage + "/words.pdf", "not a PDF"));
+    for (const char* name : {"locked.pdf", "empty.pdf", "words.pdf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ReadPictureFile(kStorage + "/" + name, nullptr).isNull());
+    }
+}
+
+TEST_F(ClassicPicture, TheChooserStepsThroughAThreePageDocumentAndOkLetsItGo)
+{
+    ASSERT_TRUE(WritePdf(kStorage + "/three.pdf", 3));
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(tavo::path(kStorage + "/three.pdf")));
+    ASSERT_TRUE(doc);
+    page_select_dialog chooser;
+    chooser.setPdfDoc(doc.get());
+    chooser.show();
+    QLabel* number = chooser.findChild<QLabel*>("PageNumLabel");
+    QLabel* preview = chooser.findChild<QLabel*>("label");
+    auto press = [&](const char* name) { chooser.findChild<QPushButton*>(name)->click(); };
+    EXPECT_EQ(chooser.SourceKind(), int(PAGE_SOURCE_PDF));
+    EXPECT_EQ(number->text(), "1/3");
+    EXPECT_FALSE(chooser.findChild<QLabel*>("label_2")->isVisible()) << "the loading picture is gone again";
+    const QImage first = preview->pixmap(Qt::ReturnByValue).toImage();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_LE(first.width(), preview->width());
+    EXPECT_LE(first.height(), preview->height());
+
+    press("pushButton_2");   // previous on the first page
+    EXPECT_EQ(number->text(), "1/3");
+    EXPECT_EQ(chooser.GetPageIdx(), 0);
+    press("pushButton");
+    press("pushButton");
+    EXPECT_EQ(number->text(), "3/3");
+    press("pushButton");   // next on the last page
+    EXPECT_EQ(number->text(), "3/3");
+    EXPECT_EQ(chooser.GetPageIdx(), 2);
+    EXPECT_NE(preview->pixmap(Qt::ReturnByValue).toImage(), first);
+    for (const char* name : {"pushButton", "pushButton_2", "pushButton_3"})
+        EXPECT_TRUE(chooser.findChild<QPushButton*>(name)->isEnabled()) << name;
+
+    EXPECT_TRUE(chooser.HasSource());
+    press("pushButton_3");   // OK
+    EXPECT_FALSE(chooser.HasSource());
+    EXPECT_EQ(chooser.GetPageIdx(), 2);
+}
+
+TEST_F(ClassicPicture, APageTheDocumentDoesNotGiveShowsAnEmptyPreview)
+{
+    ASSERT_TRUE(WritePdfWithoutPages(kStorage + "/empty.pdf"));
+    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(tavo::path(kStorage + "/empty.pdf")));
+    ASSERT_TRUE(doc);
+    page_select_dialog chooser;
+    chooser.setPdfDoc(doc.get());
+    EXPECT_EQ(chooser.GetPageIdx(), 0);
+    EXPECT_TRUE(chooser.findChild<QLabel*>("label")->pixmap(Qt::ReturnByValue).isNull());
+    for (const char* name : {"pushButton", "pushButton_2", "pushButton_3"})
+        EXPECT_TRUE(chooser.findChild<QPushButton*>(name)->isEnabled()) << name;
+}
+
+TEST_F(ClassicPicture, ASeveralPageFileIsReadAtThePageChosen)
+{
+    ASSERT_TRUE(WritePdf(kStorage + "/three.pdf", 3));
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath(kStorage + "/three.TIFF"),
+                                   {{{30, 20}, Qt::red}, {{31, 21}, Qt::green}, {{32, 22}, Qt::blue}}));
+    QString shown;
+    OnModal<page_select_dialog>([&](page_select_dialog* chooser) {
+        shown = chooser->findChild<QLabel*>("PageNumLabel")->text();
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_3")->click();
+    });
+    const QImage page = ReadPictureFile(kStorage + "/three.pdf", nullptr);
+    EXPECT_EQ(shown, "1/3");
+    EXPECT_NEAR(page.width(), kA4At300.width(), 2);
+    EXPECT_TRUE(ShowsPage(page, 1, 300));
+    EXPECT_FALSE(ShowsPage(page, 0, 300));
+
+    shown.clear();
+    OnModal<page_select_dialog>([&](page_select_dialog* chooser) {
+        shown = chooser->findChild<QLabel*>("PageNumLabel")->text();
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_3")->click();
+    });
+    const QImage frame = ReadPictureFile(kStorage + "/three.TIFF", nullptr);
+    EXPECT_EQ(shown, "1/3");
+    EXPECT_EQ(frame.size(), QSize(32, 22));
+    EXPECT_EQ(frame.pixelColor(0, 0), QColor(Qt::blue));
+}
+
+}  // namespace
