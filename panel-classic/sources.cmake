@@ -7,10 +7,11 @@ set(TAVOLIN_CLASSIC_SOURCES
   widget.cpp widget.h widget.ui
   panel_classic.qrc
 )
-# The picture path of tab 1, the image print screen and the demo menu's Image
-# Editor: the picture reader, and PDF pages (through poppler-qt5) as the page
-# chooser's source.
+# Tab 1 of the main screen, and the picture path it shares with the image
+# print screen and the demo menu's Image Editor: the picture reader, and PDF
+# pages (through poppler-qt5) as the page chooser's source.
 list(APPEND TAVOLIN_CLASSIC_SOURCES
+  widget_image.cpp
   picture_file.cpp picture_file.h
   page_select_pdf.cpp page_select_pdf.h
 )
