@@ -9,9 +9,12 @@ set(TAVOLIN_CLASSIC_SOURCES
 )
 # Tab 1 of the main screen, and the picture path it shares with the image
 # print screen and the demo menu's Image Editor: the picture reader, and PDF
-# pages (through poppler-qt5) as the page chooser's source.
+# pages (through poppler-qt5) as the page chooser's source; the older file
+# dialogs.
 list(APPEND TAVOLIN_CLASSIC_SOURCES
   widget_image.cpp
   picture_file.cpp picture_file.h
   page_select_pdf.cpp page_select_pdf.h
+  fileexplorer.ui fileexplorer_captions.cpp fileexplorer_trigger.cpp fileexplorer_preview.cpp
+  dialogdirsel.ui
 )

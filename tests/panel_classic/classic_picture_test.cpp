@@ -246,4 +246,104 @@ TEST_F(ClassicPicture, ASeveralPageFileIsReadAtThePageChosen)
     EXPECT_EQ(frame.pixelColor(0, 0), QColor(Qt::blue));
 }
 
+// ---- the file dialogs ----------------------------------------------------------------
+
+TEST_F(ClassicPicture, TheBrowserListsPrinterFirstAndFollowsStickPresenceOnly)
+{
+    CPanelTime::SetDivisor(1);
+    {
+        fileexplorer browser;
+        QComboBox* roots = browser.findChild<QComboBox*>("comboBox");
+        EXPECT_EQ(roots->count(), 0) << "empty until the first tick";
+        EXPECT_EQ(browser.findChild<QListView*>("listView")->model(), nullptr);
+        for (const char* gone : {"label_Image", "chkPreview"})
+            EXPECT_EQ(browser.findChild<QWidget*>(gone), nullptr) << gone;
+        const std::pair<const char*, const char*> captions[] = {
+            {"pushButton", "OPEN"}, {"pushButton_2", "CLOSE"}, {"pushButton_3", "Copy To"}, {"pushButton_4", "Delete"}};
+        for (const auto& c : captions)
+            EXPECT_EQ(browser.findChild<QPushButton*>(c.first)->text(), c.second);
+        browser.slot_UpdateUI();
+        ASSERT_EQ(roots->count(), 1);
+        EXPECT_EQ(roots->itemText(0), "Printer");
+        EXPECT_EQ(roots->itemData(0, Qt::UserRole).toString(), kStorage);
+        EXPECT_TRUE(QFileInfo(tavo::path(kStorage)).isDir());
+    }
+
+    ASSERT_TRUE(WriteMountTable({StickLine("sda1", "/run/media/sda1")}));
+    fileexplorer browser;
+    QComboBox* roots = browser.findChild<QComboBox*>("comboBox");
+    browser.slot_UpdateUI();
+    ASSERT_EQ(roots->count(), 2);
+    EXPECT_EQ(roots->itemText(1), "USB0:");
+    EXPECT_EQ(roots->itemData(1, Qt::UserRole).toString(), "/run/media/sda1");
+    EXPECT_EQ(roots->currentIndex(), 1);
+
+    // A second stick beside the first changes nothing ...
+    ASSERT_TRUE(WriteMountTable({StickLine("sda1", "/run/media/sda1"), StickLine("sdb1", "/run/media/sdb1")}));
+    browser.slot_UpdateUI();
+    EXPECT_EQ(roots->count(), 2);
+    // ... until all are gone and sticks come back.
+    ASSERT_TRUE(WriteMountTable({}));
+    browser.slot_UpdateUI();
+    EXPECT_EQ(roots->count(), 1);
+    ASSERT_TRUE(WriteMountTable({StickLine("sda1", "/run/media/sda1"), StickLine("sdb1", "/run/media/sdb1")}));
+    browser.slot_UpdateUI();
+    ASSERT_EQ(roots->count(), 3);
+    EXPECT_EQ(roots->itemText(2), "USB1:");
+}
+
+TEST_F(ClassicPicture, AFolderTapClearsTheChoiceSoOpenGivesNothing)
+{
+    ASSERT_TRUE(WritePicture(kStorage + "/a.png", Filled(4, 4, Qt::red), "png"));
+    ASSERT_TRUE(QDir().mkpath(tavo::path(kStorage + "/sub")));
+    fileexplorer browser;
+    browser.show();
+    ASSERT_TRUE(WaitForRoots(&browser, 1));
+    ASSERT_TRUE(TapEntry(&browser, "listView", "a.png"));
+    EXPECT_EQ(browser.get_open_file(), kStorage + "/a.png");
+    EXPECT_EQ(browser.findChild<QLabel*>("label_2")->text(), "a.png");
+    ASSERT_TRUE(TapEntry(&browser, "treeView", "sub"));
+    EXPECT_EQ(browser.findChild<QLabel*>("label_2")->text(), "");
+    ClickButton(&browser, "pushButton");   // OPEN
+    EXPECT_EQ(browser.get_open_file(), "");
+}
+
+TEST_F(ClassicPicture, CopyToPrinterCopiesIntoTheStorageAndCancelCopiesNothing)
+{
+    ASSERT_TRUE(WriteMountTable({StickLine("sda1", "/run/media/sda1")}));
+    ASSERT_TRUE(WritePicture("/run/media/sda1/a.png", Filled(4, 4, Qt::red), "png"));
+    ASSERT_TRUE(WritePicture("/run/media/sda1/b.png", Filled(4, 4, Qt::red), "png"));
+    fileexplorer browser;
+    browser.show();
+    ASSERT_TRUE(WaitForRoots(&browser, 2));
+
+    struct Case {
+        const char* file;
+        const char* button;
+        bool copied;
+    } const cases[] = {{"a.png", "btCancel", false}, {"b.png", "btSelect", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(TapEntry(&browser, "listView", c.file));
+        QString first;
+        QStringList captions;
+        OnModal<DialogDirSel>([&](DialogDirSel* chooser) {
+            QComboBox* roots = chooser->findChild<QComboBox*>("comboBox");
+            first = roots->itemText(0);
+            captions << chooser->findChild<QPushButton*>("btSelect")->text()
+                     << chooser->findChild<QPushButton*>("btCancel")->text();
+            EXPECT_EQ(roots->itemText(1), "USB:sda1");
+            // The stick first, then "Printer": the last choice counts.
+            QMetaObject::invokeMethod(roots, "activated", Q_ARG(int, 1));
+            QMetaObject::invokeMethod(roots, "activated", Q_ARG(int, 0));
+            chooser->findChild<QPushButton*>(c.button)->click();
+        });
+        ClickButton(&browser, "pushButton_3");
+        EXPECT_EQ(first, "Printer");
+        EXPECT_EQ(captions, QStringList({"Select", "Cancel"}));
+        EXPECT_EQ(QFile::exists(tavo::path(kStorage + "/" + c.file)), c.copied);
+    }
+    EXPECT_TRUE(QFile::exists(tavo::path("/run/media/sda1/a.png")));
+}
+
 }  // namespace
