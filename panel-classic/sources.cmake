@@ -9,12 +9,13 @@ set(TAVOLIN_CLASSIC_SOURCES
 )
 # Tab 1 of the main screen, and the picture path it shares with the image
 # print screen and the demo menu's Image Editor: the picture reader, and PDF
-# pages (through poppler-qt5) as the page chooser's source; the older file
-# dialogs.
+# pages (through poppler-qt5) as the page chooser's source; the older image print
+# screen's form, modes and status strip; the older file dialogs.
 list(APPEND TAVOLIN_CLASSIC_SOURCES
   widget_image.cpp
   picture_file.cpp picture_file.h
   page_select_pdf.cpp page_select_pdf.h
+  imagedialog.ui imagedialog_download.cpp imagedialog_status.cpp imagedialog_pdf.cpp imagedialog_pause.cpp
   fileexplorer.ui fileexplorer_captions.cpp fileexplorer_trigger.cpp fileexplorer_preview.cpp
   dialogdirsel.ui
 )

@@ -246,6 +246,123 @@ TEST_F(ClassicPicture, ASeveralPageFileIsReadAtThePageChosen)
     EXPECT_EQ(frame.pixelColor(0, 0), QColor(Qt::blue));
 }
 
+// ---- the image print screen --------------------------------------------------------
+
+class ClassicImageDialog : public ClassicPicture
+{
+protected:
+    void SetUp() override
+    {
+        ClassicPicture::SetUp();
+        m_pScreen = std::make_unique<ImageDialog>();
+        g_Sent.Screen = m_pScreen.get();
+        m_pScreen->show();
+    }
+    void TearDown() override
+    {
+        g_Sent.Screen = nullptr;
+        m_pScreen.reset();
+        ClassicPicture::TearDown();
+    }
+    QPushButton* Button(const char* name) const { return m_pScreen->findChild<QPushButton*>(name); }
+    void Load(const QString& name, int roots = 1)
+    {
+        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots)) << name.toStdString();
+    }
+    std::unique_ptr<ImageDialog> m_pScreen;
+};
+
+TEST_F(ClassicImageDialog, TheFormHasTheModeButtonAndNoPauseReadoutOrQa)
+{
+    for (const char* gone : {"btnPause", "lblCheckInfo", "btnQAVal"})
+        EXPECT_EQ(m_pScreen->findChild<QWidget*>(gone), nullptr) << gone;
+    QPushButton* mode = Button("BtnDownloadMode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->geometry(), QRect(580, 20, 151, 50));
+    EXPECT_EQ(Button("BtnLoadImage")->y(), 100);
+    EXPECT_EQ(m_pScreen->findChild<QWidget*>("groupBox")->pos(), QPoint(740, 0));
+    EXPECT_EQ(m_pScreen->findChild<QWidget*>("groupBox_2")->pos(), QPoint(880, 140));
+    EXPECT_FALSE(mode->isVisible());
+    EXPECT_FALSE(Button("BtnSinglePrt")->isVisible());
+}
+
+TEST_F(ClassicImageDialog, TwoTogglesBringBackImmediateMode)
+{
+    QPushButton* mode = Button("BtnDownloadMode");
+    struct Step {
+        const char* caption;
+        bool print;
+        bool single;
+    } const steps[] = {{"Print Mode\n(Immediately)", true, false},
+                       {"Print Mode\n(Download)", false, true},
+                       {"Print Mode\n(Immediately)", true, false}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            mode->click();
+        EXPECT_EQ(mode->text(), steps[i].caption);
+        EXPECT_EQ(m_pScreen->m_bDownloadMode, i == 1);
+        EXPECT_EQ(Button("BtnPrint")->isEnabled(), steps[i].print);
+        EXPECT_EQ(Button("BtnSinglePrt")->isEnabled(), steps[i].single);
+    }
+}
+
+TEST_F(ClassicImageDialog, OnlyDownloadModeStoresEachLoadAfterThePreviews)
+{
+    ASSERT_TRUE(WritePicture(kStorage + "/a.png", Filled(20, 10, Qt::red), "png"));
+    ASSERT_TRUE(WritePicture(kStorage + "/b.png", Filled(10, 20, Qt::blue), "png"));
+    ASSERT_NO_FATAL_FAILURE(Load("a.png"));
+    ASSERT_EQ(m_pScreen->m_iImageCount, 1);
+    EXPECT_EQ(CountOf(CMD_DOWNLOAD_IMAGE), 0) << "immediate mode keeps the picture in the panel";
+
+    Button("BtnDownloadMode")->click();
+    ASSERT_NO_FATAL_FAILURE(Load("b.png"));
+    ASSERT_NO_FATAL_FAILURE(Load("a.png"));
+    EXPECT_EQ(m_pScreen->m_iImageCount, 3);
+    EXPECT_EQ(CountOf(CMD_DOWNLOAD_IMAGE), 2);
+    EXPECT_EQ(g_Sent.PreviewShownAtDownload, QList<bool>({true, true}));
+}
+
+TEST_F(ClassicImageDialog, APdfLoadedWithEverySlotFilledReplacesTheCurrentOne)
+{
+    ASSERT_TRUE(WritePdf(kStorage + "/page.pdf", 1));
+    ASSERT_TRUE(WriteEncryptedPdf(kStorage + "/locked.pdf", kStorage + "/page.pdf"));
+    for (int slot = 0; slot < IMAGE_SLOT_COUNT; ++slot) {
+        m_pScreen->m_bLoaded[slot] = true;
+        m_pScreen->m_SlotImage[slot] = Filled(8, 8, Qt::green).convertToFormat(QImage::Format_RGB888);
+    }
+    m_pScreen->m_iImageCount = IMAGE_SLOT_COUNT;
+    m_pScreen->m_iImagePos = 3;
+
+    ASSERT_NO_FATAL_FAILURE(Load("locked.pdf"));
+    for (int slot = 0; slot < IMAGE_SLOT_COUNT; ++slot)
+        EXPECT_EQ(m_pScreen->m_SlotImage[slot].size(), QSize(8, 8)) << "a locked PDF stores nothing";
+
+    ASSERT_NO_FATAL_FAILURE(Load("page.pdf"));
+    EXPECT_EQ(m_pScreen->m_iImageCount, IMAGE_SLOT_COUNT);
+    EXPECT_EQ(m_pScreen->m_iImagePos, 3);
+    EXPECT_NEAR(m_pScreen->m_SlotImage[3].width(), kA4At300.width(), 2);
+    EXPECT_TRUE(ShowsPage(m_pScreen->m_SlotImage[3], 0, 300));
+    for (int slot : {0, 2, 4, 7})
+        EXPECT_EQ(m_pScreen->m_SlotImage[slot].size(), QSize(8, 8)) << slot;
+}
+
+TEST_F(ClassicImageDialog, TheStatusStripAsksThePrinterForNothing)
+{
+    QRadioButton* error = m_pScreen->findChild<QRadioButton*>("radioError");
+    // Two refreshes, each seen on the indicator.
+    m_pLink->EditMirror([](CTavoMirror& m) {
+        m.m_StatusReply.PrinterState = 4;
+        m.m_StatusReply.InkState = 1;
+        m.m_StatusReply.PaperState = 1;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return error->isChecked(); }));
+    m_pLink->EditMirror([](CTavoMirror& m) { m.m_StatusReply.PrinterState = 1; });
+    ASSERT_TRUE(WaitUntil([&] { return !error->isChecked(); }));
+    EXPECT_EQ(CountOf(CMD_DEV), 0);
+    EXPECT_TRUE(g_Sent.Commands.isEmpty());
+}
+
 // ---- the file dialogs ----------------------------------------------------------------
 
 TEST_F(ClassicPicture, TheBrowserListsPrinterFirstAndFollowsStickPresenceOnly)
