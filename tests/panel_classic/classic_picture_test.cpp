@@ -463,4 +463,87 @@ TEST_F(ClassicPicture, CopyToPrinterCopiesIntoTheStorageAndCancelCopiesNothing)
     EXPECT_TRUE(QFile::exists(tavo::path("/run/media/sda1/a.png")));
 }
 
+// ---- the label editor and the demo menu's Image Editor --------------------------------------
+
+TEST_F(ClassicPicture, ContinuousMediaOpensTheEditorAtAHundredMillimetres)
+{
+    struct Case {
+        int paperType;
+        int labelLen;
+        const char* length;
+        int rows;   // at 300 dpi
+    } const cases[] = {{0, 0, "100", 1181}, {0, 7300, "100", 1181}, {1, 7300, "200", 2362}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labelLen);
+        g_AppConfig.m_iPaperType = c.paperType;
+        g_AppConfig.m_iLabelLen = c.labelLen;
+        Dialog_labeleditor editor;
+        ASSERT_EQ(editor.Dpi(), 300);
+        editor.SetImageProp(Filled(50, 50, Qt::red), 100);
+        EXPECT_EQ(editor.findChild<QLineEdit*>("Edit_Height")->text(), c.length);
+        EXPECT_EQ(editor.findChild<QLineEdit*>("Edit_Width")->text(), "100");
+        EXPECT_EQ(editor.GetImage().height(), c.rows);
+    }
+}
+
+class ClassicImageEditor : public ClassicPicture
+{
+protected:
+    void SetUp() override
+    {
+        ClassicPicture::SetUp();
+        // A 50 mm paper on continuous media: a 590 x 1181 canvas.
+        m_pLink->EditMirror([](CTavoMirror& m) { m.m_MediaInfo.PaperWidth = 50; });
+    }
+    // The Image Editor on `name` of the storage; `chooser` on the page
+    // chooser when one opens; OK or Cancel in the label editor.
+    void Edit(const QString& name, bool ok, std::function<void(page_select_dialog*)> chooser = nullptr)
+    {
+        dialog_demo_menu menu;
+        menu.show();
+        bool edited = false;
+        OnModal<fileexplorer>([&](fileexplorer* browser) {
+            EXPECT_TRUE(WaitForRoots(browser, 1) && TapEntry(browser, "listView", name)) << name.toStdString();
+            if (chooser)
+                OnModal<page_select_dialog>(chooser);
+            OnModal<Dialog_labeleditor>([&](Dialog_labeleditor* editor) {
+                edited = true;
+                editor->findChild<QPushButton*>(ok ? "btnOK" : "btnCancel")->click();
+            });
+            ClickButton(browser, "pushButton");
+        });
+        menu.findChild<QPushButton*>("btnImageEditor")->click();
+        EXPECT_TRUE(edited) << name.toStdString();
+    }
+    static QStringList Stored()
+    {
+        return QDir(tavo::path(kEdit)).entryList(QDir::Files, QDir::Name);
+    }
+};
+
+TEST_F(ClassicImageEditor, ResultsAreNumberedAfterThePickedName)
+{
+    ASSERT_TRUE(WritePicture(kStorage + "/photo.png", Filled(30, 20, Qt::red), "png"));
+    ASSERT_TRUE(WritePicture(kStorage + "/a.b.png", Filled(30, 20, Qt::blue), "png"));
+    ASSERT_NO_FATAL_FAILURE(Edit("photo.png", false));
+    EXPECT_TRUE(Stored().isEmpty()) << "Cancel stores nothing";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(Edit("photo.png", true));
+    ASSERT_NO_FATAL_FAILURE(Edit("a.b.png", true));
+    EXPECT_EQ(Stored(), QStringList({"a.png", "photo.png", "photo1.png", "photo2.png"}));
+    EXPECT_FALSE(QImage(tavo::path(kEdit + "/photo2.png")).isNull());
+}
+
+TEST_F(ClassicImageEditor, APdfPageIsEditedAtThePageChosenAndStoredAsPng)
+{
+    ASSERT_TRUE(WritePdf(kStorage + "/doc.pdf", 3));
+    ASSERT_NO_FATAL_FAILURE(Edit("doc.pdf", true, [](page_select_dialog* chooser) {
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_3")->click();
+    }));
+    EXPECT_EQ(Stored(), QStringList({"doc.png"}));
+    const QImage stored(tavo::path(kEdit + "/doc.png"));
+    EXPECT_FALSE(stored.isNull());
+}
+
 }  // namespace
