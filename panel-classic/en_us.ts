@@ -238,4 +238,173 @@ MENU</translation>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ImageDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>CheckBox</source>
+        <translation>CheckBox</translation>
+    </message>
+    <message>
+        <source>Download Mode</source>
+        <translation>Download Mode</translation>
+    </message>
+    <message>
+        <source>Load Image</source>
+        <translation>Load Image</translation>
+    </message>
+    <message>
+        <source>Clear Image</source>
+        <translation>Clear Image</translation>
+    </message>
+    <message>
+        <source>Print
+(Download Image)</source>
+        <translation>Print
+(Download Image)</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>STOP
+PRINTING</source>
+        <translation>STOP
+PRINTING</translation>
+    </message>
+    <message>
+        <source>Maintenance</source>
+        <translation>Maintenance</translation>
+    </message>
+    <message>
+        <source>Decap Ink</source>
+        <translation>Decap Ink</translation>
+    </message>
+    <message>
+        <source>Cap Ink</source>
+        <translation>Cap Ink</translation>
+    </message>
+    <message>
+        <source>Servicing</source>
+        <translation>Servicing</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>Eject</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>Printer
+Settings</source>
+        <translation>Printer
+Settings</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Ink Error</source>
+        <translation>Ink Error</translation>
+    </message>
+    <message>
+        <source>Paper Error</source>
+        <translation>Paper Error</translation>
+    </message>
+    <message>
+        <source>Print Error</source>
+        <translation>Print Error</translation>
+    </message>
+    <message>
+        <source>Print
+Quality</source>
+        <translation>Print
+Quality</translation>
+    </message>
+    <message>
+        <source>Photo Mode</source>
+        <translation>Photo Mode</translation>
+    </message>
+    <message>
+        <source>Print Copies</source>
+        <translation>Print Copies</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Print Mode
+(Immediately)</source>
+        <translation>Print Mode
+(Immediately)</translation>
+    </message>
+    <message>
+        <source>Print Mode
+(Download)</source>
+        <translation>Print Mode
+(Download)</translation>
+    </message>
+</context>
+<context>
+    <name>fileexplorer</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>File name:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Copy To</source>
+        <translation>Copy To</translation>
+    </message>
+    <message>
+        <source>OPEN</source>
+        <translation>OPEN</translation>
+    </message>
+    <message>
+        <source>CLOSE</source>
+        <translation>CLOSE</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDirSel</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

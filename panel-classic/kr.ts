@@ -238,4 +238,173 @@ MENU</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ImageDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CheckBox</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download Mode</source>
+        <translation>다운로드 모드</translation>
+    </message>
+    <message>
+        <source>Load Image</source>
+        <translation>이미지 불러오기</translation>
+    </message>
+    <message>
+        <source>Clear Image</source>
+        <translation>이미지 지우기</translation>
+    </message>
+    <message>
+        <source>Print
+(Download Image)</source>
+        <translation>인쇄
+(다운로드 이미지)</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>STOP
+PRINTING</source>
+        <translation>인쇄
+중지</translation>
+    </message>
+    <message>
+        <source>Maintenance</source>
+        <translation>유지보수</translation>
+    </message>
+    <message>
+        <source>Decap Ink</source>
+        <translation>잉크 캡 열기</translation>
+    </message>
+    <message>
+        <source>Cap Ink</source>
+        <translation>잉크 캡 닫기</translation>
+    </message>
+    <message>
+        <source>Servicing</source>
+        <translation>서비싱</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>용지 이송</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>배출</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>커팅</translation>
+    </message>
+    <message>
+        <source>Printer
+Settings</source>
+        <translation>프린터
+설정</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>상태</translation>
+    </message>
+    <message>
+        <source>Ink Error</source>
+        <translation>잉크 오류</translation>
+    </message>
+    <message>
+        <source>Paper Error</source>
+        <translation>용지 오류</translation>
+    </message>
+    <message>
+        <source>Print Error</source>
+        <translation>인쇄 오류</translation>
+    </message>
+    <message>
+        <source>Print
+Quality</source>
+        <translation>인쇄
+품질</translation>
+    </message>
+    <message>
+        <source>Photo Mode</source>
+        <translation>사진 모드</translation>
+    </message>
+    <message>
+        <source>Print Copies</source>
+        <translation>인쇄 매수</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>Print Mode
+(Immediately)</source>
+        <translation>인쇄 모드
+(즉시)</translation>
+    </message>
+    <message>
+        <source>Print Mode
+(Download)</source>
+        <translation>인쇄 모드
+(다운로드)</translation>
+    </message>
+</context>
+<context>
+    <name>fileexplorer</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name:</source>
+        <translation>파일 이름:</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>삭제</translation>
+    </message>
+    <message>
+        <source>Copy To</source>
+        <translation>복사</translation>
+    </message>
+    <message>
+        <source>OPEN</source>
+        <translation>열기</translation>
+    </message>
+    <message>
+        <source>CLOSE</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
+    <name>DialogDirSel</name>
+    <message>
+        <source>Dialog</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>선택</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+</context>
 </TS>

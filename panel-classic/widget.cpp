@@ -71,6 +71,7 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     ui->lblY->show();
     ui->tabWidget->setCurrentIndex(TAB_IMAGE);
     ConnectMaintenanceButtons(this);
+    InitImageTab();
 
     CTavoPrinter* link = CreatePrinterLink(this, SendDataToPrinterCB);
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);

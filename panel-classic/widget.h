@@ -7,16 +7,22 @@
 // for the lowest level and the firmware line. Its right column carries the
 // ten maintenance buttons; tab 0 opens the system menu, after whose
 // developer code the hidden "DEV MENU" button opens the factory test hub.
-// The image, margin, quality, media and system tabs are laid out in the form;
-// their actions are not bound yet.
+// Tab 1 prints one picture (widget_image.cpp): a picture or a PDF or TIFF
+// page loaded through the file explorer, previewed, printed as one page with
+// 1 to 100 copies. The margin, quality, media and system tabs are laid out
+// in the form; their actions are not bound yet.
 //
 // Limitations: the screen never reconnects; a closed connection leaves the
 // status lines as they were.
 #ifndef TAVOLIN_CLASSIC_WIDGET_H
 #define TAVOLIN_CLASSIC_WIDGET_H
 
+#include <QImage>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
+
+#include <cstdint>
 
 #include "cmainscreenbase.h"
 
@@ -44,8 +50,18 @@ public:
     // CartridgeChange(1) while 0; the last sensor reply sets it.
     int InstallInkToggle() const { return m_iInstallInk; }
 
+    // Tab 1's picture: loaded flag, the picture as RGB888, its file, and
+    // the copies (1 to 100).
+    bool m_bImageLoaded = false;
+    QImage m_LoadedImage;
+    QString m_strImagePath;
+    uint16_t m_iCopies = 1;
+
 public slots:
     void slot_printer_event(int iEvt);
+    // The label canvas editor on the loaded picture; no button of the form
+    // opens it.
+    void on_BtnEditImg_clicked();
     // The status poll and the firmware-version retry of the base.
     void timer_update_printer_status();
     void timercb_InitSettings();
@@ -56,6 +72,13 @@ private slots:
     void on_btnMenu_clicked();
     void on_pushButton_clicked();
     void on_tabWidget_currentChanged(int index);
+    void on_BtnLoadImage_clicked();
+    void on_BtnDeleteImg_clicked();
+    void on_BtnPrint_clicked();
+    void on_IncCopy_clicked();
+    void on_DecCopy_clicked();
+    void on_prtCopies_editingFinished();
+    void run_keyboard_lineEdit9();
 
 protected:
     void OnPrintServerConnected() override;
@@ -64,6 +87,11 @@ protected:
 
 private:
     void ShowFirmwareLine();
+    // Tab 1 (widget_image.cpp).
+    void InitImageTab();
+    void ShowLoadedImage();
+    // The copies from the field's text, clamped to 1..100 and shown back.
+    void ReadCopiesField();
     void ShowInkLevel(const _GetStatus2Body_& body);
 
     int m_iInstallInk = 1;

@@ -62,6 +62,10 @@
 #                      build/screenshots/ (or the folder of OUT.png)
 #   --classic-tab N    tab N of the classic screen into OUT.png (with
 #                      --korean: in Korean)
+#                      --classic also shoots the picture path (see
+#                      CLASSIC_PICTURE_SHOTS) and the image print screen,
+#                      which no screen of appUkt opens, as a program builds it
+#   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
 # to build (it must hold appTavolin, panel_demo_server and, with --printcored,
@@ -611,6 +615,7 @@ drive_classic() {
   sleep 2.5                             # the first replies and the firmware line
   click_in "$main" "$(classic_tab_x "$SHOT_CLASSIC_TAB")" "$CLASSIC_TAB_Y"
   sleep 0.7
+  [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || drive_classic_picture
 }
 
 # Every tab, the image tab in error, the media tab in Korean and the image
@@ -623,7 +628,78 @@ shoot_classic() {
   done
   "$0" --error --classic-tab 1 "$dir/panel-classic-error.png" "$build" || return 1
   "$0" --korean --classic-tab 4 "$dir/panel-classic-korean.png" "$build" || return 1
-  "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build"
+  "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build" || return 1
+  shoot_classic_pictures "$dir"
+}
+
+# ---- appUkt's picture path (--classic) ---------------------------------------------
+# Reached by clicks from tab 1 (its page at 141,21): picture: a picture of
+# the stick loaded and previewed; browser: the file explorer on the stick
+# (USB0:) with a file tapped; chooser: the page chooser on page 2 of a
+# three-page PDF of the stick; dirsel: the folder chooser of "Copy To". The
+# explorer fills the screen (its list from 370,10, rows of about 62 px; OPEN
+# at 904,555, "Copy To" at 829,555) and builds its views a second after it
+# opens; the chooser (600 x 550) is centred, its next button at 447,525.
+CLASSIC_PICTURE_SHOTS="picture browser chooser dirsel"
+
+# A stick at /run/media/sda1 with a picture and a three-page PDF, and a
+# picture in the printer's storage, under the root $1.
+make_classic_pictures() {
+  mkdir -p "$1/etc" "$1/run/media/sda1" "$1/home/root/download"
+  printf '/dev/sda1 /run/media/sda1 vfat rw,relatime 0 0\n' >"$1/etc/mtab"
+  "$SHOT_SAMPLEPAGE" --width 900 --height 600 "$1/run/media/sda1/label.png" >/dev/null
+  TAVOLIN_ROOT="$1" QT_QPA_PLATFORM=offscreen "$SHOT_PICTURE_TOOL" make-pdf /run/media/sda1/pages.pdf 3
+  "$SHOT_SAMPLEPAGE" "$1/home/root/download/sample.png" >/dev/null
+}
+
+drive_classic_picture() {
+  local explorer
+  click_at 237 317                      # Load Image
+  explorer="$(wait_window Dialog)"
+  sleep 1.8
+  case "$SHOT_CLASSIC_PICTURE" in
+    picture)
+      click_in "$explorer" 600 41       # label.png
+      click_in "$explorer" 904 555      # OPEN
+      ;;
+    browser) click_in "$explorer" 600 41 ;;
+    chooser)
+      click_in "$explorer" 600 103      # pages.pdf
+      click_in "$explorer" 904 555
+      wait_windows Dialog 1
+      sleep 1
+      click_at 447 525                  # next
+      ;;
+    dirsel)
+      click_in "$explorer" 600 41
+      click_in "$explorer" 829 555      # Copy To
+      wait_windows Dialog 2
+      ;;
+    *) echo "screenshot-panel: unknown picture shot $SHOT_CLASSIC_PICTURE" >&2; return 1 ;;
+  esac
+  sleep 1
+}
+
+# The picture path's shots, and the image print screen with two pictures of
+# the stick, into the folder $1.
+shoot_classic_pictures() {
+  local dir="$1" name tool sample root
+  for name in $CLASSIC_PICTURE_SHOTS; do
+    "$0" --classic-picture "$name" "$dir/panel-classic-$name.png" "$build" || return 1
+  done
+  tool="$(find "$build" -type f -name classic_picture_shots -perm -u+x 2>/dev/null | head -n 1)"
+  sample="$(find "$build" -type f -name samplepage -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$tool" ] && [ -n "$sample" ] || { echo "screenshot-panel: classic_picture_shots not built in $build" >&2; return 1; }
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  SHOT_SAMPLEPAGE="$sample" SHOT_PICTURE_TOOL="$tool" make_classic_pictures "$root"
+  dir="$(cd "$dir" && pwd)"
+  (cd "$(dirname "$tool")" && TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" \
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x600x24" "$tool" image-dialog \
+    "$dir/panel-classic-image-dialog.png" label.png pages.pdf) || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
+  echo "screenshot-panel: $dir/panel-classic-image-dialog.png"
 }
 
 # ---- the Ukt image tab's content screens (--ukt) ---------------------------------
@@ -818,6 +894,7 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
     if [ "${SHOT_CLASSIC_KOREAN:-0}" = 1 ]; then
       printf '[APPCONFIG]\nLANGUAGE=1\n' >"$SHOT_ROOT/home/root/vorelcfg.ini"
     fi
+    [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || make_classic_pictures "$SHOT_ROOT"
     (cd "$(dirname "$SHOT_APP")" && exec "$SHOT_APP") >"$SHOT_ROOT/appUkt.log" 2>&1 &
     app_pid=$!
     if drive_classic; then
@@ -904,6 +981,7 @@ ballot=0
 ballot_shot=""
 classic=0
 classic_tab=""
+classic_picture=""
 korean=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -925,6 +1003,7 @@ while [ $# -gt 0 ]; do
     --classic) classic=1; shift ;;
     --classic-tab) classic_tab="${2:?--classic-tab needs an index}"; shift 2 ;;
     --korean) korean=1; shift ;;
+    --classic-picture) classic_picture="${2:?--classic-picture needs a shot}"; classic_tab=1; shift 2 ;;
     --*) echo "screenshot-panel: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -998,6 +1077,11 @@ samplepage=""
 [ -n "$ukt_content" ] && samplepage="$(find_bin samplepage)"
 case "$dialog" in image*) samplepage="$(find_bin samplepage)" ;; esac
 [ "$dialog" = demo-editor ] && samplepage="$(find_bin samplepage)"
+picture_tool=""
+if [ -n "$classic_picture" ]; then
+  samplepage="$(find_bin samplepage)"
+  picture_tool="$(find_bin classic_picture_shots)"
+fi
 
 root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
 trap 'rm -rf "$root"' EXIT
@@ -1013,6 +1097,7 @@ if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
 fi
 
 export SHOT_CLASSIC_TAB="$classic_tab" SHOT_CLASSIC_KOREAN="$korean"
+export SHOT_CLASSIC_PICTURE="$classic_picture" SHOT_PICTURE_TOOL="$picture_tool"
 SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$open" SHOT_ROOT="$root" SHOT_OUT="$out" \
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \

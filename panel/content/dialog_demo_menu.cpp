@@ -94,7 +94,10 @@ QString dialog_demo_menu::EditorSaveName(const QString& pickedPath)
 {
     const QString fileName = pickedPath.section(QLatin1Char('/'), -1);
     const QString base = fileName.section(QLatin1Char('.'), 0, 0);
-    const QString ext = fileName.section(QLatin1Char('.'), -1);
+    QString ext = fileName.section(QLatin1Char('.'), -1);
+    // An edited PDF page is a picture: no writer makes a PDF of it.
+    if (ext.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        ext = QStringLiteral("png");
     const QString dir = QStringLiteral(EDITOR_SAVE_DIR "/");
     QString candidate = dir + base + QLatin1Char('.') + ext;
     for (qint64 n = 1; QFile::exists(tavo::path(candidate)); ++n)

@@ -40,7 +40,9 @@ public:
     ~dialog_demo_menu() override;
 
     // The logical name the editor's result of `pickedPath` is saved under:
-    // the first of base.ext, base1.ext, base2.ext ... that does not exist.
+    // the first of base.ext, base1.ext, base2.ext ... that does not exist;
+    // a PDF's page is saved with the extension "png". The older main
+    // screen's label editor names its results the same way.
     static QString EditorSaveName(const QString& pickedPath);
 
 private slots:

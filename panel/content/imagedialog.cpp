@@ -70,6 +70,11 @@ void ShowMessage(const QString& text)
 
 ImageDialog::ImageDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ImageDialog)
 {
+    // The background and the check box pictures live in the panel's static
+    // library; the older build opens the screen without the standard main
+    // screen, which registers them otherwise.
+    Q_INIT_RESOURCE(panel_content);
+    Q_INIT_RESOURCE(panel_core);
     ui->setupUi(this);
     update_quality_btn();
 

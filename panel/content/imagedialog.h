@@ -15,7 +15,8 @@
 //   imagedialog_service.cpp   stop and the six maintenance buttons
 //   imagedialog_pause.cpp     pause / resume and its caption
 //   imagedialog_qa.cpp        the factory test hub button
-//   imagedialog_download.cpp  download mode and the downloaded-slot print
+//   imagedialog_download.cpp  download mode
+//   imagedialog_single_print.cpp  the downloaded-slot print
 //   imagedialog.ui            the form
 //
 // Threads: GUI thread only. The link's mirror is read through its lock.
@@ -131,6 +132,10 @@ public:
     void SetUpPrintButtons();
     // In download mode, the slot's picture goes to the printer's slot too.
     void DownloadSlot(int slot);
+    // The older build's download-mode button: switches between printing at
+    // once and printing the stored slots (its imagedialog_download.cpp
+    // connects and defines it; this build has no such button).
+    void on_BtnDownloadMode_clicked();
 };
 
 #endif  // TAVOLIN_IMAGEDIALOG_H

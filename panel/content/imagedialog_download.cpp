@@ -1,10 +1,9 @@
 // The image print screen's download mode: each load also stores the slot's
 // picture in the print server's download slot of the same number, and
-// "Print\n(Download Image)" asks the server to print the stored slots. The
-// screen is built with the mode off and nothing switches it on, so the button
-// stays hidden.
-#include <QCheckBox>
-#include <QMessageBox>
+// "Print\n(Download Image)" (imagedialog_single_print.cpp) asks the server to
+// print the stored slots. The screen is built with the mode off and nothing
+// switches it on, so the button stays hidden. The older build switches it
+// with a button of its own and replaces this file.
 #include <QPushButton>
 
 #include "ctavoprinter.h"
@@ -28,36 +27,4 @@ void ImageDialog::DownloadSlot(int slot)
 {
     if (m_bDownloadMode)
         g_PtrCtrl->DownloadImage(m_SlotImage[slot], slot);
-}
-
-void ImageDialog::on_BtnSinglePrt_clicked()
-{
-    uint32_t mask = 0;
-    if (m_bLoaded[m_iImagePos]) {
-        const QCheckBox* boxes[IMAGE_SLOT_COUNT] = {ui->checkBox_1, ui->checkBox_2, ui->checkBox_3, ui->checkBox_4,
-                                                   ui->checkBox_5, ui->checkBox_6, ui->checkBox_7, ui->checkBox_8};
-        for (int slot = 0; slot < IMAGE_SLOT_COUNT; ++slot) {
-            if (boxes[slot]->isChecked())
-                mask |= 1u << slot;
-        }
-    }
-    if (mask == 0) {
-        QMessageBox box;
-        box.setText(QStringLiteral("Select Image."));
-        box.exec();
-        return;
-    }
-    const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-    _ImagePrintOption_ option{};
-    option.SlotMask = mask;
-    option.PrintQuality = settings.Quality;
-    option.MediaType = settings.MediaType;
-    option.PaperKinds = settings.PaperMaterial;
-    option.Reserved16 = 0;
-    option.ScaleMode = settings.Layout;
-    option.Copies = m_iCopies;
-    option.Reserved28 = 0;
-    option.CutMode = settings.CutOption;
-    option.Reserved36 = 1;
-    g_PtrCtrl->PrintDownImage(option);
 }

@@ -8,6 +8,7 @@ page_select_dialog::page_select_dialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::page_select_dialog)
 {
+    Q_INIT_RESOURCE(panel_core);   // the loading picture lives in the panel's static library
     ui->setupUi(this);
     ui->label_2->hide();
     // The opener destroys the dialog after reading the page index.

@@ -40,6 +40,8 @@ public:
     void setPageNum(int count, int index);
     int GetPageIdx() const { return m_iPageIdx; }
     int SourceKind() const { return m_iSourceKind; }
+    // False once OK has let go of the source.
+    bool HasSource() const { return m_pSource != nullptr; }
 
 private slots:
     void on_pushButton_clicked();     // "+"

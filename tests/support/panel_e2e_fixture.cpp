@@ -11,11 +11,8 @@
 #include "cpaneltime.h"
 #include "enc_pwm_device.h"
 #include "fake_print_server.h"
-#include "listener.h"
-#include "panel_startup.h"
 #include "printer_info.h"
 #include "settings_app.h"
-#include "uktlistener.h"
 
 #ifndef MECHSIM_PATH
 #error "MECHSIM_PATH names the simulator"
@@ -134,7 +131,7 @@ bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
     m_pControl = std::make_unique<CMechsimControl>(m_strRoot + "/run/mechsim.ctl");
 
     g_AppConfig.Settings_load();
-    m_pScreen = CreateMainScreen(g_AppConfig.m_iVendor);
+    m_pScreen = CreateE2eMainScreen(g_AppConfig.m_iVendor);
     m_pScreen->show();
     auto* base = dynamic_cast<CMainScreenBase*>(m_pScreen);
     if (base == nullptr || !WaitUntil([base] { return base->m_bConnected == 1; }, WAIT_MS)) {
@@ -174,10 +171,7 @@ void CPanelEndToEnd::TearDown()
 {
     delete m_pScreen;
     m_pScreen = nullptr;
-    delete g_listener;
-    g_listener = nullptr;
-    delete g_Uktlistener;
-    g_Uktlistener = nullptr;
+    DeleteE2eListeners();
     StopPrograms();
     g_AppConfig = settings_app();
     g_AppConfig.Settings_save();

@@ -32,6 +32,13 @@
 #include "printcored_segment.h"
 #include "program_runner.h"
 
+// The main screen that program start makes for edition `vendor`, with its
+// idle listeners, and their release: appTavolin's (panel_e2e_screen.cpp, in
+// panel_e2e_fixture) or appUkt's classic screen, whatever the edition
+// (panel_e2e_screen_classic.cpp, in panel_e2e_fixture_classic).
+QWidget* CreateE2eMainScreen(int vendor);
+void DeleteE2eListeners();
+
 class CPanelEndToEnd : public ::testing::Test
 {
 protected:

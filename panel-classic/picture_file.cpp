@@ -1,0 +1,50 @@
+#include "picture_file.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <poppler-qt5.h>
+
+#include <memory>
+
+#include "page_select_dialog.h"
+#include "tavo_path.h"
+#include "tiff_page.h"
+
+QString PictureSuffix(const QString& path)
+{
+    return path.split(QLatin1Char('.')).last().toUpper();
+}
+
+QImage ReadPdfPicture(const QString& path, QWidget* chooserParent)
+{
+    const std::unique_ptr<Poppler::Document> doc(
+        Poppler::Document::load(tavo::path(path), QByteArray(), QByteArray()));
+    if (!doc || doc->isLocked())
+        return QImage();
+    int index = 0;
+    if (doc->numPages() > 1) {
+        page_select_dialog chooser(chooserParent);
+        chooser.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+        chooser.setModal(true);
+        chooser.setPdfDoc(doc.get());
+        chooser.exec();
+        index = chooser.GetPageIdx();
+    }
+    const std::unique_ptr<Poppler::Page> page(doc->page(index));
+    if (!page)
+        return QImage();
+    return page->renderToImage(PDF_PRINT_DPI, PDF_PRINT_DPI, -1, -1, -1, -1, Poppler::Page::Rotate0);
+}
+
+QImage ReadPictureFile(const QString& path, QWidget* chooserParent)
+{
+    const QString suffix = PictureSuffix(path);
+    if (suffix == QLatin1String("PDF"))
+        return ReadPdfPicture(path, chooserParent);
+    if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
+        return ReadTiffPage(path, TIFF_CHOOSE_PAGE, chooserParent);
+    QImage picture;
+    picture.load(tavo::path(path));
+    return picture;
+}

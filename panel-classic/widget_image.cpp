@@ -1,0 +1,173 @@
+// Tab 1 of the classic main screen: one picture from the printer's storage
+// or a USB stick (a PDF or TIFF page chosen in the page chooser, any picture
+// Qt reads), previewed, printed as one document of one page; the print
+// server prints the copies from the page header.
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+
+#include <algorithm>
+
+#include "copies_text.h"
+#include "ctavoprinter.h"
+#include "dialog_demo_menu.h"
+#include "dialog_labeleditor.h"
+#include "fileexplorer.h"
+#include "numkeydialog.h"
+#include "picture_file.h"
+#include "tavo_path.h"
+#include "ui_widget.h"
+#include "vorellineedit.h"
+#include "widget.h"
+
+namespace {
+
+constexpr int COPIES_MIN = 1;
+constexpr int COPIES_MAX = 100;
+// Where the copies pad opens on the screen.
+constexpr int COPIES_PAD_X = 150;
+constexpr int COPIES_PAD_Y = 70;
+// RemoveDownImage: every stored-image slot of the print server.
+constexpr int ALL_STORED_IMAGES = 255;
+constexpr int EDITOR_ACCEPTED = 1;
+
+const char kImageEmpty[] = "Image is empty. Load Image.";
+
+void ShowImageEmpty()
+{
+    QMessageBox box;
+    box.setText(QString::fromLatin1(kImageEmpty));
+    box.exec();
+}
+
+}  // namespace
+
+void Widget::InitImageTab()
+{
+    connect(ui->prtCopies, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit9);
+    m_bImageLoaded = false;
+    m_iCopies = COPIES_MIN;
+    ui->prtCopies->setText(QString::number(m_iCopies));
+}
+
+void Widget::ShowLoadedImage()
+{
+    ui->label_Image->setPixmap(QPixmap::fromImage(m_LoadedImage)
+                                   .scaled(ui->label_Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void Widget::on_BtnLoadImage_clicked()
+{
+    QString path;
+    {
+        fileexplorer explorer(this);
+        explorer.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+        explorer.setModal(true);
+        explorer.exec();
+        path = explorer.get_open_file();
+    }
+    if (path.isEmpty())
+        return;
+
+    // A file that gives no picture leaves the previous one, silently.
+    const QImage image = ReadPictureFile(path, this);
+    if (image.isNull())
+        return;
+
+    qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
+          image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),
+          static_cast<int>(image.sizeInBytes()));
+    m_bImageLoaded = true;
+    m_LoadedImage = image.convertToFormat(QImage::Format_RGB888);
+    m_strImagePath = path;
+    qInfo("image w:%d,h:%d,f:%d,size:%d", m_LoadedImage.width(), m_LoadedImage.height(),
+          static_cast<int>(m_LoadedImage.format()), static_cast<int>(m_LoadedImage.sizeInBytes()));
+    ShowLoadedImage();
+}
+
+void Widget::on_BtnDeleteImg_clicked()
+{
+    m_bImageLoaded = false;
+    ui->label_Image->clear();
+    g_PtrCtrl->RemoveDownImage(ALL_STORED_IMAGES);
+}
+
+void Widget::on_IncCopy_clicked()
+{
+    if (m_iCopies < COPIES_MAX)
+        ++m_iCopies;
+    ui->prtCopies->setText(QString::number(m_iCopies));
+}
+
+void Widget::on_DecCopy_clicked()
+{
+    if (m_iCopies > COPIES_MIN)
+        --m_iCopies;
+    ui->prtCopies->setText(QString::number(m_iCopies));
+}
+
+void Widget::ReadCopiesField()
+{
+    // The whole number, not its low 16 bits: "0" or "65535" typed on a
+    // keyboard would otherwise reach the print server as the copy count.
+    const qlonglong entered = WholeNumberOf(ui->prtCopies->text());
+    const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_MIN, COPIES_MAX);
+    m_iCopies = static_cast<uint16_t>(copies);
+    if (ui->prtCopies->text() != QString::number(copies))
+        ui->prtCopies->setText(QString::number(copies));
+}
+
+void Widget::run_keyboard_lineEdit9()
+{
+    {
+        numkeyDialog pad(this);
+        pad.setLineEdit(ui->prtCopies);
+        pad.move(COPIES_PAD_X, COPIES_PAD_Y);
+        pad.exec();
+    }
+    ReadCopiesField();
+}
+
+void Widget::on_prtCopies_editingFinished()
+{
+    ReadCopiesField();
+}
+
+void Widget::on_BtnPrint_clicked()
+{
+    if (!m_bImageLoaded) {
+        ShowImageEmpty();
+        return;
+    }
+    g_PtrCtrl->StartDoc();
+    const _ImagePrintHeader_ header = g_PtrCtrl->ImageHeader(m_LoadedImage, m_iCopies);
+    qInfo("[APP][INFO]%s: Image Byte Size = %d, RGB Type %d %d", "on_BtnPrint_clicked", static_cast<int>(header.Size),
+          static_cast<int>(QImage::Format_RGB888), static_cast<int>(m_LoadedImage.format()));
+    g_PtrCtrl->PrintImage(m_LoadedImage, header);
+    g_PtrCtrl->EndDoc();
+}
+
+void Widget::on_BtnEditImg_clicked()
+{
+    if (!m_bImageLoaded) {
+        ShowImageEmpty();
+        return;
+    }
+    Dialog_labeleditor editor(this);
+    // The editor lives on this stack: closing must not delete it.
+    editor.setAttribute(Qt::WA_DeleteOnClose, false);
+    const unsigned char paperWidth = uint8_t(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).PaperWidth & 0xFF);
+    editor.SetImageProp(m_LoadedImage.copy(), paperWidth);
+    editor.exec();
+    if (editor.m_iResult != EDITOR_ACCEPTED)
+        return;
+
+    m_LoadedImage = editor.GetImage();
+    QDir().mkpath(tavo::path(QStringLiteral(EDITOR_SAVE_DIR)));
+    const QString name = dialog_demo_menu::EditorSaveName(m_strImagePath);
+    qInfo("[APP][INFO]%s: Save Image from Editor : %s", "on_BtnEditImg_clicked", qPrintable(name));
+    // As in the demo menu, a failed save is not reported.
+    m_LoadedImage.save(tavo::path(name));
+    ShowLoadedImage();
+}
