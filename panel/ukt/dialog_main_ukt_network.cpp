@@ -9,12 +9,10 @@
 // addresses (g_ConfigNetwork). The DNS field is shown nowhere and saved
 // nowhere.
 #include <QDebug>
-#include <QFile>
 #include <QMessageBox>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QTextStream>
 #include <QThread>
 
 #include <algorithm>
@@ -25,8 +23,8 @@
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
 #include "numkeydialog.h"
-#include "tavo_path.h"
 #include "ui_dialog_main_ukt.h"
+#include "ukt_adaptor_stanza.h"
 
 namespace {
 
@@ -34,7 +32,6 @@ const char kAdaptorNone[] = "none";
 const char kAdaptorWlan[] = "wlan0";
 const char kAdaptorEth[] = "eth0";
 const char kNoAddress[] = "0.0.0.0";
-const char kInterfacesFile[] = "/etc/network/interfaces";
 
 // cmbAdaptor's entries.
 constexpr int ENTRY_NONE = 0;
@@ -175,49 +172,30 @@ void dialog_main_ukt::update_network_adaptor_info_detail()
     // Another adapter: its stanza in the system's file says how it is set up.
     const QByteArray name = adaptor.toLatin1();
     g_ConfigNetwork.set_ifname(name.constData());
-    QFile file(tavo::path(QString::fromLatin1(kInterfacesFile)));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning("[APP][ERROR]%s: Failed to open file!", fn);
-    } else {
-        QTextStream in(&file);
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (line.isEmpty()) {
-                qDebug() << "length is " << line.length();
-                continue;
-            }
-            if (line.contains(QLatin1Char('#'))) {
-                qDebug() << "containts # " << line;
-                continue;
-            }
-            if (!line.contains(adaptor) || !line.contains(QLatin1String("iface"))) {
-                qDebug() << "skip " << line;
-                continue;
-            }
-            qInfo("[APP][INFO]%s:  Start Parsing %s", fn, name.constData());
-            if (line.contains(QLatin1String("static"))) {
-                ui->btnDhcp->setChecked(false);
-                ui->btnDhcp->setEnabled(true);
-                ctrls_enabled(true);
-            } else if (line.contains(QLatin1String("dhcp"))) {
-                ui->btnDhcp->setChecked(true);
-                ui->btnDhcp->setEnabled(true);
-                ctrls_enabled(false);
-            } else {
-                qWarning("[APP][ERROR]%s: Unknown Settings : %s ", fn, qPrintable(line));
-                ui->btnDhcp->setChecked(true);
-                ui->btnDhcp->setEnabled(false);
-                ctrls_enabled(false);
-                return;
-            }
-            g_ConfigNetwork.load_network_config();
-            ui->edtIP->setText(QString::fromLatin1(g_ConfigNetwork.ip));
-            ui->edtSubnet->setText(QString::fromLatin1(g_ConfigNetwork.subnet));
-            ui->edtGateway->setText(QString::fromLatin1(g_ConfigNetwork.gateway));
-            return;
-        }
+    const UktStanza stanza = FindAdaptorStanza(adaptor, fn);
+    switch (stanza.kind) {
+    case UKT_STANZA_STATIC:
+    case UKT_STANZA_DHCP: {
+        const bool dhcp = stanza.kind == UKT_STANZA_DHCP;
+        ui->btnDhcp->setChecked(dhcp);
+        ui->btnDhcp->setEnabled(true);
+        ctrls_enabled(!dhcp);
+        g_ConfigNetwork.load_network_config();
+        ui->edtIP->setText(QString::fromLatin1(g_ConfigNetwork.ip));
+        ui->edtSubnet->setText(QString::fromLatin1(g_ConfigNetwork.subnet));
+        ui->edtGateway->setText(QString::fromLatin1(g_ConfigNetwork.gateway));
+        return;
     }
-
+    case UKT_STANZA_UNKNOWN:
+        qWarning("[APP][ERROR]%s: Unknown Settings : %s ", fn, qPrintable(stanza.line));
+        ui->btnDhcp->setChecked(true);
+        ui->btnDhcp->setEnabled(false);
+        ctrls_enabled(false);
+        return;
+    case UKT_STANZA_NO_FILE:
+    case UKT_STANZA_MISSING:
+        break;
+    }
     qWarning("[APP][ERROR]%s: - Can not find Adaptor Information %s ", fn, name.constData());
     if (adaptor == QLatin1String(kAdaptorEth)) {
         ui->btnDhcp->setEnabled(true);
