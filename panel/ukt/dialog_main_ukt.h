@@ -16,12 +16,15 @@
 #define TAVOLIN_DIALOG_MAIN_UKT_H
 
 #include <QImage>
+#include <QList>
+#include <QNetworkInterface>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 class QLineEdit;
+class QValidator;
 
 #include "cmainscreenbase.h"
 
@@ -103,6 +106,24 @@ public:
     // not taken again from the mirror, whose byte the pattern print zeroed.
     int m_iAlignWaitsPending = 0;
 
+    // System tab's network block (dialog_main_ukt_network.cpp), hidden by the
+    // constructor: cmbAdaptor shows entry `iSel` ("none" 0, "eth0" 1; 2 shows
+    // 1, any other value 0).
+    void select_item(int iSel);
+    // The system's interfaces named "eth0" into m_EthInterfaces.
+    void update_network_adaptor_info();
+    // DHCP and the addresses of the adapter on show.
+    void update_network_adaptor_info_detail();
+    // The four address fields, enabled or disabled together.
+    void ctrls_enabled(bool enable);
+    QString m_strAdaptorName;                        // "none" or an interface name
+    _Interface_Settings_ m_IFSettings{};             // the link's records, copied at activation
+    _Interface_WiFi_Extra_Settings_ m_WiFiSettings{};
+    QList<QNetworkInterface> m_EthInterfaces;
+    bool m_bEthFound = false;
+    // The IPv4 validator of the four fields, made at the first activation.
+    QValidator* m_pIpValidator = nullptr;
+
 public slots:
     void slot_printer_event(int iEvt);
     void timer_update_printer_status();
@@ -159,6 +180,14 @@ private slots:
     void on_btnTimeSettings_clicked();
     void on_btnSaveLog_clicked();
     void on_pushButton_clicked();
+    // System tab's network block (dialog_main_ukt_network.cpp).
+    void on_cmbAdaptor_currentIndexChanged(const QString& text);
+    void on_btnDhcp_toggled(bool checked);
+    void on_btnSave_2_clicked();
+    void run_keyboard_lineEdit5();     // edtIP
+    void run_keyboard_lineEdit6();     // edtSubnet
+    void run_keyboard_lineEdit7();     // edtGateway
+    void run_keyboard_lineEdit8();     // edtDns: not checked
     // Offsets tab (dialog_main_ukt_offsets.cpp).
     void on_btnSave_clicked();
     void on_btnDefault_clicked();
@@ -203,6 +232,11 @@ private:
     // stored language into its choice at construction.
     void RefreshSystemTab();
     void ShowStoredLanguage();
+    // The network block: the link's records, the adapter choice and what it
+    // shows; the pad on an address field, whose entry must pass IsAvailableIP
+    // (the refusal's text as the box's informative or main text).
+    void RefreshNetworkBlock();
+    void EditAddress(QLineEdit* field, bool informative);
 
     // Image tab: its defaults and the copies pad's connection; the copies
     // read from prtCopies, clamped to 1..100 and written back when changed.
