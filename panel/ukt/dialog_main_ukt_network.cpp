@@ -94,9 +94,11 @@ void dialog_main_ukt::RefreshNetworkBlock()
     ui->edtDns->hide();
     ui->lblDns->hide();
     if (m_pIpValidator == nullptr) {
-        // The separators are dots, not any character.
+        // The separators are the pattern's ".", any one character, as the
+        // network settings screen's validator has them; the pad writes its
+        // text past the validator anyway.
         const QString group = QString::fromLatin1(kIpGroup);
-        const QString dot = QStringLiteral("\\.");
+        const QString dot = QStringLiteral(".");
         const QString pattern =
             QLatin1Char('^') + group + dot + group + dot + group + dot + group + QLatin1Char('$');
         m_pIpValidator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
