@@ -98,7 +98,7 @@ void DrawNumber(QImage& image, unsigned number)
     const int w = 36, h = 64, t = 8, gap = 12;
     const int total = static_cast<int>(digits.size()) * (w + gap) - gap;
     int x = (static_cast<int>(WIDTH) - total) / 2;
-    const int y = (static_cast<int>(HEIGHT) - h) / 2;
+    const int y = static_cast<int>(HEIGHT) - h - 40;   // low in the middle, below a face
     QPainter p(&image);
     p.fillRect(x - 16, y - 16, total + 32, h + 32, Qt::white);
     for (char c : digits) {

@@ -14,8 +14,8 @@
 //    or written, so a read past the buffer faults;
 //  - VIDIOC_QBUF / VIDIOC_DQBUF check the type, the memory and the index;
 //    once streaming, 15 times a second the oldest queued buffer is filled
-//    with the picture, scaled to 640 x 480, its frame number drawn in its
-//    middle, JPEG-compressed; the descriptor is readable while a filled
+//    with the picture, scaled to 640 x 480, its frame number drawn at the
+//    bottom of its middle, JPEG-compressed; the descriptor is readable while a filled
 //    buffer waits; DQBUF answers EAGAIN when none does (the descriptor is
 //    always non-blocking here);
 //  - VIDIOC_STREAMON / VIDIOC_STREAMOFF start and stop the frames; STREAMOFF

@@ -217,10 +217,10 @@ TEST_F(CameraStandIn, StreamsNumberedJpegFramesIntoMappedBuffers)
         const QImage frame = QImage::fromData(static_cast<const uchar*>(m_Mapped[buf.index].Start),
                                               static_cast<int>(buf.bytesused), "JPG");
         ASSERT_EQ(frame.size(), QSize(640, 480));
-        // the picture's colour at the edge, the frame number in the middle
+        // the picture's colour at the edge, the frame number low in the middle
         EXPECT_NEAR(QColor(frame.pixel(20, 20)).blue(), 0xC0, 8);
         int dark = 0;   // the number's strokes on its white plate
-        for (int y = 200; y < 280; ++y)
+        for (int y = 376; y < 440; ++y)
             for (int x = 250; x < 390; ++x)
                 dark += qGray(frame.pixel(x, y)) < 60 ? 1 : 0;
         EXPECT_GT(dark, 300);

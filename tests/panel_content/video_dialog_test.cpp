@@ -218,8 +218,7 @@ TEST_F(VideoDialog, UnknownCodesAndTwoCodesInOneBurst)
     ASSERT_EQ(WaitFor(CMD_PRINT_IMAGE, 1).size(), 1);
     EXPECT_EQ(Text(*m_Dialog, "labelName"), QStringLiteral("Guest Visitor\r\n"));
 
-    Return();   // starts again
-    ASSERT_TRUE(Running());
+    ASSERT_TRUE(WaitUntil([&] { return Running(); }, 10000));   // restarted
     m_Server->ClearFrames();
     // Both codes are in before the first stop has run.
     Scan(QStringLiteral("vorel test image 4"));
@@ -271,8 +270,7 @@ TEST_F(VideoDialog, KeypadEnterAndShiftEndNoCode)
     ASSERT_EQ(WaitFor(CMD_PRINT_IMAGE, 1).size(), 1);
     EXPECT_EQ(Text(*m_Dialog, "labelName"), QStringLiteral("Oliver Bennett\r\n"));
 
-    Return();
-    ASSERT_TRUE(Running());
+    ASSERT_TRUE(WaitUntil([&] { return Running(); }, 10000));   // restarted
     m_Server->ClearFrames();
     Type(QStringLiteral("vorel test image 4"));
     QTest::keyClick(m_Dialog.get(), Qt::Key_Enter, Qt::KeypadModifier);   // its "\r" joins the code
@@ -284,6 +282,7 @@ TEST_F(VideoDialog, KeypadEnterAndShiftEndNoCode)
 
 TEST_F(VideoDialog, PrintBeforeAnyStartSendsTheEmptyBadgeAndStartsLater)
 {
+    CPanelTime::SetDivisor(1);   // nothing starts before the checks
     Open();
     Button("btCapture")->click();
     const QList<CFakeFrame> prints = WaitFor(CMD_PRINT_IMAGE, 1);
@@ -292,6 +291,10 @@ TEST_F(VideoDialog, PrintBeforeAnyStartSendsTheEmptyBadgeAndStartsLater)
     EXPECT_EQ(Camera().Opens, 0);
     EXPECT_TRUE(Text(*m_Dialog, "labelName").isEmpty());
     EXPECT_TRUE(Preview().isNull());
+    QTimer* timer = RestartTimer();
+    ASSERT_TRUE(WaitUntil([&] { return timer->isActive(); }));
+    EXPECT_EQ(timer->interval(), 10000);
+    timer->start(1);   // the 10 seconds pass
     ASSERT_TRUE(WaitUntil([&] { return Running(); }, 10000));
     EXPECT_EQ(Camera().Opens, 1);
     EXPECT_EQ(DemoCommands(), (QList<uint32_t>{CMD_PRINT_IMAGE}));
