@@ -450,8 +450,12 @@ drive_image() {
 # picture, with Gap 4, Top 3 and Left 5 typed on the pad and one turn;
 # demo-qumara, demo-bris: the fourth button of vendor functions 1 and 2;
 # demo-pharmacy, demo-pricetag: the pharmacy and price tag demos after the
-# scanner typed "vorel test image 3".
-DEMO_SHOTS="demo-menu demo-menu-ed4 demo-menu-ed1 demo-editor demo-qumara demo-bris demo-pharmacy demo-pricetag"
+# scanner typed "vorel test image 3"; demo-camera: the camera ID-card demo's
+# live preview after the first Return (the camera stand-in shows
+# host/camera/portrait.jpg as the root's "/dev/video0"); demo-camera-badge:
+# the badge after the scanner typed "vorel test image 4".
+DEMO_SHOTS="demo-menu demo-menu-ed4 demo-menu-ed1 demo-editor demo-qumara demo-bris demo-pharmacy demo-pricetag
+demo-camera demo-camera-badge"
 
 # The edition and vendor function of a demo shot, and the editor's picture.
 demo_setup() {
@@ -462,6 +466,10 @@ demo_setup() {
     demo-qumara) printf '[APPCONFIG]\nVENDORFUNCTION=1\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
     demo-bris) printf '[APPCONFIG]\nVENDORFUNCTION=2\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
     demo-editor) "$SHOT_SAMPLEPAGE" --width 500 --height 350 "$SHOT_ROOT/home/root/download/sample.png" >/dev/null ;;
+    demo-camera|demo-camera-badge)
+      mkdir -p "$SHOT_ROOT/dev"
+      cp "$(dirname "$0")/../host/camera/portrait.jpg" "$SHOT_ROOT/dev/video0"
+      ;;
   esac
 }
 
@@ -507,6 +515,18 @@ drive_demo() {
       demo_pad_entry 590 3 407          # Top
       demo_pad_entry 590 5 457          # Left
       click_at 872 152                  # 90
+      ;;
+    demo-camera|demo-camera-badge)
+      click_in "$menu" 205 180          # ID Card
+      wait_windows Dialog 2
+      sleep 1.0
+      xdotool key Return                # the first Return starts the camera
+      sleep 1.5
+      if [ "$SHOT_DIALOG" = demo-camera-badge ]; then
+        xdotool type --delay 20 "vorel test image 4"
+        xdotool key Return
+        sleep 1.5                       # printed; the camera restarts 10 s later
+      fi
       ;;
     *) echo "screenshot-panel: unknown demo shot $SHOT_DIALOG" >&2; return 1 ;;
   esac

@@ -1,7 +1,9 @@
-// The pharmacy label, price tag and ID card demos against printcored over
-// mechsim, on a virtual display: a scanned pharmacy label lands in the print
-// server's stored-image slot 0 at its print size, and each demo's print comes
-// out of the mechanism as one piece inked over its page size.
+// The pharmacy label, price tag, ID card and camera ID-card demos against
+// printcored over mechsim, on a virtual display: a scanned pharmacy label
+// lands in the print server's stored-image slot 0 at its print size, and each
+// demo's print comes out of the mechanism as one piece inked over its page
+// size. The camera demo's camera is the stand-in (a JPEG as the root's
+// "/dev/video0").
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,6 +22,8 @@
 #include "pharmacydialog.h"
 #include "pricetagdialog.h"
 #include "tavo_path.h"
+#include "videodialog.h"
+#include "camera_standin.h"
 
 namespace {
 
@@ -162,6 +166,26 @@ TEST_F(DemoScreensEndToEnd, AnIdCardPrintPrintsTheBadge)
     ASSERT_TRUE(Show(dialog));
     dialog.setStartPrinter(1);
     const QImage piece = OnePiece([&] { dialog.findChild<QPushButton*>(QStringLiteral("btPrint"))->click(); });
+    ExpectInkedOver(piece, 1027, 650);
+}
+
+TEST_F(DemoScreensEndToEnd, ACodeScannedAtTheCameraPrintsTheBadge)
+{
+    const QString device = tavo::path(QStringLiteral("/dev/video0"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(device).absolutePath()));
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(0x90, 0x60, 0x30));
+    ASSERT_TRUE(picture.save(device, "JPG"));
+    const QByteArray path = QFile::encodeName(device);
+
+    videodialog dialog(nullptr);
+    ASSERT_TRUE(Show(dialog));
+    QTest::keyClick(&dialog, Qt::Key_Return);   // starts the camera
+    ASSERT_TRUE(WaitUntil([&] { return tavo_camera_state(path.constData()).FramesDequeued > 0; }, WAIT_MS));
+    const QImage piece = OnePiece([&] {
+        QTest::keyClicks(&dialog, QStringLiteral("vorel test image 4"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
     ExpectInkedOver(piece, 1027, 650);
 }
 
