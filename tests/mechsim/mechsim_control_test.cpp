@@ -106,8 +106,10 @@ TEST_F(MechsimControl, TheDieTemperatureSwitchesTheFanThroughTheDriver)
     EXPECT_EQ(ask("set die-temp 30"), "ok");
     EXPECT_TRUE(withInterruptsUntil([&] { return ask("get line.svc-ms1") == "ok 0"; }));
 
-    // fan mode 1 (the print server's QA value): the die no longer drives it
-    block->qa.qa[QA_FAN_MODE] = 1;
+    // any fan mode but 0: the die no longer drives it. Mode 2, not the
+    // print server's 1: with 1 every station move also runs the fan (the
+    // side fan), and the start-up's capping may still be under way.
+    block->qa.qa[QA_FAN_MODE] = 2;
     // A sensor pass already under way may have read the old mode and may
     // still see the hotter die: the count is taken once a whole pass has
     // run with the new mode.
