@@ -39,7 +39,11 @@
 #define VMAX            84000.0         /* counts/s at full duty, unloaded */
 #define TAU_S           0.01
 #define FRICTION        1008000.0       /* counts/s^2 */
-#define ACCEL_LIMIT     6000000.0       /* counts/s^2 at the full current reference */
+/* counts/s^2 at the full current reference. The slow moves start with the
+ * servo's start output for three PID periods: a carriage that could gain much
+ * more than its set speed meanwhile leaves the integral wound up so far that
+ * it stops before the output recovers, and the stall check ends the scan. */
+#define ACCEL_LIMIT     4000000.0
 #define OUTPUT_FULL     5000.0          /* the servo's output for full duty */
 #define COUNTS_PER_MM   (CARRIAGE_COUNTS_PER_INCH / 25.4)
 

@@ -63,11 +63,9 @@ protected:
     }
 };
 
-// Disabled: over mechsim the driver's alignment run stops with a carriage
-// stall (encoder 267, output 586) in the width scan and reports "PAPER WIDTH
-// SENSOR FAILURE!", so both edges stay 0. The screen's side is covered with
-// the fake print server; this waits for the scan to run on the simulation.
-TEST_F(ServiceScreensEndToEnd, DISABLED_TheWidthCheckShowsTheWidthOfThePaper)
+// The width scan runs on the simulated carriage: 100 mm of paper 360 counts
+// from home.
+TEST_F(ServiceScreensEndToEnd, TheWidthCheckShowsTheWidthOfThePaper)
 {
     ASSERT_EQ(Control("set media continuous width 100 left 360").rfind("ok", 0), 0u);
     ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS))
