@@ -127,6 +127,11 @@ struct MidPageFault {
     const char *clear;      // and the one that takes it away
     uint32_t error;         // the status reply's error code meanwhile
     const char *logLine;    // the driver's line about it
+    // where the fault can show in two ways (as it meets the carriage
+    // running or starting), the other code and its line
+    uint32_t otherError = PRN_ERR_NONE;
+    const char *otherLogLine = nullptr;
+    bool pressF2 = false;   // the operator's F2 (the full check) once it is cleared
 };
 
 class MidPage : public ::testing::TestWithParam<MidPageFault>
@@ -148,14 +153,24 @@ TEST_P(MidPage, TheFaultIsReportedAndOnceClearedTheNextPagePrints)
     ASSERT_EQ(rig.control(fault.set).substr(0, 2), "ok");
     CWireClient panel(kPanelPort);
     _Prn_Status status{};
-    EXPECT_TRUE(pollUntil([&] { return panel.status(&status) && status.ErrorCode == fault.error; },
-                          60000, 50))
+    const auto shown = [&](uint32_t code) { return code == fault.error || (fault.otherLogLine && code == fault.otherError); };
+    EXPECT_TRUE(pollUntil([&] { return panel.status(&status) && shown(status.ErrorCode); }, 60000, 50))
         << "error code " << status.ErrorCode << rig.logs();
-    EXPECT_TRUE(rig.waitForSimLog(fault.logLine)) << rig.why();
+    EXPECT_TRUE(rig.waitForSimLog(status.ErrorCode == fault.error ? fault.logLine : fault.otherLogLine))
+        << rig.why();
 
     ASSERT_EQ(rig.control(fault.clear).substr(0, 2), "ok");
-    // what was left of the job goes away with a stop, as a panel does it
-    ASSERT_TRUE(panel.send(MakePacket(CMD_STOPPRINTING)));
+    if (fault.pressF2) {
+        // a carriage error ends the job in the driver itself; the check
+        // clears the error bits
+        EXPECT_TRUE(rig.waitForSimLog("STOP FLAG ON : clear data")) << rig.why();
+        ASSERT_EQ(rig.control("set button.2 1").substr(0, 2), "ok");
+        EXPECT_TRUE(rig.waitForSimLog("Button F2 pressed")) << rig.why();
+        ASSERT_EQ(rig.control("set button.2 0").substr(0, 2), "ok");
+    } else {
+        // what was left of the job goes away with a stop, as a panel does it
+        ASSERT_TRUE(panel.send(MakePacket(CMD_STOPPRINTING)));
+    }
     EXPECT_TRUE(pollUntil([&] { return rig.state() == PRT_READY; }, 120000, kPollStepMs))
         << int(rig.state()) << rig.logs();
     EXPECT_TRUE(printsNextPage(rig));
@@ -165,7 +180,12 @@ TEST_P(MidPage, TheFaultIsReportedAndOnceClearedTheNextPagePrints)
 INSTANTIATE_TEST_SUITE_P(
     Faults, MidPage,
     ::testing::Values(MidPageFault{"CoverOpened", "set cover 1", "set cover 0", PRN_ERR_COVER_OPEN,
-                                   "COVER OPENDED!"}),
+                                   "COVER OPENDED!"},
+                      // paper caught under the pen holds the carriage where it is:
+                      // a stall when it runs, a jam when it starts a pass
+                      MidPageFault{"CarriageJammed", "set carriage-blocked 1", "set carriage-blocked 0",
+                                   PRN_ERR_MECHANISM, "Motor stall", PRN_ERR_PAPER_JAM, "Motor JAM",
+                                   true}),
     [](const ::testing::TestParamInfo<MidPageFault> &info) { return info.param.name; });
 
 // ---- printcored killed and started again -----------------------------------

@@ -72,6 +72,10 @@ TEST(Soak, ManyPagesWithPanelsPollingAllComeOutAndNothingGrows)
     const int pages = std::max(4, std::atoi(env));
     CPrinterRig::Options options;
     options.speed.clear();
+    // The pen's drop gauge would call the ink empty after about 300 sample
+    // pages; the QA switch keeps it to its log line, and the drops are still
+    // counted and checked below.
+    options.editQa = [](qa_block &qa) { qa.qa[QA_DROP_LIMIT_LOG_ONLY] = 1; };
     CPrinterRig rig(options);
     ASSERT_TRUE(rig.start()) << rig.why();
     const size_t before = rig.pieces().size();
