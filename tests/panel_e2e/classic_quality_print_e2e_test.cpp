@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "ctavoprinter.h"
+#include "fake_print_server.h"
 #include "modal_driver.h"
 #include "panel_e2e_fixture.h"
 #include "printer_test.h"
