@@ -16,6 +16,7 @@
 #include <string>
 
 #include "classic_startup.h"
+#include "dialog_headalignment.h"
 #include "factory_records.h"
 #include "hub_fixture.h"
 #include "log_lines.h"
@@ -64,6 +65,37 @@ TEST_F(ClassicHub, TheSharedFormLosesTheFactoryCopyPrintCommandsAndNozzleButtons
     for (const char* name : {"btn_QualityPrint", "btn_Alignment", "btSetSn", "btBootUpgrade", "btnHeadCleaning",
                              "btTestAppStart", "btnVendor_QALVOTE"})
         EXPECT_NE(m_pHub->findChild<QPushButton*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(ClassicHub, DevMenuOpensThisBuildsHubOverTheClassicScreen)
+{
+    // "DEV MENU" as the menu leaves it once the developer code was entered.
+    QPushButton* devMenu = ButtonOf(m_pScreen, "pushButton");
+    devMenu->setEnabled(true);
+    devMenu->show();
+    bool seen = false;
+    OnModal<printer_test>([&](printer_test* hub) {
+        seen = true;
+        EXPECT_EQ(hub->parentWidget(), m_pScreen);
+        EXPECT_EQ(hub->findChild<QPushButton*>(QStringLiteral("btSaveFactory")), nullptr);
+        hub->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+    });
+    devMenu->click();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(ClassicHub, AlignmentOpensTheDialogWithoutParentModally)
+{
+    QWidget* parent = m_pHub;
+    bool modal = false;
+    OnModal<dialog_headalignment>([&](dialog_headalignment* d) {
+        parent = d->parentWidget();
+        modal = d->isModal();
+        d->close();
+    });
+    B("btn_Alignment")->click();
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_TRUE(modal);
 }
 
 TEST_F(ClassicHub, TheTabletButtonWritesVendor1AndARestartKeepsTheClassicScreen)
