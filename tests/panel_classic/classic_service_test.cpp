@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTest>
 
 #include <set>
@@ -202,6 +203,30 @@ TEST_F(ClassicQualityPrint, AMissingSecondPictureStopsAfterTwoPages)
     EXPECT_EQ(shown, QStringLiteral("Failed to load image!"));
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_PRINT_IMAGE, 2));
     ExpectPagesOnly(Actions(), 2);
+}
+
+TEST_F(ClassicQualityPrint, AWalkThroughTheTabsAndTheQualityPrintSendsNothingTheOlderServerLacks)
+{
+    // The older print server knows none of these commands, nor the position
+    // information request.
+    const std::set<uint32_t> unknown = {6, 24, 25, 26, 27, 28};
+    auto* tabs = m_pScreen->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_NE(tabs, nullptr);
+    m_Server->ClearFrames();
+    for (int tab = 0; tab <= 5 && tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        ASSERT_TRUE(m_Server->WaitForNext(CMD_GETSTATUS1)) << tab;
+    }
+    QString shown;
+    AnswerMessage(&shown);
+    B("btn_QualityPrint")->click();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_PRINT_IMAGE, 4));
+    ASSERT_TRUE(m_Server->WaitForNext(CMD_GETSTATUS1));
+    for (const CFakeFrame& f : m_Server->Frames()) {
+        EXPECT_EQ(unknown.count(f.Command()), 0u) << f.Command();
+        if (f.Command() == CMD_DEV)
+            EXPECT_NE(f.Word(0), uint32_t(DevSub_GetPositionInfo));
+    }
 }
 
 // ---- serial dialog ---------------------------------------------------------------
