@@ -407,4 +407,80 @@ Quality</translation>
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>printer_test</name>
+    <message>
+        <source>VENDOR
+Tablet</source>
+        <translation>VENDOR
+Tablet</translation>
+    </message>
+</context>
+<context>
+    <name>save_sn_dialog</name>
+    <message>
+        <source>Input Serial#</source>
+        <translation>Input Serial#</translation>
+    </message>
+    <message>
+        <source>Black Mark ADC</source>
+        <translation>Black Mark ADC</translation>
+    </message>
+    <message>
+        <source>바코드 스캐너를 USB 에 연결 하고 제품 바코드를 스캔 하십시요. 
+  정상 입력된 것을 확인 한 후 저장하십시요. </source>
+        <translation>바코드 스캐너를 USB 에 연결 하고 제품 바코드를 스캔 하십시요. 
+  정상 입력된 것을 확인 한 후 저장하십시요. </translation>
+    </message>
+    <message>
+        <source>저장</source>
+        <translation>저장</translation>
+    </message>
+    <message>
+        <source>삭제</source>
+        <translation>삭제</translation>
+    </message>
+    <message>
+        <source>닫기</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_qal_vote</name>
+    <message>
+        <source>메   뉴</source>
+        <translation>메   뉴</translation>
+    </message>
+</context>
+<context>
+    <name>dialog_qal_menu</name>
+    <message>
+        <source>잉크 교체</source>
+        <translation>잉크 교체</translation>
+    </message>
+    <message>
+        <source>잉크 설치</source>
+        <translation>잉크 설치</translation>
+    </message>
+    <message>
+        <source>용지 제거</source>
+        <translation>용지 제거</translation>
+    </message>
+    <message>
+        <source>헤드 청소</source>
+        <translation>헤드 청소</translation>
+    </message>
+    <message>
+        <source>용지 이송 커팅/정렬</source>
+        <translation>용지 이송 커팅/정렬</translation>
+    </message>
+    <message>
+        <source>발급기 검사</source>
+        <translation>발급기 검사</translation>
+    </message>
+    <message>
+        <source>닫기</source>
+        <translation>닫기</translation>
+    </message>
+</context>
 </TS>

@@ -23,3 +23,11 @@ list(APPEND TAVOLIN_CLASSIC_SOURCES
   dialog_labeleditor_length.cpp
   dialog_demo_menu_picture.cpp
 )
+# The factory test hub's and the serial dialog's differences (the shared forms
+# lose some controls at construction), and the older ballot window and menu.
+list(APPEND TAVOLIN_CLASSIC_SOURCES
+  printer_test_edition.cpp
+  save_sn_dialog_build.cpp
+  dialog_qal_vote_buttons.cpp dialog_qal_vote_fwline.cpp
+  dialog_qal_menu.ui dialog_qal_menu_extra.cpp
+)

@@ -64,7 +64,9 @@
 #                      --korean: in Korean)
 #                      --classic also shoots the picture path (see
 #                      CLASSIC_PICTURE_SHOTS) and the image print screen,
-#                      which no screen of appUkt opens, as a program builds it
+#                      which no screen of appUkt opens, as a program builds it;
+#                      and the factory hub, the serial dialog, the ballot
+#                      window (Korean status) and its menu, likewise
 #   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -649,7 +651,8 @@ shoot_classic() {
   "$0" --error --classic-tab 1 "$dir/panel-classic-error.png" "$build" || return 1
   "$0" --korean --classic-tab 4 "$dir/panel-classic-korean.png" "$build" || return 1
   "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build" || return 1
-  shoot_classic_pictures "$dir"
+  shoot_classic_pictures "$dir" || return 1
+  shoot_classic_services "$dir"
 }
 
 # ---- appUkt's picture path (--classic) ---------------------------------------------
@@ -720,6 +723,22 @@ shoot_classic_pictures() {
     "$dir/panel-classic-image-dialog.png" label.png pages.pdf) || { rm -rf "$root"; return 1; }
   rm -rf "$root"
   echo "screenshot-panel: $dir/panel-classic-image-dialog.png"
+}
+
+# ---- appUkt's factory hub, serial dialog and ballot screens (--classic) -----------
+# Built by a helper as appUkt builds them: the ballot window and its menu are
+# opened by no screen of appUkt; the hub is drawn as its openers show it.
+shoot_classic_services() {
+  local dir="$1" tool root
+  tool="$(find "$build" -type f -name classic_service_shots -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$tool" ] || { echo "screenshot-panel: classic_service_shots not built in $build" >&2; return 1; }
+  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
+  mkdir -p "$root/runtime"
+  chmod 700 "$root/runtime"
+  dir="$(cd "$dir" && pwd)"
+  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x600x24" "$tool" "$dir" || { rm -rf "$root"; return 1; }
+  rm -rf "$root"
 }
 
 # ---- the Ukt image tab's content screens (--ukt) ---------------------------------

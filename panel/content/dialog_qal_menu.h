@@ -22,6 +22,11 @@ public:
     explicit dialog_qal_menu(QWidget* parent = nullptr);
     ~dialog_qal_menu() override;
 
+    // The older build's ink replacement button: uncaps the pen on the first
+    // press, caps it on the next. Defined and connected by that build only
+    // (its form has the button).
+    void on_btnInkReplacement_clicked();
+
 private slots:
     void on_btnPaperRemove_clicked();
     void on_btnHeadClean_clicked();
@@ -36,6 +41,7 @@ private:
     void SetUpExtraButtons();
 
     Ui::dialog_qal_menu* ui;
+    bool m_bInkReplacement = false;   // the pen is uncapped for an exchange
 };
 
 #endif  // TAVOLIN_DIALOG_QAL_MENU_H

@@ -77,6 +77,7 @@ Dialog_qal_vote::Dialog_qal_vote(QWidget* parent) : QDialog(parent), ui(new Ui::
 
     ShowStoredFirmwareLine();
     ui->btnFWUpdate->setVisible(true);
+    SetUpMenuButtons();
 }
 
 Dialog_qal_vote::~Dialog_qal_vote()

@@ -55,8 +55,10 @@ private:
     void ShowSummaryLine(const _GetStatus2Body_& body);
     // The firmware line of the settings store, before the print server's.
     void ShowStoredFirmwareLine();
-    // What differs in the older build (one file each): which buttons follow
-    // the printing state, and the firmware line of a reply 42.
+    // What differs in the older build (one file each): the look and place of
+    // the two menu buttons, which of them follow the printing state, and the
+    // firmware line of a reply 42.
+    void SetUpMenuButtons();
     void ApplyPrintingButtonRule(bool printing);
     void ShowFirmwareReplyLine();
 

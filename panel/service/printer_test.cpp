@@ -53,6 +53,7 @@ printer_test::printer_test(QWidget* parent) : QDialog(parent), ui(new Ui::printe
 {
     Q_INIT_RESOURCE(panel_service);
     ui->setupUi(this);
+    AdaptFormToBuild();
     ui->btn_TestEditorStart->hide();
 
     ui->lineEdit->setValidator(new QIntValidator(0, TEST_COUNT_MAX, this));
@@ -113,6 +114,50 @@ void printer_test::update_vendor()
     default: text = QStringLiteral("Unknown"); break;
     }
     ui->lbl_current_vendor->setText(text);
+}
+
+// ---- editions ---------------------------------------------------------------------
+// The Quillo button's pair differs between the builds (printer_test_edition.cpp).
+
+void printer_test::SetVendor(int vendor, int vendorFunction)
+{
+    // The new edition takes effect at the next start of the panel and of the
+    // print server; nothing else changes now.
+    g_AppConfig.Settings_update([vendor, vendorFunction](settings_app& store) {
+        store.m_iVendor = vendor;
+        store.m_iVendorFunction = vendorFunction;
+    });
+    update_vendor();
+}
+
+void printer_test::on_btnVendor_Tavolin_clicked()
+{
+    SetVendor(0, 0);
+}
+
+void printer_test::on_btnVendor_QUMARA_clicked()
+{
+    SetVendor(0, 1);
+}
+
+void printer_test::on_btnVendor_BRIS_clicked()
+{
+    SetVendor(0, 2);
+}
+
+void printer_test::on_btnVendor_ORVN_clicked()
+{
+    SetVendor(2, 0);
+}
+
+void printer_test::on_btnVendor_PELLIX_clicked()
+{
+    SetVendor(4, 0);
+}
+
+void printer_test::on_btnVendor_QALVOTE_clicked()
+{
+    SetVendor(5, 0);
 }
 
 // ---- sub-screens ----------------------------------------------------------------

@@ -10,15 +10,16 @@
 //
 // Sources, one concern each, so that the older panel build can replace one of
 // them alone:
-//   printer_test.cpp            construction, edition label, sub-screens,
+//   printer_test.cpp            construction, editions, sub-screens,
 //                               factory copy, ink reset, label editor
 //   printer_test_edition.cpp    what the older panel build does otherwise: the
-//                               edition pairs, the alignment dialog, the
+//                               form's controls it lacks, the pair of the
+//                               Quillo button, the alignment dialog, the
 //                               quality print
 //   printer_test_endurance.cpp  the endurance tests and their test print
 //   printer_test_prints.cpp     head cleaning, PreHeat, ballot and nozzle prints
 //   printer_test_boot.cpp       the boot loader search and upgrade
-//   printer_test.ui             the form (the older build has its own)
+//   printer_test.ui             the form, which both builds share
 //
 // Every wait of the tests (timer steps, the carriage step's block, the feed
 // waits, the ballot print's wait) takes its length from CPanelTime. Pending
@@ -111,6 +112,8 @@ public slots:
     void on_btBootUpgrade_clicked();
 
 private:
+    // What the build changes in the shared form, right after it is set up.
+    void AdaptFormToBuild();
     // Writes the edition pair through the store's reload-change-save, so that
     // keys another program wrote since the panel started stay as written.
     void SetVendor(int vendor, int vendorFunction);

@@ -1,6 +1,7 @@
-// What the two panel programs do differently in the hub: the edition pairs
-// of the edition buttons, the alignment dialog it opens and the quality
-// print. The older panel build replaces this one file (and the form).
+// What the two panel programs do differently in the hub: controls of the
+// shared form that a build lacks, the edition pair of the Quillo button, the
+// alignment dialog it opens and the quality print. The older panel build
+// replaces this one file.
 #include "printer_test.h"
 
 #include <QFont>
@@ -13,52 +14,13 @@
 #include "settings_app.h"
 #include "tavo_path.h"
 
-// ---- editions -------------------------------------------------------------------------
+// ---- form and editions -----------------------------------------------------------------
 
-void printer_test::SetVendor(int vendor, int vendorFunction)
-{
-    // The new edition takes effect at the next start of the panel and of the
-    // print server; nothing else changes now.
-    g_AppConfig.Settings_update([vendor, vendorFunction](settings_app& store) {
-        store.m_iVendor = vendor;
-        store.m_iVendorFunction = vendorFunction;
-    });
-    update_vendor();
-}
-
-void printer_test::on_btnVendor_Tavolin_clicked()
-{
-    SetVendor(0, 0);
-}
+void printer_test::AdaptFormToBuild() {}
 
 void printer_test::on_btnVendor_Quillo_clicked()
 {
     SetVendor(0, 3);
-}
-
-void printer_test::on_btnVendor_QUMARA_clicked()
-{
-    SetVendor(0, 1);
-}
-
-void printer_test::on_btnVendor_BRIS_clicked()
-{
-    SetVendor(0, 2);
-}
-
-void printer_test::on_btnVendor_ORVN_clicked()
-{
-    SetVendor(2, 0);
-}
-
-void printer_test::on_btnVendor_PELLIX_clicked()
-{
-    SetVendor(4, 0);
-}
-
-void printer_test::on_btnVendor_QALVOTE_clicked()
-{
-    SetVendor(5, 0);
 }
 
 // ---- alignment ------------------------------------------------------------------------

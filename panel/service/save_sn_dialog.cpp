@@ -56,6 +56,7 @@ void ShowFailed()
 save_sn_dialog::save_sn_dialog(QWidget* parent) : QDialog(parent), ui(new Ui::save_sn_dialog)
 {
     ui->setupUi(this);
+    AdaptFormToBuild();
     ui->checkBox->setChecked(g_AppConfig.m_FactoryFlash.bm_adc == 1);
     if (auto* driverIc = findChild<QCheckBox*>(QStringLiteral("chkDriverICType"))) {
         driverIc->setChecked(g_AppConfig.m_FactoryFlash.driver_ic == 1);
@@ -82,11 +83,12 @@ bool save_sn_dialog::WriteRecord()
 
     ctrl_mtd flash;
     flash.MtdOpen(2);
-    const QByteArray record = MakeFactoryFlashRecord(ui->lineEdit->text(), g_AppConfig.m_FactoryFlash);
-    // A partition that cannot be opened or asked for its geometry is not
-    // touched at all.
-    if (flash.Descriptor() < 0 || flash.Geometry().size == 0) {
+    QByteArray record = MakeFactoryFlashRecord(ui->lineEdit->text(), g_AppConfig.m_FactoryFlash);
+    // A partition that cannot be opened, asked for its geometry or read is
+    // not touched at all.
+    if (flash.Descriptor() < 0 || flash.Geometry().size == 0 || !KeepStoredBytes(flash, record)) {
         qWarning("[APP][ERROR]%s: %s can not be used", "WriteRecord", FACTORY_FLASH_DEVICE);
+        flash.MtdClose();
         ShowFailed();
         return false;
     }
@@ -106,7 +108,7 @@ bool save_sn_dialog::WriteRecord()
 
 void save_sn_dialog::on_pushButton_2_clicked()
 {
-    if (!WriteRecord() || g_PtrCtrl == nullptr)
+    if (!WriteRecord() || !SaveButtonReloads() || g_PtrCtrl == nullptr)
         return;
     const int32_t body[4] = {DevSub_ReloadSettings, 0, 0, 0};
     g_PtrCtrl->DevCmd(body, sizeof body);

@@ -10,12 +10,15 @@
 // write that the flash refuses, shows "Failed to save S/N!" (nothing is
 // erased or written when the partition cannot be used at all).
 //
-// The form may lack the driver IC check box (the older build's form has
-// none); the dialog then leaves that flag alone.
+// The older build removes the driver IC check box from the form; its save
+// keeps the driver IC type that the record in flash holds and asks the print
+// server for nothing (save_sn_dialog_build.cpp, one per build).
 #ifndef TAVOLIN_SAVE_SN_DIALOG_H
 #define TAVOLIN_SAVE_SN_DIALOG_H
 
 #include <QDialog>
+
+class ctrl_mtd;
 
 namespace Ui {
 class save_sn_dialog;
@@ -42,6 +45,15 @@ private slots:
 private:
     // Builds and writes the record; false (after the message) on a failure.
     bool WriteRecord();
+
+    // What the builds do differently (save_sn_dialog_build.cpp):
+    // the controls of the shared form that a build lacks,
+    void AdaptFormToBuild();
+    // the bytes of the record in the open partition `flash` that the new
+    // `record` keeps before both are written (false: they cannot be read),
+    bool KeepStoredBytes(ctrl_mtd& flash, QByteArray& record);
+    // and whether the save button asks the print server to reload.
+    static bool SaveButtonReloads();
 
     Ui::save_sn_dialog* ui;
 };
