@@ -23,3 +23,8 @@ list(APPEND TAVOLIN_CLASSIC_SOURCES
   dialog_labeleditor_length.cpp
   dialog_demo_menu_picture.cpp
 )
+# The margin entry of the main screen's margin tab and the printing margins
+# dialog.
+list(APPEND TAVOLIN_CLASSIC_SOURCES
+  margin_entry.cpp margin_entry.h
+)
