@@ -28,3 +28,10 @@ list(APPEND TAVOLIN_CLASSIC_SOURCES
 list(APPEND TAVOLIN_CLASSIC_SOURCES
   margin_entry.cpp margin_entry.h
 )
+# Tabs 2 to 5 of the main screen: margins, quality, media and calibration,
+# system and network, the USB stick functions and the hidden service entry.
+list(APPEND TAVOLIN_CLASSIC_SOURCES
+  widget_settings.cpp
+  widget_network.cpp
+  widget_usb.cpp
+)
