@@ -13,6 +13,7 @@
 #include "dialog_fwupgrade.h"
 #include "log_lines.h"
 #include "process_runner.h"
+#include "timesetdialog.h"
 
 namespace {
 
@@ -242,6 +243,23 @@ TEST_F(ClassicUsb, TenCornerPressesOpenTheCodeDialogAndTheGrantedScreen)
         else
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassicUsb, SetDateTimeRunsTheClockDialogOnTheScreen)
+{
+    bool seen = false;
+    OnModal<timesetdialog>([&](timesetdialog* clock) {
+        seen = true;
+        EXPECT_EQ(clock->parentWidget(), m_pScreen);
+        EXPECT_EQ(clock->windowFlags() & kServiceFlags, kServiceFlags);
+        clock->close();
+    });
+    Button("btnTimeSettings")->click();
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace
