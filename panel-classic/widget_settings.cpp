@@ -1,6 +1,7 @@
 // Tabs 2 to 4 of the classic main screen and their refresh: the image
 // margins (settings store), the print quality, and the media tab with its
-// label calibration. Printer settings are edited in the link's mirror under
+// label calibration; and the printer settings of tab 5 (power saving,
+// logging) with its serial number line. Printer settings are edited in the link's mirror under
 // its lock and sent whole (command 15); the print server acknowledges none of
 // them, so the tabs show the mirror.
 //

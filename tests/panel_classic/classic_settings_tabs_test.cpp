@@ -2,6 +2,7 @@
 // against the fake print server: the margins in the store, the quality and
 // media refresh, the bytes each combo sends, the label calibration, power
 // saving, logging and the serial number.
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
 
@@ -349,9 +350,23 @@ TEST_F(ClassicCalibration, AMeasuredLengthArrivingWithTheMediaReplyEndsIt)
 
 TEST_F(ClassicCalibration, WithoutALengthTenChecksAskForSettingsAndMediaThenItFails)
 {
+    QElapsedTimer clock;
+    clock.start();
     Start(1);
     CLogLines log;
-    ASSERT_TRUE(WaitUntil([&] { return Button("btnLabelAutoCali")->isEnabled(); }, 30000));
+    // The k-th check (from 0) cannot come before 5 s + k x 2 s (scaled);
+    // seen later is fine, a machine under load sees it late.
+    QList<qint64> seen;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            while (seen.size() < m_Server->FramesOf(CMD_GET_PRINTER_SETTINGS).size())
+                seen << clock.elapsed();
+            return Button("btnLabelAutoCali")->isEnabled();
+        },
+        30000));
+    for (int k = 0; k < seen.size(); ++k)
+        EXPECT_GE(seen[k], (5000 + 2000 * k) / DIVISOR) << k;
+    EXPECT_GE(clock.elapsed(), 25000 / DIVISOR) << "5 s and ten checks 2 s apart";
     EXPECT_EQ(Text("lblMediaInfo"), "Calibration is failed!! Please Calibration again.");
     EXPECT_EQ(log.Count("[APP][INFO]WaitLabelPaperInfo: Calibration is failed!! Please Calibration again."), 1);
     EXPECT_EQ(m_Server->FramesOf(CMD_GET_PRINTER_SETTINGS).size(), 10);
