@@ -31,3 +31,15 @@ list(APPEND TAVOLIN_CLASSIC_SOURCES
   dialog_qal_vote_buttons.cpp dialog_qal_vote_fwline.cpp
   dialog_qal_menu.ui dialog_qal_menu_extra.cpp
 )
+# The margin entry of the main screen's margin tab and the printing margins
+# dialog.
+list(APPEND TAVOLIN_CLASSIC_SOURCES
+  margin_entry.cpp margin_entry.h
+)
+# Tabs 2 to 5 of the main screen: margins, quality, media and calibration,
+# system and network, the USB stick functions and the hidden service entry.
+list(APPEND TAVOLIN_CLASSIC_SOURCES
+  widget_settings.cpp
+  widget_network.cpp
+  widget_usb.cpp
+)

@@ -18,6 +18,10 @@ Widget* g_me = nullptr;
 namespace {
 
 constexpr int TAB_IMAGE = 1;
+constexpr int TAB_MARGINS = 2;
+constexpr int TAB_QUALITY = 3;
+constexpr int TAB_MEDIA = 4;
+constexpr int TAB_SYSTEM = 5;
 constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
 constexpr int INK_STATE_NORMAL = 1;
 constexpr uint32_t FULL_PERCENT = 100;
@@ -72,6 +76,13 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     ui->tabWidget->setCurrentIndex(TAB_IMAGE);
     ConnectMaintenanceButtons(this);
     InitImageTab();
+    connect(ui->edtTopM, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit1);
+    connect(ui->edtBottomM, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit3);
+    connect(ui->edtLeftM, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit4);
+    connect(ui->edtIP, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit5);
+    connect(ui->edtSubnet, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit6);
+    connect(ui->edtGateway, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit7);
+    connect(ui->edtDns, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit8);
 
     CTavoPrinter* link = CreatePrinterLink(this, SendDataToPrinterCB);
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);
@@ -237,10 +248,29 @@ void Widget::on_pushButton_clicked()
 
 void Widget::on_tabWidget_currentChanged(int index)
 {
-    Q_UNUSED(index);
     // The tab widget and its pages are transparent: the picture behind them
     // changes with the tab.
     update();
+    // The form's first page is set up before the link exists.
+    if (g_PtrCtrl == nullptr)
+        return;
+    switch (index) {
+    case TAB_MARGINS:
+        ShowMargins();
+        break;
+    case TAB_QUALITY:
+        ShowQuality();
+        break;
+    case TAB_MEDIA:
+        ShowMedia();
+        break;
+    case TAB_SYSTEM:
+        ShowSystem();
+        RefreshNetworkBlock();
+        break;
+    default:
+        break;
+    }
 }
 
 void Widget::paintEvent(QPaintEvent* event)

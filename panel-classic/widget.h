@@ -9,8 +9,12 @@
 // developer code the hidden "DEV MENU" button opens the factory test hub.
 // Tab 1 prints one picture (widget_image.cpp): a picture or a PDF or TIFF
 // page loaded through the file explorer, previewed, printed as one page with
-// 1 to 100 copies. The margin, quality, media and system tabs are laid out
-// in the form; their actions are not bound yet.
+// 1 to 100 copies. Tabs 2 to 5 (widget_settings.cpp, widget_network.cpp,
+// widget_usb.cpp) edit the image margins in the settings store, the printer
+// settings in the link's mirror (sent whole with each change), run the label
+// calibration, and carry the network address of the wired adapter, the
+// firmware upgrade and the log save from a USB stick. Ten presses in the
+// top-left corner open the service entry.
 //
 // Limitations: the screen never reconnects; a closed connection leaves the
 // status lines as they were.
@@ -18,6 +22,8 @@
 #define TAVOLIN_CLASSIC_WIDGET_H
 
 #include <QImage>
+#include <QList>
+#include <QNetworkInterface>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -25,6 +31,10 @@
 #include <cstdint>
 
 #include "cmainscreenbase.h"
+
+class QLineEdit;
+class QMouseEvent;
+class QRegularExpressionValidator;
 
 namespace Ui {
 class Widget;
@@ -80,10 +90,53 @@ private slots:
     void on_prtCopies_editingFinished();
     void run_keyboard_lineEdit9();
 
+    // Tab 2: the margins.
+    void run_keyboard_lineEdit1();
+    void run_keyboard_lineEdit3();
+    void run_keyboard_lineEdit4();
+    void on_btnSave_clicked();
+    void on_btnDefault_clicked();
+    // Tabs 3 and 4: printer settings and the label calibration.
+    void on_comboQuality_activated(int index);
+    void on_comboMedia_activated(int index);
+    void on_comboMediaType_activated(int index);
+    void on_comboLayout_activated(int index);
+    void on_comboCutOpt_activated(int index);
+    void on_cmbAutoRotation_activated(int index);
+    void on_btnLabelAutoCali_clicked();
+    void WaitLabelPaperInfo();
+    // Tab 5: system.
+    void on_comboPowerSaving_activated(int index);
+    void on_checkBox_stateChanged(int state);
+    void on_btnTimeSettings_clicked();
+    void on_btnSave_2_clicked();
+    void on_btnFWUpgrade_clicked();
+    void on_btnSaveLog_clicked();
+    // Tab 5: network.
+    void run_keyboard_lineEdit5();
+    void run_keyboard_lineEdit6();
+    void run_keyboard_lineEdit7();
+    void run_keyboard_lineEdit8();
+    void on_btnDhcp_toggled(bool checked);
+    void on_cmbAdaptor_currentIndexChanged(const QString& text);
+
+public:
+    // Network block of tab 5 (widget_network.cpp).
+    void select_item(int iSel);
+    void ctrls_enabled(bool enable);
+    void update_network_adaptor_info();
+    void update_network_adaptor_info_detail();
+
+    // USB stick searches (widget_usb.cpp): 1 when found, with `path` set.
+    int Find_UpgradeScripFile(QString& path);
+    int Get_UsbPath(QString& path);
+
 protected:
     void OnPrintServerConnected() override;
     void SendStatusPoll() override;
     void paintEvent(QPaintEvent* event) override;
+    // The hidden corner of the service entry.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void ShowFirmwareLine();
@@ -94,16 +147,43 @@ private:
     void ReadCopiesField();
     void ShowInkLevel(const _GetStatus2Body_& body);
 
+    // Tab refreshes (widget_settings.cpp, widget_network.cpp).
+    void ShowMargins();
+    void ShowQuality();
+    void ShowMedia();
+    void ShowSystem();
+    void RefreshNetworkBlock();
+    void SaveMargins();
+    // Changes the mirror's printer settings under its lock and sends the
+    // whole record.
+    template <typename Fn>
+    void EditSettingsAndSend(Fn&& edit);
+    // numkeyDialog on an address field; an invalid address is refused.
+    void EditAddress(QLineEdit* field);
+
     int m_iInstallInk = 1;
     // The poll's sensor request goes out on its first run, then after each
     // device reply.
     bool m_bSensorAsked = false;
+    // Label calibration: checks left after the first.
+    int m_iCaliCount = 0;
+    // Network block: the adapter on show, the validator, the printer's
+    // records as last copied from the mirror, the panel's wired adapter.
+    QString m_strAdaptorName;
+    QRegularExpressionValidator* m_pIpValidator = nullptr;
+    _Interface_Settings_ m_IFSettings = {};
+    _Interface_WiFi_Extra_Settings_ m_WiFiSettings = {};
+    QList<QNetworkInterface> m_EthInterfaces;
+    bool m_bEthFound = false;
     QPixmap m_ImageBackground;   // tab 1
     QPixmap m_Background;        // every other tab
     Ui::Widget* ui;
 };
 
 extern Widget* g_me;
+
+// Presses counted in the hidden corner, for the life of the program.
+extern int g_iCornerPresses;
 
 // The printer link's write callback: the frame goes to the main screen's
 // socket (g_me's).

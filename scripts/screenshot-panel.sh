@@ -58,7 +58,8 @@
 #   --classic          one PNG per tab (0 to 6, each reached by a click on its
 #                      icon), the image tab with the printer in error, the
 #                      media tab in Korean (APPCONFIG/LANGUAGE 1), and the
-#                      image tab once against printcored, into
+#                      image tab once against printcored, the access-code
+#                      dialog from ten presses in the hidden corner, into
 #                      build/screenshots/ (or the folder of OUT.png)
 #   --classic-tab N    tab N of the classic screen into OUT.png (with
 #                      --korean: in Korean)
@@ -638,6 +639,7 @@ drive_classic() {
   click_in "$main" "$(classic_tab_x "$SHOT_CLASSIC_TAB")" "$CLASSIC_TAB_Y"
   sleep 0.7
   [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || drive_classic_picture
+  [ -z "${SHOT_CLASSIC_CORNER:-}" ] || drive_classic_corner "$main"
 }
 
 # Every tab, the image tab in error, the media tab in Korean and the image
@@ -652,7 +654,20 @@ shoot_classic() {
   "$0" --korean --classic-tab 4 "$dir/panel-classic-korean.png" "$build" || return 1
   "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build" || return 1
   shoot_classic_pictures "$dir" || return 1
+  SHOT_CLASSIC_CORNER=1 "$0" --classic-tab 5 "$dir/panel-classic-corner-code.png" "$build" || return 1
   shoot_classic_services "$dir"
+}
+
+# The hidden service entry: ten presses in the top-left corner (x <= 99,
+# y <= 49, where the hidden "DEV MENU" button lies) open the access-code dialog.
+drive_classic_corner() {
+  local i
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    click_in "$1" 40 20
+    sleep 0.1
+  done
+  wait_window Dialog >/dev/null
+  sleep 0.5
 }
 
 # ---- appUkt's picture path (--classic) ---------------------------------------------

@@ -11,13 +11,13 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QNetworkInterface>
-#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QThread>
 
 #include <algorithm>
 #include <cstring>
 
+#include "adaptor_record.h"
 #include "cconfignetwork.h"
 #include "cpaneltime.h"
 #include "cuilanguage.h"
@@ -29,7 +29,6 @@
 namespace {
 
 const char kAdaptorNone[] = "none";
-const char kAdaptorWlan[] = "wlan0";
 const char kAdaptorEth[] = "eth0";
 const char kNoAddress[] = "0.0.0.0";
 
@@ -45,43 +44,13 @@ const char kMessageText[] = "<font size = 15>%1</font>";
 constexpr qint64 SAVE_SETTLE_MS = 2000;
 constexpr qint64 SAVE_AFTER_REQUEST_MS = 1000;
 
-// One group of a dotted address: 0 to 255, with or without leading zeros.
-const char kIpGroup[] = "(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])";
-
-constexpr size_t ADDRESS_FIELD = sizeof(_Interface_Settings_::IpAddress);
-static_assert(sizeof(_Interface_Settings_::SubnetMask) == ADDRESS_FIELD &&
-                  sizeof(_Interface_Settings_::Gateway) == ADDRESS_FIELD,
-              "the three address fields share one size");
-
-// The adapter a record's interface value names; null for a value without one.
-QString AdaptorOf(uint8_t iface)
-{
-    switch (iface) {
-    case IFACE_NONE:
-        return QString::fromLatin1(kAdaptorNone);
-    case IFACE_WIFI:
-        return QString::fromLatin1(kAdaptorWlan);
-    case IFACE_ETHERNET:
-        return QString::fromLatin1(kAdaptorEth);
-    default:
-        return QString();
-    }
-}
-
-// An address field of the record. The print server may fill all 16 bytes
-// without a terminating zero: the text ends there, not in the next field.
-QString FieldText(const char (&field)[ADDRESS_FIELD])
-{
-    return QString::fromLatin1(field, static_cast<int>(strnlen(field, ADDRESS_FIELD)));
-}
-
 // A field's text into the record: up to 15 characters with their zero (the
 // rest of the field cleared), a longer text as its first 16 characters.
-void SetFieldText(char (&field)[ADDRESS_FIELD], const QString& text)
+void SetFieldText(char (&field)[IFACE_ADDRESS_FIELD], const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
-    std::memset(field, 0, ADDRESS_FIELD);
-    std::memcpy(field, bytes.constData(), std::min(static_cast<size_t>(bytes.size()), ADDRESS_FIELD));
+    std::memset(field, 0, IFACE_ADDRESS_FIELD);
+    std::memcpy(field, bytes.constData(), std::min(static_cast<size_t>(bytes.size()), IFACE_ADDRESS_FIELD));
 }
 
 }  // namespace
@@ -93,16 +62,8 @@ void dialog_main_ukt::RefreshNetworkBlock()
     m_strAdaptorName = QString::fromLatin1(kAdaptorNone);
     ui->edtDns->hide();
     ui->lblDns->hide();
-    if (m_pIpValidator == nullptr) {
-        // The separators are the pattern's ".", any one character, as the
-        // network settings screen's validator has them; the pad writes its
-        // text past the validator anyway.
-        const QString group = QString::fromLatin1(kIpGroup);
-        const QString dot = QStringLiteral(".");
-        const QString pattern =
-            QLatin1Char('^') + group + dot + group + dot + group + dot + group + QLatin1Char('$');
-        m_pIpValidator = new QRegularExpressionValidator(QRegularExpression(pattern), this);
-    }
+    if (m_pIpValidator == nullptr)
+        m_pIpValidator = NewIpAddressValidator(this);
     for (QLineEdit* field : {ui->edtIP, ui->edtSubnet, ui->edtGateway, ui->edtDns})
         field->setValidator(m_pIpValidator);
 
@@ -133,15 +94,8 @@ void dialog_main_ukt::select_item(int iSel)
 
 void dialog_main_ukt::update_network_adaptor_info()
 {
-    m_EthInterfaces.clear();
-    m_bEthFound = false;
-    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : all) {
-        if (iface.name() == QLatin1String(kAdaptorEth)) {
-            m_EthInterfaces.append(iface);
-            m_bEthFound = true;
-        }
-    }
+    m_EthInterfaces = WiredInterfaces();
+    m_bEthFound = !m_EthInterfaces.isEmpty();
 }
 
 void dialog_main_ukt::update_network_adaptor_info_detail()
@@ -160,14 +114,14 @@ void dialog_main_ukt::update_network_adaptor_info_detail()
         return;
     }
 
-    const QString recorded = AdaptorOf(m_IFSettings.IfaceSelected);
+    const QString recorded = AdaptorOfIface(m_IFSettings.IfaceSelected);
     if (!recorded.isNull() && ui->cmbAdaptor->currentText() == recorded) {
         ui->btnDhcp->setChecked(m_IFSettings.Dhcp == 1);
         ui->btnDhcp->setEnabled(true);
         ctrls_enabled(m_IFSettings.Dhcp != 1);
-        ui->edtIP->setText(FieldText(m_IFSettings.IpAddress));
-        ui->edtSubnet->setText(FieldText(m_IFSettings.SubnetMask));
-        ui->edtGateway->setText(FieldText(m_IFSettings.Gateway));
+        ui->edtIP->setText(IfaceAddressText(m_IFSettings.IpAddress));
+        ui->edtSubnet->setText(IfaceAddressText(m_IFSettings.SubnetMask));
+        ui->edtGateway->setText(IfaceAddressText(m_IFSettings.Gateway));
         return;
     }
 

@@ -1,5 +1,6 @@
 // ukt_adaptor_stanza.h - how "/etc/network/interfaces" sets up one adapter,
-// as the Ukt screen's network block reads it.
+// as the network blocks of the Ukt screen and of the older build's classic
+// screen read it.
 //
 // Lines are trimmed; empty lines and lines holding a "#" anywhere are
 // skipped; the first line that holds the adapter's name and "iface" is its

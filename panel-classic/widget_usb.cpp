@@ -1,0 +1,126 @@
+// The classic main screen's USB stick functions on tab 5 (firmware upgrade
+// from the stick's update script, log save to the stick), the clock dialog,
+// and the hidden service entry in the top-left corner.
+//
+// Sticks are the mounts of "/etc/mtab" under "/run/media/sd", read by the
+// one walk of the mount table (WalkUsbMounts) that the menu and the file
+// dialogs use too. Save Logs stays disabled for the rest of the run once
+// pressed: the print server answers with reply 26 only once per request,
+// and the link shows that answer itself.
+#include <QDir>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+#include "dialog_fwupgrade.h"
+#include "protocol_devsub.h"
+#include "settings_app.h"
+#include "tavo_path.h"
+#include "timesetdialog.h"
+#include "ui_widget.h"
+#include "usb_finders.h"
+#include "widget.h"
+
+int g_iCornerPresses = 0;
+
+namespace {
+
+const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
+const char kNoStick[] = "<font size = 15> No Such File or Memory Stick </font>";
+const char kUsbNotFound[] = "USB Storage can not fount.";
+const char kInsertUsb[] = "Insert USB Storage. (FAT32 file system)!";
+
+// The hidden "DEV\nMENU" button's place, and the presses that open the entry.
+constexpr int CORNER_X_MAX = 99;
+constexpr int CORNER_Y_MAX = 49;
+constexpr int CORNER_COUNT = 10;
+
+constexpr int SAVE_LOG_REQUEST_WORDS = 4;
+
+void ShowPlainMessage(const char* text)
+{
+    QMessageBox box;
+    box.setText(QString::fromLatin1(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+// ---- stick searches -------------------------------------------------------------------------
+
+int Widget::Find_UpgradeScripFile(QString& path)
+{
+    const UsbMountWalk walk = FindStickUpdateScript(path, "Find_UpgradeScripFile", Qt::CaseSensitive);
+    if (walk.bStopped) {
+        qInfo("[RIR][INFO]%s:  %s", "Find_UpgradeScripFile", qPrintable(path));
+        return 1;
+    }
+    return walk.iSticks > 0 ? 0 : -1;
+}
+
+int Widget::Get_UsbPath(QString& path)
+{
+    return GetUsbPath(path);
+}
+
+// ---- firmware upgrade, logs, clock ----------------------------------------------------------
+
+void Widget::on_btnFWUpgrade_clicked()
+{
+    ui->btnFWUpgrade->setEnabled(false);
+    QString path;
+    if (Find_UpgradeScripFile(path) == 1) {
+        Dialog_fwupgrade upgrade(nullptr);
+        upgrade.m_strScriptFile = path;
+        upgrade.m_iMode = FWUPGRADE_MODE_RUN;
+        upgrade.exec();
+    } else {
+        QMessageBox box;
+        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
+        box.setInformativeText(QString::fromLatin1(kNoStick));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+    ui->btnFWUpgrade->setEnabled(true);
+}
+
+void Widget::on_btnSaveLog_clicked()
+{
+    ui->btnSaveLog->setEnabled(false);
+    QString path;
+    if (Get_UsbPath(path) != 1) {
+        ShowPlainMessage(kUsbNotFound);
+        return;
+    }
+    if (!QDir(tavo::path(path)).exists()) {
+        ShowPlainMessage(kInsertUsb);
+        return;
+    }
+    qInfo() << "USB found location is " << path;
+    // In memory only: the print server reads its own copy of the store.
+    g_AppConfig.m_iLogoEnabled = 1;
+    // The print server finds the stick itself; the path is not sent.
+    const int32_t request[SAVE_LOG_REQUEST_WORDS] = {DevSub_SaveLog, 0, 0, 0};
+    g_PtrCtrl->DevCmd(request, sizeof request);
+}
+
+void Widget::on_btnTimeSettings_clicked()
+{
+    timesetdialog clock(this);
+    RunServiceScreen(clock);
+}
+
+// ---- hidden service entry -------------------------------------------------------------------
+
+void Widget::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->localPos().toPoint();
+    qInfo("[RIR]%s:  %d %d", "mousePressEvent", at.x(), at.y());
+    if (at.x() <= CORNER_X_MAX && at.y() <= CORNER_Y_MAX) {
+        if (++g_iCornerPresses >= CORNER_COUNT) {
+            g_iCornerPresses = 0;
+            RunAccessCodeEntry(this);
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
