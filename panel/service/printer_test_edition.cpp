@@ -1,6 +1,7 @@
 // What the two panel programs do differently in the hub: the edition pairs
-// of the edition buttons, the alignment dialog it opens and the quality
-// print. The older panel build replaces this one file (and the form).
+// of the edition buttons and the quality print. The older panel build
+// replaces this one file (and the form); the alignment dialog the hub opens
+// is in printer_test_alignment.cpp.
 #include "printer_test.h"
 
 #include <QFont>
@@ -9,7 +10,6 @@
 #include <QPainter>
 
 #include "ctavoprinter.h"
-#include "dialog_headalignment.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -59,18 +59,6 @@ void printer_test::on_btnVendor_PELLIX_clicked()
 void printer_test::on_btnVendor_QALVOTE_clicked()
 {
     SetVendor(5, 0);
-}
-
-// ---- alignment ------------------------------------------------------------------------
-
-void printer_test::on_btn_Alignment_clicked()
-{
-    // Without a parent and without the service flags: the alignment dialog
-    // is a screen of its own, here in the mode where its saves also become
-    // the factory defaults.
-    dialog_headalignment alignment(nullptr);
-    alignment.SetbUseFactorySave(true);
-    alignment.exec();
 }
 
 // ---- quality print --------------------------------------------------------------------
