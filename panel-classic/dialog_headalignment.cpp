@@ -91,6 +91,7 @@ dialog_headalignment::dialog_headalignment(QWidget* parent)
 
     m_PrintLock.setObjectName(QStringLiteral("printLock"));
     m_PrintLock.setSingleShot(true);
+    m_PrintLock.setTimerType(Qt::PreciseTimer);   // a lock never ends early
     connect(&m_PrintLock, &QTimer::timeout, this, &dialog_headalignment::WaitPrintTimer);
 
     const int stored[ALIGN_VALUE_COUNT] = {g_AppConfig.m_iLeftFsPos,        g_AppConfig.m_iRightFsPos,
