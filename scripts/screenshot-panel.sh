@@ -65,6 +65,8 @@
 #                      --classic also shoots the picture path (see
 #                      CLASSIC_PICTURE_SHOTS) and the image print screen,
 #                      which no screen of appUkt opens, as a program builds it
+#                      and the system menu with the dialogs it opens (see
+#                      CLASSIC_MENU_SHOTS)
 #   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -657,9 +659,9 @@ shoot_classic() {
 # ---- appUkt's system menu (--classic) ----------------------------------------------
 # Reached by clicks from tab 0: MENU (its page at 141,21), then a button of
 # the menu (412 x 365, centred on the screen). SHOT_CLASSIC_MENU names the
-# shot: the menu in edition 0 or 5 (-ed5), or the dialog one of its buttons
-# opens, in edition 5 for "-ed5" (Korean captions).
-CLASSIC_MENU_SHOTS="menu menu-ed5 alignment alignment-ed5 margins printer network"
+# shot: the menu itself ("open") or the dialog one of its buttons opens; in
+# edition 5 for "-ed5" (Korean captions), else in edition 0.
+CLASSIC_MENU_SHOTS="open open-ed5 alignment alignment-ed5 margins printer network"
 CLASSIC_MENU_X=446
 CLASSIC_MENU_Y=231
 
@@ -669,7 +671,7 @@ drive_classic_menu() {
   menu="$(wait_window Dialog)"
   sleep 0.5
   case "$SHOT_CLASSIC_MENU" in
-    menu|menu-ed5) return 0 ;;
+    open|open-ed5) return 0 ;;
     alignment) click_in "$menu" 110 90 ;;
     alignment-ed5) click_in "$menu" 110 64 ;;   # five rows of buttons there
     margins) click_in "$menu" 299 90 ;;
