@@ -483,4 +483,71 @@ Tablet</translation>
         <translation>닫기</translation>
     </message>
 </context>
+<context>
+    <name>CDialog_Menu</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>설정</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>헤드 정렬</translation>
+    </message>
+    <message>
+        <source>Printing Position</source>
+        <translation>인쇄위치조정</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>프린터</translation>
+    </message>
+    <message>
+        <source>Network</source>
+        <translation>네트워크</translation>
+    </message>
+    <message>
+        <source>Upgrade(USB)</source>
+        <translation>펌웨어 업데이트</translation>
+    </message>
+    <message>
+        <source>Special</source>
+        <translation>특수 설정</translation>
+    </message>
+    <message>
+        <source>Upgrade(Server)</source>
+        <translation>서버 업데이트</translation>
+    </message>
+    <message>
+        <source>Admin</source>
+        <translation>관리자 설정</translation>
+    </message>
+    <message>
+        <source>Save Log(USB)</source>
+        <translation>로그 저장</translation>
+    </message>
+    <message>
+        <source>Reboot</source>
+        <translation>재시작</translation>
+    </message>
+    <message>
+        <source>System Time</source>
+        <translation>시간 설정</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Power Off</source>
+        <translation>전원 끄기</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+</context>
 </TS>

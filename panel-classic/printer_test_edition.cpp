@@ -8,7 +8,6 @@
 #include <QMessageBox>
 
 #include "ctavoprinter.h"
-#include "dialog_headalignment.h"
 #include "tavo_path.h"
 #include "ui_printer_test.h"
 
@@ -33,17 +32,6 @@ void printer_test::AdaptFormToBuild()
 void printer_test::on_btnVendor_Quillo_clicked()
 {
     SetVendor(1, 0);
-}
-
-// ---- alignment ------------------------------------------------------------------------
-
-void printer_test::on_btn_Alignment_clicked()
-{
-    // Without a parent and without the service flags, modal; this build's
-    // alignment dialog has no factory mode.
-    dialog_headalignment alignment(nullptr);
-    alignment.setModal(true);
-    alignment.exec();
 }
 
 // ---- quality print --------------------------------------------------------------------

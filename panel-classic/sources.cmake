@@ -43,3 +43,12 @@ list(APPEND TAVOLIN_CLASSIC_SOURCES
   widget_network.cpp
   widget_usb.cpp
 )
+# The older system menu's form and its edition set-up, the printer settings
+# dialog's media choice and calibration poll, the alignment dialog (also the
+# test hub's), the margins dialog and its margin entry.
+list(APPEND TAVOLIN_CLASSIC_SOURCES
+  cdialog_menu.ui cdialog_menu_setup.cpp
+  setting_printer_media.cpp setting_printer_poll.cpp
+  dialog_headalignment.cpp dialog_headalignment.h dialog_headalignment.ui printer_test_alignment.cpp
+  dialog_printposition.cpp dialog_printposition.h dialog_printposition.ui
+)

@@ -66,8 +66,10 @@
 #                      --classic also shoots the picture path (see
 #                      CLASSIC_PICTURE_SHOTS) and the image print screen,
 #                      which no screen of appUkt opens, as a program builds it;
-#                      and the factory hub, the serial dialog, the ballot
-#                      window (Korean status) and its menu, likewise
+#                      the system menu with the dialogs it opens (see
+#                      CLASSIC_MENU_SHOTS); and the factory hub, the serial
+#                      dialog, the ballot window (Korean status) and its menu,
+#                      likewise
 #   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -640,6 +642,7 @@ drive_classic() {
   sleep 0.7
   [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || drive_classic_picture
   [ -z "${SHOT_CLASSIC_CORNER:-}" ] || drive_classic_corner "$main"
+  [ -z "${SHOT_CLASSIC_MENU:-}" ] || drive_classic_menu
 }
 
 # Every tab, the image tab in error, the media tab in Korean and the image
@@ -653,6 +656,7 @@ shoot_classic() {
   "$0" --error --classic-tab 1 "$dir/panel-classic-error.png" "$build" || return 1
   "$0" --korean --classic-tab 4 "$dir/panel-classic-korean.png" "$build" || return 1
   "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build" || return 1
+  shoot_classic_menu "$dir" || return 1
   shoot_classic_pictures "$dir" || return 1
   SHOT_CLASSIC_CORNER=1 "$0" --classic-tab 5 "$dir/panel-classic-corner-code.png" "$build" || return 1
   shoot_classic_services "$dir"
@@ -668,6 +672,42 @@ drive_classic_corner() {
   done
   wait_window Dialog >/dev/null
   sleep 0.5
+}
+
+# ---- appUkt's system menu (--classic) ----------------------------------------------
+# Reached by clicks from tab 0: MENU (its page at 141,21), then a button of
+# the menu (412 x 365, centred on the screen). SHOT_CLASSIC_MENU names the
+# shot: the menu itself ("open") or the dialog one of its buttons opens; in
+# edition 5 for "-ed5" (Korean captions), else in edition 0.
+CLASSIC_MENU_SHOTS="open open-ed5 alignment alignment-ed5 margins printer network"
+CLASSIC_MENU_X=446
+CLASSIC_MENU_Y=231
+
+drive_classic_menu() {
+  local menu
+  click_at "$CLASSIC_MENU_X" "$CLASSIC_MENU_Y"
+  menu="$(wait_window Dialog)"
+  sleep 0.5
+  case "$SHOT_CLASSIC_MENU" in
+    open|open-ed5) return 0 ;;
+    alignment) click_in "$menu" 110 90 ;;
+    alignment-ed5) click_in "$menu" 110 64 ;;   # five rows of buttons there
+    margins) click_in "$menu" 299 90 ;;
+    printer) click_in "$menu" 110 167 ;;
+    network) click_in "$menu" 299 167 ;;
+    *) echo "screenshot-panel: unknown menu shot $SHOT_CLASSIC_MENU" >&2; return 1 ;;
+  esac
+  wait_windows Dialog 2
+  sleep 1
+}
+
+# The menu in both editions and the dialogs it opens, one session each, into
+# the folder $1.
+shoot_classic_menu() {
+  local dir="$1" name
+  for name in $CLASSIC_MENU_SHOTS; do
+    SHOT_CLASSIC_MENU="$name" "$0" --classic-tab 0 "$dir/panel-classic-menu-$name.png" "$build" || return 1
+  done
 }
 
 # ---- appUkt's picture path (--classic) ---------------------------------------------
@@ -948,6 +988,9 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
     if [ "${SHOT_CLASSIC_KOREAN:-0}" = 1 ]; then
       printf '[APPCONFIG]\nLANGUAGE=1\n' >"$SHOT_ROOT/home/root/vorelcfg.ini"
     fi
+    case "${SHOT_CLASSIC_MENU:-}" in
+      *-ed5) printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
+    esac
     [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || make_classic_pictures "$SHOT_ROOT"
     (cd "$(dirname "$SHOT_APP")" && exec "$SHOT_APP") >"$SHOT_ROOT/appUkt.log" 2>&1 &
     app_pid=$!

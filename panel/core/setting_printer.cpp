@@ -261,6 +261,11 @@ void setting_printer::WaitLabelPaperInfo()
     qInfo("[APP][INFO]%s:  AutoCalibration Result : Label Height : %d", "WaitLabelPaperInfo", length);
 }
 
+void setting_printer::EnableCalibration(bool enabled)
+{
+    ui->btnLabelAutoCali->setEnabled(enabled);
+}
+
 void setting_printer::on_pushButton_clicked()
 {
     SendSettings();

@@ -78,6 +78,9 @@ private:
     void SendSettings();
     // The request one calibration poll sends (the media information).
     void RequestCalibrationPoll();
+    // Enables or disables the calibration button (for the replaced pieces,
+    // which do not see the form).
+    void EnableCalibration(bool enabled);
 
     Ui::setting_printer* ui;
     QTimer m_CaliTimer;   // single shot; a child of this dialog, so it ends with it

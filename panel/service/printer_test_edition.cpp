@@ -1,7 +1,7 @@
 // What the two panel programs do differently in the hub: controls of the
-// shared form that a build lacks, the edition pair of the Quillo button, the
-// alignment dialog it opens and the quality print. The older panel build
-// replaces this one file.
+// shared form that a build lacks, the edition pair of the Quillo button and
+// the quality print. The older panel build replaces this one file; the
+// alignment dialog the hub opens is in printer_test_alignment.cpp.
 #include "printer_test.h"
 
 #include <QFont>
@@ -10,7 +10,6 @@
 #include <QPainter>
 
 #include "ctavoprinter.h"
-#include "dialog_headalignment.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -21,18 +20,6 @@ void printer_test::AdaptFormToBuild() {}
 void printer_test::on_btnVendor_Quillo_clicked()
 {
     SetVendor(0, 3);
-}
-
-// ---- alignment ------------------------------------------------------------------------
-
-void printer_test::on_btn_Alignment_clicked()
-{
-    // Without a parent and without the service flags: the alignment dialog
-    // is a screen of its own, here in the mode where its saves also become
-    // the factory defaults.
-    dialog_headalignment alignment(nullptr);
-    alignment.SetbUseFactorySave(true);
-    alignment.exec();
 }
 
 // ---- quality print --------------------------------------------------------------------
