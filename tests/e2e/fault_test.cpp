@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -542,6 +543,83 @@ TEST(Faults, APrintServerKilledWhileSavingSettingsLeavesOldOrNewSettings)
             EXPECT_EQ(now.SleepModeTime, saved.sleep);
         }
     }
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// The ink totals and the counters as printcored keeps them.
+struct Bookkeeping {
+    std::string ink, hw;
+};
+
+// printcored killed at points of saving the ink totals (InkDropData.bin) and
+// the counters (HwInfo.bin) after a page: both files are whole records
+// afterwards, the pen's totals and the page count never go back, and the
+// server started again carries on from them.
+TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFiles)
+{
+    constexpr uint32_t kPenId = 0x2A5C0011;
+    static const char *const kPoints[] = {
+        "SavedCount",       // about to write the ink totals
+        "Save Cnt",         // writing them, then the counters
+    };
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    uint32_t cyan = 0, pages = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // the pen's identity as an identified pen leaves it in the block
+        rig.block()->pen.pen_id = kPenId;
+        const bool hadInk = !rig.readFile(INK_DROP_DATA_PATH).empty();
+        const bool hadHw = !rig.readFile(HW_INFO_PATH).empty();
+        ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "60"}, 90000), 0) << rig.why();
+        ASSERT_TRUE(rig.waitForServerLog(kPoints[round % 2], 120000)) << rig.why();
+        // and from there a little later each round, into the writes
+        std::this_thread::sleep_for(std::chrono::microseconds(400 * (round / 2)));
+        rig.killServer();
+
+        const std::string ink = rig.readFile(INK_DROP_DATA_PATH);
+        const std::string hw = rig.readFile(HW_INFO_PATH);
+        // a file that was there stays; one killed before its first write
+        // is not there yet
+        ASSERT_TRUE(!ink.empty() || !hadInk);
+        ASSERT_EQ(ink.size() % sizeof(_InkDropRecord_), 0u);
+        const _InkDropRecord_ *pen = nullptr;
+        for (size_t at = 0; at < ink.size(); at += sizeof(_InkDropRecord_))
+            if (reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at)->PenId == kPenId)
+                pen = reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at);
+        ASSERT_TRUE(pen || !hadInk);
+        if (pen) {
+            EXPECT_GE(pen->CyanDrops, cyan);
+            cyan = pen->CyanDrops;
+        }
+        if (!hw.empty() || hadHw) {
+            ASSERT_EQ(hw.size(), sizeof(_HwInfoRecord_));
+            const uint32_t printed = reinterpret_cast<const _HwInfoRecord_ *>(hw.data())->PrintedPages;
+            EXPECT_GE(printed, pages);
+            pages = printed;
+        }
+        const auto stopsTaken = [&] {
+            const std::string log = rig.sim().err();
+            size_t n = 0;
+            for (size_t at = log.find("STOP FLAG"); at != std::string::npos; at = log.find("STOP FLAG", at + 1))
+                ++n;
+            return n;
+        };
+        const size_t stops = stopsTaken();
+        ASSERT_TRUE(rig.startServer()) << rig.why();
+        // The new server stops what the killed one left in the driver; the
+        // driver takes that stop when its job or its loop comes to it (after
+        // a servicing it may be running), and until then the stop would also
+        // take a page sent meanwhile. So the next page waits for it.
+        if (rig.server().err().find("an earlier print server's job is still in the driver") !=
+            std::string::npos) {
+            EXPECT_TRUE(pollUntil([&] { return stopsTaken() > stops; }, 120000, kPollStepMs)) << rig.logs();
+        }
+        ASSERT_TRUE(settled(rig));
+    }
+    EXPECT_GT(cyan, 0u);
+    EXPECT_GT(pages, 0u);
+    rig.block()->pen.pen_id = kPenId;
     EXPECT_TRUE(printsNextPage(rig));
 }
 

@@ -10,6 +10,7 @@
 #include "wire_client.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <atomic>
 #include <cstdio>
@@ -72,12 +73,24 @@ TEST(Soak, ManyPagesWithPanelsPollingAllComeOutAndNothingGrows)
     const int pages = std::max(4, std::atoi(env));
     CPrinterRig::Options options;
     options.speed.clear();
-    // The pen's drop gauge would call the ink empty after about 300 sample
-    // pages; the QA switch keeps it to its log line, and the drops are still
-    // counted and checked below.
-    options.editQa = [](qa_block &qa) { qa.qa[QA_DROP_LIMIT_LOG_ONLY] = 1; };
     CPrinterRig rig(options);
     ASSERT_TRUE(rig.start()) << rig.why();
+    // A label as a shop prints it: a frame, a bar code and a small
+    // coloured mark on white. The sample page's full colour patches would
+    // empty the pen's ink gauge after about 300 pages.
+    const std::string label = rig.tmpDir() + "/label.png";
+    {
+        QImage image(1200, 600, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 8));
+        painter.drawRect(20, 20, 1160, 560);
+        for (int bar = 0; bar < 40; ++bar)    // a bar code
+            painter.fillRect(80 + bar * 18, 80, 4 + (bar * 7) % 9, 200, Qt::black);
+        painter.fillRect(1000, 400, 120, 120, QColor(0, 160, 220));
+        painter.end();
+        ASSERT_TRUE(image.save(QString::fromStdString(label)));
+    }
     const size_t before = rig.pieces().size();
     const uint32_t printed = rig.block()->status.printed_pages;
     long long fired0[3];
@@ -129,7 +142,7 @@ TEST(Soak, ManyPagesWithPanelsPollingAllComeOutAndNothingGrows)
             serverAt[k] = usageOf(server);
             simAt[k] = usageOf(sim);
         }
-        ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "120"}), 0) << "page " << sent << rig.why();
+        ASSERT_EQ(rig.sendPage({label, "--timeout", "120"}), 0) << "page " << sent << rig.why();
     }
     ASSERT_TRUE(rig.waitForPieces(before + size_t(pages))) << rig.why();
     ASSERT_TRUE(pollUntil([&] { return rig.busyMask() == 0 && rig.state() == PRT_READY; }, 120000,
