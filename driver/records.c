@@ -479,6 +479,17 @@ static void dev_write_record(struct file *file, const u8 *r)
 		rec_sleep(r);
 		break;
 	case PWMCMD_STARTDOC:
+		/*
+		 * A stop the loop has not come to yet (it may be servicing after
+		 * F2) was sent before this document. With no job open and nothing
+		 * queued it has nothing left to stop; left set, the loop would
+		 * take this document's pages with it, though the server was told
+		 * they were taken. A new single or multi print drops it alike.
+		 */
+		if (stop_flag && !g_pj_printing && !print_q_len()) {
+			pr_notice("%s: a stop with no job left before this document: dropped", __func__);
+			stop_flag = 0;
+		}
 		if (!g_pj_printing) {
 			pr_notice("%s: Print Start : ready to prepare", __func__);
 			g_pj_printing = 1;

@@ -68,6 +68,31 @@ TEST_F(JobTest, AStoppedJobIsClearedBeforeThePrinterSaysReady)
     EXPECT_EQ(selectedWhenReady, 0);
 }
 
+// A stop the loop has not come to yet (it is busy, as with F2's check and
+// cleaning) when the next document starts belonged to what came before; with
+// no job left it must not take the new document's page.
+TEST_F(JobTest, AStopStillWaitingWhenTheNextDocumentStartsDoesNotTakeItsPage)
+{
+    const int n = 0;
+    send(record(PWMCMD_STOPPRINT));
+    ASSERT_EQ(stop_flag, 1);
+    startJob(n, 1, 1);
+    send(record(PWMCMD_ENDDOC));
+    EXPECT_EQ(stop_flag, 0);
+    EXPECT_NE(logged("a stop with no job left before this document: dropped"), 0u);
+    ASSERT_TRUE(runUntil([] { return pagesStarted() == 1 && jobClosed(); }));
+
+    // a stop while a job is open still ends it
+    writeSmallPage(5, 1);
+    startJob(5, 1, 3);
+    ASSERT_TRUE(runUntil([] { return pagesStarted() == 2; }));
+    send(record(PWMCMD_STOPPRINT));
+    send(record(PWMCMD_STARTDOC));
+    EXPECT_EQ(stop_flag, 1);
+    ASSERT_TRUE(runUntil([] { return g_pj_printing == 0 && logged("STOP FLAG ON : clear data(1)"); }));
+    EXPECT_LT(pagesStarted(), 4u);
+}
+
 // The page the cover spoilt is not counted; it is printed again, once, when
 // the cover is closed.
 TEST_F(JobTest, ACoverOpenedInTheLastCopyLeavesItFirstInTheQueueAndItPrintsOnceMore)
