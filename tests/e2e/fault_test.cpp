@@ -617,10 +617,26 @@ TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFile
         }
         ASSERT_TRUE(settled(rig));
     }
-    EXPECT_GT(cyan, 0u);
-    EXPECT_GT(pages, 0u);
     rig.block()->pen.pen_id = kPenId;
     EXPECT_TRUE(printsNextPage(rig));
+    // a server left to finish saves both after its page, carrying on from
+    // what the killed ones left
+    EXPECT_TRUE(pollUntil(
+        [&] {
+            const std::string ink = rig.readFile(INK_DROP_DATA_PATH);
+            const std::string hw = rig.readFile(HW_INFO_PATH);
+            if (hw.size() != sizeof(_HwInfoRecord_) || ink.size() % sizeof(_InkDropRecord_) != 0)
+                return false;
+            const uint32_t printed = reinterpret_cast<const _HwInfoRecord_ *>(hw.data())->PrintedPages;
+            for (size_t at = 0; at < ink.size(); at += sizeof(_InkDropRecord_)) {
+                const auto *r = reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at);
+                if (r->PenId == kPenId && r->CyanDrops > cyan && printed > pages)
+                    return true;
+            }
+            return false;
+        },
+        60000, 50))
+        << "ink totals or counters not saved after the last page" << rig.logs();
 }
 
 }  // namespace
