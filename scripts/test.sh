@@ -7,9 +7,7 @@
 #                              targets (quick local runs)
 #   TAVOLIN_FUZZ_SECONDS=N     seconds per fuzz target (default 5)
 #   TAVOLIN_SOAK_PAGES=N       pages of the short soak run (default 10; the
-#                              long run is `TAVOLIN_SOAK_PAGES=300 ctest -L soak`;
-#                              the simulated pen runs out of ink after about
-#                              300 pages)
+#                              long run is `TAVOLIN_SOAK_PAGES=500 ctest -L soak`)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVOLIN_BUILD_DIR:-$root/build}

@@ -379,8 +379,9 @@ TEST_P(BadFileAtStart, ThePrinterStartsAndPrints)
     CWireClient panel(kPanelPort);
     _VorelPacketT reply;
     ASSERT_TRUE(panel.ask(CMD_GET_PRINTER_SETTINGS, &reply)) << rig.logs();
-    if (GetParam().logLine)
+    if (GetParam().logLine) {
         EXPECT_TRUE(rig.waitForServerLog(GetParam().logLine)) << rig.why();
+    }
     EXPECT_TRUE(printsNextPage(rig));
 }
 

@@ -224,8 +224,9 @@ TEST_F(ClassicQualityPrint, AWalkThroughTheTabsAndTheQualityPrintSendsNothingThe
     ASSERT_TRUE(m_Server->WaitForNext(CMD_GETSTATUS1));
     for (const CFakeFrame& f : m_Server->Frames()) {
         EXPECT_EQ(unknown.count(f.Command()), 0u) << f.Command();
-        if (f.Command() == CMD_DEV)
+        if (f.Command() == CMD_DEV) {
             EXPECT_NE(f.Word(0), uint32_t(DevSub_GetPositionInfo));
+        }
     }
 }
 
