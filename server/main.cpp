@@ -1,4 +1,5 @@
 // printcored - the print server of the Tavolin printer.
+#include "instance_segment.h"
 #include "main_window.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,9 @@ int main(int argc, char *argv[])
     // sending records, rewriting settings or binding the ports of the first.
     QSharedMemory instance(QStringLiteral(PRINTCORED_INSTANCE_KEY));
     // A server that was killed (it has no shutdown of its own) leaves its
-    // segment behind with nobody attached. Attaching and detaching takes such
-    // a segment away; one that a running server holds stays.
-    if (instance.attach())
-        instance.detach();
+    // segment behind with nobody attached: it is taken away. One that a
+    // running server holds stays, and create() fails on it.
+    ClearAbandonedSegments(instance);
     if (!instance.create(PRINTCORED_INSTANCE_SIZE, QSharedMemory::ReadWrite)) {
         qDebug("[RIR][INFO]%s: another print server holds %s (%s)", "main",
                PRINTCORED_INSTANCE_KEY, qPrintable(instance.errorString()));

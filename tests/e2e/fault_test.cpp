@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <random>
 #include <thread>
+#include <vector>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace {
 
@@ -213,6 +217,18 @@ TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
 // case, and a second one beside it leaves with status 0.
 TEST(Faults, AKilledServerIsFollowedByOneThatServesWhateverItsSegmentLeft)
 {
+    // Segments left without their key file, unless a later key file landed
+    // on them (the next server then took them away).
+    std::vector<int> unreachable;
+    struct CRemove {
+        std::vector<int> &ids;
+        ~CRemove()
+        {
+            for (int id : ids)
+                if (id >= 0)
+                    shmctl(id, IPC_RMID, nullptr);
+        }
+    } removeUnreachable{unreachable};
     CPrinterRig rig;
     ASSERT_TRUE(rig.start()) << rig.why();
     for (int leftOver = 0; leftOver < 4; ++leftOver) {
@@ -227,8 +243,15 @@ TEST(Faults, AKilledServerIsFollowedByOneThatServesWhateverItsSegmentLeft)
                     segment.detach();
                 return true;
             });
-        if (!keepKeyFile)
-            rig.segment().with([](QSharedMemory &segment) { return QFile::remove(segment.nativeKey()); });
+        if (!keepKeyFile) {
+            rig.segment().with([&](QSharedMemory &segment) {
+                // a segment whose key file is gone can only be removed by its id
+                const QByteArray keyFile = QFile::encodeName(segment.nativeKey());
+                if (keepSegment)
+                    unreachable.push_back(shmget(ftok(keyFile.constData(), 'Q'), 0, 0));
+                return QFile::remove(segment.nativeKey());
+            });
+        }
         ASSERT_TRUE(rig.startServer()) << rig.why();
         _Prn_Status status{};
         ASSERT_TRUE(pollUntil(

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -15,6 +14,7 @@
 #include "classic_startup.h"
 #include "ctavoprinter.h"
 #include "fake_print_server.h"
+#include "test_segment.h"
 #include "listener.h"
 #include "log_lines.h"
 #include "process_runner.h"
@@ -174,6 +174,9 @@ TEST(ClassicProgram, BannerThenStartUpAndASecondInstanceRunsUnreported)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
+    // the first program finds its key free of other programs' segments
+    const CTestSegment segment(root.path(), QString::fromLatin1(kClassicInstanceKey), CLASSIC_INSTANCE_SIZE);
+    ASSERT_TRUE(segment.prepare());
     QDir().mkpath(root.path() + "/runtime");
     QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString finished = QStringLiteral("[APP][INFO]Widget:  Finished Init");
@@ -201,12 +204,7 @@ TEST(ClassicProgram, BannerThenStartUpAndASecondInstanceRunsUnreported)
         EXPECT_TRUE(second.Running());
     }
     // The killed programs left their segment behind: remove it.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(root.path()));
-    QSharedMemory leftover(QString::fromLatin1(kClassicInstanceKey));
-    if (leftover.attach())
-        leftover.detach();
-    qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(segment.release());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "dialog_main_ukt.h"
 #include "dialog_qal_vote.h"
 #include "fake_print_server.h"
+#include "test_segment.h"
 #include "listener.h"
 #include "panel_startup.h"
 #include "process_runner.h"
@@ -177,6 +177,9 @@ TEST(PanelProgram, ASecondInstanceIsReportedAndStillBuildsItsMainScreen)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
+    // the first program finds its key free of other programs' segments
+    const CTestSegment segment(root.path(), QString::fromLatin1(kPanelInstanceKey), PANEL_INSTANCE_SIZE);
+    ASSERT_TRUE(segment.prepare());
     QDir().mkpath(root.path() + "/runtime");
     QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString finished = QStringLiteral("[APP][INFO]Widget:  Finished Init");
@@ -206,12 +209,7 @@ TEST(PanelProgram, ASecondInstanceIsReportedAndStillBuildsItsMainScreen)
     }
 
     // The killed programs left their segment behind: remove it.
-    const QByteArray tmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(root.path()));
-    QSharedMemory leftover(QString::fromLatin1(kPanelInstanceKey));
-    if (leftover.attach())
-        leftover.detach();
-    qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(segment.release());
 }
 
 }  // namespace
