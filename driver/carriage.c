@@ -55,6 +55,9 @@ struct PWM_data g_enc_pwm_temp_data;
 #define W_PID_RUNS              53
 
 #define W(n)                    SERVO_WORD(W_##n)
+/* STATE, BUSY and NO_EDGE are also written from process context (a stop, a
+ * new move) while the timer interrupt runs the servo: they are read and
+ * written with READ_ONCE/WRITE_ONCE. */
 
 enum servo_state {
 	ST_IDLE, ST_START, ST_ACCEL, ST_STEADY, ST_DECEL, ST_SETTLE, ST_STOP, ST_ERROR,
@@ -123,7 +126,7 @@ void BrushDC_Init(void)
 
 static void set_state(int state)
 {
-	W(STATE) = state;
+	WRITE_ONCE(W(STATE), state);
 	MOTION_LOG("S:%d\n", state);
 }
 
@@ -151,7 +154,7 @@ void BrushDC_PwmCon(void)
 	int applied = W(APPLIED);
 
 	BrushDC_Dir_Set(out <= 0);
-	if (W(STATE) == ST_ACCEL) {
+	if (READ_ONCE(W(STATE)) == ST_ACCEL) {
 		if (out > applied + SLEW_PER_PERIOD)
 			applied += SLEW_PER_PERIOD;
 		else if (out < applied - SLEW_PER_PERIOD)
@@ -183,7 +186,7 @@ void BrushDC_VariableInit(void)
 void BrushDC_StateStop(void)
 {
 	cr_pwm_disable();
-	W(BUSY) = 0;
+	WRITE_ONCE(W(BUSY), 0);
 	W(OUTPUT) = 0;
 	BrushDC_PwmCon();
 	if (W(RETURN_PASS) && Motor->svc_target == 3) {
@@ -196,7 +199,7 @@ void BrushDC_StateStop(void)
 		carridgeMove();
 		return;
 	}
-	W(STATE) = ST_IDLE;
+	WRITE_ONCE(W(STATE), ST_IDLE);
 	W(TARGET) = enc_positon_get();
 	if (W(TARGET) < 0)
 		W(TARGET) = 0;
@@ -208,7 +211,7 @@ void BrushDC_StateStop(void)
 void BrushDC_StateError(void)
 {
 	cr_pwm_duty_set(0);
-	W(BUSY) = 0;
+	WRITE_ONCE(W(BUSY), 0);
 	W(LOCK) = 1;
 	cr_pwm_disable();
 	pr_err("[PWM][ERROR] stop_flag 1 in PRINTING\n");
@@ -264,9 +267,9 @@ void calcAccelDecelDistance(void)
 	if (!W(PRINT_MODE))
 		MOTION_LOG("speed:%d,Decel dist:%d,accel_value:%d,decel_value:%d\n\r", desired,
 			   W(DECEL_DIST), W(ACCEL_VALUE), W(DECEL_VALUE));
-	if (W(BUSY) > 1)
+	if (READ_ONCE(W(BUSY)) > 1)
 		MOTION_LOG("desired_speed:%d,busy:%d,current_position:%d,moving_position:%d\n",
-			   desired, W(BUSY), W(POSITION), W(TARGET));
+			   desired, READ_ONCE(W(BUSY)), W(POSITION), W(TARGET));
 }
 
 /* accel_distance 0 (a QA value) is taken as 1, as in the normal calculation */
@@ -331,19 +334,19 @@ static void set_desired_speed(void)
  */
 static void refuse_move(void)
 {
-	W(BUSY) = 0;
+	WRITE_ONCE(W(BUSY), 0);
 }
 
 void carridgeMove(void)
 {
 	int d;
 
-	MOTION_LOG("start cr move dir  %d %d\n", W(BUSY), W(STATE));
-	if (W(BUSY) == 1 && W(STATE) != ST_IDLE) {
-		pr_info("Carriage is busy:%d,%d\n", W(BUSY), W(STATE));
+	MOTION_LOG("start cr move dir  %d %d\n", READ_ONCE(W(BUSY)), READ_ONCE(W(STATE)));
+	if (READ_ONCE(W(BUSY)) == 1 && READ_ONCE(W(STATE)) != ST_IDLE) {
+		pr_info("Carriage is busy:%d,%d\n", READ_ONCE(W(BUSY)), READ_ONCE(W(STATE)));
 		return;
 	}
-	W(BUSY) = 1;
+	WRITE_ONCE(W(BUSY), 1);
 	Debug_Data_Init();
 	W(OFFSET_SPEED) = max(g_pwm_data->moving_speed - 50, 100);
 	W(POSITION) = enc_positon_get();
@@ -377,7 +380,7 @@ void carridgeMove(void)
 	W(POSITION) = enc_positon_get();
 	MOTION_LOG("current pos:%d\n", W(POSITION));
 	MOTION_LOG("mclk:%d,conv_c:%d,desire_s:%d\n", 100000000, SPEED_CONSTANT, W(DESIRED));
-	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), W(BUSY));
+	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), READ_ONCE(W(BUSY)));
 	run_motor();
 }
 
@@ -385,12 +388,12 @@ void Slow_PruMove(void)
 {
 	int d, before;
 
-	MOTION_LOG("start cr move dir  %d %d\n", W(BUSY), W(STATE));
-	if (W(BUSY) == 1 && W(STATE) != ST_IDLE) {
-		pr_info("%s: Carriage is busy:%d,%d\n", __func__, W(BUSY), W(STATE));
+	MOTION_LOG("start cr move dir  %d %d\n", READ_ONCE(W(BUSY)), READ_ONCE(W(STATE)));
+	if (READ_ONCE(W(BUSY)) == 1 && READ_ONCE(W(STATE)) != ST_IDLE) {
+		pr_info("%s: Carriage is busy:%d,%d\n", __func__, READ_ONCE(W(BUSY)), READ_ONCE(W(STATE)));
 		return;
 	}
-	W(BUSY) = 1;
+	WRITE_ONCE(W(BUSY), 1);
 	Debug_Data_Init();
 	W(OFFSET_SPEED) = g_pwm_data->moving_speed;
 	W(POSITION) = enc_positon_get();
@@ -423,7 +426,7 @@ void Slow_PruMove(void)
 			before, READ_ONCE(W(POSITION)));
 	MOTION_LOG("current pos:%d\n", W(POSITION));
 	MOTION_LOG("mclk:%d,conv_c:%d,desire_s:%d\n", 100000000, SPEED_CONSTANT, W(DESIRED));
-	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), W(BUSY));
+	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), READ_ONCE(W(BUSY)));
 	run_motor();
 }
 
@@ -443,12 +446,12 @@ static void state_accel(void)
 		W(REF_SPEED) = pos > start ? min(desired, offset + ((pos - start) * W(ACCEL_VALUE) >> 10)) :
 					     offset;
 		if (pos >= start + g_pwm_data->accel_distance)
-			W(STATE) = ST_STEADY;
+			WRITE_ONCE(W(STATE), ST_STEADY);
 	} else {
 		W(REF_SPEED) = pos < start ? max(desired, ((start - pos) * W(ACCEL_VALUE) >> 10) - offset) :
 					     -offset;
 		if (pos <= start - g_pwm_data->accel_distance)
-			W(STATE) = ST_STEADY;
+			WRITE_ONCE(W(STATE), ST_STEADY);
 	}
 }
 
@@ -514,11 +517,11 @@ static void state_settle(void)
 static void state_idle(void)
 {
 	if (!W(PRINT_MODE)) {
-		MOTION_LOG("idle state:%d,%d\n", W(BUSY), W(LOCK));
-		if (W(BUSY) == 0)
+		MOTION_LOG("idle state:%d,%d\n", READ_ONCE(W(BUSY)), W(LOCK));
+		if (READ_ONCE(W(BUSY)) == 0)
 			cr_pwm_disable();
 	}
-	if (W(BUSY) == 1 && W(LOCK) == 0) {
+	if (READ_ONCE(W(BUSY)) == 1 && W(LOCK) == 0) {
 		BrushDC_PwmCon();
 		set_state(ST_START);
 	}
@@ -526,7 +529,7 @@ static void state_idle(void)
 
 static void run_state(void)
 {
-	switch (W(STATE)) {
+	switch (READ_ONCE(W(STATE))) {
 	case ST_IDLE:
 		state_idle();
 		break;
@@ -562,7 +565,7 @@ void BrushDC_PIDServo(void)
 	int start = W(START), pos = W(POSITION);
 
 	W(PID_RUNS)++;
-	if (!W(BUSY))
+	if (!READ_ONCE(W(BUSY)))
 		return;
 	sign = moving_positive() ? 1 : -1;
 	error = W(REF_SPEED) - W(SPEED);
@@ -581,7 +584,7 @@ void BrushDC_PIDServo(void)
 	out = p + i;
 
 	if ((u32)g_pwm_data->moving_speed > (u32)(QA->speedPRU - 100) && abs(pos - start) < 80 &&
-	    abs(W(SPEED)) <= 224 && W(BUSY) == 1) {
+	    abs(W(SPEED)) <= 224 && READ_ONCE(W(BUSY)) == 1) {
 		W(OUTPUT) = sign * OUTPUT_KICK;
 		W(INTEGRAL) = 0;
 	} else if (W(PID_RUNS) > 2) {
@@ -627,8 +630,8 @@ void BrushDC_Controller_Isr(void)
 	W(ISR_COUNT)++;
 	/* homing clears the edge counter from process context meanwhile */
 	WRITE_ONCE(W(NO_EDGE), READ_ONCE(W(NO_EDGE)) + 1);
-	state = W(STATE);
-	if (READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL && W(BUSY) == 1) {
+	state = READ_ONCE(W(STATE));
+	if (READ_ONCE(W(NO_EDGE)) > NO_EDGE_STALL && READ_ONCE(W(BUSY)) == 1) {
 		switch (state) {
 		case ST_STEADY:
 		case ST_DECEL:
@@ -659,7 +662,8 @@ void BrushDC_Controller_Isr(void)
 	}
 	run_state();
 	if (W(ISR_COUNT) % 16 == 0) {
-		if (W(STATE) >= ST_ACCEL && W(STATE) <= ST_DECEL)
+		state = READ_ONCE(W(STATE));
+		if (state >= ST_ACCEL && state <= ST_DECEL)
 			BrushDC_PIDServo();
 		W(PREV_SPEED) = W(SPEED);
 	}
@@ -683,7 +687,7 @@ void BrushDC_DataSave_Get(void)
 	capture(3, W(LAST_ERROR));
 	capture(4, W(INTEGRAL));
 	capture(5, Sensor->adc16 / 50);
-	capture(6, W(STATE));
+	capture(6, READ_ONCE(W(STATE)));
 	capture(7, W(APPLIED));
 	capture(8, W(POSITION));
 	capture(9, W(INTERVAL));
@@ -698,13 +702,13 @@ void BrushDC_Encoder_isr(void)
 	W(INTERVAL) = (s32)enc_interval_get();
 	pos = enc_positon_get();
 	WRITE_ONCE(W(POSITION), pos);
-	if (W(STATE) != ST_IDLE) {
+	if (READ_ONCE(W(STATE)) != ST_IDLE) {
 		iIntervalSum += W(INTERVAL);
 		iIntervalCnt++;
 	} else if (!W(PRINT_MODE) && busy_state == 0) {
 		MOTION_LOG("Pos:%d\n", pos);
 	}
-	if (W(STATE) != ST_IDLE && pos % 4 == 0) {
+	if (READ_ONCE(W(STATE)) != ST_IDLE && pos % 4 == 0) {
 		if (iIntervalCnt)
 			W(INTERVAL) = iIntervalSum / iIntervalCnt;
 		iIntervalSum = 0;
