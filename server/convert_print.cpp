@@ -8,6 +8,12 @@
 
 #include <cstring>
 
+CConvertPrint::~CConvertPrint()
+{
+    if (m_PrtData != nullptr && g_SharedPrinterInfo != nullptr)
+        g_SharedPrinterInfo->ReleasePageBuffer(m_buf_idx);
+}
+
 void CConvertPrint::init(CPageSettings *page)
 {
     m_pPage = page;
@@ -43,7 +49,8 @@ void CConvertPrint::init(CPageSettings *page)
     m_total_bytes = static_cast<qint32>(total);
     int index = -1;
     m_PrtData = g_SharedPrinterInfo->GetPrinterBufferAddr(static_cast<quint32>(m_total_bytes), &index,
-                                                          page->m_swath_count, page->m_extend_height);
+                                                          page->m_swath_count, page->m_extend_height,
+                                                          true);
     if (m_PrtData == nullptr)
         return;
     std::memset(m_PrtData, 0, static_cast<size_t>(m_total_bytes));

@@ -11,12 +11,15 @@ class CConvertPrint
 {
 public:
     CConvertPrint() = default;
+    ~CConvertPrint();   // lets go of the claimed buffer
     CConvertPrint(const CConvertPrint &) = delete;
     CConvertPrint &operator=(const CConvertPrint &) = delete;
 
     // Sets up the geometry from the page, claims swath bytes x the page's
     // swath count in the print area and clears it; writes the index into the
-    // page's m_buf_num. Leaves m_PrtData null when the claim fails.
+    // page's m_buf_num. Leaves m_PrtData null when the claim fails. The
+    // buffer stays held for the page until this object is gone, also when
+    // the driver lets it go earlier.
     void init(CPageSettings *page);
     // Start of swath `swath` in the buffer, or null when nothing is claimed
     // or the swath lies beyond the claim.

@@ -64,24 +64,24 @@ quint8 CSharedPrinterInfo::BusyMask() const
 bool CSharedPrinterInfo::WaitWhileBusy(quint8 mask, int index)
 {
     const quint32 stops = g_bStopPrint.Count();
-    for (int sleeps = 0; BusyMask() & mask; ++sleeps) {
+    for (int sleeps = 0; ClaimMask() & mask; ++sleeps) {
         QThread::msleep(kClaimStepMs);
         if (g_bStopPrint.StoppedSince(stops)) {
             qDebug("[RIR][ERROR]%s:  StopPrint Flag is TRUE!!", __FUNCTION__);
             return false;
         }
         if (sleeps % kWaitLogEvery == 0)
-            qDebug("[RIR][INFO]%s: Wait Clear Flag %02X (%d) ", __FUNCTION__, BusyMask(), index);
+            qDebug("[RIR][INFO]%s: Wait Clear Flag %02X (%d) ", __FUNCTION__, ClaimMask(), index);
     }
     return true;
 }
 
-// Busy buffers other than index whose bytes meet [address of index, + size).
+// Busy or held buffers other than index whose bytes meet [address of index, + size).
 quint8 CSharedPrinterInfo::OverlappingBusy(int index, quint32 size) const
 {
     const quint64 start = m_pPrinter->buf_info[index].buf;
     const quint64 end = start + size;
-    const quint8 busy = BusyMask();
+    const quint8 busy = ClaimMask();
     quint8 mask = 0;
     for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
         if (i == index || !(busy & (1u << i)))
@@ -94,7 +94,8 @@ quint8 CSharedPrinterInfo::OverlappingBusy(int index, quint32 size) const
     return mask;
 }
 
-quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows)
+quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows,
+                                                 bool forPage)
 {
     if (!m_cached_buffer) {
         qDebug("[RIR][ERROR]%s: no print area mapped", __FUNCTION__);
@@ -115,9 +116,9 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
         return nullptr;
     }
 
-    int idx = BusyMask() == 0 ? 0 : m_ucNextBuffer % PI_BUFFER_COUNT;
+    int idx = ClaimMask() == 0 ? 0 : m_ucNextBuffer % PI_BUFFER_COUNT;
 
-    if (BusyMask() & (1u << idx)) {
+    if (ClaimMask() & (1u << idx)) {
         qDebug("[RIR][INFO]%s:  SELECTED = %02X ", __FUNCTION__, BusyMask());
         if (!WaitWhileBusy(quint8(1u << idx), idx))
             return nullptr;
@@ -132,8 +133,8 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
         if (place + size > limit) {
             qDebug("[RIR][INFO]%s: Buffer exceed size %X < %x ", __FUNCTION__,
                    quint32(place + size), quint32(limit));
-            if (BusyMask() & 1u) {
-                qDebug("[RIR][INFO]%s:  TOO BIG Image Printing....!!! %02X", __FUNCTION__, BusyMask());
+            if (ClaimMask() & 1u) {
+                qDebug("[RIR][INFO]%s:  TOO BIG Image Printing....!!! %02X", __FUNCTION__, ClaimMask());
                 if (!WaitWhileBusy(1u, 0))
                     return nullptr;
             }
@@ -163,7 +164,16 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
            BusyMask(), idx);
     m_ucNextBuffer = quint8(idx + 1);
     *index = idx;
-    return ConvertKernAddrToUserAddr(idx);
+    quint8 *user = ConvertKernAddrToUserAddr(idx);
+    if (user != nullptr && forPage)
+        m_HeldMask.fetch_or(quint8(1u << idx), std::memory_order_acq_rel);
+    return user;
+}
+
+void CSharedPrinterInfo::ReleasePageBuffer(int index)
+{
+    if (index >= 0 && index < PI_BUFFER_COUNT)
+        m_HeldMask.fetch_and(quint8(~(1u << index)), std::memory_order_acq_rel);
 }
 
 quint8 *CSharedPrinterInfo::KernAddrToUserAddr(quint32 kernAddr, quint32 length)

@@ -11,11 +11,18 @@
 // The busy mask print_selected is changed by both sides: this side sets the
 // bit of a buffer it claims, the driver clears it when the page is printed.
 // Both do it with atomic byte operations, so neither loses the other's bit.
+// The driver clears the whole mask when it cancels printing (a stop, an
+// opened cover), while this side may still be writing the cancelled page into
+// its buffer and pages queued behind it lie in theirs. A page's claim
+// therefore also holds its buffer until the page object is gone; claims wait
+// for and stay clear of held buffers as of busy ones.
 #ifndef TAVOLIN_SHARED_PRINTER_INFO_H
 #define TAVOLIN_SHARED_PRINTER_INFO_H
 
 #include <QMutex>
 #include <QtGlobal>
+
+#include <atomic>
 
 #include "printer_info.h"
 
@@ -60,8 +67,14 @@ public:
     // swaths and rows rows; returns its start in the print area and its
     // index, or nullptr when the page cannot be placed, no area is mapped or
     // a stop request ended the wait. Waits in 100 ms steps while the buffer
-    // whose turn it is, or a busy buffer whose bytes it would cover, is busy.
-    quint8 *GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows);
+    // whose turn it is, or a busy buffer whose bytes it would cover, is busy
+    // or held. A claim for a page (forPage) holds the buffer until
+    // ReleasePageBuffer.
+    quint8 *GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows,
+                                 bool forPage = false);
+    // The page that held buffer index is gone: nothing writes it any more.
+    void ReleasePageBuffer(int index);
+    quint8 HeldMask() const { return m_HeldMask.load(std::memory_order_acquire); }
 
     quint8 *ConvertKernAddrToUserAddr(int n);
     // Any cma_addr-based address of the print area (USB page data, buffers);
@@ -89,11 +102,13 @@ public:
     qint32 m_iLoadPosBase = 0;          // load_pos as the QA file gave it
 
 private:
+    quint8 ClaimMask() const { return quint8(BusyMask() | HeldMask()); }  // busy or held
     bool WaitWhileBusy(quint8 mask, int index);
     quint8 OverlappingBusy(int index, quint32 size) const;
 
     _Printer *m_pPrivate = nullptr;     // owned private block
     QMutex m_ClaimMutex;                // one claim at a time (TCP and USB pages)
+    std::atomic<quint8> m_HeldMask{0};  // buffers of pages the print server still has
 };
 
 extern CSharedPrinterInfo *g_SharedPrinterInfo;

@@ -47,10 +47,13 @@ protected:
     }
 
     // A page of one grey level; the driver is taken to have printed every
-    // earlier page, so the claim never waits.
+    // earlier page and the print server to be done with it, so the claim
+    // never waits.
     CPageSettings *page(const _ImagePrintHeader_ &h, bool local = false, quint8 grey = 0)
     {
         block()->status.print_selected = 0;
+        for (const auto &earlier : m_Pages)
+            g_SharedPrinterInfo->ReleasePageBuffer(earlier->m_buf_num);
         m_Pixels.emplace_back(h.Size, grey);
         m_Pages.emplace_back(new CPageSettings(m_Pixels.back().data(), h, local, false));
         return m_Pages.back().get();

@@ -109,6 +109,54 @@ TEST_F(BufferClaims, BusyBufferIsWaitedForEvenWhenOthersAreFree)
     EXPECT_TRUE(m_Log.contains("Wait Clear Flag 02 (1)"));
 }
 
+// A cancelled print clears the whole busy mask in the driver while the page
+// is still being written into its buffer: the page's claim holds the buffer
+// until the page lets it go, so a new page neither clears it nor lands on it.
+TEST_F(BufferClaims, APageHoldsItsBufferAfterTheDriverLetsItGo)
+{
+    int first = -1;
+    quint8 *page = m_pInfo->GetPrinterBufferAddr(0x1000, &first, 1, 171, true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(first, 0);
+    busy() = 0;  // the driver cancelled the print
+
+    int second = -1;
+    quint8 *next = m_pInfo->GetPrinterBufferAddr(0x1000, &second, 1, 171, true);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(second, 1) << "not back to buffer 0 while its page has it";
+    EXPECT_GE(offsetOf(next), offsetOf(page) + 0x1000);
+    EXPECT_EQ(m_pInfo->HeldMask(), 0x03);
+
+    // Once the held pages are gone, nothing busy starts at buffer 0 again.
+    m_pInfo->ReleasePageBuffer(first);
+    m_pInfo->ReleasePageBuffer(second);
+    busy() = 0;
+    int third = -1;
+    ASSERT_NE(m_pInfo->GetPrinterBufferAddr(0x1000, &third, 1, 171, true), nullptr);
+    EXPECT_EQ(third, 0);
+    EXPECT_FALSE(claimWaited());
+}
+
+// A held buffer whose turn it is is waited for like a busy one, until its
+// page lets it go.
+TEST_F(BufferClaims, AHeldBufferWhoseTurnItIsIsWaitedFor)
+{
+    int index = -1;
+    for (int i = 0; i < PI_BUFFER_COUNT; ++i)
+        ASSERT_NE(m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171, true), nullptr);
+    busy() = 0;
+    ASSERT_EQ(m_pInfo->m_ucNextBuffer % PI_BUFFER_COUNT, 0);
+    std::thread page([this] {
+        pollUntil([this] { return claimWaited(); }, 60000);
+        m_pInfo->ReleasePageBuffer(0);
+    });
+    quint8 *p = m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171, true);
+    page.join();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(claimWaited());
+}
+
 TEST_F(BufferClaims, StopRequestEndsTheWait)
 {
     busy() = 0x02;
