@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -272,8 +273,13 @@ public:
     // The page sender with arguments; its exit status.
     int sendPage(std::vector<std::string> args, int ms = 300000)
     {
-        ProgramRunner sender(PAGESEND_PATH, {}, file("/pagesend.out"), file("/pagesend.err"),
-                             std::move(args));
+        // Qt converts a large image on its thread pool, whose locking the
+        // thread sanitizer cannot see inside Qt's own (uninstrumented) code.
+        const char *tsan = std::getenv("TSAN_OPTIONS");
+        ProgramRunner sender(PAGESEND_PATH,
+                             {{"TSAN_OPTIONS", std::string(tsan ? tsan : "")
+                                                   + " ignore_noninstrumented_modules=1"}},
+                             file("/pagesend.out"), file("/pagesend.err"), std::move(args));
         if (!pollUntil([&] { return sender.finished(); }, ms, 50))
             sender.stop(SIGKILL);
         const int status = sender.stop(SIGKILL);
