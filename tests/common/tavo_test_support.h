@@ -81,10 +81,12 @@ public:
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_Lines;
     }
+    // Looks under the lock: a copy shared with the list would be released
+    // outside it, through reference counts the thread sanitizer cannot see.
     bool contains(const QString &text) const
     {
-        const QStringList all = lines();
-        for (const QString &line : all) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const QString &line : m_Lines) {
             if (line.contains(text))
                 return true;
         }
