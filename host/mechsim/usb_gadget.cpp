@@ -19,6 +19,20 @@
 using devsock::recvAll;
 using devsock::sendAll;
 
+namespace {
+
+// How often a waiting poll looks whether its caller is still there.
+const auto kCallerCheck = std::chrono::milliseconds(50);
+
+// The caller closed its end (or died): nothing is left to answer.
+bool callerGone(int fd)
+{
+    struct pollfd p = {fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+}  // namespace
+
 CUsbGadget::CUsbGadget(std::string devicePath, std::string hostPath, struct printer_info *block,
                        uint32_t regionSize, PrintWork printWork)
     : m_strDevicePath(std::move(devicePath)),
@@ -180,12 +194,18 @@ bool CUsbGadget::handleDevice(int fd)
     }
     case DEVSOCK_POLL: {
         const int timeoutMs = int32_t(request.value);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::unique_lock<std::mutex> lock(m_Mutex);
         auto ready = [this] { return m_bStopping || !m_Pieces.empty() || (m_bHostLeft && m_iHostFd < 0); };
-        if (timeoutMs < 0)
-            m_Changed.wait(lock, ready);
-        else
-            m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        // A printer program that is killed while it waits closes the device
+        // at once, and the next one opens it: the wait ends when the caller
+        // has gone, not only at its time-out.
+        while (!m_Changed.wait_for(lock, kCallerCheck, ready)) {
+            if (callerGone(fd))
+                return false;
+            if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline)
+                break;
+        }
         int mask = 0;
         if (!m_Pieces.empty())
             mask = POLLIN | POLLRDNORM;
