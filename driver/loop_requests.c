@@ -10,6 +10,7 @@
  */
 #include <linux/kernel.h>
 #include <linux/delay.h>
+#include <asm/barrier.h>
 
 #include "mechdrive.h"
 #include "outside.h"
@@ -125,7 +126,8 @@ int loop_prepare_spit(const char *reset_message)
 
 void checkReceiveCommand(void)
 {
-	int command = g_func_command;
+	/* set by the record writer, with the values it carries */
+	int command = smp_load_acquire(&g_func_command);
 
 	if (command <= 0)
 		return;
@@ -166,7 +168,7 @@ void checkReceiveCommand(void)
 	default:
 		break;
 	}
-	g_func_command = 0;
+	WRITE_ONCE(g_func_command, 0);
 }
 
 /* ---- service requests ------------------------------------------------------- */
@@ -228,7 +230,7 @@ static int service_request_run(u8 code)
 		loop_check_ink_status();
 		return 0;
 	case 12:
-		g_func_command = 2;
+		WRITE_ONCE(g_func_command, 2);
 		return 0;
 	default:
 		/* 9 and 11 are the print server's; unknown codes wait as they are */

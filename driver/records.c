@@ -15,6 +15,7 @@
 #include <linux/module.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
+#include <asm/barrier.h>
 
 #include "mechdrive.h"
 #include "outside.h"
@@ -163,15 +164,15 @@ static void rec_do_action(const u8 *r)
 	switch (action) {
 	case DO_ACTION_LABEL_ALIGN:
 		pr_info("[PWM][CMD]  Label Align printer status is 1? = %d \n", READ_ONCE(Status->state));
-		g_func_command = 1;
+		smp_store_release(&g_func_command, 1);
 		break;
 	case DO_ACTION_FEEDCUT_ALIGN:
 		pr_info("[PWM][CMD]  Feed and Cut and Label Align printer status is 1? = %d \n",
 			READ_ONCE(Status->state));
-		g_func_command = 6;
+		smp_store_release(&g_func_command, 6);
 		break;
 	case DO_ACTION_2:
-		g_func_command = 2;
+		smp_store_release(&g_func_command, 2);
 		break;
 	case DO_ACTION_CHECK_PAPER:
 		pr_info("[PWM][CMD] Label CMD_DO_ACTION : check_paper start");
@@ -181,7 +182,7 @@ static void rec_do_action(const u8 *r)
 	case DO_ACTION_NONE:
 		break;
 	case DO_ACTION_5:
-		g_func_command = 5;
+		smp_store_release(&g_func_command, 5);
 		break;
 	case DO_ACTION_POWER_OFF:
 		pr_info("[PWM] TAVOLIN POWER OFF \n");
@@ -193,15 +194,15 @@ static void rec_do_action(const u8 *r)
 		if (offset < -LOAD_POS_OFFSET_LIMIT || offset > LOAD_POS_OFFSET_LIMIT)
 			offset = 0;
 		g_iLoadPosOffset = offset;
-		g_func_command = 4;
+		smp_store_release(&g_func_command, 4);
 		break;
 	case DO_ACTION_INSERTPAPERFRONT:
 		pr_notice("%s: DO_ACTION_INSERTPAPERFRONT Start", __func__);
-		g_func_command = 8;
+		smp_store_release(&g_func_command, 8);
 		break;
 	default:
-		pr_info("[PWM] Command %d Set \n", g_func_command);
-		g_func_command = action;
+		pr_info("[PWM] Command %d Set \n", READ_ONCE(g_func_command));
+		smp_store_release(&g_func_command, action);
 		break;
 	}
 }
