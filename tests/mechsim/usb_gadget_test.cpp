@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <sys/socket.h>
@@ -28,8 +29,10 @@ public:
     }
     ~CTempDir()
     {
-        if (!m_Path.empty())
-            std::system(("rm -rf '" + m_Path + "'").c_str());
+        if (!m_Path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_Path, ignored);
+        }
     }
     const std::string &path() const { return m_Path; }
 
