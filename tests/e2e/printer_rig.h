@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -299,24 +300,21 @@ public:
     // True when a sanitizer has reported in the present programs' logs.
     bool sanitizerReport() const
     {
-        for (const ProgramRunner *program : {m_pSim.get(), m_pServer.get()}) {
-            const std::string log = program ? program->err() : std::string();
-            for (const char *tag : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer",
-                                    "runtime error:"})
-                if (log.find(tag) != std::string::npos)
-                    return true;
-        }
+        for (const ProgramRunner *program : {m_pSim.get(), m_pServer.get()})
+            if (program && firstReport(program->err()) != std::string::npos)
+                return true;
         return false;
     }
 
-    // The last lines of both programs' logs, for a failure's message.
+    // The last lines of both programs' logs, for a failure's message; a
+    // sanitizer's first report is given whole, wherever it stands in the log.
     std::string logs() const
     {
         std::string text;
         if (m_pSim)
-            text += "\n---- mechsim\n" + tail(m_pSim->err());
+            text += "\n---- mechsim\n" + report(m_pSim->err()) + tail(m_pSim->err());
         if (m_pServer)
-            text += "\n---- printcored\n" + tail(m_pServer->err());
+            text += "\n---- printcored\n" + report(m_pServer->err()) + tail(m_pServer->err());
         return text;
     }
 
@@ -325,6 +323,34 @@ private:
     {
         m_strWhy = what + logs();
         return false;
+    }
+
+    static size_t firstReport(const std::string &log)
+    {
+        size_t first = std::string::npos;
+        for (const char *tag : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer",
+                                "runtime error:"})
+            first = std::min(first, log.find(tag));
+        return first;
+    }
+
+    // The first report up to the sanitizer's summary line, at most 200 lines.
+    static std::string report(const std::string &log)
+    {
+        size_t from = firstReport(log);
+        if (from == std::string::npos)
+            return std::string();
+        from = log.rfind('\n', from);
+        from = from == std::string::npos ? 0 : from + 1;
+        size_t to = log.find("SUMMARY:", from);
+        to = to == std::string::npos ? log.size() : log.find('\n', to);
+        std::string text = log.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        size_t at = 0;
+        for (int n = 0; n < 200 && at != std::string::npos; ++n)
+            at = text.find('\n', at + 1);
+        if (at != std::string::npos)
+            text.resize(at);
+        return text + "\n---- (last lines)\n";
     }
 
     static std::string tail(const std::string &text, size_t lines = 40)
