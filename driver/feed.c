@@ -336,7 +336,7 @@ static void fhu_edge_sensing(void)
 		else
 			g_ifhu_load_gap_cnt = 0;
 		if (g_ifhu_load_gap_cnt > FHU_LOAD_EDGE_SAMPLES) {
-			if (g_bBlackMarkAdc == 1 && QA_B(67) == PAPER_BLACK_MARK) {
+			if (READ_ONCE(g_bBlackMarkAdc) == 1 && QA_B(67) == PAPER_BLACK_MARK) {
 				Motor->fhu_dist = FHU_BM_RUN_ON;
 			} else {
 				Motor->fhu_dist = 0;

@@ -149,7 +149,7 @@ void checkReceiveCommand(void)
 		break;
 	case 5:
 		pr_info("[PWM]Function : Calc gap calibration and check paper flag\n");
-		g_check_paper_flag = 1;
+		WRITE_ONCE(g_check_paper_flag, 1);
 		break;
 	case 6:
 		fhu_move(0, FEED_THEN_CUT_STEPS);
@@ -539,14 +539,14 @@ void checkGapCutAlignCommand(void)
 /* The media sensors sit on the carriage board, which the pen supply powers. */
 void checkPaperCommand(void)
 {
-	if (g_check_paper_flag != 1)
+	if (smp_load_acquire(&g_check_paper_flag) != 1)
 		return;
 	pr_info("[PWM][FUNC] Start check paper(gap, label)\n");
 	pen_power(true);
 	check_paper_type(PAPER_TYPE_MAX_HEIGHT);
 	pen_power(false);
 	msleep(200);
-	g_check_paper_flag = 0;
+	WRITE_ONCE(g_check_paper_flag, 0);
 	pr_info("[PWM][FUNC] End check paper(gap, label)\n");
 }
 

@@ -56,7 +56,7 @@ int get_black_mark_sn(void)
 {
 	u16 value = 0;
 
-	if (g_bBlackMarkAdc == 1) {
+	if (READ_ONCE(g_bBlackMarkAdc) == 1) {
 		xadc_axi_read_reg(XADC_BLACK_MARK, &value);
 		return value > BLACK_MARK_ADC_NO_PAPER ? 1 : 0;
 	}
@@ -561,7 +561,7 @@ int check_paper_type(int max_height)
 		return -1;
 	}
 	msleep(20);
-	if (g_bBlackMarkAdc == 1 && type == PAPER_BLACK_MARK)
+	if (READ_ONCE(g_bBlackMarkAdc) == 1 && type == PAPER_BLACK_MARK)
 		g_iBmADCDataPos = BM_KEEP - 1;
 	else
 		g_iGapDataPos = 0;
@@ -580,7 +580,7 @@ int check_paper_type(int max_height)
 	Motor->fhu_pos = 0;
 	g_check_label_bm_paper = 1;
 	fhu_move(0, max_height);
-	if (type == PAPER_BLACK_MARK && g_bBlackMarkAdc == 1)
+	if (type == PAPER_BLACK_MARK && READ_ONCE(g_bBlackMarkAdc) == 1)
 		PAPER_FHU_Wait_until_bmark(10000);
 	else if (type == PAPER_BLACK_MARK)
 		PAPER_FHU_Wait_until_bmark_using_gapsensor(10000);
@@ -702,7 +702,7 @@ void align_position(int full, int offset)
 	if (type != PAPER_CONTINUOUS) {
 		pr_info("[PWM][%s] Label/BM Mode Load Position (gap length is %d)\n", __func__,
 			gap_width);
-		if (type == PAPER_BLACK_MARK && g_bBlackMarkAdc == 1)
+		if (type == PAPER_BLACK_MARK && READ_ONCE(g_bBlackMarkAdc) == 1)
 			off = 950;
 		else if (type == PAPER_GAP_LABEL)
 			off = offset;

@@ -121,7 +121,7 @@ int move_to_last2(int fed)
 	if (type == PAPER_GAP_LABEL)
 		return label_using_gap(base, fed);
 	if (type == PAPER_BLACK_MARK)
-		return g_bBlackMarkAdc == 1 ? bm_using_bmadc(base, fed) : bm_using_gap(base, fed);
+		return READ_ONCE(g_bBlackMarkAdc) == 1 ? bm_using_bmadc(base, fed) : bm_using_gap(base, fed);
 	return base;
 }
 

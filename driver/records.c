@@ -104,7 +104,8 @@ static void rec_check_paper(const u8 *r)
 		return;
 	height = rec_be16(&r[5]);
 	check_paper_height = height < CHECK_PAPER_HEIGHT_MIN ? CHECK_PAPER_HEIGHT_DEFAULT : height;
-	g_check_paper_flag = 1;
+	/* the loop takes the height with the flag */
+	smp_store_release(&g_check_paper_flag, 1);
 }
 
 void encpwm_set_servicing_cmd(u8 mode)
@@ -177,7 +178,7 @@ static void rec_do_action(const u8 *r)
 	case DO_ACTION_CHECK_PAPER:
 		pr_info("[PWM][CMD] Label CMD_DO_ACTION : check_paper start");
 		if (!(Status->error_code_bits & 0xF0))
-			g_check_paper_flag = 1;
+			smp_store_release(&g_check_paper_flag, 1);
 		break;
 	case DO_ACTION_NONE:
 		break;
@@ -261,7 +262,7 @@ static void rec_qa_motion(const u8 *r)
 
 	for (i = 0; i < QA_MOTION_WORDS; i++)
 		servo[i] = (s32)rec_le32(&motion[4 * i]);
-	g_bStartRollChk = 1;
+	WRITE_ONCE(g_bStartRollChk, 1);
 }
 
 static void rec_sleep(const u8 *r)
@@ -474,7 +475,7 @@ static void dev_write_record(struct file *file, const u8 *r)
 		rec_qa_motion(r);
 		break;
 	case PWMCMD_FACTORY:
-		g_bBlackMarkAdc = r[35];
+		WRITE_ONCE(g_bBlackMarkAdc, r[35]);
 		break;
 	case PWMCMD_SLEEP:
 		rec_sleep(r);

@@ -50,7 +50,7 @@ void sensor_answer_fill(struct sensor_answer *answer)
 {
 	u16 black_mark = Sensor->black_mark_sn;
 
-	if (g_bBlackMarkAdc == 1)
+	if (READ_ONCE(g_bBlackMarkAdc) == 1)
 		xadc_axi_read_reg(XADC_BLACK_MARK, &black_mark);
 
 	answer->svc_home = Sensor->svc_home_sn;
