@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, configures and builds, compiles
-# the kernel module against Debian's headers, runs the tests under ASan+UBSan
-# and TSan, replays the fuzz corpora and fuzzes each target for a few
-# seconds, and runs the whole test suite last.
+# the kernel module against Debian's headers (beside the next steps), runs
+# the tests under ASan+UBSan and TSan, replays the fuzz corpora and fuzzes
+# each target for a few seconds, and runs the whole test suite last, the
+# soak test with few pages.
 #   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds and the fuzz
 #                              targets (quick local runs)
 #   TAVOLIN_FUZZ_SECONDS=N     seconds per fuzz target (default 5)
@@ -36,13 +37,12 @@ configure_and_build() {   # dir, extra cmake args...
 echo "== build"
 configure_and_build "$build" -DTAVOLIN_DEBUG_INFO=OFF
 
-echo "== kernel module compile check"
-# only its verdict when it passes; everything it printed when it fails
-if ! kmod_log=$(bash "$root/scripts/check-kmod.sh" 2>&1); then
-  echo "$kmod_log"
-  exit 1
-fi
-echo "${kmod_log##*$'\n'}"
+# The kernel module check unpacks and prepares a kernel tree, mostly on one
+# core: it runs beside the sanitizer builds, and its verdict comes after them.
+kmod_log=$build/check-kmod.log
+bash "$root/scripts/check-kmod.sh" >"$kmod_log" 2>&1 &
+kmod_pid=$!
+trap 'kill "$kmod_pid" 2>/dev/null || true' EXIT
 
 if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== ASan+UBSan"
@@ -62,8 +62,13 @@ if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "$fuzz_log" | grep -E '^fuzz_'
 fi
 
-echo "== tests"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE soak
+echo "== kernel module compile check"
+# only its verdict when it passes; everything it printed when it fails
+if ! wait "$kmod_pid"; then
+  cat "$kmod_log"
+  exit 1
+fi
+tail -n 1 "$kmod_log"
 
-echo "== short soak"
-TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" --output-on-failure -L soak
+echo "== tests, with a short soak"
+TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
