@@ -72,6 +72,9 @@ protected:
     // Also run between the cases of one test.
     void TearDown() override
     {
+        // no sleep screen may come up while the screen goes
+        if (m_pListener != nullptr)
+            m_pListener->m_IdleTimer.stop();
         m_Tapper.stop();
         m_Tapper.disconnect();
         delete m_pScreen;
@@ -84,14 +87,20 @@ protected:
         g_AppConfig = settings_app();
         g_AppConfig.Settings_save();
     }
-    // Taps every sleep screen that comes up, `taps` times in a row.
-    void TapSleepScreens(int taps)
+    // Taps every sleep screen that comes up, `taps` times in a row. With
+    // `minutesAfterWake`, the printer's sleep time is set to it first, so the
+    // idle timer that the wake restarts runs that long.
+    void TapSleepScreens(int taps, uint16_t minutesAfterWake = 0)
     {
-        QObject::connect(&m_Tapper, &QTimer::timeout, [this, taps] {
+        QObject::connect(&m_Tapper, &QTimer::timeout, [this, taps, minutesAfterWake] {
             auto* dialog = qobject_cast<SleepDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr)
                 return;
             ++m_iSleepScreens;
+            if (minutesAfterWake != 0)
+                g_PtrCtrl->EditMirror([minutesAfterWake](CTavoMirror& mirror) {
+                    mirror.m_PrinterSettings.SleepModeTime = minutesAfterWake;
+                });
             for (int i = 0; i < taps; ++i)
                 Release(dialog);
         });
@@ -108,22 +117,21 @@ protected:
 
 TEST_F(UktIdle, AReadyPrinterSleepsAMinuteAfterTheLastReleaseAndTwoTapsWakeItOnce)
 {
+    // The screen starts the timer as it comes up, so the printer may go to
+    // sleep before Start() returns: the taps are ready first. A long idle
+    // time after waking keeps this test to one sleep, however slowly it runs.
+    TapSleepScreens(2, 600);
     ASSERT_NO_FATAL_FAILURE(Start(1, 1));
-    EXPECT_EQ(m_pListener->m_IdleTimer.interval(), CPanelTime::Ms(MINUTE_MS)) << "started by the screen";
-    TapSleepScreens(2);
+    if (SleepModes(*m_Server).empty()) {
+        EXPECT_EQ(m_pListener->m_IdleTimer.interval(), CPanelTime::Ms(MINUTE_MS)) << "started by the screen";
+    }
     Release(m_pScreen);
     ASSERT_TRUE(WaitUntil([&] { return SleepModes(*m_Server).size() >= 2; }));
     WaitUntil([] { return false; }, 20);
-    // A long idle time after waking keeps this to one sleep.
-    g_PtrCtrl->EditMirror([](CTavoMirror& mirror) { mirror.m_PrinterSettings.SleepModeTime = 600; });
-    const std::vector<uint32_t> modes = SleepModes(*m_Server);
-    ASSERT_GE(modes.size(), 2u);
-    EXPECT_EQ(modes[0], 1u);
-    EXPECT_EQ(modes[1], 0u);
-    if (modes.size() > 2) {
-        EXPECT_EQ(modes[2], 1u) << "the second tap sends no second wake";
-    }
-    EXPECT_EQ(m_pListener->m_bSleeping, modes.size() > 2 ? 1 : 0);
+    EXPECT_EQ(SleepModes(*m_Server), std::vector<uint32_t>({1, 0})) << "the second tap sends no second wake";
+    EXPECT_EQ(m_iSleepScreens, 1);
+    EXPECT_EQ(m_pListener->m_bSleeping, 0);
+    EXPECT_EQ(m_pListener->m_IdleTimer.interval(), CPanelTime::Ms(600LL * MINUTE_MS));
 }
 
 TEST_F(UktIdle, APrinterThatIsNotReadyIsNeverSentToSleep)
