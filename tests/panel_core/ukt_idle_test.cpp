@@ -64,8 +64,10 @@ protected:
         m_pScreen = new dialog_main_ukt(m_pListener);
         ASSERT_TRUE(m_Server->WaitForClient());
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_PRINTER_SETTINGS, 1));
+        // (a sleep screen already tapped may have changed the sleep time)
         ASSERT_TRUE(WaitUntil([&] {
-            return g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime == sleepMinutes &&
+            return (g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime == sleepMinutes ||
+                    m_iSleepScreens > 0) &&
                    m_pScreen->PrinterState() == printerState;
         }));
     }
@@ -122,7 +124,7 @@ TEST_F(UktIdle, AReadyPrinterSleepsAMinuteAfterTheLastReleaseAndTwoTapsWakeItOnc
     // time after waking keeps this test to one sleep, however slowly it runs.
     TapSleepScreens(2, 600);
     ASSERT_NO_FATAL_FAILURE(Start(1, 1));
-    if (SleepModes(*m_Server).empty()) {
+    if (m_iSleepScreens == 0) {
         EXPECT_EQ(m_pListener->m_IdleTimer.interval(), CPanelTime::Ms(MINUTE_MS)) << "started by the screen";
     }
     Release(m_pScreen);
