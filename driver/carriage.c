@@ -14,6 +14,7 @@
  * context first switches the channel and its interrupt off.
  */
 #include <linux/kernel.h>
+#include <linux/irqflags.h>
 #include <linux/string.h>
 
 #include "mechdrive.h"
@@ -168,11 +169,18 @@ void BrushDC_PwmCon(void)
 	cr_pwm_duty_set(2 * abs(applied));
 }
 
+/*
+ * Resets the servo's words for a new move. The encoder and servo interrupts
+ * read and write them (a previous move may still send encoder edges), so
+ * they are reset with interrupts off, as one step.
+ */
 void BrushDC_VariableInit(void)
 {
 	static const int cleared[] = { 15, 37, 28, 45, 29, 26, 34, 38, 39, 40, 49, 47, 53, 13 };
+	unsigned long flags;
 	unsigned int i;
 
+	local_irq_save(flags);
 	for (i = 0; i < ARRAY_SIZE(cleared); i++)
 		SERVO_WORD(cleared[i]) = 0;
 	W(SPEED_POS) = W(POSITION);
@@ -180,6 +188,7 @@ void BrushDC_VariableInit(void)
 	W(START_ERROR) = W(DESIRED);
 	iIntervalSum = 0;
 	iIntervalCnt = 0;
+	local_irq_restore(flags);
 	MOTION_LOG("dc_idle1");
 }
 
@@ -377,8 +386,9 @@ void carridgeMove(void)
 	calcAccelDecelDistance();
 	BrushDC_VariableInit();
 	start_motor();
-	W(POSITION) = enc_positon_get();
-	MOTION_LOG("current pos:%d\n", W(POSITION));
+	/* the encoder interrupt writes the position too once the motor runs */
+	WRITE_ONCE(W(POSITION), enc_positon_get());
+	MOTION_LOG("current pos:%d\n", READ_ONCE(W(POSITION)));
 	MOTION_LOG("mclk:%d,conv_c:%d,desire_s:%d\n", 100000000, SPEED_CONSTANT, W(DESIRED));
 	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), READ_ONCE(W(BUSY)));
 	run_motor();
