@@ -437,7 +437,7 @@ void checkPruTestCommand(void)
 
 static bool paper_has_gaps_or_marks(void)
 {
-	u8 type = QA->qa[QA_PAPER_TYPE];
+	u8 type = READ_ONCE(QA->qa[QA_PAPER_TYPE]);
 
 	return type == PAPER_GAP_LABEL || type == PAPER_BLACK_MARK;
 }
@@ -592,7 +592,7 @@ void checkAlignCommand(void)
 	status_check_status(1);
 	if (!(Status->error_code_bits & ERR_PAPER_MASK)) {
 		pr_notice("%s: start align paper : new check flag %d , paper type = %d \n",
-			  __func__, g_iNewPaperCheck, QA->qa[QA_PAPER_TYPE]);
+			  __func__, g_iNewPaperCheck, READ_ONCE(QA->qa[QA_PAPER_TYPE]));
 		g_fhuspeedmode = 1;
 		align_position(1, 0);
 		g_fhuspeedmode = 0;
@@ -619,7 +619,7 @@ void checkLoadPaperCommand(void)
 	    (Status->error_code_bits & ERR_PAPER_LOAD))
 		return;
 	pr_notice("%s: [load_paper_flag] paper removed (black_mark_sn set 1) PAPER Type %d \n",
-		  __func__, QA->qa[QA_PAPER_TYPE]);
+		  __func__, READ_ONCE(QA->qa[QA_PAPER_TYPE]));
 	g_fhuspeedmode = 1;
 	ret = do_paper_load(load_attempt);
 	g_fhuspeedmode = 0;

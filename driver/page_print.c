@@ -432,7 +432,7 @@ void page_print(int n)
 	start = Motor->fhu_pos;
 	current_page_start_pos = start;
 
-	if (QA->qa[QA_PAPER_TYPE] == PAPER_CONTINUOUS) {
+	if (READ_ONCE(QA->qa[QA_PAPER_TYPE]) == PAPER_CONTINUOUS) {
 		top = QA->qa[QA_TOP_MARGIN_HI] * 256 + QA->qa[QA_TOP_MARGIN_LO];
 		if (top > TOP_MARGIN_MIN) {
 			pr_info("[PWM]%s: top_margine : %d\n", __func__, top);
@@ -539,7 +539,7 @@ page_end:
 		pr_notice("%s: End Page Print and Fed More : Paper Empty", __func__);
 		PAPER_feed(3 * QA->fhuMoveStep, 0);
 	} else if (!complete) {
-		if (QA->qa[QA_PAPER_TYPE] == PAPER_CONTINUOUS)
+		if (READ_ONCE(QA->qa[QA_PAPER_TYPE]) == PAPER_CONTINUOUS)
 			PAPER_feed(3 * QA->fhuMoveStep, 0);
 		else
 			PAPER_swath_feed(Motor->fhu_pos - start, 1, top);

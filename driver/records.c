@@ -134,10 +134,10 @@ static void rec_printer_settings(const u8 *r)
 
 	switch (type) {
 	case PAPER_CONTINUOUS:
-		QA->qa[QA_PAPER_TYPE] = 0;
+		WRITE_ONCE(QA->qa[QA_PAPER_TYPE], 0);
 		break;
 	case PAPER_GAP_LABEL:
-		QA->qa[QA_PAPER_TYPE] = type;
+		WRITE_ONCE(QA->qa[QA_PAPER_TYPE], type);
 		paper_height = (int)rec_be32(&r[20]);
 		gap_width = rec_be16(&r[14]);
 		g_label_gap_th = (int)rec_be32(&r[16]);
@@ -145,7 +145,7 @@ static void rec_printer_settings(const u8 *r)
 			paper_height, gap_width, g_label_gap_th);
 		break;
 	case PAPER_BLACK_MARK:
-		QA->qa[QA_PAPER_TYPE] = type;
+		WRITE_ONCE(QA->qa[QA_PAPER_TYPE], type);
 		paper_height = (int)rec_be32(&r[20]);
 		g_bmark_width = rec_be16(&r[14]);
 		pr_info("[PWM] Set BM paper height = %d, gap_width %d \n", paper_height,

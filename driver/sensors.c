@@ -237,7 +237,7 @@ int status_is_paper_empty_in_printing(int threshold, u32 *bits, u8 *state)
 	bool empty;
 
 	paper_sensors_read();
-	if (QA->qa[QA_PAPER_TYPE] == PAPER_BLACK_MARK)
+	if (READ_ONCE(QA->qa[QA_PAPER_TYPE]) == PAPER_BLACK_MARK)
 		empty = Sensor->gap_sn > threshold && Sensor->black_mark_sn == 1;
 	else
 		empty = Sensor->black_mark_sn == 1;
