@@ -67,25 +67,71 @@ static struct {
 	unsigned int run_pulses;
 	bool spot_applied;      /* what the spot sensor was last given */
 	bool spot_due;
-	/* ink on the strip, by row from the loaded stock's front edge */
-	struct strip_dot *dots;
-	size_t ndots;
-	size_t dots_cap;
+	/* ink on the strip: rows of 600-dpi dots counted from the loaded
+	 * stock's front edge (so they stay put as the strip moves), each dot
+	 * holding the drop units of planes 0, 1 and 2 */
+	int64_t ink_base;       /* stock row of ink_rows[0] */
+	uint8_t **ink_rows;     /* ink_width x 3 bytes each, or null: no ink */
+	size_t ink_count;
+	size_t ink_cap;
+	int ink_width;          /* dots across the stock */
 	unsigned int passes;    /* pass lines in the piece being made */
 } paper = { .lock = PTHREAD_MUTEX_INITIALIZER };
 
-/* A drop on the strip: its row counted from the stock's front edge at 600
- * dpi (so it stays put as the strip moves), its column from the left edge. */
-struct strip_dot {
-	int64_t stock_row;
-	int32_t column;
-	uint8_t plane;
-	uint8_t units;
-};
-
-#define DOTS_LIMIT (64u * 1024 * 1024)
+/* rows of ink the strip holds at most (1.7 m); drops beyond are lost */
+#define INK_ROWS_LIMIT 40000u
 
 static void log_add(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/* Drops all ink; the strip's rows are counted from the new stock. */
+static void ink_clear_locked(void)
+{
+	for (size_t i = 0; i < paper.ink_count; i++)
+		free(paper.ink_rows[i]);
+	paper.ink_count = 0;
+}
+
+/* The ink row of stock row r, made when missing; null when it cannot be. */
+static uint8_t *ink_row_locked(int64_t r)
+{
+	size_t line = (size_t)paper.ink_width * 3;
+	int64_t first = paper.ink_count ? paper.ink_base : r;
+	int64_t last = paper.ink_count ? paper.ink_base + (int64_t)paper.ink_count - 1 : r;
+	size_t count, shift;
+
+	if (r < first)
+		first = r;
+	if (r > last)
+		last = r;
+	count = (size_t)(last - first + 1);
+	if (count > INK_ROWS_LIMIT || paper.ink_width <= 0)
+		return NULL;
+	if (count > paper.ink_cap) {
+		size_t cap = paper.ink_cap ? paper.ink_cap : 1024;
+		uint8_t **rows;
+
+		while (cap < count)
+			cap *= 2;
+		rows = realloc(paper.ink_rows, cap * sizeof(*rows));
+		if (!rows)
+			return NULL;
+		paper.ink_rows = rows;
+		paper.ink_cap = cap;
+	}
+	/* rows ahead of the first: the others move back */
+	shift = paper.ink_count ? (size_t)(paper.ink_base - first) : 0;
+	if (shift) {
+		memmove(paper.ink_rows + shift, paper.ink_rows, paper.ink_count * sizeof(uint8_t *));
+		memset(paper.ink_rows, 0, shift * sizeof(uint8_t *));
+	}
+	for (size_t i = shift + paper.ink_count; i < count; i++)
+		paper.ink_rows[i] = NULL;
+	paper.ink_base = first;
+	paper.ink_count = count;
+	if (!paper.ink_rows[r - first])
+		paper.ink_rows[r - first] = calloc(line, 1);
+	return paper.ink_rows[r - first];
+}
 
 static void log_add(const char *fmt, ...)
 {
@@ -312,7 +358,7 @@ int paper_create(void)
 	paper.run_dir = -1;
 	paper.run_moved = 0;
 	paper.run_pulses = 0;
-	paper.ndots = 0;
+	ink_clear_locked();
 	paper.passes = 0;
 	pthread_mutex_unlock(&paper.lock);
 	paper_stock_default(&stock);
@@ -327,10 +373,10 @@ void paper_destroy(void)
 	free(paper.log);
 	paper.log = NULL;
 	paper.log_len = 0;
-	free(paper.dots);
-	paper.dots = NULL;
-	paper.ndots = 0;
-	paper.dots_cap = 0;
+	ink_clear_locked();
+	free(paper.ink_rows);
+	paper.ink_rows = NULL;
+	paper.ink_cap = 0;
 	pthread_mutex_unlock(&paper.lock);
 }
 
@@ -345,7 +391,8 @@ void paper_load(const struct paper_stock *stock)
 	paper.front = (int64_t)stock->front * S;
 	paper.back = paper.front - (int64_t)paper.stock.roll_length * S;
 	paper.origin = paper.front;
-	paper.ndots = 0;
+	ink_clear_locked();
+	paper.ink_width = piece_width_dots(paper.stock.width_mm);
 	log_add("media %d length %d gap %d width %u mm loaded, front at %d",
 		(int)stock->media, stock->length, stock->gap, stock->width_mm, stock->front);
 	pthread_mutex_unlock(&paper.lock);
@@ -357,7 +404,7 @@ void paper_pull_out(void)
 	pthread_mutex_lock(&paper.lock);
 	flush_run_locked();
 	paper.present = false;
-	paper.ndots = 0;
+	ink_clear_locked();
 	log_add("paper pulled out");
 	pthread_mutex_unlock(&paper.lock);
 	resense();
@@ -371,7 +418,7 @@ void paper_insert_front(int back, int length)
 	paper.back = (int64_t)back * S;
 	paper.front = paper.back + (int64_t)length * S;
 	paper.origin = paper.front;
-	paper.ndots = 0;
+	ink_clear_locked();
 	log_add("sheet inserted at the front, back edge at %d", back);
 	pthread_mutex_unlock(&paper.lock);
 	resense();
@@ -481,34 +528,40 @@ static int64_t stock_row_locked(int64_t x)
 	return llround((double)(paper.origin - x) / S * ROWS_PER_UNIT);
 }
 
-/* Takes the drops that lie on the piece [from, to] off the strip: as dots of
- * its picture, with the drop units of each plane logged. */
-static struct piece_dot *take_piece_dots_locked(int64_t to, size_t rows, size_t *count)
+/* Takes the ink of the piece whose leading edge is at `to` off the strip:
+ * rows x width x 3 bytes, with the drop units of each plane logged; null
+ * when there is no room for it. Ink behind the piece stays on the strip. */
+static uint8_t *take_piece_ink_locked(int64_t to, size_t rows)
 {
 	int64_t front = stock_row_locked(to);
-	struct piece_dot *dots = NULL;
+	size_t line = (size_t)paper.ink_width * 3;
 	unsigned long units[3] = { 0, 0, 0 };
-	size_t n = 0, kept = 0;
+	uint8_t *ink = rows ? calloc(rows, line) : NULL;
+	int64_t base = paper.ink_base;
+	size_t kept = 0;
 
-	*count = 0;
-	if (paper.ndots)
-		dots = malloc(paper.ndots * sizeof(*dots));
-	for (size_t i = 0; i < paper.ndots; i++) {
-		const struct strip_dot *d = &paper.dots[i];
-		int64_t row = d->stock_row - front;
+	for (size_t i = 0; i < paper.ink_count; i++) {
+		int64_t row = base + (int64_t)i - front;
+		uint8_t *src = paper.ink_rows[i];
 
-		if (row >= 0 && (size_t)row < rows) {
-			units[d->plane] += d->units;
-			if (dots)
-				dots[n++] = (struct piece_dot){ (int32_t)row, d->column, d->plane };
-		} else {
-			paper.dots[kept++] = *d;
+		if (row >= (int64_t)rows) {
+			/* behind the cut: stays, counted from the new first row */
+			if (!kept)
+				paper.ink_base = base + (int64_t)i;
+			paper.ink_rows[kept++] = src;
+			continue;
 		}
+		if (!src)
+			continue;
+		for (size_t j = 0; j < line; j++)
+			units[j % 3] += src[j];
+		if (row >= 0 && ink)
+			memcpy(ink + (size_t)row * line, src, line);
+		free(src);
 	}
-	paper.ndots = kept;
+	paper.ink_count = kept;
 	log_add("drop units cyan %lu magenta %lu yellow %lu", units[1], units[0], units[2]);
-	*count = n;
-	return dots;
+	return ink;
 }
 
 /* Rows of a piece at 600 dpi, each 0 (stock), 1 (gap) or 2 (mark). */
@@ -517,20 +570,19 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	const char *root = getenv("TAVOLIN_ROOT");
 	double rows_per_unit = ROWS_PER_UNIT;
 	size_t rows = (size_t)((double)(to - from) / S * rows_per_unit + 0.5);
-	struct piece_dot *dots;
-	size_t ndots;
+	uint8_t *ink;
 	unsigned char *kind;
 	char dir[400];
 
 	paper.last_piece[0] = 0;
-	dots = take_piece_dots_locked(to, rows, &ndots);
+	ink = take_piece_ink_locked(to, rows);
 	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0) {
-		free(dots);
+		free(ink);
 		return;
 	}
 	kind = malloc(rows);
 	if (!kind) {
-		free(dots);
+		free(ink);
 		return;
 	}
 	/* row 0 is the piece's leading edge */
@@ -545,11 +597,11 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	else
 		snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
 	snprintf(paper.last_piece, sizeof(paper.last_piece), "%s/piece-%04d", dir, number);
-	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm, dots, ndots,
+	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm, ink,
 			paper.log ? paper.log : "") != 0)
 		paper.last_piece[0] = 0;
 	free(kind);
-	free(dots);
+	free(ink);
 	/* the piece is whole on disk before anyone hears of it */
 	if (paper.last_piece[0] && paper.piece_written)
 		paper.piece_written(paper.last_piece);
@@ -614,30 +666,23 @@ void paper_drop(int32_t at, int row, int plane, int units)
 {
 	int64_t x = (int64_t)PAPER_PRINT_LINE_AT * S - (int64_t)llround(row * S / ROWS_PER_UNIT);
 	int32_t column;
+	uint8_t *ink;
 
 	if (plane < 0 || plane > 2 || units <= 0)
 		return;
 	pthread_mutex_lock(&paper.lock);
 	column = at - paper.stock.left_counts;
-	if (!paper.created || !present_locked(x) || column < 0 ||
-	    column >= piece_width_dots(paper.stock.width_mm) || paper.ndots >= DOTS_LIMIT) {
+	if (!paper.created || !present_locked(x) || column < 0 || column >= paper.ink_width) {
 		pthread_mutex_unlock(&paper.lock);
 		return;
 	}
-	if (paper.ndots == paper.dots_cap) {
-		size_t cap = paper.dots_cap ? 2 * paper.dots_cap : 4096;
-		struct strip_dot *d = realloc(paper.dots, cap * sizeof(*d));
+	ink = ink_row_locked(stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S) + row);
+	if (ink) {
+		/* a dot holds up to 255 units: far beyond what saturates it */
+		unsigned int sum = ink[3 * column + plane] + (unsigned int)units;
 
-		if (!d) {
-			pthread_mutex_unlock(&paper.lock);
-			return;
-		}
-		paper.dots = d;
-		paper.dots_cap = cap;
+		ink[3 * column + plane] = (uint8_t)(sum > 255 ? 255 : sum);
 	}
-	paper.dots[paper.ndots++] = (struct strip_dot){
-		stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S) + row, column, (uint8_t)plane,
-		(uint8_t)units };
 	pthread_mutex_unlock(&paper.lock);
 }
 

@@ -17,8 +17,10 @@
  * whose remaining length ends it. A cut ("cutter-dir" falling to 0 while the
  * "cut" line is up, "cutter-sleep" wakes the motor and "cutter-ctrl-mode" is 1) splits the strip at the cutter: the
  * piece beyond it leaves and, under TAVOLIN_ROOT, is written as
- * "/var/mechsim/pieces/piece-NNNN.png" (600 dpi) with "piece-NNNN.log"
- * listing the feeds, cuts and board events since the previous cut.
+ * "/var/mechsim/pieces/piece-NNNN.png" (600 dpi, the ink as a scanner sees
+ * it: ink_model.h), "piece-NNNN-ink.png" (the drop units on each dot) and
+ * "piece-NNNN.log" listing the feeds, cuts and board events since the
+ * previous cut.
  */
 #ifndef MECHANISM_PAPER_H
 #define MECHANISM_PAPER_H
@@ -105,8 +107,9 @@ void paper_line_changed(const char *line, int level);
  * cutter; rows are 1/600 inch apart towards the roll) lands at carriage
  * position `at` (counts, the nozzle's own shift already taken off): on the
  * paper under it, `at` less the stock's left_counts being its column, or
- * nowhere when no paper lies there. The cut piece shows it in its picture and
- * its log counts its drop units.
+ * nowhere when no paper lies there. The strip keeps the drop units of each
+ * dot and plane; the cut piece shows them in its picture and its log counts
+ * them.
  */
 void paper_drop(int32_t at, int row, int plane, int units);
 /* A pass starts firing: the piece's log notes its direction, the piece row

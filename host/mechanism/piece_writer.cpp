@@ -1,8 +1,11 @@
-// piece_writer.cpp - a cut piece as a 600-dpi PNG and its event log (see
-// piece_writer.h). QImage draws and encodes it; no Qt application is needed.
+// piece_writer.cpp - a cut piece as a 600-dpi PNG, its ink and its event log
+// (see piece_writer.h). QImage draws and encodes them; no Qt application is
+// needed.
 #include "piece_writer.h"
 
-#include <algorithm>
+#include "ink_model.h"
+
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +16,25 @@ namespace {
 
 const double DOTS_PER_MM = 600.0 / 25.4;
 const int DOTS_PER_METRE = 23622;       // 600 dpi
-const QRgb STOCK = qRgb(255, 255, 255);
-const QRgb GAP = qRgb(200, 200, 200);
-const QRgb MARK = qRgb(0, 0, 0);
 
-// What each plane's ink takes out of white: magenta green, cyan red, yellow blue.
-const QRgb INK_ABSORBS[3] = {qRgb(0, 255, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)};
+// The ink as an RGB picture: cyan units in red, magenta in green, yellow in
+// blue, so that a reader sees which ink each channel holds by its name.
+QImage InkUnitsPicture(const uint8_t *units, int width, int rows)
+{
+    QImage image(width, rows, QImage::Format_RGB888);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < rows; ++y) {
+        uchar *out = image.scanLine(y);
+        const uint8_t *in = units ? units + size_t(y) * size_t(width) * 3 : nullptr;
+        for (int x = 0; x < width; ++x) {
+            out[3 * x + 0] = in ? in[3 * x + INK_CYAN] : 0;
+            out[3 * x + 1] = in ? in[3 * x + INK_MAGENTA] : 0;
+            out[3 * x + 2] = in ? in[3 * x + INK_YELLOW] : 0;
+        }
+    }
+    return image;
+}
 
 } // namespace
 
@@ -28,35 +44,30 @@ extern "C" int piece_width_dots(unsigned int width_mm)
 }
 
 extern "C" int piece_write(const char *dir, const char *stem, const unsigned char *kind,
-                           size_t rows, unsigned int width_mm, const piece_dot *dots, size_t ndots,
+                           size_t rows, unsigned int width_mm, const uint8_t *units,
                            const char *log)
 {
     const int width = piece_width_dots(width_mm);
 
     if (!QDir().mkpath(QString::fromLocal8Bit(dir)) || rows > 1000000)
         return -1;
-    QImage image(width, int(rows), QImage::Format_RGB32);
-    if (image.isNull())
-        return -1;
-    image.setDotsPerMeterX(DOTS_PER_METRE);
-    image.setDotsPerMeterY(DOTS_PER_METRE);
-    for (size_t r = 0; r < rows; r++) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(int(r)));
-        const QRgb colour = kind[r] == 2 ? MARK : kind[r] == 1 ? GAP : STOCK;
-
-        std::fill(line, line + width, colour);
+    std::vector<uint8_t> none;
+    if (!units) {
+        none.assign(rows * size_t(width) * 3, 0);
+        units = none.data();
     }
-    for (size_t i = 0; i < ndots; i++) {
-        const piece_dot &d = dots[i];
-        if (d.row < 0 || size_t(d.row) >= rows || d.column < 0 || d.column >= width || d.plane > 2)
-            continue;
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(d.row));
-        line[d.column] = qRgb(qRed(line[d.column]) & ~qRed(INK_ABSORBS[d.plane]),
-                              qGreen(line[d.column]) & ~qGreen(INK_ABSORBS[d.plane]),
-                              qBlue(line[d.column]) & ~qBlue(INK_ABSORBS[d.plane]));
+    QImage image = InkPicture(units, width, int(rows), kind);
+    QImage ink = InkUnitsPicture(units, width, int(rows));
+    if (image.isNull() || ink.isNull())
+        return -1;
+    for (QImage *i : {&image, &ink}) {
+        i->setDotsPerMeterX(DOTS_PER_METRE);
+        i->setDotsPerMeterY(DOTS_PER_METRE);
     }
     const QString base = QString::fromLocal8Bit(stem);
-    if (!image.save(base + QStringLiteral(".png"), "PNG"))
+    // the ink first: the picture's presence says the piece is whole
+    if (!ink.save(base + QStringLiteral("-ink.png"), "PNG") ||
+        !image.save(base + QStringLiteral(".png"), "PNG"))
         return -1;
     QFile file(base + QStringLiteral(".log"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -139,31 +139,38 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
     for (int k = 1; k < 3; k++)
         EXPECT_NEAR(passes[k].row - passes[k - 1].row, kSwathRows, 1);
 
-    // the picture is the raster the pass lines predict, and nothing else
-    const QImage image = QImage(stem + ".png").convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(image.isNull());
-    QImage expected(image.size(), QImage::Format_RGB32);
-    expected.fill(Qt::white);
+    // the ink on the paper is the raster the pass lines predict, each dot
+    // with its code's drop units, and nothing else; the picture shows it
+    const QImage ink = QImage(stem + "-ink.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(ink.isNull());
+    QImage expected(ink.size(), QImage::Format_RGB32);
+    expected.fill(qRgb(0, 0, 0));
+    // units of a 600-dpi code: its first nozzle one, its second two
+    auto codeUnits = [](uint8_t code) { return (code & 1) + 2 * ((code >> 1) & 1); };
     for (const PagePixel &p : page) {
         const Pass &pass = passes[size_t(p.row / kSwathRows)];
         const int row = pass.row + p.row % kSwathRows, col = pass.column + p.x;
         ASSERT_TRUE(expected.rect().contains(col, row)) << p.row << "," << p.x;
-        QRgb c = expected.pixel(col, row);
-        if (p.code1 & 3)
-            c = qRgb(0, qGreen(c), qBlue(c));
-        if (p.code0 & 3)
-            c = qRgb(qRed(c), 0, qBlue(c));
-        if (p.code2 & 3)
-            c = qRgb(qRed(c), qGreen(c), 0);
-        expected.setPixel(col, row, c);
+        const QRgb c = expected.pixel(col, row);
+        expected.setPixel(col, row, qRgb(qRed(c) + codeUnits(p.code1), qGreen(c) + codeUnits(p.code0),
+                                         qBlue(c) + codeUnits(p.code2)));
     }
     int differing = 0;
-    for (int y = 0; y < image.height(); y++)
-        for (int x = 0; x < image.width(); x++)
-            if (image.pixel(x, y) != expected.pixel(x, y) && differing++ < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": "
-                              << QColor(image.pixel(x, y)).name().toStdString() << " not "
+    for (int y = 0; y < ink.height(); y++)
+        for (int x = 0; x < ink.width(); x++)
+            if (ink.pixel(x, y) != expected.pixel(x, y) && differing++ < 5)
+                ADD_FAILURE() << "dot " << x << "," << y << ": units "
+                              << QColor(ink.pixel(x, y)).name().toStdString() << " not "
                               << QColor(expected.pixel(x, y)).name().toStdString();
+    const QImage picture(stem + ".png");
+    ASSERT_EQ(picture.size(), ink.size());
+    // the black patch of swath 2 reads dark in every band, white stock white
+    const Pass &third = passes[2];
+    const QRgb patch = picture.pixel(third.column + 350, third.row + 825 % kSwathRows);
+    EXPECT_LT(qRed(patch), 90);
+    EXPECT_LT(qGreen(patch), 90);
+    EXPECT_LT(qBlue(patch), 90);
+    EXPECT_EQ(picture.pixel(ink.width() - 1, 0) & 0xFFFFFFu, 0xFFFFFFu);
     EXPECT_EQ(differing, 0) << log;
 }
 

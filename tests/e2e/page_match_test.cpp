@@ -73,15 +73,16 @@ class CDotMask
 {
 public:
     CDotMask(int width, int height) : m_Width(width), m_Height(height), m_Bits(size_t(width) * size_t(height), 0) {}
-    // A piece's picture: each ink takes its primary out of the paper's white.
-    explicit CDotMask(const QImage &picture) : CDotMask(picture.width(), picture.height())
+    // A piece's ink: the drop units of cyan, magenta and yellow on each dot
+    // in red, green and blue.
+    explicit CDotMask(const QImage &ink) : CDotMask(ink.width(), ink.height())
     {
-        const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+        const QImage rgb = ink.convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < m_Height; ++y) {
             const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
             for (int x = 0; x < m_Width; ++x)
                 m_Bits[size_t(y) * size_t(m_Width) + size_t(x)] =
-                    quint8((qRed(line[x]) < 128) | (qGreen(line[x]) < 128) << 1 | (qBlue(line[x]) < 128) << 2);
+                    quint8((qRed(line[x]) > 0) | (qGreen(line[x]) > 0) << 1 | (qBlue(line[x]) > 0) << 2);
         }
     }
     int width() const { return m_Width; }
@@ -247,7 +248,7 @@ TEST(PageMatch, TheOneWayPrintLinesUpWithThePageAndCarriesItsInk)
         ASSERT_TRUE(pollUntil([&] { return rig.block()->status.print_selected == 0; }, 60000, 10));
         // the rig's root goes with it
         const std::string pieceFile = rig.pieces()[pieces];
-        piece = QImage(QString::fromStdString(pieceFile));
+        piece = QImage(QString::fromStdString(pieceFile.substr(0, pieceFile.size() - 4) + "-ink.png"));
         ASSERT_FALSE(piece.isNull()) << pieceFile;
         passes = loggedPasses(pieceFile.substr(0, pieceFile.size() - 4) + ".log");
         sentLog = rig.sim().err();

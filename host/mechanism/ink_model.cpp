@@ -1,0 +1,207 @@
+// ink_model.cpp - the ink on the simulated paper as a scanner sees it (the
+// model is stated in ink_model.h).
+//
+// The numbers, and why:
+// - A drop unit spreads over a dot 70 um across (1.65 dots at 600 dpi): the
+//   dots of one pass touch their neighbours, as a thermal pen's dots on
+//   plain paper do, and a line one dot wide is seen about two dots wide.
+// - One unit on a dot covers 63 % of it (INK_COVER_UNITS 1); a solid of
+//   three units on every dot leaves 5 % of the paper showing.
+// - A film saturates at about two units (INK_FILM_SATURATION): a solid's
+//   density then gains little from more ink, as dye inks do.
+// - Densities per unit by band (red, green, blue): cyan mostly absorbs red,
+//   magenta green, yellow blue, each with the side absorptions of real dyes
+//   (magenta's in blue, cyan's in green), so a full three-ink solid is a
+//   dark neutral a little on the blue side and mixtures land where ink-jet
+//   secondaries land.
+#include "ink_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const double INK_DOT_DIAMETER_UM = 70.0;
+const double INK_COVER_UNITS = 1.0;
+const double INK_FILM_SATURATION = 2.0;
+const double DOT_PITCH_UM = 25400.0 / 600.0;
+
+// Density per unit of ink in the red, green and blue bands, by InkPlane.
+const double INK_DENSITY_PER_UNIT[INK_PLANES][3] = {
+    {0.08, 0.62, 0.22},     // magenta
+    {0.90, 0.26, 0.07},     // cyan
+    {0.01, 0.07, 0.55},     // yellow
+};
+
+// What the paper reflects in the three bands where no ink lies.
+const double GROUND_REFLECTANCE[3][3] = {
+    {1.0, 1.0, 1.0},        // stock: the scanner's white
+    {0.58, 0.58, 0.58},     // label gap: the liner
+    {0.0, 0.0, 0.0},        // black mark
+};
+
+const int SPREAD_REACH = 1;                 // the dot reaches one neighbour each way
+const int SPREAD_SIDE = 2 * SPREAD_REACH + 1;
+
+// Ink per dot is tabulated in steps of 1/VALUE_STEPS unit up to MAX_UNITS;
+// the factors between two steps are interpolated.
+const int VALUE_STEPS = 64;
+const int MAX_UNITS = 64;
+const int REFLECTANCE_STEPS = 4096;
+
+struct Tables {
+    double spread[SPREAD_SIDE][SPREAD_SIDE];
+    // (1 - c + c x 10^-D) of each ink and band by ink value step
+    std::vector<float> factor[INK_PLANES][3];
+    uint8_t srgb[REFLECTANCE_STEPS + 1];
+};
+
+double InkFactor(int plane, int band, double v)
+{
+    if (v <= 0.0)
+        return 1.0;
+    const double c = 1.0 - std::exp(-v / INK_COVER_UNITS);
+    const double t = v / c;
+    const double d = INK_DENSITY_PER_UNIT[plane][band] * INK_FILM_SATURATION
+                     * (1.0 - std::exp(-t / INK_FILM_SATURATION));
+    return 1.0 - c + c * std::pow(10.0, -d);
+}
+
+double SrgbEncode(double r)
+{
+    r = std::min(1.0, std::max(0.0, r));
+    const double v = r <= 0.0031308 ? 12.92 * r : 1.055 * std::pow(r, 1.0 / 2.4) - 0.055;
+    return 255.0 * v;
+}
+
+// The share of a disc of the dot's diameter, centred on dot (0, 0), that
+// lies over each dot square: counted on a fine grid.
+void BuildSpread(double spread[SPREAD_SIDE][SPREAD_SIDE])
+{
+    const int fine = 200;
+    const double radius = INK_DOT_DIAMETER_UM / DOT_PITCH_UM / 2.0;
+    double total = 0.0;
+    for (int y = 0; y < SPREAD_SIDE; ++y)
+        for (int x = 0; x < SPREAD_SIDE; ++x)
+            spread[y][x] = 0.0;
+    for (int j = 0; j < SPREAD_SIDE * fine; ++j)
+        for (int i = 0; i < SPREAD_SIDE * fine; ++i) {
+            const double px = (i + 0.5) / fine - SPREAD_SIDE / 2.0;
+            const double py = (j + 0.5) / fine - SPREAD_SIDE / 2.0;
+            if (px * px + py * py <= radius * radius) {
+                spread[j / fine][i / fine] += 1.0;
+                total += 1.0;
+            }
+        }
+    for (int y = 0; y < SPREAD_SIDE; ++y)
+        for (int x = 0; x < SPREAD_SIDE; ++x)
+            spread[y][x] /= total;
+}
+
+const Tables &Model()
+{
+    static Tables tables;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        BuildSpread(tables.spread);
+        for (int p = 0; p < INK_PLANES; ++p)
+            for (int b = 0; b < 3; ++b) {
+                std::vector<float> &f = tables.factor[p][b];
+                f.resize(size_t(MAX_UNITS * VALUE_STEPS + 2));
+                for (size_t i = 0; i < f.size(); ++i)
+                    f[i] = float(InkFactor(p, b, double(i) / VALUE_STEPS));
+            }
+        for (int i = 0; i <= REFLECTANCE_STEPS; ++i)
+            tables.srgb[i] = uint8_t(std::lround(SrgbEncode(double(i) / REFLECTANCE_STEPS)));
+    });
+    return tables;
+}
+
+inline float Factor(const std::vector<float> &table, float v)
+{
+    const float at = std::min(v * VALUE_STEPS, float(MAX_UNITS * VALUE_STEPS));
+    const int i = int(at);
+    const float f = at - float(i);
+    return table[size_t(i)] + (table[size_t(i) + 1] - table[size_t(i)]) * f;
+}
+
+}  // namespace
+
+double InkSpreadShare(int dx, int dy)
+{
+    if (dx < -SPREAD_REACH || dx > SPREAD_REACH || dy < -SPREAD_REACH || dy > SPREAD_REACH)
+        return 0.0;
+    return Model().spread[dy + SPREAD_REACH][dx + SPREAD_REACH];
+}
+
+void InkReflectance(const double v[INK_PLANES], double out[3])
+{
+    for (int b = 0; b < 3; ++b) {
+        double r = GROUND_REFLECTANCE[INK_STOCK][b];
+        for (int p = 0; p < INK_PLANES; ++p)
+            r *= InkFactor(p, b, v[p]);
+        out[b] = r;
+    }
+}
+
+int InkSrgb(double reflectance)
+{
+    return int(std::lround(SrgbEncode(reflectance)));
+}
+
+QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char *ground)
+{
+    if (width <= 0 || rows <= 0)
+        return QImage();
+    QImage image(width, rows, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    const Tables &m = Model();
+    const size_t line = size_t(width) * INK_PLANES;
+    std::vector<float> spread(size_t(width) * INK_PLANES);
+    for (int y = 0; y < rows; ++y) {
+        // The spread ink of every dot of the row, each plane apart.
+        std::fill(spread.begin(), spread.end(), 0.0f);
+        bool inked = false;
+        for (int dy = -SPREAD_REACH; dy <= SPREAD_REACH; ++dy) {
+            const int sy = y + dy;
+            if (sy < 0 || sy >= rows)
+                continue;
+            const uint8_t *src = units + size_t(sy) * line;
+            for (int x = 0; x < width; ++x) {
+                const uint8_t *u = src + size_t(x) * INK_PLANES;
+                if (!(u[0] | u[1] | u[2]))
+                    continue;
+                inked = true;
+                for (int dx = -SPREAD_REACH; dx <= SPREAD_REACH; ++dx) {
+                    const int tx = x + dx;
+                    if (tx < 0 || tx >= width)
+                        continue;
+                    const float share = float(m.spread[SPREAD_REACH - dy][SPREAD_REACH - dx]);
+                    float *to = &spread[size_t(tx) * INK_PLANES];
+                    for (int p = 0; p < INK_PLANES; ++p)
+                        to[p] += share * float(u[p]);
+                }
+            }
+        }
+        const int g = ground ? std::min<int>(ground[y], INK_MARK) : INK_STOCK;
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            int rgb[3];
+            const float *v = &spread[size_t(x) * INK_PLANES];
+            for (int b = 0; b < 3; ++b) {
+                float r = float(GROUND_REFLECTANCE[g][b]);
+                if (inked)
+                    for (int p = 0; p < INK_PLANES; ++p)
+                        if (v[p] > 0.0f)
+                            r *= Factor(m.factor[p][b], v[p]);
+                const int i = int(r * REFLECTANCE_STEPS + 0.5f);
+                rgb[b] = m.srgb[std::min(std::max(i, 0), REFLECTANCE_STEPS)];
+            }
+            out[x] = qRgb(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+    return image;
+}

@@ -1,0 +1,54 @@
+// ink_model.h - what a scanner sees of the ink on the simulated paper.
+//
+// The paper keeps, for every 600-dpi dot and ink, the drop units that landed
+// there (a nozzle's first drop is one unit, its second two). The picture is
+// made from them by one stated model (ink_model.cpp holds the numbers):
+//
+// 1. Spread. A drop's ink spreads over a round dot of INK_DOT_DIAMETER_UM
+//    centred on the dot it was aimed at, so a share of it lies on the
+//    neighbouring dots; the ink v of an ink on a dot is the sum of the shares
+//    that fall inside the dot's square.
+// 2. Coverage. The share of a dot's area that ink covers grows with its ink
+//    and saturates: c = 1 - exp(-v / INK_COVER_UNITS).
+// 3. Density. Where the ink lies its film holds t = v / c units; its optical
+//    density in each of the scanner's red, green and blue bands grows with t
+//    and saturates: D = k x INK_FILM_SATURATION x (1 - exp(-t / INK_FILM_
+//    SATURATION)), k being that ink's density per unit in that band.
+// 4. Mixing. The three inks combine subtractively: their coverages are
+//    independent (a share c1 x c2 of a dot holds both), and where films lie
+//    over each other their densities add, so each band's reflectance is the
+//    paper's times the product over the inks of (1 - c + c x 10^-D).
+// 5. The scanner is calibrated to white stock: it reports each band's
+//    reflectance as an sRGB value (white stock 255).
+#ifndef MECHANISM_INK_MODEL_H
+#define MECHANISM_INK_MODEL_H
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+
+// Planes of the ink buffer, as the pen numbers them.
+enum InkPlane { INK_MAGENTA = 0, INK_CYAN = 1, INK_YELLOW = 2, INK_PLANES = 3 };
+
+// What the paper is under the ink, row by row: 0 stock, 1 label gap (the
+// liner), 2 black mark.
+enum InkGround { INK_STOCK = 0, INK_GAP = 1, INK_MARK = 2 };
+
+// units: rows x width x INK_PLANES bytes, plane order as InkPlane. ground:
+// one byte per row, or null for stock throughout. Returns an RGB32 picture
+// of width x rows at 600 dpi; a null image when it cannot be made.
+QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char *ground);
+
+// The reflectance in the red, green and blue bands (0..1) of one dot whose
+// inks, already spread, are v[InkPlane], on stock.
+void InkReflectance(const double v[INK_PLANES], double out[3]);
+
+// The share of a drop's ink that lands on the dot dx, dy away from the one
+// it was aimed at (0 beyond the spread's reach); the shares sum to 1.
+double InkSpreadShare(int dx, int dy);
+
+// sRGB value (0..255, rounded) of a reflectance 0..1.
+int InkSrgb(double reflectance);
+
+#endif  // MECHANISM_INK_MODEL_H

@@ -1,0 +1,145 @@
+// The ink model of the simulated paper on small fixtures: more drops on a
+// dot make it darker, two passes on one dot count twice, a drop reaches its
+// neighbours, coverage and density saturate, inks mix subtractively, and the
+// picture is sRGB with white stock at 255.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ink_model.h"
+#include "print_check.h"
+
+namespace {
+
+// A small patch of paper: units[y][x][plane].
+struct Fixture {
+    int w, h;
+    std::vector<uint8_t> units;
+    Fixture(int width, int height) : w(width), h(height), units(size_t(width) * height * INK_PLANES, 0) {}
+    void add(int x, int y, int plane, int u) { units[(size_t(y) * w + x) * INK_PLANES + plane] += uint8_t(u); }
+    void fill(int plane, int u)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                add(x, y, plane, u);
+    }
+    QImage picture(const unsigned char *ground = nullptr) const { return InkPicture(units.data(), w, h, ground); }
+};
+
+int Grey(QRgb c) { return qRed(c) + qGreen(c) + qBlue(c); }
+
+TEST(InkModel, OneDropAndThreeDropsLookDifferentAndTwoPassesCountTwice)
+{
+    Fixture one(5, 5), three(5, 5), twice(5, 5);
+    one.add(2, 2, INK_CYAN, 1);
+    three.add(2, 2, INK_CYAN, 3);
+    twice.add(2, 2, INK_CYAN, 1);
+    twice.add(2, 2, INK_CYAN, 2);      // a second pass on the same dot
+    const QRgb c1 = one.picture().pixel(2, 2), c3 = three.picture().pixel(2, 2);
+    EXPECT_LT(qRed(c3), qRed(c1) - 20);
+    EXPECT_EQ(twice.picture().pixel(2, 2), c3);
+    // cyan takes red first
+    EXPECT_LT(qRed(c3), qGreen(c3));
+    EXPECT_LT(qGreen(c3), qBlue(c3) + 1);
+}
+
+TEST(InkModel, ADropReachesItsNeighboursAndTheSharesKeepItsInk)
+{
+    double total = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            total += InkSpreadShare(dx, dy);
+    EXPECT_NEAR(total, 1.0, 1e-9);
+    EXPECT_GT(InkSpreadShare(1, 0), 0.05);
+    EXPECT_EQ(InkSpreadShare(1, 0), InkSpreadShare(0, -1));
+    EXPECT_GT(InkSpreadShare(0, 0), 2 * InkSpreadShare(1, 0));
+    EXPECT_EQ(InkSpreadShare(2, 0), 0.0);
+
+    Fixture f(5, 5);
+    f.add(2, 2, INK_MAGENTA, 2);
+    const QImage p = f.picture();
+    EXPECT_LT(qGreen(p.pixel(3, 2)), 250);     // the neighbour is tinted
+    EXPECT_EQ(p.pixel(4, 2), qRgb(255, 255, 255));  // beyond the dot: white
+    EXPECT_EQ(p.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST(InkModel, CoverageAndDensityGrowWithInkAndSaturate)
+{
+    // a solid's red reflectance for 1 to 6 units of cyan on every dot
+    std::vector<double> r;
+    for (int u = 1; u <= 6; ++u) {
+        const double v[INK_PLANES] = {0, double(u), 0};
+        double out[3];
+        InkReflectance(v, out);
+        r.push_back(out[0]);
+    }
+    for (size_t i = 1; i < r.size(); ++i)
+        EXPECT_LT(r[i], r[i - 1]) << i;
+    // each step takes away less than the one before: it saturates
+    for (size_t i = 2; i < r.size(); ++i)
+        EXPECT_LT(r[i - 1] - r[i], r[i - 2] - r[i - 1]) << i;
+    // and a full solid does not reach black
+    EXPECT_GT(r.back(), 0.01);
+}
+
+TEST(InkModel, InksMixSubtractively)
+{
+    struct Case {
+        const char *name;
+        double v[INK_PLANES];   // magenta, cyan, yellow
+        double hueLow, hueHigh; // CIELAB hue of the mixture, degrees
+    } cases[] = {
+        {"cyan", {0, 3, 0}, 180, 270},
+        {"magenta", {3, 0, 0}, 300, 360},
+        {"yellow", {0, 0, 3}, 70, 110},
+        {"cyan and yellow: green", {0, 3, 3}, 130, 180},
+        {"magenta and yellow: red", {3, 0, 3}, 10, 60},
+        {"cyan and magenta: blue", {3, 3, 0}, 260, 320},
+    };
+    for (const Case &c : cases) {
+        double out[3];
+        InkReflectance(c.v, out);
+        const printcheck::Lab lab = printcheck::LinearToLab(out);
+        EXPECT_GE(lab.hue(), c.hueLow) << c.name;
+        EXPECT_LE(lab.hue(), c.hueHigh) << c.name;
+        EXPECT_GT(lab.chroma(), 30) << c.name;
+    }
+    // all three: darker than any two, and near neutral
+    double two[3], all[3];
+    const double vt[INK_PLANES] = {3, 3, 0}, va[INK_PLANES] = {3, 3, 3};
+    InkReflectance(vt, two);
+    InkReflectance(va, all);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_LE(all[b], two[b]);
+    const printcheck::Lab black = printcheck::LinearToLab(all);
+    EXPECT_LT(black.L, 30);
+    EXPECT_LT(black.chroma(), 15);
+}
+
+TEST(InkModel, ThePictureIsWhatAScannerCalibratedToTheStockSees)
+{
+    Fixture f(4, 3);
+    const unsigned char ground[3] = {INK_STOCK, INK_GAP, INK_MARK};
+    const QImage p = f.picture(ground);
+    EXPECT_EQ(p.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(p.pixel(1, 1), qRgb(200, 200, 200));
+    EXPECT_EQ(p.pixel(1, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(InkSrgb(1.0), 255);
+    EXPECT_EQ(InkSrgb(0.0), 0);
+    EXPECT_EQ(InkSrgb(0.2159), 128);   // sRGB's curve, not a straight line
+
+    // a uniform solid reads the same everywhere but its edges, as its
+    // reflectance says
+    Fixture solid(9, 9);
+    solid.fill(INK_YELLOW, 2);
+    const double v[INK_PLANES] = {0, 0, 2};
+    double out[3];
+    InkReflectance(v, out);
+    const QRgb centre = solid.picture().pixel(4, 4);
+    EXPECT_EQ(qBlue(centre), InkSrgb(out[2]));
+    EXPECT_EQ(qRed(centre), InkSrgb(out[0]));
+    EXPECT_GT(Grey(solid.picture().pixel(0, 0)), Grey(centre));
+}
+
+}  // namespace
