@@ -6,8 +6,9 @@
 # 110 mm wide, its left edge just before where the driver's default fire
 # position puts the page, the simulated clock at several times real time) and
 # printcored in it, sends the
-# sample page to port 9100 as a host does, waits for the cut piece and names
-# its PNG. The QA file is the driver's own defaults, which printcored saves on
+# sample page to port 9100 as a host does, waits for the cut piece, names
+# its PNG and measures it against the page with printcheck (placement, cut,
+# two-way registration, patch colours in CIELAB and banding). The QA file is the driver's own defaults, which printcored saves on
 # its first start, with colour conversion switched on (lcms_mode 3) and the
 # local LUT enabled, so the red, green and blue patches come out in the inks
 # that make them.
@@ -27,7 +28,7 @@ say() { echo "demo: $*"; }
 bash "$src/scripts/install-deps.sh"
 say "building"
 cmake -S "$src" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target mechsim printcored pagesend tavo_iccgen tavo_alignpattern testpictures >/dev/null
+cmake --build "$build" -j "$(nproc)" --target mechsim printcored pagesend printcheck tavo_iccgen tavo_alignpattern testpictures >/dev/null
 
 rm -rf "$build/demo"
 mkdir -p "$root/tmp" "$root/home/root" "$root/opt/prj"
@@ -103,3 +104,8 @@ wait_for "$timeout" "cut piece" new_piece
 piece=$(grep -o 'mechsim: piece .*' "$root/mechsim.out" | sed -n "$((pieces_before + 1))s/^mechsim: piece //p")
 stop_all
 say "the printed page: $piece"
+# The page's left edge belongs at the forward fire position (the driver's
+# default 823 plus printcored's STARTPRINTINGPOS 130) less the paper's left
+# edge (920): 33 dots.
+"$build/tools/printcheck/printcheck" --sample --expect-left "$(awk 'BEGIN { printf "%.4f", 33 * 25.4 / 600 }')" "$piece" |
+  sed 's/^/demo: /'
