@@ -45,13 +45,13 @@ protected:
     double InkShare(int piece) const
     {
         const QImage image(
-            tavo::path(QStringLiteral("/var/mechsim/pieces/piece-%1.png").arg(piece, 4, 10, QChar('0'))));
+            tavo::path(QStringLiteral("/var/mechsim/pieces/piece-%1-ink.png").arg(piece, 4, 10, QChar('0'))));
         if (image.isNull())
             return -1;
         long long inked = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                inked += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+                inked += (image.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
         return double(inked) / (double(image.width()) * image.height());
     }
 };
