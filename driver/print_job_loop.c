@@ -202,29 +202,46 @@ static void print_copies(u32 n, int copies)
 	}
 }
 
-/* Cut, park and power down: every way out of a job passes here. */
-static void end_job(int taken)
+/* The paper after the cut: fed back by the cut distance in the no-cut mode, else aligned again. */
+static void paper_after_cut(void)
+{
+	if (g_cut_mode == CUT_MODE_NO_CUT) {
+		int back = (QA->fhuMoveStep * 256 / FHU_SWATH) * QA->cut_pos / 256;
+		int n;
+
+		fhu_move(1, back);
+		for (n = 0; (READ_ONCE(busy_state) & BUSY_FHU) && n < FEED_BACK_POLLS; n++)
+			msleep(10);
+	} else if (!(Status->error_code_bits & ERR_PAPER_EMPTY)) {
+		align_position(0, 0);
+	}
+}
+
+/*
+ * Cut, park and power down: every way out of a job passes here. A job that
+ * printed no page leaves the paper where it is, since nothing on it is to
+ * be cut off: a job whose page the server refused, or one whose page was
+ * not yet claimed when the worker found the queue empty (a slow host). That
+ * page's own job cuts it.
+ */
+static void end_job(int taken, bool printed)
 {
 	u32 bits = Status->error_code_bits;
 
-	move_to_cut(0);
-	if (!(bits & ERR_PAPER_EMPTY) && g_cut_mode != CUT_MODE_NO_CUT) {
-		cut_paper();
-		msleep(CUT_SETTLE_MS);
+	if (!printed) {
+		pr_notice("%s: no page printed, no cut", __func__);
+	} else {
+		move_to_cut(0);
+		if (!(bits & ERR_PAPER_EMPTY) && g_cut_mode != CUT_MODE_NO_CUT) {
+			cut_paper();
+			msleep(CUT_SETTLE_MS);
+		}
 	}
 	bits = Status->error_code_bits;
 	if (!(bits & STOPS_HOMING)) {
 		pru_go_to_home(0);
-		if (g_cut_mode == CUT_MODE_NO_CUT) {
-			int back = (QA->fhuMoveStep * 256 / FHU_SWATH) * QA->cut_pos / 256;
-			int n;
-
-			fhu_move(1, back);
-			for (n = 0; (READ_ONCE(busy_state) & BUSY_FHU) && n < FEED_BACK_POLLS; n++)
-				msleep(10);
-		} else if (!(Status->error_code_bits & ERR_PAPER_EMPTY)) {
-			align_position(0, 0);
-		}
+		if (printed)
+			paper_after_cut();
 		if (!encpwm_line_get(LINE_CR_HOME_SN)) {
 			pr_err("%s:  WHY PRU not HOME?? NEED TO CHECK", __func__);
 			pru_go_to_home(0);
@@ -273,6 +290,7 @@ int pj_loop_worker(void)
 {
 	int first_page = QA->qa[QA_WAIT_FIRST_PAGE] ? FIRST_PAGE_CYCLES : 0;
 	bool from_ready = false;
+	bool printed = false;
 	int taken = -1;
 	int paused = 0;
 	int ret;
@@ -354,6 +372,7 @@ int pj_loop_worker(void)
 		}
 		mutex_unlock(&g_pwm_printbuf_mutex);
 		taken = (int)n;
+		printed = true;
 		pr_notice("%s: Print Pos = %d, fifo size = %d ", __func__, n, print_q_len());
 		copies = (int)g_PrtQ[n].CopyCount;
 		if (QA->qa[QA_FIRE_TEST_MODE] == 1) {
@@ -375,6 +394,6 @@ int pj_loop_worker(void)
 		taken = -1;
 	}
 
-	end_job(taken);
+	end_job(taken, printed);
 	return 0;
 }

@@ -142,6 +142,37 @@ TEST_F(JobTest, AJobStartedFromReadyWaitsForItsFirstPageWhenTheQaSaysSo)
     }
 }
 
+// A job that ends before any page of it was printed has nothing to cut: a
+// document whose page the server refused (start and end of document alone),
+// and one whose page comes after the worker found the queue empty, which a
+// slow host does. Only the page's own job feeds to the cutter and cuts.
+TEST_F(JobTest, AJobThatPrintedNoPageNeitherFeedsNorCuts)
+{
+    const unsigned pieces = paper_pieces(), cuts = paper_cuts();
+    const int64_t moved = paper_moved_sixteenths();
+
+    send(record(PWMCMD_STARTDOC));
+    ASSERT_TRUE(runUntil([] { return logged("Start Mode:3") != 0; }));
+    send(record(PWMCMD_ENDDOC));
+    ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }));
+    EXPECT_EQ(paper_cuts(), cuts);
+    EXPECT_EQ(paper_moved_sixteenths(), moved);
+
+    hostk_log_clear();
+    send(record(PWMCMD_STARTDOC));
+    ASSERT_TRUE(runUntil([] { return logged("Job is Empty") && logged("End Print"); }));
+    EXPECT_EQ(paper_cuts(), cuts);
+    EXPECT_EQ(paper_moved_sixteenths(), moved);
+    // the page the host was still converting
+    writeSmallPage(2, 1);
+    sendPage(options(2, 1));
+    send(record(PWMCMD_ENDDOC));
+    ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print") == 2; }));
+    EXPECT_EQ(pagesStarted(), 1u);
+    EXPECT_EQ(paper_cuts(), cuts + 1);
+    ASSERT_EQ(paper_pieces(), pieces + 1);
+}
+
 TEST_F(JobTest, APauseOfMoreThanTenCyclesPreparesThePenAgain)
 {
     const struct {
