@@ -233,6 +233,37 @@ static bool feed_skipped(int pass_count, int s)
 	return (s == 0 && (pass_count == 2 || pass_count == 3)) || (s == 1 && pass_count == 3);
 }
 
+/* A stop, or the stop condition, before a pass: logged, and the page ends. */
+static bool stopped_before_pass(void)
+{
+	if (!stop_flag && !status_is_stop_printing())
+		return false;
+	if (READ_ONCE(Status->state) == PRT_ERROR)
+		pr_info("print error 1\n");
+	else
+		pr_info("print canceled 1 %d\n", stop_flag);
+	return true;
+}
+
+/*
+ * Waits until the swath feed has stopped: the pen fires onto paper at rest.
+ * The carriage comes back, and the next swath's data is waited for, while
+ * the feed's last steps still run; but the carriage reaches its fire
+ * position 300 counts on well before the last 300 feed steps end (about
+ * 50 ms at the feed's top speed and its ramp down), and a pass that fired
+ * meanwhile bent its first centimetres of every line across the feed.
+ * Returns 0 when a stop ends the wait.
+ */
+static int wait_feed_stopped(void)
+{
+	while (READ_ONCE(busy_state) & BUSY_FHU) {
+		if (stopped_before_pass())
+			return 0;
+		msleep(1);
+	}
+	return 1;
+}
+
 /* Feeds one swath after a pass; returns 0 when a stop ends the wait. */
 static int feed_after_pass(int fed, int last, int top)
 {
@@ -467,13 +498,8 @@ void page_print(int n)
 			spot_off();
 			return;
 		}
-		if (stop_flag || status_is_stop_printing()) {
-			if (READ_ONCE(Status->state) == PRT_ERROR)
-				pr_info("print error 1\n");
-			else
-				pr_info("print canceled 1 %d\n", stop_flag);
+		if (stopped_before_pass())
 			goto page_end;
-		}
 		for (t = 0; servo_running() && t < JAM_WAIT_POLLS; t++)
 			msleep(10);
 		if (servo_running()) {
@@ -502,6 +528,8 @@ void page_print(int n)
 			spot_off();
 			return;
 		}
+		if (!wait_feed_stopped())
+			goto page_end;
 		run_pass(s, count, reverse);
 
 		if (feed_skipped(opt->pass_count, s)) {

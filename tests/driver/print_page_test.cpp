@@ -87,10 +87,10 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
     const buf_info counted = block()->buf_info[n];
     const int x0 = 300;                                 // the stock's left edge in counts
     const unsigned piecesBefore = paper_pieces();
-    // Each feed is waited for in steps of 2 x 50 + 1 ms, long enough for the
-    // whole swath feed: with shorter steps the next pass may start while the
-    // last 300 feed units still run, and its first drops land on moving paper.
-    qa().qa[53] = 50;
+    // The feed is looked at every millisecond (the shipped feed wait step):
+    // the carriage sets off for the next pass while the last 300 feed units
+    // still run, and the pass must not fire before the paper is at rest.
+    qa().qa[53] = 0;
 
     send(record(PWMCMD_STARTDOC));
     sendPage(options(n, 3));
