@@ -31,8 +31,20 @@ extern "C" {
 #endif
 
 #define PAPER_UNIT_MM           0.027406
-#define PAPER_PRINT_LINE_AT     1178
-#define PAPER_CUTTER_AT         (PAPER_PRINT_LINE_AT + 1860)
+/*
+ * The print line and the cutter lie where the printer's alignment defaults
+ * put the page: the load position LOADPOS 820 and the cut position CUTPOS
+ * 1220, in the driver's conversion of dots to feed units with the feed
+ * amount FEEDAMOUNT 530, (p x ((530 x 256) / 341)) >> 8. Aligning the paper
+ * feeds back until the gap sensor has seen no paper four times, which
+ * leaves the front edge 4 units behind it, then forward by the load
+ * position's 1271 units: the edge comes to rest on the print line, where a
+ * page's first row prints. After a page the driver feeds its last rows past
+ * the print line and then the cut position's 1891 units: the page's end
+ * comes to rest under the cutter.
+ */
+#define PAPER_PRINT_LINE_AT     (1271 - 4)
+#define PAPER_CUTTER_AT         (PAPER_PRINT_LINE_AT + 1891)
 #define PAPER_BM_SENSOR_AT      (-1727)
 #define PAPER_ROLL_SENSOR_AT    (-2600)
 /* the carriage's spot sensor sees the paper a little behind the print line,

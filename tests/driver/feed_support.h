@@ -100,8 +100,11 @@ public:
         qa().fhu_motor_mode = 2;
         qa().stopHoldMode = 0;
         qa().mechaDisable = 0;
-        qa().load_pos = 760;
-        qa().cut_pos = 1200;
+        // the load and cut positions the print server completes the QA
+        // block with (its settings' defaults), for which the simulated
+        // paper path is laid out
+        qa().load_pos = 820;
+        qa().cut_pos = 1220;
         qa().fhuMoveStep = 529;
         qaByte(67) = 1;
         g_fhuspeedmode = 0;

@@ -58,8 +58,8 @@ TEST_F(Moves, TheMoveToTheCutterFeedsItsDistanceAtHalfSpeed)
         if (fpga_ctrl() & FPGA_OUT(1))
             period = std::min(period, feedPeriod());
     });
-    // K(1200) with 529 units a swath of 341
-    EXPECT_EQ(movedUnits() - before, 1860);
+    // K(1220) with 529 units a swath of 341
+    EXPECT_EQ(movedUnits() - before, 1891);
     EXPECT_EQ(motor("move2cut_flag"), 0);
     // the top period doubled: 0x7000 in mode 2, reached in steps of a
     // tenth of the way left and at least 4
@@ -93,7 +93,9 @@ TEST_F(Moves, ASecondCutWithinASecondKeepsTheCutterOnForASecondAfterIt)
     EXPECT_EQ(logged("Paper Empty Error : Skip Cutting"), 1u);
 }
 
-TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToThePrintLine)
+// The load reference is K(load_pos) from the gap sensor: on the print line
+// but for the 4 samples by which the search for the paper's edge overruns it.
+TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToTheLoadReference)
 {
     qaByte(67) = 1;
     loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 700);
@@ -101,7 +103,8 @@ TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToThePrintLine)
     // the ring holds what passed the gap sensor
     runAsLoop([] { PAPER_feed(1300, 1); });
     runAsLoop([] { PAPER_gap_feed(0); });
-    const int line = PAPER_PRINT_LINE_AT;
+    const int line = int((qa().load_pos * ((qa().fhuMoveStep * 256u) / 341u)) >> 8);
+    EXPECT_EQ(line, PAPER_PRINT_LINE_AT + 4);
     ASSERT_TRUE(paper_mark_at(line));
     int lo = line, hi = line;
     while (paper_mark_at(lo - 1))

@@ -210,8 +210,8 @@ TEST_F(JobTest, CutModeFourMakesNoCutAndFeedsTheCutDistanceBack)
         return jobClosed() && logged("End Print");
     }));
     EXPECT_EQ(paper_cuts(), cuts);
-    // (529 x 256 / 341) x 1200 / 256 units of a 1200-dot cut distance
-    EXPECT_EQ((furthest - paper_moved_sixteenths()) / 16, 1860);
+    // (529 x 256 / 341) x 1220 / 256 units of a 1220-dot cut distance
+    EXPECT_EQ((furthest - paper_moved_sixteenths()) / 16, 1891);
 }
 
 TEST_F(JobTest, AFailedPreparationAtJobStartLeavesThePenOffAndTheJobOpen)

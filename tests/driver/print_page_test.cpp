@@ -175,3 +175,58 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
 }
 
 } // namespace
+
+namespace {
+
+// Continuous paper aligned as the printer aligns it, then a job of two pages
+// of two swaths, cut after each: each piece starts with its page's first row
+// and ends at its page's end, where the swath feed after the last row (a
+// little longer than the swath's rows) has taken it.
+TEST_F(JobTest, EachPageOfAJobLiesOnItsOwnPieceFromItsLeadingEdgeToItsEnd)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("TAVOLIN_ROOT", root.path().toLocal8Bit());
+    // the paper through the cutter, as a piece cut before leaves it
+    loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_CUTTER_AT + 300, 0);
+    send(record(PWMCMD_ALIGNREQ));
+    ASSERT_TRUE(runUntil([] { return logged("checkAlignCommand:  End") != 0; }));
+    const unsigned before = paper_pieces();
+
+    writeSmallPage(1, 2);
+    writeSmallPage(2, 2);
+    send(record(PWMCMD_STARTDOC));
+    sendPage(options(1, 2));
+    sendPage(options(2, 2));
+    send(record(PWMCMD_ENDDOC));
+    ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }));
+    qunsetenv("TAVOLIN_ROOT");
+    ASSERT_EQ(paper_pieces(), before + 2);
+
+    // The second page prints before the cut that ends the first (the cut
+    // position lies further on than the page is long): the log of the first
+    // piece holds all four passes, their rows from its leading edge.
+    const std::string last = paper_last_piece_path();
+    char first[16];
+    std::snprintf(first, sizeof(first), "%04u.log", before + 1);
+    std::ifstream logFile(last.substr(0, last.size() - 4) + first);
+    std::stringstream text;
+    text << logFile.rdbuf();
+    const std::vector<Pass> passes = passLines(text.str());
+    ASSERT_EQ(passes.size(), 4u) << text.str();
+
+    const double rowsPerUnit = PAPER_UNIT_MM / 25.4 * 600.0;
+    const double tolerance = 0.2 * 600.0 / 25.4;
+    const double feedPast = qa().fhuMoveStep * rowsPerUnit - kSwathRows;
+    double start = 0;
+    for (unsigned k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(passes[2 * k].row, start, 1);
+        const double end = passes[2 * k + 1].row + kSwathRows + feedPast;
+        const double length = paper_piece_length(before + k) * rowsPerUnit;
+        EXPECT_NEAR(start + length, end, tolerance);
+        start += length;
+    }
+}
+
+} // namespace
