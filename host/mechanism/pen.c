@@ -594,21 +594,62 @@ int prepare_print(int direction, int mode)
 }
 
 /*
- * Where pixel column 0 of a swath lands, in carriage counts: the record the
- * print server gives plane 0's first nozzle of an even row (from the far end
- * in a reverse swath, past the plane's colour offset there), fired and
- * shifted back as every bit is.
+ * Two-way printing. The print server writes a drop into a forward swath at
+ * record x plus the plane's forward colour offset and its nozzle column's
+ * offset, and into a reverse swath at record columns - K - x plus the
+ * reverse offsets (K: 75 at 600 dpi, 68 at 300 dpi high quality, 35 at
+ * 300 dpi, 37 in draft). A plane's two colour offsets add up to twice the
+ * middle plane's, a nozzle's two offsets to the pairing (11 records, 5 at
+ * 300 dpi), and a draft record's second nozzles spill into the following
+ * record either way: for every drop of a mode the two records add up to
+ * the same mirror sum M. A reverse pass whose record X fires where a
+ * forward pass fires record M - X puts each drop where the forward pass
+ * puts it.
+ *
+ * A forward pass fires its record 0 at fire1_pos. The pen is built to the
+ * driver's default fire positions (823 and 3454, PEN_SPAN apart): a reverse
+ * pass fires its record M at fire2_pos less PEN_SPAN, so the two directions
+ * meet when the positions lie PEN_SPAN apart, and each count more between
+ * them puts the reverse passes a count further right. (Firing record 0 at
+ * fire2_pos itself put them 15 counts right at 600 dpi, 8 at 300 dpi high
+ * quality and 11 at 300 dpi.)
  */
-static int32_t first_column_at(const struct pen_pass *p, int dpi, int nozzle_mode)
+#define PEN_SPAN                2631
+
+static int mirror_sum(const struct pen_pass *p, int dpi, int nozzle_mode)
 {
 	bool high = (nozzle_mode & 4) != 0;
 	bool pairing600 = dpi || high;
 	int far = dpi ? 75 : high ? 68 : (nozzle_mode & 3) ? 37 : 35;
 	int offset = pairing600 ? plane_offset(1) : plane_offset(1) / 2;
-	int x = p->reverse ? p->columns - far + 2 * offset : (pairing600 ? 11 : 5);
+	int spill = p->record_bytes == RECORD_BYTES_DRAFT ? 2 : 0;
 
-	return (p->reverse ? p->fire_position - x * p->step : p->fire_position + x * p->step) -
-	       11;
+	return p->columns - far + 2 * offset + (pairing600 ? 11 : 5) + spill;
+}
+
+/* Where a reverse pass fires its record 0. */
+static int32_t reverse_fire_position(const struct pen_pass *p, int32_t fire2, int dpi,
+				     int nozzle_mode)
+{
+	return fire2 - PEN_SPAN + mirror_sum(p, dpi, nozzle_mode) * p->step;
+}
+
+/*
+ * Where pixel column 0 of a swath lands, in carriage counts, from where a
+ * forward pass fires record 0 (for a reverse pass, where record M fires):
+ * plane 0's drop on the print line, from an even row's first nozzle, 11
+ * records on and 11 counts behind the carriage's reference (5 records at
+ * 300 dpi); in draft from the bit of row 1's second nozzle, 5 records on,
+ * which spills into the record after and fires row 0's first nozzle.
+ */
+static int32_t first_column_at(const struct pen_pass *p, int dpi, int nozzle_mode)
+{
+	bool pairing600 = dpi || (nozzle_mode & 4);
+	int x = pairing600 ? 11 : p->record_bytes == RECORD_BYTES_DRAFT ? 6 : 5;
+	int32_t origin = p->reverse ? p->fire_position - mirror_sum(p, dpi, nozzle_mode) * p->step
+				    : p->fire_position;
+
+	return origin + x * p->step - 11;
 }
 
 int init_printer(int mode, int swath, int direction)
@@ -634,7 +675,9 @@ int init_printer(int mode, int swath, int direction)
 	swath_bytes = (size_t)p->columns * (size_t)p->record_bytes;
 	p->reverse = direction != 0;
 	p->swath = swath;
-	p->fire_position = p->reverse ? info->qa.fire2_pos : info->qa.fire1_pos;
+	p->fire_position = p->reverse ? reverse_fire_position(p, info->qa.fire2_pos, b->dpi_mode == 1,
+							      b->nozzle_mode)
+				      : info->qa.fire1_pos;
 	info->status.fire_position = (uint16_t)p->fire_position;
 	info->status.fire_started = 0;
 	/* a page may run on past its buffer's 8 MB into the next ones (its

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -133,7 +134,9 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
     EXPECT_TRUE(passes[1].reverse);
     EXPECT_FALSE(passes[2].reverse);
     EXPECT_EQ(passes[0].column, qa().fire1_pos - x0);
-    EXPECT_EQ(passes[1].column, qa().fire2_pos - 2616 - x0);
+    // a reverse pass puts the page where a forward pass from 2631 counts
+    // below its fire position would
+    EXPECT_EQ(passes[1].column, qa().fire2_pos - 2631 - x0);
     EXPECT_EQ(passes[2].column, qa().fire1_pos - x0);
     EXPECT_EQ(passes[0].row, 0);
     for (int k = 1; k < 3; k++)
@@ -177,6 +180,84 @@ TEST_F(JobTest, APageSentThroughItsRecordsComesOutWhereItsPassesPutIt)
 } // namespace
 
 namespace {
+
+// Ink darkness of a piece's pixel: how much of the paper's white is gone.
+int darkness(QRgb c)
+{
+    return 255 - std::min({qRed(c), qGreen(c), qBlue(c)});
+}
+
+// A one-pixel line down a page of four swaths printed both ways, in each
+// mode the print server writes: the reverse passes put it on the dots the
+// forward passes put it on, with the fire positions 2631 counts apart as
+// the driver's defaults have them.
+TEST_F(JobTest, BothDirectionsPutALineDownThePageOnTheSameDotsInEveryMode)
+{
+    const struct {
+        const char *mode;
+        int dpi, nozzleMode, high;
+        uint8_t code;
+    } cases[] = {
+        {"600 dpi", 1, 0, 0, 0x03},
+        {"300 dpi high quality", 0, 4, 1, 0xFF},
+        {"300 dpi normal", 0, 0, 0, 0x0F},
+        {"300 dpi draft", 0, 1, 0, 0x0A},
+    };
+    const int n = 3, swaths = 4, x = 300;
+    ASSERT_EQ(int(qa().fire2_pos) - int(qa().fire1_pos), 2631);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("TAVOLIN_ROOT", root.path().toLocal8Bit());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        const int rows = c.dpi ? kSwathRows : kSwathRows / 2;
+        const int dots = c.dpi ? 1 : 2;       // piece dots per page pixel
+        uint8_t *buf = bufferData(n);
+        const int swathBytes = (c.dpi || c.high ? 2624 : 1312) * RecordBytes(c.dpi, c.nozzleMode, c.high);
+        std::memset(buf, 0, size_t(swaths) * size_t(swathBytes));
+        SetColourOffsets(block()->pen.param2);
+        make_nozzle_table();
+        for (int r = 0; r < swaths * rows; r++)
+            set_prt_data(buf, r, x, c.code, c.code, c.code, c.dpi, c.nozzleMode, c.high, 0);
+        status().print_selected |= uint8_t(1u << n);
+        status().swath_ready[n] = uint32_t(swaths);
+        status().image_cnt |= uint8_t(1u << n);
+        PrtOpt o = options(n, swaths);
+        o.dpi_mode = uint32_t(c.dpi);
+        o.nozzle_mode = uint32_t(c.nozzleMode);
+        o.image_height = uint32_t(swaths * rows);
+        hostk_log_clear();
+        send(record(PWMCMD_STARTDOC));
+        sendPage(o);
+        send(record(PWMCMD_ENDDOC));
+        ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }));
+
+        const std::string stem = paper_last_piece_path();
+        std::ifstream logFile(stem + ".log");
+        std::stringstream log;
+        log << logFile.rdbuf();
+        const std::vector<Pass> passes = passLines(log.str());
+        ASSERT_EQ(passes.size(), size_t(swaths)) << log.str();
+        const QImage image = QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(image.isNull());
+        // the ink's centre across the line, over each direction's rows
+        const int expected = qa().fire1_pos - 300 + dots * x;
+        double sum[2] = {0, 0}, weight[2] = {0, 0};
+        for (const Pass &pass : passes)
+            for (int y = pass.row; y < pass.row + kSwathRows && y < image.height(); y++)
+                for (int col = expected - 30; col <= expected + 30; col++) {
+                    const int d = darkness(image.pixel(col, y));
+                    sum[pass.reverse] += double(d) * col;
+                    weight[pass.reverse] += d;
+                }
+        ASSERT_GT(weight[0], 0);
+        ASSERT_GT(weight[1], 0);
+        const double forward = sum[0] / weight[0], reverse = sum[1] / weight[1];
+        EXPECT_NEAR(forward, expected + (dots - 1) / 2.0, 1.0);
+        EXPECT_NEAR(reverse, forward, 1.0);
+    }
+    qunsetenv("TAVOLIN_ROOT");
+}
 
 // Continuous paper aligned as the printer aligns it, then a job of two pages
 // of two swaths, cut after each: each piece starts with its page's first row
