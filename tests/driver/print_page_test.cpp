@@ -253,7 +253,9 @@ TEST_F(JobTest, BothDirectionsPutALineDownThePageOnTheSameDotsInEveryMode)
         ASSERT_GT(weight[0], 0);
         ASSERT_GT(weight[1], 0);
         const double forward = sum[0] / weight[0], reverse = sum[1] / weight[1];
-        EXPECT_NEAR(forward, expected + (dots - 1) / 2.0, 1.0);
+        EXPECT_NEAR(passes[0].column, qa().fire1_pos - 300, 1);
+        // where the pass lines say the page's column 0 lies
+        EXPECT_NEAR(forward, passes[0].column + dots * x + (dots - 1) / 2.0, 1.0);
         EXPECT_NEAR(reverse, forward, 1.0);
     }
     qunsetenv("TAVOLIN_ROOT");

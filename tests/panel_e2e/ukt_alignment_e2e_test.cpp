@@ -1,8 +1,10 @@
 // The Ukt alignment and offsets tabs against printcored over mechsim, with
 // our generated pattern pictures in the root and every label cut: the
-// pattern print comes out of the mechanism as two inked pieces, the new cut
-// position of the alignment Save reaches the print server's mechanism
-// values, and the offsets Save makes it re-read its settings.
+// pattern print comes out of the mechanism as two inked pieces, its lines
+// printed both ways in register with the default values, and a saved
+// offset moves the registration by as many dots; the new cut position of
+// the alignment Save reaches the print server's mechanism values, and the
+// offsets Save makes it re-read its settings.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include "dialog_main_ukt.h"
 #include "fake_print_server.h"
 #include "panel_e2e_fixture.h"
+#include "print_check.h"
 #include "protocol_records.h"
 #include "tavo_path.h"
 
@@ -70,7 +73,62 @@ protected:
                 inked += (image.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
         return double(inked) / (double(image.width()) * image.height());
     }
+    // The pattern printed from the tab: the number of its first page's piece.
+    int PrintPattern()
+    {
+        const int before = Pieces();
+        if (before < 0 || !WaitUntil([&] { return Child<QPushButton>("btnPrintAlign")->isEnabled(); }, WAIT_MS))
+            return -1;
+        Child<QPushButton>("btnPrintAlign")->click();
+        if (!WaitUntil([&] { return Pieces() >= before + 2; }, 4 * WAIT_MS))
+            return -1;
+        // the tab's own wait for the next print, not waited out
+        g_ukt_me->WaitPrintTimer();
+        return before + 1;
+    }
+    // How far the reverse passes put the first page's lines right of the
+    // forward passes, in dots.
+    printcheck::Report Registration(int piece) const
+    {
+        const QString stem = tavo::path(QStringLiteral("/var/mechsim/pieces/piece-%1").arg(piece, 4, 10, QChar('0')));
+        printcheck::Options options;
+        options.pageDpi = ALIGN_PATTERN_DPI;
+        options.logFile = stem + QStringLiteral(".log");
+        return printcheck::Measure(QImage(stem + QStringLiteral(".png")),
+                                   MakeAlignPattern(ALIGN_PATTERN_FIRST, QSize(ALIGN_PATTERN_WIDTH, ALIGN_PATTERN_HEIGHT)),
+                                   options);
+    }
 };
+
+// The pattern's lines come out in register with the default values, and
+// the "(2) LEFT Offset" field (RIGHTFSPOS, the reverse passes' fire
+// position) moves the reverse passes right by its value in dots.
+TEST_F(UktAlignmentEndToEnd, AnOffsetSavedMovesThePatternsRegistrationByItsDots)
+{
+    ASSERT_TRUE(WaitReady()) << Logs();
+    Child<QTabWidget>("tabWidget")->setCurrentIndex(UKT_TAB_ALIGNMENT);
+    ASSERT_EQ(Child<QLineEdit>("lblRight")->text(), QStringLiteral("0"));
+    const int first = PrintPattern();
+    ASSERT_GT(first, 0) << Logs();
+    const printcheck::Report atDefaults = Registration(first);
+    ASSERT_TRUE(atDefaults.registrationSeen) << atDefaults.why.toStdString();
+    EXPECT_NEAR(atDefaults.registrationDots, 0, 1);
+
+    const int offset = 6;
+    Child<QLineEdit>("lblRight")->setText(QString::number(offset));
+    Child<QPushButton>("btnSaveAlign")->click();
+    ASSERT_TRUE(WaitUntil([&] { return Logs().find("fire1_pos = ") != std::string::npos; }, WAIT_MS)) << Logs();
+    g_ukt_me->WaitPrintTimer();
+    const int second = PrintPattern();
+    ASSERT_GT(second, 0) << Logs();
+    const printcheck::Report moved = Registration(second);
+    ASSERT_TRUE(moved.registrationSeen) << moved.why.toStdString();
+    RecordProperty("registration_dots_default", std::to_string(atDefaults.registrationDots));
+    RecordProperty("registration_dots_offset", std::to_string(moved.registrationDots));
+    EXPECT_NEAR(moved.registrationDots - atDefaults.registrationDots, offset, 1);
+    // the forward passes stay where they were
+    EXPECT_NEAR(moved.leftMm, atDefaults.leftMm, 1 / printcheck::kDotsPerMm);
+}
 
 TEST_F(UktAlignmentEndToEnd, ThePatternComesOutAsTwoInkedPieces)
 {

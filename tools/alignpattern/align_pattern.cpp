@@ -30,7 +30,8 @@ void Fill(QImage& image, int x, int y, int w, int h, QRgb colour)
 }
 
 // Start: the left-edge bar and the millimetre ruler along the top; then the
-// comb of lines down the page, one block per ink.
+// comb of one-pixel lines down the page, one block per ink: where the passes
+// of the two directions disagree, each line prints twice, side by side.
 void DrawFirst(QImage& image)
 {
     const int w = image.width();
@@ -45,8 +46,8 @@ void DrawFirst(QImage& image)
     const int blockWidth = (w - left) / 4;
     for (int ink = 0; ink < 4; ++ink) {
         const int x0 = left + ink * blockWidth;
-        for (int x = x0; x + 3 <= x0 + blockWidth - Px(2); x += Px(2))
-            Fill(image, x, top, 3, h - top, kInks[ink]);
+        for (int x = x0; x + 1 <= x0 + blockWidth - Px(2); x += Px(2))
+            Fill(image, x, top, 1, h - top, kInks[ink]);
     }
 }
 

@@ -6,11 +6,12 @@
 //   first page  - the print start and the two firing positions: a bar down
 //                 the left edge of the page and a ruler along its top (a
 //                 tick every millimetre, a long one every 5 mm) from which
-//                 the start can be read on the paper; then a comb of lines
-//                 running down the whole page in black, cyan, magenta and
-//                 yellow. Every line crosses swaths printed in both
-//                 directions, so a wrong left or right firing offset shows
-//                 as lines that step sideways from one swath to the next.
+//                 the start can be read on the paper; then a comb of
+//                 one-pixel lines running down the whole page in black,
+//                 cyan, magenta and yellow. Every line crosses swaths printed
+//                 in both directions, so a wrong left or right firing offset
+//                 shows as lines that print twice, side by side, or step
+//                 sideways from one swath to the next.
 //   second page - the feed: hairlines across the page every 2 mm, a mid-grey
 //                 band and a diagonal. A feed that is too long or too short
 //                 shows as white or dark seams in the band, uneven hairline
