@@ -106,6 +106,9 @@ stop_all
 say "the printed page: $piece"
 # The page's left edge belongs at the forward fire position (the driver's
 # default 823 plus printcored's STARTPRINTINGPOS 130) less the paper's left
-# edge (920): 33 dots.
-"$build/tools/printcheck/printcheck" --sample --expect-left "$(awk 'BEGIN { printf "%.4f", 33 * 25.4 / 600 }')" "$piece" |
+# edge (920): 33 dots; its top on the piece's leading edge, where the load
+# position brought the paper's edge to the print line; the cut right after
+# its last row.
+"$build/tools/printcheck/printcheck" --sample --expect-left "$(awk 'BEGIN { printf "%.4f", 33 * 25.4 / 600 }')" \
+  --expect-top 0 --expect-cut 0 "$piece" |
   sed 's/^/demo: /'

@@ -129,11 +129,11 @@ TEST_F(ImagePrintEndToEnd, TwoPicturesFromAStickPrintAsTwoPiecesEachInkedOverIts
     EXPECT_NEAR(sizes[1].height(), 300, 2);
     ASSERT_EQ(Pieces(), before + 2) << Logs();
 
-    // The pages follow each other without a gap, and the driver's default
-    // cut position lands a little way past the seam, so the first piece may
-    // carry a strip of the second picture: each piece is as wide as its own
-    // picture, the first piece's picture alone (right of the narrower second
-    // one) is as long as it, and the two pieces together as long as both.
+    // The pages follow each other without a gap and the cut lands on the
+    // seam, within a few dots, so that the first piece may carry the edge of
+    // the second picture: each piece is as wide as its own picture, the
+    // first piece's picture alone (right of the narrower second one) is as
+    // long as it, and the two pieces together as long as both.
     const QStringList names = PieceFiles();
     ASSERT_GE(names.size(), files + 2);
     QRect boxes[2];
