@@ -83,12 +83,13 @@ struct TransformCache {
     std::mutex mutex;
     QString input, output;
     bool olderMode = false;
+    bool bgr = false;
     FileStamp inStamp, outStamp;
     std::shared_ptr<void> transform;
 };
 TransformCache g_Transform;
 
-std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMode, bool *inOpened,
+std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMode, bool bgr, bool *inOpened,
                                     bool *outOpened)
 {
     const FileStamp inStamp = olderMode ? FileStamp() : Stamp(profiles.input);
@@ -96,21 +97,22 @@ std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMo
     std::lock_guard<std::mutex> lock(g_Transform.mutex);
     TransformCache &c = g_Transform;
     if (c.transform && c.input == profiles.input && c.output == profiles.output && c.olderMode == olderMode
-        && c.inStamp == inStamp && c.outStamp == outStamp) {
+        && c.bgr == bgr && c.inStamp == inStamp && c.outStamp == outStamp) {
         *inOpened = *outOpened = true;
         return c.transform;
     }
     LcmsHandles h;
+    const cmsUInt32Number outType = bgr ? TYPE_BGR_8 : TYPE_RGB_8;
     h.out = Open(profiles.output);
     if (olderMode) {
         h.in = cmsCreate_sRGBProfile();
         if (h.in != nullptr && h.out != nullptr)
-            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_PERCEPTUAL,
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, outType, INTENT_PERCEPTUAL,
                                              cmsFLAGS_NOCACHE);
     } else {
         h.in = Open(profiles.input);
         if (h.in != nullptr && h.out != nullptr)
-            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, TYPE_RGB_8, INTENT_SATURATION,
+            h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, outType, INTENT_SATURATION,
                                              cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
     }
     *inOpened = h.in != nullptr;
@@ -122,6 +124,7 @@ std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMo
     c.input = profiles.input;
     c.output = profiles.output;
     c.olderMode = olderMode;
+    c.bgr = bgr;
     c.inStamp = inStamp;
     c.outStamp = outStamp;
     return c.transform;
@@ -156,8 +159,9 @@ bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMod
 
 bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &profiles, bool olderMode)
 {
-    if (source.format() != QImage::Format_RGB888 || source.isNull() || image->format() != QImage::Format_RGB888
-        || image->size() != source.size())
+    const bool bgr = image->format() == QImage::Format_BGR888;
+    if (source.format() != QImage::Format_RGB888 || source.isNull()
+        || (image->format() != QImage::Format_RGB888 && !bgr) || image->size() != source.size())
         return false;
     const bool inExists = Exists(profiles.input);
     const bool outExists = Exists(profiles.output);
@@ -168,7 +172,7 @@ bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &p
     }
 
     bool inOpened = false, outOpened = false;
-    const std::shared_ptr<void> transform = PageTransform(profiles, olderMode, &inOpened, &outOpened);
+    const std::shared_ptr<void> transform = PageTransform(profiles, olderMode, bgr, &inOpened, &outOpened);
     if (olderMode) {
         qDebug("[RIR][INFO]%s: Old Color Profile applied...", kFn);
         qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, inOpened, outOpened, transform != nullptr);

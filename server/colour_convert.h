@@ -27,9 +27,12 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
 // Transforms every row of image (RGB888) in place. olderMode: from the
 // built-in sRGB profile, perceptual intent; else from the input file,
 // saturation intent with black point compensation. True when converted.
+// An output profile's device channels are the page's red, green and blue,
+// which drive cyan, magenta and yellow.
 bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMode);
-// The same from source into image (same size, RGB888); image is left as it
-// was when the transform does not run.
+// The same from source (RGB888) into image (same size, RGB888, or BGR888
+// for the pen's byte order: the device channels written last to first);
+// image is left as it was when the transform does not run.
 bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &profiles, bool olderMode);
 
 // The whole conversion step of a page: the QA mode, ICCMODE, the profile

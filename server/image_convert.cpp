@@ -48,24 +48,33 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
         return;
     }
     m_pPage = page;
-    // The working image is the page's own copy: the conversion writes it
-    // straight from the page's pixels, or they are copied as they are.
+    // The working image is the page's own copy in the pen's byte order:
+    // image byte 2 is red, whose drop byte 0 the pen's channel order 0 gives
+    // to cyan (byte 1 green to magenta, byte 0 blue to yellow). The
+    // conversion writes it straight from the page's pixels, or they are
+    // copied with red and blue exchanged.
     const QImage source = page->m_image->format() == QImage::Format_RGB888
         ? *page->m_image
         : page->m_image->convertToFormat(QImage::Format_RGB888);
     // Kept from page to page when the size stays: a new image of a page's
     // size costs its memory's first touch again.
-    if (m_image.size() != source.size() || m_image.format() != QImage::Format_RGB888)
-        m_image = QImage(source.size(), QImage::Format_RGB888);
+    if (m_image.size() != source.size() || m_image.format() != QImage::Format_BGR888)
+        m_image = QImage(source.size(), QImage::Format_BGR888);
     bool converted = false;
     if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
         qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
         converted = ::ConvertWidthCLUT(source, &m_image, page->m_PrintOpt, Block()->qa);
     }
     if (!converted) {
+        // whole rows, their padding too, as the conversion writes them
         const size_t row = size_t(std::min(source.bytesPerLine(), m_image.bytesPerLine()));
-        for (int y = 0; y < source.height(); ++y)
-            std::memcpy(m_image.scanLine(y), source.constScanLine(y), row);
+        const int w = source.width();
+        for (int y = 0; y < source.height(); ++y) {
+            uchar *out = m_image.scanLine(y);
+            std::memcpy(out, source.constScanLine(y), row);
+            for (int x = 0; x < w; ++x, out += 3)
+                std::swap(out[0], out[2]);
+        }
     }
 
     m_direction_mode = quint8(page->m_direction_mode);
@@ -82,7 +91,9 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
 
 bool CImagePrintThread::ConvertWidthCLUT()
 {
-    return ::ConvertWidthCLUT(&m_image, m_pPage->m_PrintOpt, Block()->qa);
+    // the working image in the pen's byte order is read as the page's RGB
+    return ::ConvertWidthCLUT(m_image.convertToFormat(QImage::Format_RGB888), &m_image, m_pPage->m_PrintOpt,
+                              Block()->qa);
 }
 
 QString CImagePrintThread::GetICCProfileFilePath()
@@ -160,7 +171,7 @@ bool CImagePrintThread::extend_image()
     if (qa.qa[QA_SAVE_IMAGES] & kSaveImageBit) {
         static int s_iSaved = 0;
         qDebug("[RIR][INFO]%s:  CONV READY Width = %d, Height %d", __FUNCTION__, W, g.rows);
-        const QImage ready(m_pConvBuf, W, g.rows, B, QImage::Format_RGB888);
+        const QImage ready(m_pConvBuf, W, g.rows, B, QImage::Format_BGR888);
         ready.save(tavo::path(QStringLiteral("/tmp/convimg_ready%1.bmp").arg(s_iSaved++)));
     }
 

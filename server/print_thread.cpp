@@ -314,7 +314,7 @@ void PrintThread::SaveConvertedImage()
         return;
     qDebug("[RIR][INFO]%s:  CONV RESULT Width = %d, Height %d", __FUNCTION__, m_width,
            m_plan.total_rows);
-    const QImage image(m_conv_img, m_width, m_plan.total_rows, m_bytes_per_line, QImage::Format_RGB888);
+    const QImage image(m_conv_img, m_width, m_plan.total_rows, m_bytes_per_line, QImage::Format_BGR888);
     const QString name = QStringLiteral("/tmp/convimg%1.bmp").arg(s_iSaved++);
     image.save(tavo::path(name));
 }

@@ -27,7 +27,7 @@ CSharedPrinterInfo::CSharedPrinterInfo()
     m_pPrivate = new _Printer;
     std::memset(m_pPrivate, 0, sizeof(*m_pPrivate));
     // The pen the page pipeline assumes until the driver reports one.
-    m_pPrivate->pen.param1 = 1;
+    m_pPrivate->pen.param1 = 0;
     m_pPrivate->pen.param2 = 4;
     m_pPrinter = m_pPrivate;
 }

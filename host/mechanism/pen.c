@@ -46,10 +46,13 @@ struct pen_scenario {
 /*
  * What the pen reports in its data area: the kind whose colour arrays lie
  * 28 counts apart (PEN_KIND_NARROW) and the channel order of its planes.
+ * Order 0 gives cyan the drop byte of the page's red, magenta green's and
+ * yellow blue's, so a page printed without colour conversion comes out in
+ * the inks that make its colours.
  */
 #define PEN_KIND                4
 #define PEN_KIND_NARROW         4
-#define PEN_CHANNEL_ORDER       1
+#define PEN_CHANNEL_ORDER       0
 
 #define PASS_COLUMNS_600        2624
 #define PASS_COLUMNS_300        1312

@@ -20,7 +20,7 @@
  * its plane and row on the paper (paper_drop). work_prt() returns when the
  * pass has fired its last record, its carriage has stopped or 2 s have
  * passed; fifo_cancel() ends a pass. The data area reports pen kind 4 and
- * channel order 1.
+ * channel order 0.
  */
 #ifndef MECHANISM_PEN_H
 #define MECHANISM_PEN_H

@@ -436,6 +436,12 @@ ReferenceResult RunReferencePipeline(const ReferencePage &page)
     QImage image = page.image.convertToFormat(QImage::Format_RGB888).copy();
     if (page.convert)
         ConvertColours(&image, page);
+    // The pipeline works on the page in the pen's byte order: red last.
+    for (int y = 0; y < image.height(); ++y) {
+        quint8 *px = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, px += 3)
+            std::swap(px[0], px[2]);
+    }
 
     const int H = image.height(), W = image.width(), B = image.bytesPerLine();
     const int P = page.overlap;

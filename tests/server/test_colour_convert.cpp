@@ -164,9 +164,9 @@ TEST_F(ColourConvertTest, PaddedRowsConvertRowByRow)
     EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_EQ(img.pixel(1, 3), qRgb(255, 255, 255));
     const QRgb red = img.pixel(2, 3);
-    EXPECT_LT(qRed(red), 40);       // image byte 0 -> yellow: full
-    EXPECT_GT(qGreen(red), 220);    // image byte 1 -> cyan: none
-    EXPECT_LT(qBlue(red), 40);      // image byte 2 -> magenta: full
+    EXPECT_GT(qRed(red), 220);      // device red -> cyan: none
+    EXPECT_LT(qGreen(red), 40);     // green -> magenta: full
+    EXPECT_LT(qBlue(red), 40);      // blue -> yellow: full
 }
 
 // Drop units of a code: bit 0 of each two-bit field counts 1, bit 1 counts 2.
@@ -175,14 +175,20 @@ int DropUnits(quint8 code)
     return (code & 3) + ((code >> 2) & 3) + ((code >> 4) & 3) + ((code >> 6) & 3);
 }
 
-// Drop units per ink of a converted, halftoned image at 600 dpi normal,
-// with the pen's channel order 1: code byte 1 cyan, 0 magenta, 2 yellow.
+// Drop units per ink of a converted, halftoned image at 600 dpi normal, in
+// the pen's byte order (red last) and its channel order 0: code byte 0 cyan,
+// 1 magenta, 2 yellow.
 struct Inks {
     long cyan = 0, magenta = 0, yellow = 0;
 };
 
 Inks HalftoneInks(QImage img)
 {
+    for (int y = 0; y < img.height(); ++y) {
+        quint8 *px = img.scanLine(y);
+        for (int x = 0; x < img.width(); ++x, px += 3)
+            std::swap(px[0], px[2]);
+    }
     GammaTables gamma;
     MakeGammaTables(1.0f, gamma);
     std::vector<quint8> codes(size_t(img.width()) * img.height() * 3);
@@ -197,8 +203,8 @@ Inks HalftoneInks(QImage img)
     ErrDiffusionFloat(h, mode, gamma, [](int) {}, [] { return 0u; });
     Inks inks;
     for (size_t i = 0; i < codes.size(); i += 3) {
-        inks.magenta += DropUnits(codes[i]);
-        inks.cyan += DropUnits(codes[i + 1]);
+        inks.cyan += DropUnits(codes[i]);
+        inks.magenta += DropUnits(codes[i + 1]);
         inks.yellow += DropUnits(codes[i + 2]);
     }
     return inks;

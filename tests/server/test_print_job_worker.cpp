@@ -44,7 +44,7 @@ protected:
         resetCounters();
         BLOCK_STORE(block()->status.state, PRT_NOT_READY);
         // The pen as the driver reports it: channel order 1, pen kind 4.
-        block()->pen.param1 = 1;
+        block()->pen.param1 = 0;
         block()->pen.param2 = 4;
         m_Worker.reset(new CPrintJobWorker());
         m_Peer.clearRecords();
@@ -371,8 +371,8 @@ TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
     EXPECT_TRUE(m_Log.contains("STOPPRINT INIT1"));
 }
 
-// Drop units the page put on each ink (channel order 1: buf_info cyan 24,
-// magenta 28, yellow 32).
+// Drop units the page put on each ink (buf_info cyan 24, magenta 28,
+// yellow 32).
 struct Inks {
     quint32 cyan, magenta, yellow;
 };
@@ -435,16 +435,31 @@ TEST_F(ColourPageTest, OurProfilesAt600DpiNormal)
     EXPECT_GT(blue.magenta, 3 * blue.yellow);
 }
 
-TEST_F(ColourPageTest, UnconvertedPagesKeepTheirBytes)
+// Without colour conversion (lcms_mode 0, the driver's default) a page's
+// red, green and blue drive cyan, magenta and yellow as their absence: each
+// patch comes out in the inks that make it, with the simulated pen's
+// channel order.
+TEST_F(ColourPageTest, UnconvertedPagesPrintInTheInksThatMakeTheirColours)
 {
-    // lcms_mode 0: red prints as the routing takes its bytes: image byte 0
-    // (255) lands on yellow and gets nothing, bytes 1 and 2 (0) on cyan and
-    // magenta.
     block()->qa.lcms_mode = 0;
-    const Inks red = print(qRgb(255, 0, 0));
-    EXPECT_EQ(red.yellow, 0u);
-    EXPECT_GT(red.cyan, 0u);
-    EXPECT_EQ(red.cyan, red.magenta);
+    struct Case {
+        QRgb colour;
+        bool cyan, magenta, yellow;
+    } cases[] = {
+        {qRgb(0, 255, 255), true, false, false},
+        {qRgb(255, 0, 255), false, true, false},
+        {qRgb(255, 255, 0), false, false, true},
+        {qRgb(255, 0, 0), false, true, true},
+        {qRgb(0, 255, 0), true, false, true},
+        {qRgb(0, 0, 255), true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QColor(c.colour).name().toStdString());
+        const Inks inks = print(c.colour);
+        EXPECT_EQ(inks.cyan > 0, c.cyan);
+        EXPECT_EQ(inks.magenta > 0, c.magenta);
+        EXPECT_EQ(inks.yellow > 0, c.yellow);
+    }
 }
 
 }  // namespace

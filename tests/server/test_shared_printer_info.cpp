@@ -377,7 +377,7 @@ TEST(PrivateBlock, PrinterNeverReadyAndNothingToClaim)
     EXPECT_TRUE(info.IsPrivateBlock());
     const printer_info *b = info.m_pPrinter;
     EXPECT_EQ(b->status.state, PRT_NOT_READY);
-    EXPECT_EQ(b->pen.param1, 1);
+    EXPECT_EQ(b->pen.param1, 0);
     EXPECT_EQ(b->pen.param2, 4);
     EXPECT_EQ(b->status.error_code_bits, 0u);
     EXPECT_EQ(info.m_cached_buffer, nullptr);

@@ -1,9 +1,10 @@
 // Our output profiles are RGB-space "output" profiles with CLUT tables,
 // because the page pipeline transforms 8-bit RGB into 8-bit RGB and Little
 // CMS makes no such transform into a CMY-space profile. The three device
-// channels carry the inks as the pipeline routes them to the pen:
+// channels carry the inks as the pipeline routes them to the pen, as an
+// unconverted page's red, green and blue do:
 //
-//   device channel 0 -> yellow plane, channel 1 -> cyan, channel 2 -> magenta
+//   device channel 0 -> cyan plane, channel 1 -> magenta, channel 2 -> yellow
 //
 // and a device value is "how little ink": 255 no drop, 0 the most drops.
 // Colours are mapped through sRGB: the sRGB value of a colour's blue
@@ -81,7 +82,7 @@ struct Curve {
     double gamma;
 };
 
-// PCS Lab -> device channels (yellow, cyan, magenta as "how little ink").
+// PCS Lab -> device channels (cyan, magenta, yellow as "how little ink").
 int SampleBToA(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
 {
     const Curve *curve = static_cast<const Curve *>(cargo);
@@ -93,9 +94,9 @@ int SampleBToA(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     double rgb[3];
     for (int i = 0; i < 3; ++i)
         rgb[i] = SrgbEncode(kXyzToRgb[i][0] * v[0] + kXyzToRgb[i][1] * v[1] + kXyzToRgb[i][2] * v[2]);
-    out[0] = To16(std::pow(rgb[2], curve->gamma));
-    out[1] = To16(std::pow(rgb[0], curve->gamma));
-    out[2] = To16(std::pow(rgb[1], curve->gamma));
+    out[0] = To16(std::pow(rgb[0], curve->gamma));
+    out[1] = To16(std::pow(rgb[1], curve->gamma));
+    out[2] = To16(std::pow(rgb[2], curve->gamma));
     return TRUE;
 }
 
@@ -105,9 +106,9 @@ int SampleAToB(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     const Curve *curve = static_cast<const Curve *>(cargo);
     const double inv = 1.0 / curve->gamma;
     const double lin[3] = {
-        SrgbDecode(std::pow(in[1] / 65535.0, inv)),   // red from the cyan channel
-        SrgbDecode(std::pow(in[2] / 65535.0, inv)),   // green from magenta
-        SrgbDecode(std::pow(in[0] / 65535.0, inv)),   // blue from yellow
+        SrgbDecode(std::pow(in[0] / 65535.0, inv)),   // red from the cyan channel
+        SrgbDecode(std::pow(in[1] / 65535.0, inv)),   // green from magenta
+        SrgbDecode(std::pow(in[2] / 65535.0, inv)),   // blue from yellow
     };
     cmsCIEXYZ xyz;
     xyz.X = kRgbToXyz[0][0] * lin[0] + kRgbToXyz[0][1] * lin[1] + kRgbToXyz[0][2] * lin[2];
