@@ -414,28 +414,45 @@ void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const 
     DrawJitter(img, mode, ch, rand, &scratch->jitter);
     const qint16 *jitter = scratch->jitter.empty() ? nullptr : scratch->jitter.data();
 
-    // Every pixel on its own: rows in chunks on every core, opened to the
-    // print data thread in order as the chunks before them finish.
-    OrderedRows order(img.rows, gate);
-    ParallelRows(img.rows, kChunkRows, UsableCores(), [&](int first, int end) {
-        for (int i = first; i < end; ++i) {
-            quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-            quint8 *codes = img.codes + size_t(i) * w * 3;
-            const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-            for (int x = 0; x < w; ++x) {
-                quint8 *px = row + 3 * x;
-                int v[3];
-                MapBytes(px, gamma, mode.dpiMode, v);
-                for (int c = 0; c < 3; ++c) {
-                    const int step = ch[c].draft ? DraftStep(float(v[c]), DRAFT_LOW_THRESHOLD_INT, jit ? jit[x] : 0)
-                                                 : ch[c].lookup.find(float(v[c]));
-                    const QuantStep &st = ch[c].steps[step];
-                    px[c] = st.level;
-                    codes[3 * x + CodeByte(c)] = st.code;
-                }
+    // Errors in sixteenths: the next pixel 8, below 4, and one, two and
+    // three back 2, 1 and 1 (the last takes what the divisions left).
+    const int pad = 3;
+    const size_t rowCells = size_t(w + 2 * pad) * 3;
+    std::vector<int> errors(2 * rowCells, 0);
+    for (int i = 0; i < img.rows; ++i) {
+        gate(i);
+        int *cur = &errors[size_t(i & 1) * rowCells + pad * 3];
+        int *below = &errors[size_t((i + 1) & 1) * rowCells + pad * 3];
+        std::fill(below - pad * 3, below - pad * 3 + rowCells, 0);
+        const bool forward = (i % 2) == 0;
+        const int dir = forward ? 1 : -1;
+        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
+        quint8 *codes = img.codes + size_t(i) * w * 3;
+        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+        int carry[3] = {0, 0, 0};
+        for (int n = 0, x = forward ? 0 : w - 1; n < w; ++n, x += dir) {
+            quint8 *px = row + 3 * x;
+            int v[3];
+            MapBytes(px, gamma, mode.dpiMode, v);
+            for (int c = 0; c < 3; ++c) {
+                const int value16 = 16 * v[c] + carry[c] + cur[3 * x + c];
+                const int value = value16 >= 0 ? value16 / 16 : -((15 - value16) / 16);
+                const int step = ch[c].draft ? DraftStep(float(value), DRAFT_LOW_THRESHOLD_INT, jit ? jit[x] : 0)
+                                             : ch[c].lookup.find(float(value));
+                const QuantStep &st = ch[c].steps[step];
+                px[c] = st.level;
+                codes[3 * x + CodeByte(c)] = st.code;
+                const int e = value16 - 16 * st.errorLevel;
+                const int next = e / 2, down = e / 4, back1 = e / 8, back2 = e / 16;
+                carry[c] = n == w - 1 ? 0 : next;
+                if (i == img.rows - 1)
+                    continue;
+                below[3 * x + c] += down;
+                below[3 * (x - dir) + c] += back1;
+                below[3 * (x - 2 * dir) + c] += back2;
+                below[3 * (x - 3 * dir) + c] += e - next - down - back1 - back2;
             }
         }
-        order.finished(first);
-    });
+    }
     qDebug("errDiffusion4 finished\n");
 }

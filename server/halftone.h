@@ -79,8 +79,14 @@ struct HalftoneScratch {
 void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
                        const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch = nullptr);
 
-// The per-pixel pass, rows on every core. The gate sees every row in order
-// once the rows before it are written (the row itself may be in work).
+// The per-pixel pass: each pixel quantized on its own mapped value (no
+// balance step) with the per-pixel tables, its error carried on in whole
+// sixteenths as the floating-point pass carries it (half to the next pixel,
+// a quarter below, an eighth, a sixteenth and a sixteenth below and one,
+// two and three back), rows walked both ways in turn. Without it a uniform
+// area prints as one level of the few its quality has (three at draft), so
+// a grey ramp collapses to a few tones. The gate sees every row in order,
+// before it is written.
 void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
                       const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch = nullptr);
 

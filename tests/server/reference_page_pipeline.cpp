@@ -297,13 +297,21 @@ struct Halftone {
         }
     }
 
+    // Each pixel on its own mapped value, its error carried on in
+    // sixteenths: 8 to the next pixel, 4 below, 2, 1 and the rest below one,
+    // two and three back.
     void pixelPass()
     {
         Table own[3];
         const Table *q[3];
         for (int c = 0; c < 3; ++c)
             q[c] = table(c, false, &own[c]);
-        for (int i = 0; i < rows; ++i)
+        std::vector<int> errs[2] = {std::vector<int>(3 * W, 0), std::vector<int>(3 * W, 0)};
+        for (int i = 0; i < rows; ++i) {
+            std::vector<int> &cur = errs[i & 1], &below = errs[(i + 1) & 1];
+            std::fill(below.begin(), below.end(), 0);
+            const int dir = i % 2 == 0 ? 1 : -1;
+            int carry[3] = {0, 0, 0};
             for (int n = 0; n < W; ++n) {
                 const int x = i % 2 == 0 ? n : W - 1 - n;
                 quint8 *p = img + size_t(i) * B + 3 * x;
@@ -311,11 +319,24 @@ struct Halftone {
                 Map(p, gamma, dpi, v);
                 const int j = q[0] ? 0 : jitter();
                 for (int c = 0; c < 3; ++c) {
-                    const Step s = q[c] ? Pick(*q[c], float(v[c])) : Draft300(float(v[c]), 85, j);
+                    const int value16 = 16 * v[c] + carry[c] + cur[size_t(3 * x + c)];
+                    const int value = int(std::floor(value16 / 16.0));
+                    const Step s = q[c] ? Pick(*q[c], float(value)) : Draft300(float(value), 85, j);
                     p[c] = quint8(s.level);
                     codes[(size_t(i) * W + x) * 3 + 2 - c] = quint8(s.code);
+                    const int e = value16 - 16 * s.errorLevel;
+                    const int shares[4] = {e / 4, e / 8, e / 16, e - e / 2 - e / 4 - e / 8 - e / 16};
+                    carry[c] = n == W - 1 ? 0 : e / 2;
+                    if (i == rows - 1)
+                        continue;
+                    for (int b = 0; b < 4; ++b) {
+                        const int col = x - dir * b;
+                        if (col >= 0 && col < W)
+                            below[size_t(3 * col + c)] += shares[b];
+                    }
                 }
             }
+        }
     }
 };
 

@@ -238,25 +238,43 @@ TEST(HalftoneQuantizers, DraftJitterIsDrawnPerPixelFromTheSource)
     EXPECT_EQ(DraftJitter(10, [] { return 0u; }), -5);
     EXPECT_EQ(DraftJitter(10, [] { return 19u; }), 4);
 
-    TinyImage img(4, 1, {{166, 255, 255}, {166, 255, 255}, {166, 255, 255}, {166, 255, 255}});
-    quint32 seq[] = {0, 9, 0, 9};
-    int n = 0;
-    errDiffusion4Int(img.view(), Mode(0, 1, 0, 10), Gamma(), [](int) {}, [&] { return seq[n++ % 4]; });
-    EXPECT_EQ(n, 4);
-    EXPECT_EQ(img.code(0, 0, 0), 0);
-    EXPECT_EQ(img.code(1, 0, 0), 2);
-    EXPECT_EQ(img.code(2, 0, 0), 0);
-    EXPECT_EQ(img.code(3, 0, 0), 2);
+    for (const auto &c : {std::pair<quint32, int>{0, 0}, {9, 2}}) {
+        TinyImage img(1, 1, {{166, 255, 255}});
+        int n = 0;
+        errDiffusion4Int(img.view(), Mode(0, 1, 0, 10), Gamma(), [](int) {}, [&] { ++n; return c.first; });
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(img.code(0, 0, 0), c.second) << c.first;
+    }
 }
 
-TEST(HalftonePasses, PerPixelPassCarriesNoError)
+// The per-pixel pass carries each pixel's error on: a uniform area between
+// two levels prints as a mix of them whose mean is its value, and at draft,
+// with its three levels, a grey ramp keeps every step apart.
+TEST(HalftonePasses, PerPixelPassCarriesItsErrorSoRampsKeepTheirSteps)
 {
-    TinyImage img(9, 4);
-    img.fill(100, 100, 255);
-    RunInt(img, Mode(0, 0, 0));
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 9; ++x)
-            ASSERT_EQ(img.code(x, y, 0), img.code(0, 0, 0));
+    TinyImage img(40, 40);
+    img.fill(200, 200, 255);
+    RunInt(img, Mode(0, 1, 0));
+    double sum = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            sum += img.level(x, y, 1);
+    EXPECT_NEAR(sum / 1600.0, 200.0, 2.0);
+
+    double previous = 256;
+    for (int step = 1; step <= 10; ++step) {
+        const int grey = 255 - (255 * step + 5) / 10;
+        TinyImage ramp(40, 40);
+        ramp.fill(grey, grey, grey);
+        RunInt(ramp, Mode(0, 1, 0));
+        double mean = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                mean += ramp.level(x, y, 0);
+        mean /= 1600.0;
+        EXPECT_LT(mean, previous - 5) << "grey " << grey;
+        previous = mean;
+    }
 }
 
 TEST(HalftonePasses, FloatPassKeepsTheMeanAndWalksOddRowsBackwards)
