@@ -2,18 +2,21 @@
 // model is stated in ink_model.h).
 //
 // The numbers, and why:
-// - A drop unit spreads over a dot 70 um across (1.65 dots at 600 dpi): the
-//   dots of one pass touch their neighbours, as a thermal pen's dots on
-//   plain paper do, and a line one dot wide is seen about two dots wide.
-// - One unit on a dot covers 63 % of it (INK_COVER_UNITS 1); a solid of
-//   three units on every dot leaves 5 % of the paper showing.
+// - The ink on a dot spreads over a round dot whose area grows with its
+//   volume: 60 um across for one unit (1.4 dots at 600 dpi), 85 um for two,
+//   104 um for three, as a thermal pen's drops on plain paper do; the dots
+//   of one pass touch their neighbours, and the two-unit drops of a 300-dpi
+//   draft column reach across the column beside it.
+// - Ink covers a dot's area quickly: 0.4 units cover 63 % of it
+//   (INK_COVER_UNITS), so inside a drop's own dot the paper hardly shows,
+//   and a solid of three units on every dot leaves none.
 // - A film saturates at about two units (INK_FILM_SATURATION): a solid's
 //   density then gains little from more ink, as dye inks do.
 // - Densities per unit by band (red, green, blue): cyan mostly absorbs red,
 //   magenta green, yellow blue, each with the side absorptions of real dyes
-//   (magenta's in blue, cyan's in green), so a full three-ink solid is a
-//   dark neutral a little on the blue side and mixtures land where ink-jet
-//   secondaries land.
+//   (magenta's in blue and red, cyan's in green), balanced so that equal
+//   amounts of the three make a neutral grey at every amount, as a
+//   three-colour pen's inks are made to.
 #include "ink_model.h"
 
 #include <algorithm>
@@ -23,16 +26,16 @@
 
 namespace {
 
-const double INK_DOT_DIAMETER_UM = 70.0;
-const double INK_COVER_UNITS = 1.0;
+const double INK_DOT_DIAMETER_UM = 60.0;     // of one unit; sqrt(units) times that for more
+const double INK_COVER_UNITS = 0.4;
 const double INK_FILM_SATURATION = 2.0;
 const double DOT_PITCH_UM = 25400.0 / 600.0;
 
 // Density per unit of ink in the red, green and blue bands, by InkPlane.
 const double INK_DENSITY_PER_UNIT[INK_PLANES][3] = {
-    {0.08, 0.62, 0.22},     // magenta
-    {0.90, 0.26, 0.07},     // cyan
-    {0.01, 0.07, 0.55},     // yellow
+    {0.12, 0.60, 0.20},     // magenta
+    {0.80, 0.20, 0.06},     // cyan
+    {0.01, 0.10, 0.65},     // yellow
 };
 
 // What the paper reflects in the three bands where no ink lies.
@@ -42,8 +45,9 @@ const double GROUND_REFLECTANCE[3][3] = {
     {0.0, 0.0, 0.0},        // black mark
 };
 
-const int SPREAD_REACH = 1;                 // the dot reaches one neighbour each way
+const int SPREAD_REACH = 3;                 // the largest dot reaches three neighbours each way
 const int SPREAD_SIDE = 2 * SPREAD_REACH + 1;
+const int SPREAD_UNITS = 16;                // dots of more units spread as 16 do
 
 // Ink per dot is tabulated in steps of 1/VALUE_STEPS unit up to MAX_UNITS;
 // the factors between two steps are interpolated.
@@ -52,7 +56,7 @@ const int MAX_UNITS = 64;
 const int REFLECTANCE_STEPS = 4096;
 
 struct Tables {
-    double spread[SPREAD_SIDE][SPREAD_SIDE];
+    double spread[SPREAD_UNITS + 1][SPREAD_SIDE][SPREAD_SIDE];     // by units on the dot
     // (1 - c + c x 10^-D) of each ink and band by ink value step
     std::vector<float> factor[INK_PLANES][3];
     uint8_t srgb[REFLECTANCE_STEPS + 1];
@@ -76,12 +80,12 @@ double SrgbEncode(double r)
     return 255.0 * v;
 }
 
-// The share of a disc of the dot's diameter, centred on dot (0, 0), that
-// lies over each dot square: counted on a fine grid.
-void BuildSpread(double spread[SPREAD_SIDE][SPREAD_SIDE])
+// The share of a disc of the dot's diameter for `units`, centred on dot
+// (0, 0), that lies over each dot square: counted on a fine grid.
+void BuildSpread(int units, double spread[SPREAD_SIDE][SPREAD_SIDE])
 {
-    const int fine = 200;
-    const double radius = INK_DOT_DIAMETER_UM / DOT_PITCH_UM / 2.0;
+    const int fine = 100;
+    const double radius = INK_DOT_DIAMETER_UM * std::sqrt(double(units)) / DOT_PITCH_UM / 2.0;
     double total = 0.0;
     for (int y = 0; y < SPREAD_SIDE; ++y)
         for (int x = 0; x < SPREAD_SIDE; ++x)
@@ -105,7 +109,8 @@ const Tables &Model()
     static Tables tables;
     static std::once_flag once;
     std::call_once(once, [] {
-        BuildSpread(tables.spread);
+        for (int u = 1; u <= SPREAD_UNITS; ++u)
+            BuildSpread(u, tables.spread[u]);
         for (int p = 0; p < INK_PLANES; ++p)
             for (int b = 0; b < 3; ++b) {
                 std::vector<float> &f = tables.factor[p][b];
@@ -129,11 +134,11 @@ inline float Factor(const std::vector<float> &table, float v)
 
 }  // namespace
 
-double InkSpreadShare(int dx, int dy)
+double InkSpreadShare(int units, int dx, int dy)
 {
-    if (dx < -SPREAD_REACH || dx > SPREAD_REACH || dy < -SPREAD_REACH || dy > SPREAD_REACH)
+    if (units < 1 || dx < -SPREAD_REACH || dx > SPREAD_REACH || dy < -SPREAD_REACH || dy > SPREAD_REACH)
         return 0.0;
-    return Model().spread[dy + SPREAD_REACH][dx + SPREAD_REACH];
+    return Model().spread[std::min(units, SPREAD_UNITS)][dy + SPREAD_REACH][dx + SPREAD_REACH];
 }
 
 void InkReflectance(const double v[INK_PLANES], double out[3])
@@ -175,14 +180,16 @@ QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char
                 if (!(u[0] | u[1] | u[2]))
                     continue;
                 inked = true;
-                for (int dx = -SPREAD_REACH; dx <= SPREAD_REACH; ++dx) {
-                    const int tx = x + dx;
-                    if (tx < 0 || tx >= width)
+                for (int p = 0; p < INK_PLANES; ++p) {
+                    if (!u[p])
                         continue;
-                    const float share = float(m.spread[SPREAD_REACH - dy][SPREAD_REACH - dx]);
-                    float *to = &spread[size_t(tx) * INK_PLANES];
-                    for (int p = 0; p < INK_PLANES; ++p)
-                        to[p] += share * float(u[p]);
+                    const double (*k)[SPREAD_SIDE] = m.spread[std::min<int>(u[p], SPREAD_UNITS)];
+                    for (int dx = -SPREAD_REACH; dx <= SPREAD_REACH; ++dx) {
+                        const int tx = x + dx;
+                        const double share = k[SPREAD_REACH - dy][SPREAD_REACH - dx];
+                        if (tx >= 0 && tx < width && share > 0.0)
+                            spread[size_t(tx) * INK_PLANES + size_t(p)] += float(share * u[p]);
+                    }
                 }
             }
         }

@@ -4,10 +4,11 @@
 // there (a nozzle's first drop is one unit, its second two). The picture is
 // made from them by one stated model (ink_model.cpp holds the numbers):
 //
-// 1. Spread. A drop's ink spreads over a round dot of INK_DOT_DIAMETER_UM
-//    centred on the dot it was aimed at, so a share of it lies on the
-//    neighbouring dots; the ink v of an ink on a dot is the sum of the shares
-//    that fall inside the dot's square.
+// 1. Spread. The ink of a colour on a dot spreads over a round dot centred
+//    on it whose area grows with its volume (INK_DOT_DIAMETER_UM across for
+//    one unit, sqrt(units) times that for more), so a share of it lies on
+//    the neighbouring dots; the ink v of a colour on a dot is the sum of the
+//    shares that fall inside the dot's square.
 // 2. Coverage. The share of a dot's area that ink covers grows with its ink
 //    and saturates: c = 1 - exp(-v / INK_COVER_UNITS).
 // 3. Density. Where the ink lies its film holds t = v / c units; its optical
@@ -44,9 +45,9 @@ QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char
 // inks, already spread, are v[InkPlane], on stock.
 void InkReflectance(const double v[INK_PLANES], double out[3]);
 
-// The share of a drop's ink that lands on the dot dx, dy away from the one
-// it was aimed at (0 beyond the spread's reach); the shares sum to 1.
-double InkSpreadShare(int dx, int dy);
+// The share of the ink of `units` units on a dot that lands on the dot dx,
+// dy away (0 beyond the spread's reach); the shares sum to 1.
+double InkSpreadShare(int units, int dx, int dy);
 
 // sRGB value (0..255, rounded) of a reflectance 0..1.
 int InkSrgb(double reflectance);

@@ -36,9 +36,17 @@ TEST(InkModel, OneDropAndThreeDropsLookDifferentAndTwoPassesCountTwice)
     three.add(2, 2, INK_CYAN, 3);
     twice.add(2, 2, INK_CYAN, 1);
     twice.add(2, 2, INK_CYAN, 2);      // a second pass on the same dot
-    const QRgb c1 = one.picture().pixel(2, 2), c3 = three.picture().pixel(2, 2);
-    EXPECT_LT(qRed(c3), qRed(c1) - 20);
-    EXPECT_EQ(twice.picture().pixel(2, 2), c3);
+    // the red a scanner loses over the patch: three units take more
+    auto redTaken = [](const QImage &p) {
+        int sum = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                sum += 255 - qRed(p.pixel(x, y));
+        return sum;
+    };
+    EXPECT_GT(redTaken(three.picture()), 2 * redTaken(one.picture()));
+    EXPECT_EQ(twice.picture(), three.picture());
+    const QRgb c3 = three.picture().pixel(2, 2);
     // cyan takes red first
     EXPECT_LT(qRed(c3), qGreen(c3));
     EXPECT_LT(qGreen(c3), qBlue(c3) + 1);
@@ -46,21 +54,26 @@ TEST(InkModel, OneDropAndThreeDropsLookDifferentAndTwoPassesCountTwice)
 
 TEST(InkModel, ADropReachesItsNeighboursAndTheSharesKeepItsInk)
 {
-    double total = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            total += InkSpreadShare(dx, dy);
-    EXPECT_NEAR(total, 1.0, 1e-9);
-    EXPECT_GT(InkSpreadShare(1, 0), 0.05);
-    EXPECT_EQ(InkSpreadShare(1, 0), InkSpreadShare(0, -1));
-    EXPECT_GT(InkSpreadShare(0, 0), 2 * InkSpreadShare(1, 0));
-    EXPECT_EQ(InkSpreadShare(2, 0), 0.0);
+    for (int units = 1; units <= 20; ++units) {
+        double total = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                total += InkSpreadShare(units, dx, dy);
+        EXPECT_NEAR(total, 1.0, 1e-9) << units;
+        EXPECT_EQ(InkSpreadShare(units, 1, 0), InkSpreadShare(units, 0, -1)) << units;
+    }
+    EXPECT_GT(InkSpreadShare(1, 1, 0), 0.03);
+    EXPECT_GT(InkSpreadShare(1, 0, 0), 3 * InkSpreadShare(1, 1, 0));
+    EXPECT_EQ(InkSpreadShare(1, 2, 0), 0.0);
+    // more ink spreads further: two units reach across a 300-dpi column
+    EXPECT_GT(InkSpreadShare(2, 1, 0), InkSpreadShare(1, 1, 0));
+    EXPECT_GT(InkSpreadShare(8, 2, 0), 0.0);
 
-    Fixture f(5, 5);
-    f.add(2, 2, INK_MAGENTA, 2);
+    Fixture f(7, 7);
+    f.add(3, 3, INK_MAGENTA, 1);
     const QImage p = f.picture();
-    EXPECT_LT(qGreen(p.pixel(3, 2)), 250);     // the neighbour is tinted
-    EXPECT_EQ(p.pixel(4, 2), qRgb(255, 255, 255));  // beyond the dot: white
+    EXPECT_LT(qGreen(p.pixel(4, 3)), 250);     // the neighbour is tinted
+    EXPECT_EQ(p.pixel(5, 3), qRgb(255, 255, 255));  // beyond the dot: white
     EXPECT_EQ(p.pixel(0, 0), qRgb(255, 255, 255));
 }
 
