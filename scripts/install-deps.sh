@@ -21,6 +21,9 @@ packages=(
   libqt5websockets5-dev
   # Qwt's pkg-config file (Qt5Qwt6) requires Qt5Svg's
   libqt5svg5-dev
+  # ArgyllCMS: colprof makes our output profiles from the measured chart
+  # (scripts/make-profiles.sh; a test checks that it gives the same bytes)
+  argyll
 )
 
 SUDO=""

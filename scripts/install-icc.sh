@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs our ICC profiles under a root's "/home/root/icc/default/".
 # Usage: scripts/install-icc.sh ROOT [BUILD_DIR]
-# The profiles are written by the tavo_iccgen tool of BUILD_DIR (default
-# build/), which is built first when it is missing.
+# The build's icc_profiles target puts them in BUILD_DIR/icc/default (default
+# build/): our input profiles and the output profiles made from measurement
+# (tools/iccgen/measured) under every name the print server looks for; it is
+# built first when missing.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 ROOT [BUILD_DIR]" >&2; exit 2; }
 root=$1
 build=${2:-build}
 cd "$(dirname "$0")/.."
-gen="$build/tools/iccgen/tavo_iccgen"
-if [ ! -x "$gen" ]; then
-  cmake --build "$build" --target tavo_iccgen >/dev/null
+if [ ! -f "$build/icc/default/tavolin.icm" ]; then
+  cmake --build "$build" --target icc_profiles >/dev/null
 fi
-"$gen" "$root/home/root/icc/default"
+mkdir -p "$root/home/root/icc/default"
+cp "$build"/icc/default/* "$root/home/root/icc/default/"

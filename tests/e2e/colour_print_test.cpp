@@ -1,11 +1,17 @@
 // Colour on the whole printer: pages from a host on port 9100 and from a USB
 // host come out in the inks that make their colours, with the driver's
-// defaults (no colour conversion) as a fresh printer has them.
+// defaults (no colour conversion) as a fresh printer has them; and through
+// our measured profiles (lcms_mode 3, LOCALLUTEN 1, as scripts/demo.sh
+// provisions the printer) the sample page's greys are grey and its colours
+// keep their hues, measured on the piece with printcheck.
 #include "print_check.h"
 #include "printer_rig.h"
 #include "sample_page.h"
 
 #include <QImage>
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -104,6 +110,46 @@ TEST(ColourPrint, WithoutConversionPagesFromAHostAndFromUsbComeOutInTheirInks)
         SCOPED_TRACE("USB");
         ExpectRightInks(PatchInks(rig.pieces()[before], layout, page));
     }
+}
+
+// What the colour figures must be: every grey of the ramp within C* 4 of
+// neutral and its L* falling by 2 or more a step, the six colours within
+// 15 degrees of their page colour's hue, and the solid patches' 1 mm rows
+// within 2 % (coefficient of variation).
+void ExpectTrueColour(const printcheck::Report &r)
+{
+    ASSERT_EQ(r.patches.size(), 16);
+    double previousL = 101;
+    for (int i = 0; i < 16; ++i) {
+        const printcheck::PatchMeasure &m = r.patches[i];
+        SCOPED_TRACE(m.patch.name.toStdString());
+        ASSERT_TRUE(m.valid);
+        EXPECT_LE(m.bandingCv, 0.02);
+        if (i < 6) {
+            EXPECT_LE(printcheck::HueDifference(m.lab.hue(), m.target.hue()), 15.0);
+        } else {
+            EXPECT_LE(m.lab.chroma(), 4.0);
+            EXPECT_LE(m.lab.L, previousL - 2.0);
+            previousL = m.lab.L;
+        }
+    }
+}
+
+TEST(ColourPrint, ThroughOurProfilesTheSamplePageFromAHostKeepsItsGreysAndHues)
+{
+    CPrinterRig rig;      // lcms_mode 3 and LOCALLUTEN 1, our profiles installed
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const size_t before = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
+    const std::string piece = rig.pieces()[before];
+    const QImage page = MakeSamplePage(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
+    printcheck::Options o;
+    o.logFile = QString::fromStdString(piece.substr(0, piece.size() - 4) + ".log");
+    const printcheck::Report r = printcheck::Measure(QImage(QString::fromStdString(piece)), page, o);
+    ASSERT_TRUE(r.found);
+    std::printf("%s", printcheck::FormatReport(r, NAN, NAN, NAN).c_str());
+    ExpectTrueColour(r);
 }
 
 }  // namespace

@@ -411,17 +411,19 @@ TEST_F(ColourPageTest, OurProfilesAt600DpiNormal)
     const Inks white = print(qRgb(255, 255, 255));
     EXPECT_EQ(white.cyan + white.magenta + white.yellow, 0u);
 
+    // Our measured profiles balance the three inks for a grey (near equal
+    // amounts, as the printer's inks are made to be); darker greys take more.
     const Inks black = print(qRgb(0, 0, 0));
     EXPECT_GT(black.cyan, 0u);
-    EXPECT_EQ(black.cyan, black.magenta);
-    EXPECT_EQ(black.cyan, black.yellow);
-
+    double previous = 3.0 * (black.cyan + black.magenta + black.yellow);
     for (int grey = 20; grey < 250; grey += 40) {
         const Inks g = print(qRgb(grey, grey, grey));
         const double mean = (g.cyan + g.magenta + g.yellow) / 3.0;
+        ASSERT_GT(mean, 0) << "grey " << grey;
         for (quint32 ink : {g.cyan, g.magenta, g.yellow})
-            EXPECT_LE(std::abs(double(ink) - mean), 0.03 * mean) << "grey " << grey;
-        EXPECT_LE(g.cyan, black.cyan) << "grey " << grey;
+            EXPECT_LE(std::abs(double(ink) - mean), 0.25 * mean + 3) << "grey " << grey;
+        EXPECT_LT(3 * mean, previous) << "grey " << grey;
+        previous = 3 * mean;
     }
 
     const Inks red = print(qRgb(255, 0, 0));

@@ -1,4 +1,4 @@
-// icc_profiles.h - builds our printer's ICC profiles with Little CMS.
+// icc_profiles.h - our printer's input profiles, written with Little CMS.
 #ifndef TAVOLIN_ICC_PROFILES_H
 #define TAVOLIN_ICC_PROFILES_H
 
@@ -6,9 +6,9 @@
 
 #include "icc_names.h"
 
-// Each writes one profile file; false when Little CMS or the file fails.
-// The header date is fixed, so the same spec always gives the same bytes.
+// Writes one input profile (sRGB in the version the spec names); false when
+// Little CMS or the file fails. The header date is fixed, so the same spec
+// always gives the same bytes.
 bool WriteInputProfile(const IccInputSpec &spec, const std::string &path);
-bool WriteOutputProfile(const IccOutputSpec &spec, const std::string &path);
 
 #endif  // TAVOLIN_ICC_PROFILES_H

@@ -1,12 +1,20 @@
-// tavo_iccgen OUTDIR: writes every ICC profile the print server looks for
-// into OUTDIR (created when missing). Exit status 1 on any failure.
+// tavo_iccgen OUTDIR MEASURED: writes every ICC profile the print server
+// looks for into OUTDIR (created when missing): our input profiles, and the
+// output profiles made from measurement (MEASURED/draft.icc, normal.icc and
+// high.icc, see scripts/make-profiles.sh) under every name the colour-
+// conversion rules use.
+// tavo_iccgen --rendering PROFILE: writes the saturation rendering table of
+// a measured profile in place (icc_rendering.h).
+// Exit status 1 on any failure.
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "icc_profiles.h"
+#include "icc_rendering.h"
 
 static bool MakeDirs(const std::string &dir)
 {
@@ -20,13 +28,30 @@ static bool MakeDirs(const std::string &dir)
     return true;
 }
 
+static bool Copy(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out)
+        return false;
+    out << in.rdbuf();
+    out.flush();
+    return bool(out) && !in.bad();
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    if (argc == 3 && std::string(argv[1]) == "--rendering") {
+        if (WriteSaturationRendering(argv[2]))
+            return 0;
+        std::fprintf(stderr, "tavo_iccgen: cannot write the rendering table of %s\n", argv[2]);
+        return 1;
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR MEASURED\n", argv[0]);
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string dir = argv[1], measured = argv[2];
     if (!MakeDirs(dir)) {
         std::perror(dir.c_str());
         return 1;
@@ -39,8 +64,8 @@ int main(int argc, char **argv)
         }
     }
     for (const IccOutputSpec &spec : kOutputProfiles) {
-        if (!WriteOutputProfile(spec, dir + "/" + spec.file)) {
-            std::fprintf(stderr, "tavo_iccgen: cannot write %s\n", spec.file);
+        if (!Copy(measured + "/" + spec.measured + ".icc", dir + "/" + spec.file)) {
+            std::fprintf(stderr, "tavo_iccgen: cannot install %s as %s\n", spec.measured, spec.file);
             ++failed;
         }
     }

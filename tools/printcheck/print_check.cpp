@@ -574,6 +574,32 @@ Report Measure(const QImage &piece, const QImage &page, const Options &options)
     return r;
 }
 
+bool MeasureArea(const QImage &piece, const Report &where, const QRect &pageRect, double linear[3])
+{
+    const int mm = int(std::lround(kDotsPerMm));
+    const double s = where.scale;
+    const int x0 = int(std::lround(where.pageX + pageRect.left() * s)) + mm;
+    const int x1 = int(std::lround(where.pageX + (pageRect.right() + 1) * s)) - mm;
+    const int y0 = int(std::lround(where.pageY + pageRect.top() * s)) + mm;
+    const int y1 = int(std::lround(where.pageY + (pageRect.bottom() + 1) * s)) - mm;
+    if (!where.found || x0 < 0 || y0 < 0 || x1 > piece.width() || y1 > piece.height() || x1 - x0 < 4 || y1 - y0 < 4)
+        return false;
+    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
+    const Linear &lin = Lin();
+    double sum[3] = {0, 0, 0};
+    for (int y = y0; y < y1; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = x0; x < x1; ++x) {
+            sum[0] += lin.table[qRed(line[x])];
+            sum[1] += lin.table[qGreen(line[x])];
+            sum[2] += lin.table[qBlue(line[x])];
+        }
+    }
+    for (int b = 0; b < 3; ++b)
+        linear[b] = sum[b] / (double(x1 - x0) * double(y1 - y0));
+    return true;
+}
+
 std::string FormatReport(const Report &r, double expectLeftMm, double expectTopMm, double expectCutMm)
 {
     QString out;

@@ -127,6 +127,11 @@ struct Options {
 
 Report Measure(const QImage &piece, const QImage &page, const Options &options);
 
+// The mean reflectance (linear sRGB) of the piece over a rectangle of the
+// page, 1 mm in from its edges, the page placed as the report found it;
+// false when that lies off the piece.
+bool MeasureArea(const QImage &piece, const Report &where, const QRect &pageRect, double linear[3]);
+
 // The report as text, one figure a line; expectations in mm are compared
 // when given (NAN: not given).
 std::string FormatReport(const Report &report, double expectLeftMm, double expectTopMm, double expectCutMm);
