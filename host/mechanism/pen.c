@@ -274,20 +274,30 @@ PEN_SETTER(pen_set_prepare_failures, int, prepare_failures)
 /* ---- firing -------------------------------------------------------------- */
 
 /* Fires column record X of the pass where the carriage stands for it. Caller
- * holds pen_lock. */
+ * holds pen_lock.
+ *
+ * A draft record (135 bytes) holds the second nozzles of the record before
+ * it: the print server writes a second-pair bit at its byte 135..269 of
+ * record X, which with 135-byte records is byte 0..134 of record X + 1. Its
+ * bits are those second nozzles (two units each, on their own rows), fired
+ * where record X - 1 fires. */
 static void fire_record_locked(int x)
 {
 	struct pen_pass *p = &pen.pass;
 	const uint8_t *rec = p->data + (size_t)x * (size_t)p->record_bytes;
-	int32_t at = p->reverse ? p->fire_position - x * p->step
-				: p->fire_position + x * p->step;
+	bool draft = p->record_bytes == RECORD_BYTES_DRAFT;
+	int fired = draft ? x - 1 : x;
+	int32_t at = p->reverse ? p->fire_position - fired * p->step
+				: p->fire_position + fired * p->step;
 
+	if (fired < 0)
+		return;
 	for (int j = 0; j < p->record_bytes; j++) {
 		uint8_t byte = rec[j];
 
 		while (byte) {
 			int b = __builtin_ctz(byte);
-			const struct nozzle_bit *nb = &nozzle_bits[j][b];
+			const struct nozzle_bit *nb = &nozzle_bits[draft ? j + RECORD_BYTES_DRAFT : j][b];
 
 			byte &= (uint8_t)(byte - 1);
 			if (nb->row < 0)
@@ -602,10 +612,10 @@ int prepare_print(int direction, int mode)
  * offset, and into a reverse swath at record columns - K - x plus the
  * reverse offsets (K: 75 at 600 dpi, 68 at 300 dpi high quality, 35 at
  * 300 dpi, 37 in draft). A plane's two colour offsets add up to twice the
- * middle plane's, a nozzle's two offsets to the pairing (11 records, 5 at
- * 300 dpi), and a draft record's second nozzles spill into the following
- * record either way: for every drop of a mode the two records add up to
- * the same mirror sum M. A reverse pass whose record X fires where a
+ * middle plane's and a nozzle's two offsets to the pairing (11 records, 5
+ * at 300 dpi; a draft record's second nozzles, which spill into the
+ * following record, fire where the record before it fires): for every drop
+ * of a mode the two records add up to the same mirror sum M. A reverse pass whose record X fires where a
  * forward pass fires record M - X puts each drop where the forward pass
  * puts it.
  *
@@ -625,9 +635,8 @@ static int mirror_sum(const struct pen_pass *p, int dpi, int nozzle_mode)
 	bool pairing600 = dpi || high;
 	int far = dpi ? 75 : high ? 68 : (nozzle_mode & 3) ? 37 : 35;
 	int offset = pairing600 ? plane_offset(1) : plane_offset(1) / 2;
-	int spill = p->record_bytes == RECORD_BYTES_DRAFT ? 2 : 0;
 
-	return p->columns - far + 2 * offset + (pairing600 ? 11 : 5) + spill;
+	return p->columns - far + 2 * offset + (pairing600 ? 11 : 5);
 }
 
 /* Where a reverse pass fires its record 0. */
@@ -642,13 +651,12 @@ static int32_t reverse_fire_position(const struct pen_pass *p, int32_t fire2, in
  * forward pass fires record 0 (for a reverse pass, where record M fires):
  * plane 0's drop on the print line, from an even row's first nozzle, 11
  * records on and 11 counts behind the carriage's reference (5 records at
- * 300 dpi); in draft from the bit of row 1's second nozzle, 5 records on,
- * which spills into the record after and fires row 0's first nozzle.
+ * 300 dpi, draft's second nozzles landing with them).
  */
 static int32_t first_column_at(const struct pen_pass *p, int dpi, int nozzle_mode)
 {
 	bool pairing600 = dpi || (nozzle_mode & 4);
-	int x = pairing600 ? 11 : p->record_bytes == RECORD_BYTES_DRAFT ? 6 : 5;
+	int x = pairing600 ? 11 : 5;
 	int32_t origin = p->reverse ? p->fire_position - mirror_sum(p, dpi, nozzle_mode) * p->step
 				    : p->fire_position;
 

@@ -312,4 +312,66 @@ TEST_F(JobTest, EachPageOfAJobLiesOnItsOwnPieceFromItsLeadingEdgeToItsEnd)
     }
 }
 
+// A draft page (300 dpi, 135-byte records): the pen fires the second nozzles
+// the codes ask for, two units each, on the rows of their pixels, and so
+// the drop units the print server counted.
+TEST_F(JobTest, ADraftPageFiresTheUnitsTheServerCountedOnItsRows)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    qputenv("TAVOLIN_ROOT", root.path().toLocal8Bit());
+    const int n = 1;
+    uint8_t *buf = bufferData(n);
+    std::memset(buf, 0, 177120);
+    SetColourOffsets(block()->pen.param2);
+    make_nozzle_table();
+    buf_info &info = block()->buf_info[n];
+    info.drop_count[0] = info.drop_count[1] = info.drop_count[2] = 0;
+    // pixel rows 20, 21 and 90: code 10 (both fields) in one plane each
+    struct Px { int row, x; uint8_t c1, c0, c2; } pixels[] = {{20, 50, 10, 0, 0}, {21, 60, 0, 10, 0}, {90, 70, 0, 0, 2}};
+    for (const Px &p : pixels) {
+        set_prt_data(buf, p.row, p.x, p.c1, p.c0, p.c2, 0, 1, 0, 1);
+        info.drop_count[0] += DropUnits(p.c1);
+        info.drop_count[1] += DropUnits(p.c0);
+        info.drop_count[2] += DropUnits(p.c2);
+    }
+    status().print_selected |= uint8_t(1u << n);
+    status().swath_ready[n] = 1;
+    status().image_cnt |= uint8_t(1u << n);
+    const buf_info counted = info;
+    PrtOpt o = options(n, 1);
+    o.dpi_mode = 0;
+    o.nozzle_mode = 1;
+    o.direction_mode = 1;
+    o.image_height = 171;
+    const unsigned long before[3] = {pen_drop_units(0), pen_drop_units(1), pen_drop_units(2)};
+    send(record(PWMCMD_STARTDOC));
+    sendPage(o);
+    send(record(PWMCMD_ENDDOC));
+    ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }));
+    qunsetenv("TAVOLIN_ROOT");
+
+    EXPECT_EQ(pen_drop_units(1) - before[1], counted.drop_count[0]);
+    EXPECT_EQ(pen_drop_units(0) - before[0], counted.drop_count[1]);
+    EXPECT_EQ(pen_drop_units(2) - before[2], counted.drop_count[2]);
+
+    // each pixel's two nozzle rows (2r and 2r + 1 of its pass) carry its ink
+    const QString stem = QString::fromLocal8Bit(paper_last_piece_path());
+    const QImage ink = QImage(stem + "-ink.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(ink.isNull());
+    std::ifstream logFile((stem + ".log").toStdString());
+    std::stringstream logText;
+    logText << logFile.rdbuf();
+    const auto passes = passLines(logText.str());
+    ASSERT_EQ(passes.size(), 1u) << logText.str();
+    std::vector<int> rows;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.pixel(x, y) & 0xFFFFFF) {
+                rows.push_back(y - passes[0].row);
+                break;
+            }
+    EXPECT_EQ(rows, std::vector<int>({40, 41, 42, 43, 180})) << logText.str();
+}
+
 } // namespace
