@@ -2,7 +2,11 @@
 // standard main screen's "Image Print", two framed pictures from a USB stick
 // (a PNG and a small PDF page) printed as one document with a cut after every
 // page come out as two pieces, each inked over its own picture's size at the
-// print resolution.
+// print resolution. The sample page printed from the screen at the panel's
+// own quality (draft) comes out in its inks with its grey ramp in as many
+// tones as it has, with the driver's defaults (no conversion), and keeps its
+// greys grey and its colours' hues through our profiles (lcms_mode 3),
+// measured with printcheck.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,10 +16,19 @@
 #include <QPushButton>
 #include <QRect>
 
+#include <cmath>
+#include <cstdio>
+
 #include "content_files.h"
 #include "ctavoprinter.h"
 #include "imagedialog.h"
 #include "panel_e2e_fixture.h"
+#include "print_check.h"
+#include "sample_page.h"
+#include "tavo_path.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -68,10 +81,68 @@ bool WriteFramedPdf(const QString& logical, int w, int h)
 class ImagePrintEndToEnd : public CPanelEndToEnd
 {
 protected:
+    // The QA file printcored starts with: the driver's own tuning, edited.
+    virtual void EditQa(qa_block&) {}
+
+    // Of the pieces after the first `files`, the one with the most ink, or
+    // none when none has any (a job may cut a strip of blank paper ahead of
+    // its page).
+    QString InkiestPiece(int files) const
+    {
+        const QStringList names = PieceFiles();
+        QString piece;
+        long most = 0;
+        for (int i = files; i < names.size(); ++i) {
+            const QImage ink(names[i].left(names[i].size() - 4) + "-ink.png");
+            long inked = 0;
+            for (int y = 0; y < ink.height(); y += 4)
+                for (int x = 0; x < ink.width(); x += 4)
+                    inked += (ink.pixel(x, y) & 0xFFFFFF) != 0;
+            if (inked > most) {
+                most = inked;
+                piece = names[i];
+            }
+        }
+        return piece;
+    }
+
+    // The sample page from the stick through the image print screen, at the
+    // panel's own quality; its piece measured against the page.
+    printcheck::Report PrintSamplePage(std::string* inkFile)
+    {
+        printcheck::Report r;
+        const QImage page = MakeSamplePage(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
+        if (!WritePicture(kStick + "/sample.png", page, "png"))
+            return r;
+        const int files = PieceFiles().size();
+        bool loaded = false;
+        OnModal<ImageDialog>(
+            [&](ImageDialog* screen) {
+                loaded = LoadThroughExplorer(screen->findChild<QPushButton*>("BtnLoadImage"), "sample.png", 2);
+                screen->findChild<QCheckBox*>("checkBox_1")->setChecked(true);
+                if (loaded && screen->m_SelectMask == 0x01) {
+                    screen->findChild<QPushButton*>("BtnPrint")->click();
+                    WaitUntil([&] { return !InkiestPiece(files).isEmpty(); }, 4 * WAIT_MS);
+                    WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS);
+                }
+                screen->findChild<QPushButton*>("btnClose")->click();
+            },
+            WAIT_MS);
+        m_pScreen->findChild<QPushButton*>("btImage")->click();
+        const QString piece = InkiestPiece(files);
+        if (!loaded || piece.isEmpty())
+            return r;
+        *inkFile = piece.left(piece.size() - 4).toStdString() + "-ink.png";
+        printcheck::Options o;
+        o.logFile = piece.left(piece.size() - 4) + ".log";
+        r = printcheck::Measure(QImage(piece), page, o);
+        std::printf("%s", printcheck::FormatReport(r, NAN, NAN, NAN).c_str());
+        return r;
+    }
+
     void SetUp() override
     {
-        // The driver's own tuning.
-        ASSERT_TRUE(StartPanel(EDITION_STANDARD, MECHSIM_SPEED, [](qa_block&) {}));
+        ASSERT_TRUE(StartPanel(EDITION_STANDARD, MECHSIM_SPEED, [this](qa_block& qa) { EditQa(qa); }));
         ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; },
                               WAIT_MS))
             << Logs();
@@ -155,6 +226,75 @@ TEST_F(ImagePrintEndToEnd, TwoPicturesFromAStickPrintAsTwoPiecesEachInkedOverIts
     const double both = (sizes[0].height() + sizes[1].height()) * PIECE_DPI / IMAGE_DPI;
     EXPECT_NEAR(boxes[0].height() + boxes[1].height(), both, 0.02 * both);
     RecordProperty("first_piece_rows", boxes[0].height());
+}
+
+// With the driver's defaults (no conversion) at draft: each colour patch in
+// the inks that make it, and a grey ramp of ten steps, not three.
+TEST_F(ImagePrintEndToEnd, TheSamplePageAtDraftComesOutInItsInksWithEveryGreyStep)
+{
+    std::string ink;
+    const printcheck::Report r = PrintSamplePage(&ink);
+    ASSERT_TRUE(r.found) << Logs();
+    ASSERT_EQ(r.patches.size(), 16);
+    const QImage units(QString::fromStdString(ink));
+    ASSERT_FALSE(units.isNull());
+    const bool wants[6][3] = {{true, false, false}, {false, true, false}, {false, false, true},
+                              {false, true, true},  {true, false, true},  {true, true, false}};
+    for (int i = 0; i < 6; ++i) {
+        const QRect rect = r.patches[i].patch.rect;
+        double sum[3] = {0, 0, 0};
+        int n = 0;
+        for (int y = rect.top() + 6; y <= rect.bottom() - 6; y += 3)
+            for (int x = rect.left() + 6; x <= rect.right() - 6; x += 3) {
+                const QRgb u = units.pixel(int(r.pageX) + 2 * x, int(r.pageY) + 2 * y);
+                sum[0] += qRed(u);
+                sum[1] += qGreen(u);
+                sum[2] += qBlue(u);
+                ++n;
+            }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(sum[k] / n > 0.1, wants[i][k]) << r.patches[i].patch.name.toStdString() << " ink " << k;
+    }
+    for (int i = 7; i < 16; ++i)
+        EXPECT_LT(r.patches[i].lab.L, r.patches[i - 1].lab.L - 1.0) << r.patches[i].patch.name.toStdString();
+}
+
+// Through our measured profiles (lcms_mode 3; a panel's page is always
+// converted then): the figures of a true-colour print.
+class ImagePrintThroughProfiles : public ImagePrintEndToEnd
+{
+protected:
+    void EditQa(qa_block& qa) override
+    {
+        qa.lcms_mode = 3;
+        const QString to = tavo::path(QStringLiteral("/home/root/icc/default/"));
+        QDir().mkpath(to);
+        const QDir from(QStringLiteral(TAVOLIN_ICC_DIR));
+        for (const QString& name : from.entryList(QDir::Files))
+            QFile::copy(from.filePath(name), to + name);
+    }
+};
+
+TEST_F(ImagePrintThroughProfiles, TheSamplePageAtDraftKeepsItsGreysAndHues)
+{
+    std::string ink;
+    const printcheck::Report r = PrintSamplePage(&ink);
+    ASSERT_TRUE(r.found) << Logs();
+    ASSERT_EQ(r.patches.size(), 16);
+    double previousL = 101;
+    for (int i = 0; i < 16; ++i) {
+        const printcheck::PatchMeasure& m = r.patches[i];
+        SCOPED_TRACE(m.patch.name.toStdString());
+        ASSERT_TRUE(m.valid);
+        EXPECT_LE(m.bandingCv, 0.02);
+        if (i < 6) {
+            EXPECT_LE(printcheck::HueDifference(m.lab.hue(), m.target.hue()), 15.0);
+        } else {
+            EXPECT_LE(m.lab.chroma(), 4.0);
+            EXPECT_LE(m.lab.L, previousL - 2.0);
+            previousL = m.lab.L;
+        }
+    }
 }
 
 }  // namespace

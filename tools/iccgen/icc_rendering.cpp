@@ -17,13 +17,11 @@ const int kSurface = 65;        // device values per edge of the cube's faces
 const int kHues = 360;
 const int kLights = 101;
 const double kKnee = 0.75;      // chroma below this share of the gamut's is kept
+// The edge is taken this far inside the sampled surface: the colorimetric
+// inverse clips what lies beyond, and not always within its hue.
+const double kInside = 0.9;
 
 const double kPi = 3.14159265358979323846;
-
-double YOfL(double L)
-{
-    return L > 8.0 ? std::pow((L + 16.0) / 116.0, 3.0) : L / 903.3;
-}
 
 double LOfY(double Y)
 {
@@ -112,6 +110,7 @@ Gamut FindGamut(cmsHPROFILE profile)
 
 struct Sampler {
     Gamut gamut;
+    cmsCIEXYZ compensated = {0, 0, 0};  // where black point compensation puts the source's black
     cmsHTRANSFORM toDevice = nullptr;
 };
 
@@ -129,11 +128,22 @@ int Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     cmsCIELab lab;
     DecodeLabV2(in, &lab);
     const double k = s->gamut.black;
-    // What black point compensation scaled, undone: the source's own
-    // lightness, then linearly from the printer's black to its white.
-    const double yk = YOfL(k);
-    const double ySource = std::max(0.0, (YOfL(lab.L) - yk) / (1.0 - yk));
-    const double lSource = std::min(100.0, LOfY(ySource));
+    // What black point compensation did, undone: Little CMS scales each of
+    // X, Y and Z so that the source's black (0) lands on the printer's,
+    // v' = v (1 - B / W) + B; the source's own colour, hue and all.
+    cmsCIEXYZ xyz;
+    cmsLab2XYZ(cmsD50_XYZ(), &xyz, &lab);
+    const cmsCIEXYZ *w = cmsD50_XYZ();
+    const cmsCIEXYZ &bp = s->compensated;
+    xyz.X = std::max(0.0, (xyz.X - bp.X) / (1.0 - bp.X / w->X));
+    xyz.Y = std::max(0.0, (xyz.Y - bp.Y) / (1.0 - bp.Y / w->Y));
+    xyz.Z = std::max(0.0, (xyz.Z - bp.Z) / (1.0 - bp.Z / w->Z));
+    cmsCIELab source;
+    cmsXYZ2Lab(cmsD50_XYZ(), &source, &xyz);
+    lab.a = source.a;
+    lab.b = source.b;
+    const double lSource = std::min(100.0, std::max(0.0, source.L));
+    // then the lightness linearly from the printer's black to its white
     const double L = k + (100.0 - k) * lSource / 100.0;
     // The hue kept: the colour moves on the line towards the grey of the
     // lightness where this hue is most colourful (the gamut's cusp), and
@@ -152,7 +162,10 @@ int Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
         for (int i = 1; i <= 400; ++i) {
             const double t = i / 100.0;
             const double lt = anchor + t * dl, ct = t * c;
-            if (lt < k || lt > 100.0 || ct > s->gamut.at(lt, h))
+            // beyond the lightness range only greys (within half a unit
+            // of chroma) are inside: a grey's lightness is already mapped
+            const bool beyond = lt < k || lt > 100.0;
+            if (beyond ? ct > 0.5 : ct > kInside * s->gamut.at(lt, h))
                 break;
             edge = t;
         }
@@ -184,13 +197,29 @@ bool WriteSaturationRendering(const std::string &path)
                                     cmsFLAGS_NOCACHE);
     cmsCloseProfile(lab);
     bool ok = s.toDevice != nullptr && !s.gamut.chroma.empty();
-    cmsPipeline *table = ok ? cmsPipelineAlloc(nullptr, 3, 3) : nullptr;
-    cmsStage *clut = table ? cmsStageAllocCLut16bit(nullptr, kGrid, 3, 3, nullptr) : nullptr;
-    ok = clut != nullptr && cmsStageSampleCLut16bit(clut, Sample, &s, 0)
-         && cmsPipelineInsertStage(table, cmsAT_END, clut);
-    if (!ok && clut != nullptr && table != nullptr && cmsPipelineStageCount(table) == 0)
-        cmsStageFree(clut);
-    ok = ok && cmsWriteTag(profile, cmsSigBToA2Tag, table);
+    // Black point compensation finds the printer's black through this very
+    // table (Little CMS's destination black point of the saturation intent),
+    // so the table is made again with what it finds until the two agree.
+    const cmsCIELab black = {s.gamut.black, 0.0, 0.0};
+    cmsLab2XYZ(cmsD50_XYZ(), &s.compensated, &black);
+    for (int round = 0; ok && round < 6; ++round) {
+        cmsPipeline *table = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage *clut = table ? cmsStageAllocCLut16bit(nullptr, kGrid, 3, 3, nullptr) : nullptr;
+        ok = clut != nullptr && cmsStageSampleCLut16bit(clut, Sample, &s, 0)
+             && cmsPipelineInsertStage(table, cmsAT_END, clut);
+        if (!ok && clut != nullptr)
+            cmsStageFree(clut);
+        ok = ok && cmsWriteTag(profile, cmsSigBToA2Tag, table);
+        if (table)
+            cmsPipelineFree(table);
+        cmsCIEXYZ found;
+        if (!ok || !cmsDetectDestinationBlackPoint(&found, profile, INTENT_SATURATION, 0))
+            break;
+        const bool same = std::fabs(LOfY(found.Y) - LOfY(s.compensated.Y)) < 0.05;
+        s.compensated = found;
+        if (same)
+            break;
+    }
     std::vector<unsigned char> bytes;
     cmsUInt32Number size = 0;
     if (ok && cmsSaveProfileToMem(profile, nullptr, &size) && size >= 128) {
@@ -199,8 +228,6 @@ bool WriteSaturationRendering(const std::string &path)
     } else {
         ok = false;
     }
-    if (table)
-        cmsPipelineFree(table);
     if (s.toDevice)
         cmsDeleteTransform(s.toDevice);
     cmsCloseProfile(profile);
