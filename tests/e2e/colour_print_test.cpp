@@ -7,6 +7,7 @@
 #include "print_check.h"
 #include "printer_rig.h"
 #include "sample_page.h"
+#include "true_colour.h"
 
 #include <QImage>
 
@@ -14,16 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-int runUsbHost(CPrinterRig &rig, std::vector<std::string> args, std::string *err)
-{
-    ProgramRunner host(USBHOST_PATH, {{"TAVOLIN_ROOT", rig.root()}}, rig.file("/usbhost.out"),
-                       rig.file("/usbhost.err"), std::move(args));
-    if (!pollUntil([&] { return host.finished(); }, 600000, 50))
-        host.stop(SIGKILL);
-    *err = host.err();
-    return host.stop(SIGKILL);
-}
 
 struct Inks {
     double cyan = 0, magenta = 0, yellow = 0;   // mean drop units per dot
@@ -104,34 +95,11 @@ TEST(ColourPrint, WithoutConversionPagesFromAHostAndFromUsbComeOutInTheirInks)
     const std::string file = rig.file("/sample.png");
     ASSERT_TRUE(page.save(QString::fromStdString(file)));
     std::string err;
-    ASSERT_EQ(runUsbHost(rig, {"page", file}, &err), 0) << err << rig.why();
+    ASSERT_EQ(rig.usbHost({"page", file}, &err), 0) << err << rig.why();
     ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
     {
         SCOPED_TRACE("USB");
         ExpectRightInks(PatchInks(rig.pieces()[before], layout, page));
-    }
-}
-
-// What the colour figures must be: every grey of the ramp within C* 4 of
-// neutral and its L* falling by 2 or more a step, the six colours within
-// 15 degrees of their page colour's hue, and the solid patches' 1 mm rows
-// within 2 % (coefficient of variation).
-void ExpectTrueColour(const printcheck::Report &r)
-{
-    ASSERT_EQ(r.patches.size(), 16);
-    double previousL = 101;
-    for (int i = 0; i < 16; ++i) {
-        const printcheck::PatchMeasure &m = r.patches[i];
-        SCOPED_TRACE(m.patch.name.toStdString());
-        ASSERT_TRUE(m.valid);
-        EXPECT_LE(m.bandingCv, 0.02);
-        if (i < 6) {
-            EXPECT_LE(printcheck::HueDifference(m.lab.hue(), m.target.hue()), 15.0);
-        } else {
-            EXPECT_LE(m.lab.chroma(), 4.0);
-            EXPECT_LE(m.lab.L, previousL - 2.0);
-            previousL = m.lab.L;
-        }
     }
 }
 

@@ -271,6 +271,19 @@ public:
         return fail("no piece " + std::to_string(count));
     }
 
+#ifdef USBHOST_PATH
+    // The USB host tool with arguments; its exit status, its errors in err.
+    int usbHost(std::vector<std::string> args, std::string *err)
+    {
+        ProgramRunner host(USBHOST_PATH, {{"TAVOLIN_ROOT", root()}}, file("/usbhost.out"), file("/usbhost.err"),
+                           std::move(args));
+        if (!pollUntil([&] { return host.finished(); }, 600000, 50))
+            host.stop(SIGKILL);
+        *err = host.err();
+        return host.stop(SIGKILL);
+    }
+#endif
+
     // The page sender with arguments; its exit status.
     int sendPage(std::vector<std::string> args, int ms = 300000)
     {

@@ -10,16 +10,6 @@
 
 namespace {
 
-int runUsbHost(CPrinterRig &rig, std::vector<std::string> args, std::string *err)
-{
-    ProgramRunner host(USBHOST_PATH, {{"TAVOLIN_ROOT", rig.root()}}, rig.file("/usbhost.out"),
-                       rig.file("/usbhost.err"), std::move(args));
-    if (!pollUntil([&] { return host.finished(); }, 600000, 50))
-        host.stop(SIGKILL);
-    *err = host.err();
-    return host.stop(SIGKILL);
-}
-
 TEST(UsbPrint, AUsbPageComesOutAsAPieceAfterTheThreePrintRecords)
 {
     CPrinterRig rig;
@@ -30,7 +20,7 @@ TEST(UsbPrint, AUsbPageComesOutAsAPieceAfterTheThreePrintRecords)
     ASSERT_TRUE(MakeSamplePage(SamplePageDefaultWidth(300), 240, 300).save(QString::fromStdString(page)));
 
     std::string err;
-    ASSERT_EQ(runUsbHost(rig, {"page", page}, &err), 0) << err << rig.why();
+    ASSERT_EQ(rig.usbHost({"page", page}, &err), 0) << err << rig.why();
     ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
     ASSERT_TRUE(pollUntil([&] { return rig.block()->status.print_selected == 0; }, 60000, 10));
     EXPECT_FALSE(QImage(QString::fromStdString(rig.pieces()[before])).isNull());
@@ -61,7 +51,7 @@ TEST(UsbPrint, ACommand210FileLandsAtItsTarget)
         f.write(bytes);
     }
     std::string err;
-    ASSERT_EQ(runUsbHost(rig, {"file", source, "upload.bin"}, &err), 0) << err;
+    ASSERT_EQ(rig.usbHost({"file", source, "upload.bin"}, &err), 0) << err;
     const QString target = QString::fromStdString(rig.file("/root/home/upload.bin"));
     ASSERT_TRUE(pollUntil([&] { QFile f(target); return f.open(QIODevice::ReadOnly) && f.readAll() == bytes; },
                           30000, 10))

@@ -26,6 +26,7 @@
 #include "print_check.h"
 #include "sample_page.h"
 #include "tavo_path.h"
+#include "true_colour.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,21 +281,7 @@ TEST_F(ImagePrintThroughProfiles, TheSamplePageAtDraftKeepsItsGreysAndHues)
     std::string ink;
     const printcheck::Report r = PrintSamplePage(&ink);
     ASSERT_TRUE(r.found) << Logs();
-    ASSERT_EQ(r.patches.size(), 16);
-    double previousL = 101;
-    for (int i = 0; i < 16; ++i) {
-        const printcheck::PatchMeasure& m = r.patches[i];
-        SCOPED_TRACE(m.patch.name.toStdString());
-        ASSERT_TRUE(m.valid);
-        EXPECT_LE(m.bandingCv, 0.02);
-        if (i < 6) {
-            EXPECT_LE(printcheck::HueDifference(m.lab.hue(), m.target.hue()), 15.0);
-        } else {
-            EXPECT_LE(m.lab.chroma(), 4.0);
-            EXPECT_LE(m.lab.L, previousL - 2.0);
-            previousL = m.lab.L;
-        }
-    }
+    ExpectTrueColour(r);
 }
 
 }  // namespace
