@@ -8,10 +8,32 @@
 #include <QSharedMemory>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 namespace {
+
+// System V keys come from a file's inode, so a segment some other program
+// left on this machine can lie under the key a test makes. Where the system
+// allows it, the tests get an IPC namespace of their own, holding only
+// their segments.
+class PrivateSegments : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (unshare(CLONE_NEWIPC) != 0)
+            std::fprintf(stderr, "no IPC namespace of our own (%s): keys may meet others' segments\n",
+                         std::strerror(errno));
+    }
+};
+::testing::Environment *const g_PrivateSegments =
+    ::testing::AddGlobalTestEnvironment(new PrivateSegments);
 
 const int kSize = 512;
 
