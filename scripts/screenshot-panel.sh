@@ -97,7 +97,7 @@ shoot_core_dialogs() {
   done
 }
 
-# The firmware upgrade dialog and the WebSocket print client after an image
+# The firmware upgrade dialog, its failure box, and the WebSocket print client after an image
 # from a scripted peer on port 8080, each as a 1024x600 PNG in $1, drawn by
 # upgrade_print_client_shots (in build folder $2) under a temporary root.
 shoot_upgrade_print_client() {
@@ -111,7 +111,7 @@ shoot_upgrade_print_client() {
   TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
   rm -rf "$root"
-  for f in fwupgrade websocket; do
+  for f in fwupgrade fwupgrade-failed websocket; do
     echo "screenshot-panel: $outdir/panel-dialog-$f.png"
   done
 }
@@ -282,11 +282,11 @@ click_key() {   # column row
 # Ten presses in the hidden corner, a tap on the code field: the keyboard.
 open_keyboard() {
   local main password
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   for _ in $(seq 1 10); do click_in "$main" 40 560; done
-  password="$(wait_window Dialog)"
+  password="$(wait_window Dialog)" || return 1
   click_in "$password" 200 50
-  wait_windows Dialog 2
+  wait_windows Dialog 2 || return 1
   sleep 0.3
 }
 
@@ -321,12 +321,12 @@ drive_menu_dialog() {
   case "$SHOT_DIALOG" in image*) drive_image; return ;; esac
   case "$SHOT_DIALOG" in demo*) drive_demo; return ;; esac
   if [ -z "$(menu_dialog_app "$SHOT_DIALOG")" ]; then
-    main="$(wait_window Widget)"
+    main="$(wait_window Widget)" || return 1
     sleep 2.5                           # the first replies, the printer settings among them
     click_in "$main" 220 538            # MENU
     sleep 0.5
   else
-    wait_window Dialog >/dev/null
+    wait_window Dialog >/dev/null || return 1
     sleep 0.5
   fi
   case "$SHOT_DIALOG" in
@@ -365,18 +365,19 @@ shoot_menu_dialogs() {
 HUB_SHOTS="hub hub-vendor5 hub-test"
 
 open_hub() {
-  open_keyboard
+  open_keyboard || return 1
   for digit in 7 3 9 1; do click_key "$digit" 0; done
   click_key 9 4                                 # Enter
   sleep 0.3
-  click_in "$(wait_window Dialog)" 245 130      # OK
+  dialog="$(wait_window Dialog)" || return 1
+  click_in "$dialog" 245 130      # OK
   sleep 0.7
 }
 
 drive_hub() {
-  wait_window Widget >/dev/null
+  wait_window Widget >/dev/null || return 1
   sleep 2.5
-  open_hub
+  open_hub || return 1
   case "$SHOT_DIALOG" in
     hub) ;;
     hub-vendor5) click_at 310 498 ;;            # VENDOR QAL VOTE
@@ -423,11 +424,11 @@ make_image_content() {
 
 drive_image() {
   local main screen explorer y
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   sleep 2.5
   click_in "$main" 170 180                      # Image Print
   sleep 0.7
-  screen="$(wait_window Dialog)"
+  screen="$(wait_window Dialog)" || return 1
   case "$SHOT_DIALOG" in
     image-slots)
       for y in $IMAGE_ROW_Y; do
@@ -490,19 +491,19 @@ demo_pad_entry() {
 
 drive_demo() {
   local main menu explorer
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   sleep 2.5                             # the first replies, the media width among them
   click_in "$main" 170 385              # Bespoke Menu
-  wait_windows Dialog 1
+  wait_windows Dialog 1 || return 1
   sleep 0.5
-  menu="$(wait_window Dialog)"
+  menu="$(wait_window Dialog)" || return 1
   case "$SHOT_DIALOG" in
     demo-menu|demo-menu-ed4|demo-menu-ed1) ;;
     demo-qumara|demo-bris) click_in "$menu" 205 250 ;;   # the fourth button
     demo-pharmacy|demo-pricetag)
       # the scanner types its code and Return into the demo
       if [ "$SHOT_DIALOG" = demo-pharmacy ]; then click_in "$menu" 205 110; else click_in "$menu" 205 250; fi
-      wait_windows Dialog 2
+      wait_windows Dialog 2 || return 1
       sleep 1.0
       xdotool type --delay 20 "vorel test image 3"
       xdotool key Return
@@ -510,8 +511,8 @@ drive_demo() {
       ;;
     demo-editor)
       click_in "$menu" 205 40           # Image Editor
-      wait_windows Dialog 2
-      explorer="$(wait_window Dialog)"
+      wait_windows Dialog 2 || return 1
+      explorer="$(wait_window Dialog)" || return 1
       sleep 1.8
       click_in "$explorer" 450 40       # the first file
       click_in "$explorer" 880 560      # Open
@@ -523,7 +524,7 @@ drive_demo() {
       ;;
     demo-camera|demo-camera-badge)
       click_in "$menu" 205 180          # ID Card
-      wait_windows Dialog 2
+      wait_windows Dialog 2 || return 1
       sleep 1.0
       xdotool key Return                # the first Return starts the camera
       sleep 1.5
@@ -563,11 +564,11 @@ UKT_TAB_Y=487
 
 drive_ukt() {
   local main
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   sleep 2.5                             # the first replies and counters
   click_in "$main" "$(ukt_tab_x "$SHOT_UKT_TAB")" "$UKT_TAB_Y"
   sleep 0.7
-  drive_ukt_media "$main"
+  drive_ukt_media "$main" || return 1
   if [ "${SHOT_UKT_PATTERN:-0}" = 1 ]; then
     click_in "$main" 675 70             # the alignment tab's pattern button
     sleep 0.7
@@ -636,13 +637,13 @@ CLASSIC_TAB_Y=488
 
 drive_classic() {
   local main
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   sleep 2.5                             # the first replies and the firmware line
   click_in "$main" "$(classic_tab_x "$SHOT_CLASSIC_TAB")" "$CLASSIC_TAB_Y"
   sleep 0.7
-  [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || drive_classic_picture
-  [ -z "${SHOT_CLASSIC_CORNER:-}" ] || drive_classic_corner "$main"
-  [ -z "${SHOT_CLASSIC_MENU:-}" ] || drive_classic_menu
+  [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || drive_classic_picture || return 1
+  [ -z "${SHOT_CLASSIC_CORNER:-}" ] || drive_classic_corner "$main" || return 1
+  [ -z "${SHOT_CLASSIC_MENU:-}" ] || drive_classic_menu || return 1
 }
 
 # Every tab, the image tab in error, the media tab in Korean and the image
@@ -670,7 +671,7 @@ drive_classic_corner() {
     click_in "$1" 40 20
     sleep 0.1
   done
-  wait_window Dialog >/dev/null
+  wait_window Dialog >/dev/null || return 1
   sleep 0.5
 }
 
@@ -686,7 +687,7 @@ CLASSIC_MENU_Y=231
 drive_classic_menu() {
   local menu
   click_at "$CLASSIC_MENU_X" "$CLASSIC_MENU_Y"
-  menu="$(wait_window Dialog)"
+  menu="$(wait_window Dialog)" || return 1
   sleep 0.5
   case "$SHOT_CLASSIC_MENU" in
     open|open-ed5) return 0 ;;
@@ -697,7 +698,7 @@ drive_classic_menu() {
     network) click_in "$menu" 299 167 ;;
     *) echo "screenshot-panel: unknown menu shot $SHOT_CLASSIC_MENU" >&2; return 1 ;;
   esac
-  wait_windows Dialog 2
+  wait_windows Dialog 2 || return 1
   sleep 1
 }
 
@@ -733,7 +734,7 @@ make_classic_pictures() {
 drive_classic_picture() {
   local explorer
   click_at 237 317                      # Load Image
-  explorer="$(wait_window Dialog)"
+  explorer="$(wait_window Dialog)" || return 1
   sleep 1.8
   case "$SHOT_CLASSIC_PICTURE" in
     picture)
@@ -744,14 +745,14 @@ drive_classic_picture() {
     chooser)
       click_in "$explorer" 600 103      # pages.pdf
       click_in "$explorer" 904 555
-      wait_windows Dialog 1
+      wait_windows Dialog 1 || return 1
       sleep 1
       click_at 447 525                  # next
       ;;
     dirsel)
       click_in "$explorer" 600 41
       click_in "$explorer" 829 555      # Copy To
-      wait_windows Dialog 2
+      wait_windows Dialog 2 || return 1
       ;;
     *) echo "screenshot-panel: unknown picture shot $SHOT_CLASSIC_PICTURE" >&2; return 1 ;;
   esac
@@ -806,10 +807,10 @@ UKT_CONTENT_SHOTS="image-loaded explorer-usb explorer-printer chooser"
 
 drive_ukt_content() {
   local main explorer
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   sleep 2.5
   click_in "$main" 657 67               # Load Image
-  explorer="$(wait_window Dialog)"
+  explorer="$(wait_window Dialog)" || return 1
   sleep 1.8
   case "$SHOT_UKT_CONTENT" in
     image-loaded)
@@ -831,7 +832,7 @@ drive_ukt_content() {
     chooser)
       click_in "$explorer" 450 40
       click_in "$explorer" 785 560      # CopyTo
-      wait_windows Dialog 2
+      wait_windows Dialog 2 || return 1
       ;;
     *) echo "screenshot-panel: unknown content shot $SHOT_UKT_CONTENT" >&2; return 1 ;;
   esac
@@ -896,13 +897,13 @@ ballot_settings() {
 
 drive_ballot() {
   local main
-  main="$(wait_window Dialog)"
+  main="$(wait_window Dialog)" || return 1
   case "$SHOT_BALLOT" in
     main|error) sleep 2.5 ;;              # the first replies and the firmware line
     menu)
       sleep 2.5
       click_in "$main" 910 40             # 메   뉴
-      wait_windows Dialog 2
+      wait_windows Dialog 2 || return 1
       ;;
     vyxlogo) sleep 1 ;;
     *) echo "screenshot-panel: unknown ballot shot $SHOT_BALLOT" >&2; return 1 ;;
@@ -938,14 +939,14 @@ drive_panel() {
   fi
   if [ -n "${SHOT_UKT_TAB:-}" ]; then
     drive_ukt || return 1
-    [ -z "${SHOT_UKT_SYSTEM:-}" ] || drive_ukt_system
+    [ -z "${SHOT_UKT_SYSTEM:-}" ] || drive_ukt_system || return 1
     return
   fi
-  main="$(wait_window Widget)"
+  main="$(wait_window Widget)" || return 1
   # The first status replies and the firmware line.
   sleep 2.5
   if [ "$SHOT_KEYBOARD" = 1 ]; then
-    open_keyboard
+    open_keyboard || return 1
     for digit in 7 3 9 1; do click_key "$digit" 0; done
   fi
   case "$SHOT_OPEN" in
@@ -954,15 +955,43 @@ drive_panel() {
     demo) click_in "$main" 170 385 ;;
     menu) click_in "$main" 220 538 ;;
     factory)
-      open_keyboard
+      open_keyboard || return 1
       for digit in 7 3 9 1; do click_key "$digit" 0; done
       click_key 9 4                                 # Enter
       sleep 0.3
-      click_in "$(wait_window Dialog)" 245 130      # OK
+      dialog="$(wait_window Dialog)" || return 1
+      click_in "$dialog" 245 130      # OK
       ;;
     *) echo "screenshot-panel: unknown screen $SHOT_OPEN" >&2; return 1 ;;
   esac
   sleep 0.7
+}
+
+# The screen check (tests/support/screen_check_plugin.cpp), loaded into the
+# program a subshell is about to start: when "$ready" appears, as the grab is
+# taken, it checks every visible window into $SHOT_ROOT/screen-faults.
+export_screen_check() {
+  export QT_PLUGIN_PATH="$SHOT_CHECK_PLUGINS"
+  export QT_QPA_GENERIC_PLUGINS="tavolinscreencheck:$ready:$SHOT_ROOT/screen-faults"
+}
+
+# Waits for the check's report and prints its faults; fails when there are
+# any, unless SHOT_FAULTS_LOG names a file that collects them.
+screen_check_report() {
+  local report="$SHOT_ROOT/screen-faults" shot
+  shot="$(basename "$SHOT_OUT")"
+  for _ in $(seq 1 100); do
+    [ -f "$report" ] && break
+    sleep 0.1
+  done
+  [ -f "$report" ] || { echo "screenshot-panel: $shot: the screen check did not report" >&2; return 1; }
+  [ -s "$report" ] || return 0
+  sed "s|^|screenshot-panel: $shot: |" "$report" >&2
+  if [ -n "${SHOT_FAULTS_LOG:-}" ]; then
+    sed "s|^|$shot: |" "$report" >>"$SHOT_FAULTS_LOG"
+    return 0
+  fi
+  return 1
 }
 
 if [ "${SHOT_INNER:-}" = 1 ]; then
@@ -992,11 +1021,12 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
       *-ed5) printf '[APPCONFIG]\nVENDOR=5\n' >"$SHOT_ROOT/home/root/vendor.ini" ;;
     esac
     [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || make_classic_pictures "$SHOT_ROOT"
-    (cd "$(dirname "$SHOT_APP")" && exec "$SHOT_APP") >"$SHOT_ROOT/appUkt.log" 2>&1 &
+    (cd "$(dirname "$SHOT_APP")" && export_screen_check && exec "$SHOT_APP") >"$SHOT_ROOT/appUkt.log" 2>&1 &
     app_pid=$!
     if drive_classic; then
       touch "$ready"
       wait "$grab_pid" || status=$?
+      screen_check_report || status=1
     else
       status=1
       kill "$grab_pid" 2>/dev/null || true
@@ -1036,11 +1066,12 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
     viewer_mode="$(menu_dialog_app "$SHOT_DIALOG")"
     [ -n "$viewer_mode" ] && { SHOT_APP="$SHOT_VIEWER"; app_args=("$viewer_mode"); }
   fi
-  (cd "$SHOT_ROOT" && exec "$SHOT_APP" "${app_args[@]}") >"$SHOT_ROOT/appTavolin.log" 2>&1 &
+  (cd "$SHOT_ROOT" && export_screen_check && exec "$SHOT_APP" "${app_args[@]}") >"$SHOT_ROOT/appTavolin.log" 2>&1 &
   app_pid=$!
   if drive_panel; then
     touch "$ready"
     wait "$grab_pid" || status=$?
+    screen_check_report || status=1
   else
     status=1
     kill "$grab_pid" 2>/dev/null || true
@@ -1108,6 +1139,10 @@ done
 [ -n "$ukt_system" ] && [ -z "$ukt_tab" ] && ukt_tab=5
 out="${1:-$here/build/screenshots/panel-main.png}"
 build="${2:-$here/build}"
+build="$(cd "$build" 2>/dev/null && pwd)" || { echo "screenshot-panel: no build folder ${2:-$here/build}" >&2; exit 1; }
+export SHOT_CHECK_PLUGINS="$build/tests/support/plugins"
+[ -f "$SHOT_CHECK_PLUGINS/generic/libscreen_check_plugin.so" ] ||
+  { echo "screenshot-panel: the screen check plugin is not built in $build" >&2; exit 1; }
 if [ "$dialogs" = 1 ]; then
   dir="$here/build/screenshots"
   [ $# -ge 1 ] && dir="$(dirname "$1")"

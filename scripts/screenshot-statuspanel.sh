@@ -35,18 +35,18 @@ drive() {
   local strip
   case "$SHOT" in
     strip)
-      wait_window MainWindow >/dev/null
+      wait_window MainWindow >/dev/null || return 1
       sleep 0.5
       ;;
     menu)
-      strip="$(wait_window MainWindow)"
+      strip="$(wait_window MainWindow)" || return 1
       sleep 0.3
       xdotool mousemove --window "$strip" 962 25 click 1   # MENU
-      wait_window Dialog >/dev/null
+      wait_window Dialog >/dev/null || return 1
       sleep 0.5
       ;;
     about)
-      wait_window "About Tavolin..." >/dev/null
+      wait_window "About Tavolin..." >/dev/null || return 1
       sleep 2                                             # the 1500 ms fade
       ;;
   esac
@@ -59,11 +59,30 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   ready="$SHOT_ROOT/screen-ready"
   "$SHOT_GRABBER" --no-server --grab-when "$ready" "$SHOT_OUT" &
   grab_pid=$!
-  (cd "$SHOT_ROOT" && exec "$SHOT_APP") >"$SHOT_ROOT/app.log" 2>&1 &
+  # The screen check (tests/support/screen_check_plugin.cpp) looks at the
+  # program's windows as the grab is taken.
+  report="$SHOT_ROOT/screen-faults"
+  (cd "$SHOT_ROOT" && export QT_PLUGIN_PATH="$SHOT_CHECK_PLUGINS" \
+     QT_QPA_GENERIC_PLUGINS="tavolinscreencheck:$ready:$report" && exec "$SHOT_APP") >"$SHOT_ROOT/app.log" 2>&1 &
   app_pid=$!
   if drive; then
     touch "$ready"
     wait "$grab_pid" || status=$?
+    for _ in $(seq 1 100); do
+      [ -f "$report" ] && break
+      sleep 0.1
+    done
+    if [ ! -f "$report" ]; then
+      echo "screenshot-statuspanel: the screen check did not report" >&2
+      status=1
+    elif [ -s "$report" ]; then
+      sed "s|^|screenshot-statuspanel: $(basename "$SHOT_OUT"): |" "$report" >&2
+      if [ -n "${SHOT_FAULTS_LOG:-}" ]; then
+        sed "s|^|$(basename "$SHOT_OUT"): |" "$report" >>"$SHOT_FAULTS_LOG"
+      else
+        status=1
+      fi
+    fi
   else
     status=1
     cat "$SHOT_ROOT/app.log" >&2
@@ -89,6 +108,10 @@ while [ $# -gt 0 ]; do
 done
 out="${1:-$here/build/screenshots/statuspanel-$shot.png}"
 build="${2:-$here/build}"
+build="$(cd "$build" 2>/dev/null && pwd)" || { echo "screenshot-statuspanel: no build folder ${2:-$here/build}" >&2; exit 1; }
+export SHOT_CHECK_PLUGINS="$build/tests/support/plugins"
+[ -f "$SHOT_CHECK_PLUGINS/generic/libscreen_check_plugin.so" ] ||
+  { echo "screenshot-statuspanel: the screen check plugin is not built in $build" >&2; exit 1; }
 mkdir -p "$(dirname "$out")"
 out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
 

@@ -10,6 +10,7 @@
 //       printer; the screen drawn into OUT.png
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -19,6 +20,7 @@
 #include "content_files.h"
 #include "ctavoprinter.h"
 #include "imagedialog.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ int ShootImageDialog(const QString& out, const QStringList& names)
     paper->setChecked(true);
     if (!WaitUntil([paper] { return !paper->isChecked(); }, 10000))
         return 1;
-    return screen.grab().save(out) ? 0 : 1;
+    const bool fits = ReportScreenFaults(QFileInfo(out).fileName(), {&screen});
+    return screen.grab().save(out) && fits ? 0 : 1;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "dialog_qal_vote.h"
 #include "printer_test.h"
 #include "save_sn_dialog.h"
+#include "screen_check.h"
 #include "settings_app.h"
 
 namespace {
@@ -27,7 +28,8 @@ const Qt::WindowFlags kFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::Custom
 bool Save(QWidget& w, const QDir& dir, const char* name)
 {
     const QString file = dir.filePath(QString::fromLatin1(name));
-    if (!w.grab().save(file))
+    const bool fits = ReportScreenFaults(QString::fromLatin1(name), {&w});
+    if (!w.grab().save(file) || !fits)
         return false;
     std::printf("classic_service_shots: %s\n", qPrintable(file));
     return true;
@@ -85,6 +87,8 @@ int Shoot(const QDir& dir)
     menu.move(357, 40);
     menu.show();
     Settle();
+    if (!ReportScreenFaults(QStringLiteral("panel-classic-ballot-menu.png"), {&ballot, &menu}))
+        return 1;
     // The menu over the window, as the operator sees it.
     QImage screen = ballot.grab().toImage();
     QPainter painter(&screen);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -21,6 +22,7 @@
 #include "idcarddialog.h"
 #include "pharmacydialog.h"
 #include "pricetagdialog.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -35,9 +37,10 @@ void Settle()
 bool Save(const QString& file)
 {
     Settle();
+    const bool fits = ReportScreenFaults(QFileInfo(file).fileName());
     const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
     std::fprintf(stderr, "demo_screen_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved;
+    return saved && fits;
 }
 
 bool Show(QDialog& dialog)

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "multipage_tiff.h"
 #include "page_select_dialog.h"
 #include "tavo_path.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -54,10 +56,11 @@ bool Shot(QWidget& w, const QString& file, const std::function<bool()>& ready = 
         QApplication::processEvents();
         QThread::msleep(10);
     }
+    const bool fits = ReportScreenFaults(QFileInfo(file).fileName());
     const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
     std::fprintf(stderr, "panel_dialog_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
     w.hide();
-    return saved;
+    return saved && fits;
 }
 
 QString LabelText(QWidget& w, const char* name)

@@ -26,6 +26,7 @@
 #include "fake_print_server.h"
 #include "panel_e2e_fixture.h"
 #include "protocol_devsub.h"
+#include "screen_check.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -45,6 +46,7 @@ protected:
         }
         const QString file = QString::fromLocal8Bit(qgetenv("SHOT_OUT_DIR")) +
                              QStringLiteral("/panel-dialog-%1.png").arg(QString::fromLatin1(name));
+        EXPECT_TRUE(ReportScreenFaults(QString::fromLatin1(name), {&w})) << name;
         const bool saved = w.grab().save(file, "PNG");
         std::fprintf(stderr, "alignment_developer_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
         EXPECT_TRUE(saved) << name;

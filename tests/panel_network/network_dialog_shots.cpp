@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "settingwifi.h"
 #include "tavo_path.h"
 #include "wifistatusdialog.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -41,9 +43,10 @@ bool Shot(const QString& file, const std::function<bool()>& ready = [] { return 
         QApplication::processEvents();
         QThread::msleep(10);
     }
+    const bool fits = ReportScreenFaults(QFileInfo(file).fileName());
     const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
     std::fprintf(stderr, "network_dialog_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved;
+    return saved && fits;
 }
 
 void Centre(QWidget& w)

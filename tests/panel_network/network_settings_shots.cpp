@@ -22,6 +22,7 @@
 #include "dialog_setting_network.h"
 #include "tavo_path.h"
 #include "wificonnectdialog.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ bool Shot(const QString& file)
         QApplication::processEvents();
         QThread::msleep(10);
     }
+    const bool fits = ReportScreenFaults(QFileInfo(file).fileName());
     const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
     std::fprintf(stderr, "network_settings_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
-    return saved;
+    return saved && fits;
 }
 
 void WriteRootFile(const char* logical, const char* text)

@@ -31,6 +31,7 @@
 #include "settings_app.h"
 #include "setqadialog.h"
 #include "tavo_path.h"
+#include "screen_check.h"
 
 namespace {
 
@@ -53,10 +54,11 @@ bool Shot(QWidget& w, const QString& file)
         QApplication::processEvents();
         QThread::msleep(10);
     }
+    const bool fits = ReportScreenFaults(QFileInfo(file).fileName());
     const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
     std::fprintf(stderr, "service_screen_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
     w.hide();
-    return saved;
+    return saved && fits;
 }
 
 // One sensor snapshot into the link, and the wait for its count.

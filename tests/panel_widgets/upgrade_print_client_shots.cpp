@@ -1,21 +1,25 @@
-// upgrade_print_client_shots: draws the firmware upgrade dialog and the
-// WebSocket print client after an image came from a scripted peer (port
+// upgrade_print_client_shots: draws the firmware upgrade dialog, its failure
+// box, and the WebSocket print client after an image came from a scripted peer (port
 // 8080), and saves each whole screen as a PNG in OUT_DIR. Needs TAVOLIN_ROOT:
 // the upgrade dialog's run only records "reboot" there. No printer link
 // exists, so the image is shown and not printed.
 //
 //   upgrade_print_client_shots OUT_DIR
 #include <QApplication>
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <functional>
@@ -24,8 +28,22 @@
 #include "scripted_ws_peer.h"
 #include "tavo_path.h"
 #include "websocketdialog.h"
+#include "screen_check.h"
 
 namespace {
+
+// Saves the whole screen once the last changes are painted, after the screen check.
+bool Grab(const QString& file)
+{
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    const bool fits = ReportScreenFaults(QFileInfo(file).fileName());
+    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
+    std::fprintf(stderr, "upgrade_print_client_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+    return saved && fits;
+}
 
 bool Shot(QWidget& w, const QString& file, const std::function<bool()>& ready = [] { return true; })
 {
@@ -39,12 +57,7 @@ bool Shot(QWidget& w, const QString& file, const std::function<bool()>& ready = 
         }
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file, "PNG");
-    std::fprintf(stderr, "upgrade_print_client_shots: %s %s\n", saved ? "saved" : "could not save", qPrintable(file));
+    const bool saved = Grab(file);
     w.hide();
     return saved;
 }
@@ -91,10 +104,41 @@ int main(int argc, char** argv)
     const QDir out(QString::fromLocal8Bit(argv[1]));
     bool ok = true;
     {
-        // Drawn before its run starts (half a second after construction).
+        // As the operator sees it while the run goes. Its run, half a second
+        // after construction, is held back: on a busy machine it would come
+        // before the grab and end in the failure box below.
         Dialog_fwupgrade d(nullptr);
         d.m_iMode = FWUPGRADE_MODE_STICK_SCRIPT;
+        for (QTimer* t : d.findChildren<QTimer*>())
+            t->stop();
         ok &= Shot(d, out.filePath("panel-dialog-fwupgrade.png"));
+    }
+    {
+        // A run that fails (a folder stands where the archive is opened): the
+        // failure box over the screen the dialog came from, shot and answered.
+        QWidget backdrop;
+        backdrop.setStyleSheet(QStringLiteral("background-color: rgb(70, 78, 90);"));
+        backdrop.setGeometry(0, 0, 1024, 600);
+        backdrop.show();
+        QDir().mkpath(tavo::path(QString::fromLatin1(kFwUpgradeArchive)));
+        Dialog_fwupgrade d(nullptr);
+        d.m_iMode = FWUPGRADE_MODE_STICK_SCRIPT;
+        const QString file = out.filePath("panel-dialog-fwupgrade-failed.png");
+        bool answered = false;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || answered)
+                return;
+            answered = true;
+            ok &= Grab(file);
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        d.exec();
+        QDir().rmdir(tavo::path(QString::fromLatin1(kFwUpgradeArchive)));
+        ok &= answered;
     }
     {
         CScriptedWsPeer peer;
