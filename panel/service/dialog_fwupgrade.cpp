@@ -60,14 +60,17 @@ QString Dialog_fwupgrade::LogCurrentVersion()
     return VersionOf(line);
 }
 
-void Dialog_fwupgrade::FailAndClose(const QString& message)
+void Dialog_fwupgrade::FailAndClose(const QString& message, const QString& title)
 {
-    if (message.isEmpty()) {
-        QMessageBox box;
-        box.setText(QString::fromLatin1(kFwUpgradeFailed));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-    }
+    // The screen says "FW Upgrading...." and not to turn the printer off:
+    // it goes before the failure is shown, so that the operator sees one
+    // state, and the box's OK leads back to the screen that opened it.
+    hide();
+    QMessageBox box;
+    box.setWindowTitle(title);
+    box.setText(message.isEmpty() ? QString::fromLatin1(kFwUpgradeFailed) : message);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
     close();
 }
 
@@ -90,10 +93,7 @@ void Dialog_fwupgrade::replyFinished(QNetworkReply* reply)
     if (reply->error() != QNetworkReply::NoError) {
         qWarning().noquote() << "ERROR!" << reply->errorString();
         reply->deleteLater();
-        QMessageBox box;
-        box.setText(QStringLiteral("Failed to download fw information!"));
-        box.exec();
-        close();
+        FailAndClose(QStringLiteral("Failed to download fw information!"));
         return;
     }
     qInfo().noquote() << reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -115,10 +115,7 @@ void Dialog_fwupgrade::replyFinished(QNetworkReply* reply)
     const QString ver = ini.value(QStringLiteral("FWINFO/VER"), QStringLiteral("error")).toString();
     const QString file = ini.value(QStringLiteral("FWINFO/FILE"), QStringLiteral("error")).toString();
     if (date == QLatin1String("error") || ver == QLatin1String("error")) {
-        QMessageBox box;
-        box.setText(QStringLiteral("Failed to download fw information! Error fwinfo.txt"));
-        box.exec();
-        close();
+        FailAndClose(QStringLiteral("Failed to download fw information! Error fwinfo.txt"));
         return;
     }
     LogCurrentVersion();
@@ -197,10 +194,7 @@ void Dialog_fwupgrade::httpDownloadFinished()
         m_pFile = nullptr;
         m_pReply = nullptr;
         reply->deleteLater();
-        QMessageBox::information(this, QStringLiteral("HTTP"),
-                                 QStringLiteral("Download failed: %1.").arg(reply->errorString()),
-                                 QMessageBox::Ok);
-        close();
+        FailAndClose(QStringLiteral("Download failed: %1.").arg(reply->errorString()), QStringLiteral("HTTP"));
         return;
     }
     if (!reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull()) {

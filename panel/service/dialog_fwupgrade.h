@@ -4,9 +4,9 @@
 // information request, fetches a package from the LAN firmware server over
 // HTTP and hands it to the fixed update script.
 //
-// Every path that does not end in a reboot closes the dialog (after a message
-// when it has none of its own): the screen has no button, so a dialog left up
-// would hold the panel until the power is cut.
+// Every path that does not end in a reboot closes the dialog after a message:
+// the screen has no button, so a dialog left up would hold the panel until
+// the power is cut. The message shows once the upgrading screen is gone.
 #ifndef TAVOLIN_DIALOG_FWUPGRADE_H
 #define TAVOLIN_DIALOG_FWUPGRADE_H
 
@@ -70,8 +70,9 @@ public slots:
 private:
     // Logs the firmware version now installed; returns the saved form.
     QString LogCurrentVersion();
-    // Shows the failure message when `message` is empty, then closes.
-    void FailAndClose(const QString& message = QString());
+    // Takes the upgrading screen down, shows `message` (the general failure
+    // when it is empty) in a box titled `title`, and closes once it is read.
+    void FailAndClose(const QString& message = QString(), const QString& title = QString());
 
     Ui::Dialog_fwupgrade* ui;
     QUrl m_Url;

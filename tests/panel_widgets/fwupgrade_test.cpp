@@ -74,10 +74,13 @@ QString SavedVersion()
 // A 30-character version line: 16 characters, the date, a blank, the version.
 const QByteArray kVersionLine = "TAVOLIN-FW-BUILD2020-05-12 1.3";
 
-// Every message box the dialog shows, closed as it comes.
+// Every message box the dialog shows, closed as it comes, and whether the
+// upgrading screen ("FW Upgrading....", "Do Not turn off printer.") was still
+// up beside one.
 struct CBoxes {
     QStringList texts;
     QStringList titles;
+    bool upgradingShownWithBox = false;
     QTimer timer;
     CBoxes()
     {
@@ -88,6 +91,10 @@ struct CBoxes {
                 return;
             texts << box->text();
             titles << box->windowTitle();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<Dialog_fwupgrade*>(w) != nullptr && w->isVisible())
+                    upgradingShownWithBox = true;
+            }
             box->close();
         });
         timer.start();
@@ -177,6 +184,7 @@ TEST_F(FwUpgrade, ScriptedRunsByMode)
         EXPECT_EQ(Programs(), c.programs) << c.name;
         if (c.closes) {
             EXPECT_EQ(boxes.texts, QStringList{"<font size = 15> FW Upgrade failed! </font>"}) << c.name;
+            EXPECT_FALSE(boxes.upgradingShownWithBox) << c.name;
             EXPECT_EQ(SavedVersion(), "<none>") << c.name;
             continue;
         }
@@ -292,6 +300,7 @@ TEST_F(FwDownload, FailuresShowTheirMessageCloseAndInstallNothing)
             expected << c.packagePath;
         EXPECT_EQ(m_Http.Requests().mid(before), expected) << c.name;
         ASSERT_EQ(boxes.texts.size(), 1) << c.name;
+        EXPECT_FALSE(boxes.upgradingShownWithBox) << c.name;
         EXPECT_TRUE(boxes.texts[0].startsWith(QString::fromLatin1(c.message))) << c.name << " "
                                                                               << qPrintable(boxes.texts[0]);
         if (c.title != nullptr) {
@@ -319,6 +328,7 @@ TEST_F(FwDownload, RedirectIsNotFollowedAndUnwritablePackageStartsNoRequest)
         EXPECT_EQ(m_Http.Requests(), (QList<QByteArray>{"/FW/fwinfo.txt", "/FW/moved.zip"}));
         EXPECT_EQ(log.Count("Failed to download fw"), 1);
         EXPECT_EQ(boxes.texts, QStringList{"<font size = 15> FW Upgrade failed! </font>"});
+        EXPECT_FALSE(boxes.upgradingShownWithBox);
         EXPECT_TRUE(Commands().isEmpty());
     }
 
@@ -333,6 +343,7 @@ TEST_F(FwDownload, RedirectIsNotFollowedAndUnwritablePackageStartsNoRequest)
     EXPECT_EQ(m_Http.Requests().mid(before), QList<QByteArray>{"/FW/fwinfo.txt"});
     EXPECT_EQ(log.Count("Unable to save the file /tmp/update.zip"), 1);
     EXPECT_EQ(boxes.texts, QStringList{"<font size = 15> FW Upgrade failed! </font>"});
+    EXPECT_FALSE(boxes.upgradingShownWithBox);
     EXPECT_TRUE(Commands().isEmpty());
     Remove(QStringLiteral("/tmp/update.zip"));
 }
