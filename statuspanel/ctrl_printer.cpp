@@ -335,6 +335,10 @@ void CCtrlPrinter::readMessage()
                 m_iPrinterStatus = m_Status.PrinterState & 1;
                 m_iInkStatus = m_Status.InkState & 1;
                 m_iPaperStatus = m_Status.PaperState & 1;
+                if (!m_bAnswered) {
+                    m_bAnswered = true;
+                    emit answered();
+                }
             }
             m_iStage = 0;
             return;

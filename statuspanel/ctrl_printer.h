@@ -49,6 +49,8 @@ public:
     void connectPrinterServer();
     unsigned char bConnectedServer() const { return m_bConnected; }
 
+    // Whether a status reply has come: until then the status is not the printer's.
+    bool hasAnswered() const { return m_bAnswered; }
     int get_printer_status() const { return m_iPrinterStatus; }
     int get_ink_status() const { return m_iInkStatus; }
     int get_paper_status() const { return m_iPaperStatus; }
@@ -97,6 +99,8 @@ public:
 
 signals:
     void getInfo();
+    // The first status reply of the connection has come.
+    void answered();
     void setSetting();
 
 public slots:
@@ -121,6 +125,7 @@ private:
     qint32 m_iBlockLength = 0;
     _PanelStatusImage_ m_Status{};
     _PanelStatusShort_ m_Short{};
+    bool m_bAnswered = false;
     int m_iPrinterStatus = 0;
     int m_iInkStatus = 0;
     int m_iPaperStatus = 0;

@@ -1,7 +1,9 @@
 #include "dialog_information.h"
 
+#include "ctrl_printer.h"
 #include "ui_dialog_information.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -44,6 +46,18 @@ Dialog_information::Dialog_information(QWidget* parent) : QDialog(parent), ui(ne
         m_pBars[i]->setGeometry(kBarX[i], kBarY, kBarWidth, kBarHeight);
         m_pBars[i]->setStyleSheet(QString::fromLatin1(kBarSheets[i]));
     }
+
+    // The bars and the statistics are samples of the form, not the
+    // printer's: without an answer from one they say that there is none.
+    if (thePrinter == nullptr || !thePrinter->hasAnswered()) {
+        for (QLabel* bar : m_pBars)
+            bar->hide();
+        for (QLabel* value : {ui->label_7, ui->label_8, ui->label_9, ui->label_11, ui->label_13})
+            value->setText(tr("No answer"));
+    }
+    // The OK button as high as a finger needs.
+    for (QAbstractButton* button : ui->buttonBox->buttons())
+        button->setMinimumHeight(40);
 }
 
 Dialog_information::~Dialog_information()

@@ -18,6 +18,19 @@
         <source>MENU</source>
         <translation>MENU</translation>
     </message>
+    <message>
+        <location filename="mainwindow.cpp"/>
+        <source>No answer from the printer</source>
+        <translation>No answer from the printer</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_information</name>
+    <message>
+        <location filename="dialog_information.cpp"/>
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
 </context>
 <context>
     <name>dialog_menu</name>

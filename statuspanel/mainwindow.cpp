@@ -6,6 +6,7 @@
 #include "ui_mainwindow.h"
 
 #include <QApplication>
+#include <QLabel>
 
 QTranslator gTranslator;
 
@@ -29,17 +30,31 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setGeometry(0, 0, 1024, 50);
     setStyleSheet(QStringLiteral("background-color: white;"));
 
-    // The icons are fixed: no screen reads the link's status.
-    ui->lbl_wifi->setStyleSheet(iconSheet("s_wifi_signal_full.png"));
-    ui->lbl_paper->setStyleSheet(iconSheet("s_paper.png"));
-    ui->lbl_ink->setStyleSheet(iconSheet("s_cart_full.png"));
-
     // Installed whether or not the file loaded: the form's texts stay then.
     gTranslator.load(statusPanelPath(QString::fromLatin1(STATUSPANEL_TRANSLATION_FILE)));
     QApplication::installTranslator(&gTranslator);
     ui->retranslateUi(this);
 
+    // The icons are fixed pictures, not the printer's state: they are shown
+    // once a printer has answered, and until then a note says that none has.
+    for (QLabel* icon : {ui->lbl_wifi, ui->lbl_paper, ui->lbl_ink})
+        icon->hide();
+    m_pNoAnswer = new QLabel(tr("No answer from the printer"), ui->centralwidget);
+    m_pNoAnswer->setObjectName(QStringLiteral("lbl_noanswer"));
+    m_pNoAnswer->setGeometry(8, 5, 340, 30);
+
     thePrinter = new CCtrlPrinter(this);
+    connect(thePrinter, &CCtrlPrinter::answered, this, &MainWindow::showStatusIcons);
+}
+
+void MainWindow::showStatusIcons()
+{
+    m_pNoAnswer->hide();
+    ui->lbl_wifi->setStyleSheet(iconSheet("s_wifi_signal_full.png"));
+    ui->lbl_paper->setStyleSheet(iconSheet("s_paper.png"));
+    ui->lbl_ink->setStyleSheet(iconSheet("s_cart_full.png"));
+    for (QLabel* icon : {ui->lbl_wifi, ui->lbl_paper, ui->lbl_ink})
+        icon->show();
 }
 
 MainWindow::~MainWindow()

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QTranslator>
 
+class QLabel;
+
 namespace Ui {
 class MainWindow;
 }
@@ -25,9 +27,12 @@ public:
 
 private slots:
     void on_btn_management_clicked();
+    // The printer answered: its status icons take the place of the note.
+    void showStatusIcons();
 
 private:
     Ui::MainWindow* ui;
+    QLabel* m_pNoAnswer = nullptr;
 };
 
 #endif  // TAVOLIN_STATUSPANEL_MAINWINDOW_H

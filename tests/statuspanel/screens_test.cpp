@@ -63,18 +63,6 @@ TEST_F(StatusScreens, TheStripIsAFramelessWhiteBandAtTheTopWithItsTextsAndStarts
     EXPECT_EQ(menu->geometry(), QRect(900, 0, 124, 50));
     EXPECT_TRUE(menu->isFlat());
 
-    // The icons come from the resources through style sheets.
-    const char* const icons[][2] = {
-        {"lbl_wifi", "s_wifi_signal_full.png"}, {"lbl_paper", "s_paper.png"}, {"lbl_ink", "s_cart_full.png"}};
-    for (const auto& icon : icons) {
-        QLabel* label = child<QLabel>(&strip, icon[0]);
-        EXPECT_TRUE(label->text().isEmpty());
-        EXPECT_EQ(label->size(), QSize(30, 30));
-        EXPECT_EQ(label->styleSheet(),
-                  QStringLiteral("QLabel {background-image: url(:/resource/%1) no-repeat center center fixed; "
-                                 "border:none;padding: 0px;}")
-                      .arg(QLatin1String(icon[1])));
-    }
     for (const char* picture : {"ink_status_bg.png", "s_wifi_signal_full.png", "s_paper.png", "s_cart_full.png",
                                 "s_information.png", "s_manage.png", "s_settings.png"})
         EXPECT_FALSE(QImage(QStringLiteral(":/resource/") + QLatin1String(picture)).isNull()) << picture;
@@ -84,6 +72,32 @@ TEST_F(StatusScreens, TheStripIsAFramelessWhiteBandAtTheTopWithItsTextsAndStarts
     EXPECT_EQ(thePrinter->parent(), &strip);
     ASSERT_TRUE(m_Peer.accept());
     EXPECT_EQ(m_Peer.take(10).toHex(' '), QByteArray("55 aa 00 00 00 04 01 01 00 ff"));
+
+    // Connected but not answered: no status icons, a note that no printer
+    // answered.
+    strip.show();
+    const char* const icons[][2] = {
+        {"lbl_wifi", "s_wifi_signal_full.png"}, {"lbl_paper", "s_paper.png"}, {"lbl_ink", "s_cart_full.png"}};
+    QLabel* note = child<QLabel>(&strip, "lbl_noanswer");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("No answer from the printer"));
+    for (const auto& icon : icons)
+        EXPECT_FALSE(child<QLabel>(&strip, icon[0])->isVisible()) << icon[0];
+
+    // A status reply: the icons, from the resources through style sheets.
+    m_Peer.send(makeFrame(1, QByteArray(80, '\0')));
+    ASSERT_TRUE(waitEvents([] { return thePrinter->hasAnswered(); }));
+    EXPECT_FALSE(note->isVisible());
+    for (const auto& icon : icons) {
+        QLabel* label = child<QLabel>(&strip, icon[0]);
+        EXPECT_TRUE(label->isVisible()) << icon[0];
+        EXPECT_TRUE(label->text().isEmpty());
+        EXPECT_EQ(label->size(), QSize(30, 30));
+        EXPECT_EQ(label->styleSheet(),
+                  QStringLiteral("QLabel {background-image: url(:/resource/%1) no-repeat center center fixed; "
+                                 "border:none;padding: 0px;}")
+                      .arg(QLatin1String(icon[1])));
+    }
 }
 
 TEST_F(StatusScreens, TheTranslationFileOfTheRootIsLoadedAndKeepsTheEnglishTexts)
@@ -134,13 +148,46 @@ TEST_F(StatusScreens, MenuOpensBelowTheStripAndOnlyBackClosesIt)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(StatusScreens, AboutWithoutAnAnswerSaysSoInPlaceOfItsSamples)
+{
+    thePrinter = nullptr;
+    {
+        Dialog_information about;
+        for (const char* value : {"label_7", "label_8", "label_9", "label_11", "label_13"})
+            EXPECT_EQ(child<QLabel>(&about, value)->text(), QStringLiteral("No answer")) << value;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(about.inkBar(i)->isHidden()) << i;
+    }
+    // A link that is connected but has had no status reply is no answer.
+    CCtrlPrinter link;
+    thePrinter = &link;
+    ASSERT_TRUE(m_Peer.accept());
+    ASSERT_TRUE(waitEvents([&] { return link.bConnectedServer() == 1; }));
+    {
+        Dialog_information about;
+        EXPECT_EQ(child<QLabel>(&about, "label_7")->text(), QStringLiteral("No answer"));
+    }
+    thePrinter = nullptr;
+}
+
 TEST_F(StatusScreens, AboutShowsItsPictureAndInkBarsAndFadesInWhenRun)
 {
+    // A printer that answered.
+    CCtrlPrinter link;
+    thePrinter = &link;
+    ASSERT_TRUE(m_Peer.accept());
+    m_Peer.send(makeFrame(1, QByteArray(80, '\0')));
+    ASSERT_TRUE(waitEvents([&] { return link.hasAnswered(); }));
     Dialog_information about;
+    thePrinter = nullptr;
     EXPECT_EQ(about.geometry(), QRect(0, 45, 1024, 555));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tavolin..."));
     EXPECT_EQ(child<QLabel>(&about, "label_2")->text(), QStringLiteral("v 1.0"));
+    EXPECT_EQ(child<QLabel>(&about, "label_7")->text(), QStringLiteral("50 %"));
+    EXPECT_EQ(child<QLabel>(&about, "label_11")->text(), QStringLiteral("9 EA"));
     EXPECT_EQ(child<QLabel>(&about, "label_13")->text(), QStringLiteral("20.01 m"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(about.inkBar(i)->isHidden()) << i;
 
     const QImage picture(QStringLiteral(":/resource/ink_status_bg.png"));
     ASSERT_FALSE(picture.isNull());
