@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "touch_area.h"
 #include "ui_dialog_brisfunc.h"
 
 namespace {
@@ -25,6 +27,10 @@ dialog_brisfunc::dialog_brisfunc(QWidget* parent) : QDialog(parent), ui(new Ui::
     // The menu's pictures are in a static library's resources.
     Q_INIT_RESOURCE(panel_demo);
     ui->setupUi(this);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 dialog_brisfunc::~dialog_brisfunc()

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "dialog_brisfunc.h"
 #include "dialog_labeleditor.h"
@@ -14,6 +15,7 @@
 #include "pricetagdialog.h"
 #include "settings_app.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_dialog_demo_menu.h"
 #include "videodialog.h"
 
@@ -53,6 +55,10 @@ dialog_demo_menu::dialog_demo_menu(QWidget* parent) : QDialog(parent), ui(new Ui
         ui->btnPriceTag->setText(QStringLiteral("Host Configuration"));
     else if (g_AppConfig.m_iVendorFunction == VENDORFUNC_BRISALTO_MENU)
         ui->btnPriceTag->setText(QStringLiteral("BRIS Menu Printing"));
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 dialog_demo_menu::~dialog_demo_menu()

@@ -9,9 +9,11 @@
 #include <climits>
 #include <cmath>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "numkeydialog.h"
 #include "settings_app.h"
+#include "touch_area.h"
 #include "ui_dialog_labeleditor.h"
 #include "vorellineedit.h"
 
@@ -67,6 +69,10 @@ Dialog_labeleditor::Dialog_labeleditor(QWidget* parent) : QDialog(parent), ui(ne
     connect(ui->Edit_Left, &vorelLineEdit::clicked, this, &Dialog_labeleditor::run_keyboard_EditLeft);
     connect(ui->Edit_Bottom, &vorelLineEdit::clicked, this, &Dialog_labeleditor::run_keyboard_EditBottom);
     connect(ui->Edit_Scale, &vorelLineEdit::clicked, this, &Dialog_labeleditor::run_keyboard_Scale);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 Dialog_labeleditor::~Dialog_labeleditor()
@@ -199,7 +205,7 @@ void Dialog_labeleditor::ShowPreview()
         return;
     }
     ui->label->setPixmap(
-        QPixmap::fromImage(m_pCanvas.scaled(ui->label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        QPixmap::fromImage(m_pCanvas.scaled(ui->label->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void Dialog_labeleditor::ShowPreviewWithFrame(FrameMinimum minimum)
@@ -211,7 +217,7 @@ void Dialog_labeleditor::ShowPreviewWithFrame(FrameMinimum minimum)
         ShowPreview();
         return;
     }
-    QImage preview = m_pCanvas.scaled(ui->label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    QImage preview = m_pCanvas.scaled(ui->label->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_RGB32);
     const int pw = preview.width();
     const int ph = preview.height();

@@ -4,11 +4,13 @@
 
 #include <utility>
 
+#include "caption_fit.h"
 #include "cdialog_menu.h"
 #include "cmainscreenbase.h"
 #include "dialog_qal_menu.h"
 #include "protocol_printer.h"
 #include "settings_app.h"
+#include "touch_area.h"
 #include "ui_dialog_qal_vote.h"
 
 Dialog_qal_vote* g_qal_me = nullptr;
@@ -78,6 +80,10 @@ Dialog_qal_vote::Dialog_qal_vote(QWidget* parent) : QDialog(parent), ui(new Ui::
     ShowStoredFirmwareLine();
     ui->btnFWUpdate->setVisible(true);
     SetUpMenuButtons();
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 Dialog_qal_vote::~Dialog_qal_vote()
@@ -167,6 +173,8 @@ void Dialog_qal_vote::update_printer_status(const _GetStatus2Body_* body)
         printer += get_printerstatus_str(body->PrinterState);
     }
     ui->lbl_PrinterStatus->setText(printer);
+    for (QWidget* line : {ui->lbl_InkStatus, ui->lbl_PaperStatus, ui->lbl_PrinterStatus})
+        FitCaption(line);
 
     ShowSummaryLine(*body);
     ApplyPrintingButtonRule(body->PrinterState == STATE_PRINTING);
@@ -197,6 +205,7 @@ void Dialog_qal_vote::ShowSummaryLine(const _GetStatus2Body_& body)
 {
     ui->lblStatus_Big->setStyleSheet(QString::fromLatin1(NeedsOperator(body) ? kBigAlertStyle : kBigNormalStyle));
     ui->lblStatus_Big->setText(get_printerstatus_str_2(body.PrinterState, body.InkState, body.PaperState));
+    FitCaption(ui->lblStatus_Big);
 }
 
 // ---- buttons ------------------------------------------------------------------

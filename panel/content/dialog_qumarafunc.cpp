@@ -4,8 +4,10 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "caption_fit.h"
 #include "keyboard.h"
 #include "settings_app.h"
+#include "touch_area.h"
 #include "ui_dialog_qumarafunc.h"
 #include "vorellineedit.h"
 
@@ -41,6 +43,10 @@ dialog_qumarafunc::dialog_qumarafunc(QWidget* parent)
     connect(ui->edtIP, &vorelLineEdit::clicked, this, &dialog_qumarafunc::run_keyboard_lineEdit1);
     connect(ui->edtSubnet, &vorelLineEdit::clicked, this, &dialog_qumarafunc::run_keyboard_lineEdit2);
     connect(ui->edtGateway, &vorelLineEdit::clicked, this, &dialog_qumarafunc::run_keyboard_lineEdit3);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 dialog_qumarafunc::~dialog_qumarafunc()

@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "screen_grab.h"
 #include "sectioned_file.h"
+#include "touch_area.h"
 #include "ui_idcarddialog.h"
 
 namespace {
@@ -30,6 +32,10 @@ idcarddialog::idcarddialog(QPixmap photo, QString code, QDialog* parent)
     connect(this, &idcarddialog::signal_putImage, this, &idcarddialog::slot_putImage, Qt::QueuedConnection);
     connect(this, &idcarddialog::signal_start_printprocess, this, &idcarddialog::start_printprocess,
             Qt::QueuedConnection);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 idcarddialog::~idcarddialog()
@@ -86,6 +92,7 @@ bool idcarddialog::Load_Data(QString path)
     ui->labelidno->setText(sections.value(idno));
     ui->labelDate->setText(sections.value(issued));
     ui->labelexpires->setText(sections.value(expires));
+    FitCaptions(this);
     return true;
 }
 

@@ -4,21 +4,23 @@
 
 #include <QCheckBox>
 #include <QImageReader>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "caption_fit.h"
 #include "clickablelabel.h"
 #include "copies_text.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "fileexplorer.h"
 #include "keyboard.h"
+#include "message_box.h"
 #include "setting_printer.h"
 #include "tavo_path.h"
 #include "tiff_page.h"
+#include "touch_area.h"
 #include "ui_imagedialog.h"
 #include "vorellineedit.h"
 #include "vorelradiobtdialog.h"
@@ -61,9 +63,7 @@ uint8_t QualityByte()
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box;
-    box.setText(text);
-    box.exec();
+    RunPlainMessage(text);
 }
 
 }  // namespace
@@ -116,6 +116,9 @@ void ImageDialog::window_style()
     for (QCheckBox* box : {ui->checkBox_1, ui->checkBox_2, ui->checkBox_3, ui->checkBox_4, ui->checkBox_5,
                            ui->checkBox_6, ui->checkBox_7, ui->checkBox_8, ui->chkPhotoMode})
         box->setStyleSheet(check);
+    // The form's small boxes keep their places; "Print Copies" shows whole.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 void ImageDialog::paintEvent(QPaintEvent* event)
@@ -182,11 +185,12 @@ void ImageDialog::on_BtnLoadImage_clicked()
     qInfo("image[%d] w:%d,h:%d,f:%d,size:%d", m_iImagePos, slot.width(), slot.height(),
           static_cast<int>(slot.format()), static_cast<int>(slot.sizeInBytes()));
 
-    const QPixmap preview =
-        QPixmap::fromImage(slot.scaledToWidth(ui->label_Image->width(), Qt::SmoothTransformation));
+    // Preview and thumbnail inside their frames, a tall picture included.
+    const QPixmap preview = QPixmap::fromImage(
+        slot.scaled(ui->label_Image->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     ui->label_Image->setPixmap(preview);
     QLabel* thumb = findChild<ClickableLabel*>(QStringLiteral("label_Img%1").arg(m_iImagePos));
-    thumb->setPixmap(preview.scaledToWidth(thumb->width(), Qt::SmoothTransformation));
+    thumb->setPixmap(preview.scaled(thumb->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     DownloadSlot(m_iImagePos);
     qInfo("[APP][INFO]%s: image cnt1:%d,pos:%d", "on_BtnLoadImage_clicked", m_iImageCount, m_iImagePos);
@@ -199,8 +203,8 @@ void ImageDialog::SelectSlot(int slot)
     if (!m_bLoaded[slot])
         return;
     m_iImagePos = slot;
-    ui->label_Image->setPixmap(
-        QPixmap::fromImage(m_SlotImage[slot].scaledToWidth(ui->label_Image->width(), Qt::SmoothTransformation)));
+    ui->label_Image->setPixmap(QPixmap::fromImage(
+        m_SlotImage[slot].scaled(ui->label_Image->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_SelectMask ^= static_cast<uint8_t>(1u << slot);
     QCheckBox* box = findChild<QCheckBox*>(QStringLiteral("checkBox_%1").arg(slot + 1));
     box->setCheckState((m_SelectMask & (1u << slot)) ? Qt::Checked : Qt::Unchecked);

@@ -2,10 +2,10 @@
 // the checked slots it has stored, with the screen's copies and the printer
 // settings of the moment.
 #include <QCheckBox>
-#include <QMessageBox>
 
 #include "ctavoprinter.h"
 #include "imagedialog.h"
+#include "message_box.h"
 #include "ui_imagedialog.h"
 
 void ImageDialog::on_BtnSinglePrt_clicked()
@@ -20,9 +20,7 @@ void ImageDialog::on_BtnSinglePrt_clicked()
         }
     }
     if (mask == 0) {
-        QMessageBox box;
-        box.setText(QStringLiteral("Select Image."));
-        box.exec();
+        RunPlainMessage(QStringLiteral("Select Image."));
         return;
     }
     const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);

@@ -4,10 +4,12 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "screen_grab.h"
 #include "sectioned_file.h"
 #include "settings_app.h"
+#include "touch_area.h"
 #include "ui_pharmacydialog.h"
 
 namespace {
@@ -57,6 +59,10 @@ PharmacyDialog::PharmacyDialog(QWidget* parent) : QDialog(parent), ui(new Ui::Ph
     ui->labelFilled->setText(today.toString(format));
     ui->labelUsed->setText(today.addYears(1).toString(format));
     ui->labelCantRefill->setText(today.addYears(1).addMonths(1).toString(format));
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 PharmacyDialog::~PharmacyDialog()
@@ -119,6 +125,7 @@ bool PharmacyDialog::Load_Effect_Warning(QString path)
     ui->labelMfg->setText(sections.value(QStringLiteral("[MFG]")));
     ui->labelRefills->setText(sections.value(QStringLiteral("[REFILLS]")));
     ui->label_2->setText(sections.value(QStringLiteral("[QTYFILLTED]")));
+    FitCaptions(this);
     return true;
 }
 
@@ -172,6 +179,7 @@ void PharmacyDialog::ShowStatusError()
 {
     ui->strStatus->setStyleSheet(QString::fromLatin1(STATUS_ERROR_STYLE));
     ui->strStatus->setText(QStringLiteral("Printer Status : Error"));
+    FitCaption(ui->strStatus);
 }
 
 void PharmacyDialog::AwaitScan()

@@ -8,9 +8,11 @@
 
 #include <stdexcept>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "screen_grab.h"
 #include "sectioned_file.h"
+#include "touch_area.h"
 #include "ui_pricetagdialog.h"
 
 namespace {
@@ -42,6 +44,10 @@ pricetagdialog::pricetagdialog(QWidget* parent) : QDialog(parent), ui(new Ui::pr
     ui->Titlelabel->setStyleSheet(QStringLiteral("QLabel { color : white; }"));
     ui->pricelabel->setStyleSheet(QStringLiteral("QLabel { color : red; }"));
     ui->pricelabel->setText(PRICE_TEXT.arg(QStringLiteral("0.0")));
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 pricetagdialog::~pricetagdialog()
@@ -89,6 +95,7 @@ void pricetagdialog::key_returnPressed(QString code)
     ui->label_3->setText(sub2);
     ui->label->setText(sub3);
     ui->pricelabel->setText(PRICE_TEXT.arg(price));
+    FitCaptions(this);
 
     g_PtrCtrl->RemoveDownImage(255);
     // The grab reads the screen: it must show the new tag first.

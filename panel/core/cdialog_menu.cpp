@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QStringList>
 #include <QThread>
 
@@ -12,6 +11,7 @@
 #include "dialog_printposition.h"
 #include "dialog_setting_network.h"
 #include "dialog_special_speed.h"
+#include "message_box.h"
 #include "process_runner.h"
 #include "setting_printer.h"
 #include "settings_app.h"
@@ -31,9 +31,7 @@ constexpr Qt::WindowFlags kChildScreenFlags = Qt::Dialog | Qt::FramelessWindowHi
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box;
-    box.setText(text);
-    box.exec();
+    RunPlainMessage(text);
 }
 
 }  // namespace

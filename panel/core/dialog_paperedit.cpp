@@ -1,4 +1,6 @@
 #include "dialog_paperedit.h"
+#include "caption_fit.h"
+#include "touch_area.h"
 #include "ui_dialog_paperedit.h"
 
 dialog_paperedit::dialog_paperedit(QWidget* parent)
@@ -10,6 +12,10 @@ dialog_paperedit::dialog_paperedit(QWidget* parent)
     ui->twPaperList->setColumnWidth(1, 150);
     ui->twPaperList->setColumnWidth(2, 150);
     ui->twPaperList->setRowCount(0);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 dialog_paperedit::~dialog_paperedit()

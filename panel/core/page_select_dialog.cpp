@@ -59,7 +59,7 @@ void page_select_dialog::setPageNum(int count, int index)
             ui->label->setPixmap(QPixmap());
         else
             ui->label->setPixmap(QPixmap::fromImage(
-                page.scaled(ui->label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                page.scaled(ui->label->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         ui->label_2->hide();
     }
     QApplication::processEvents();

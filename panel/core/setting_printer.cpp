@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QDebug>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "settings_app.h"
+#include "touch_area.h"
 #include "ui_setting_printer.h"
 
 namespace {
@@ -56,6 +58,8 @@ setting_printer::setting_printer(QWidget* parent)
     connect(&m_CaliTimer, &QTimer::timeout, this, &setting_printer::WaitLabelPaperInfo);
 
     ShowRecord();
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 setting_printer::~setting_printer()
@@ -248,6 +252,7 @@ void setting_printer::WaitLabelPaperInfo()
         if (left == 0) {
             ui->btnLabelAutoCali->setEnabled(true);
             ui->lblMediaInfo->setText(QString::fromLatin1(kCalibrationFailed));
+            FitCaption(ui->lblMediaInfo);
             qInfo("[APP][INFO]%s: Calibration is failed!! Please Calibration again.", "WaitLabelPaperInfo");
             return;
         }
@@ -257,6 +262,7 @@ void setting_printer::WaitLabelPaperInfo()
     }
     const uint8_t mediaType = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).MediaType;
     ui->lblMediaInfo->setText(MediaLengthText(mediaType, length));
+    FitCaption(ui->lblMediaInfo);
     ui->btnLabelAutoCali->setEnabled(true);
     qInfo("[APP][INFO]%s:  AutoCalibration Result : Label Height : %d", "WaitLabelPaperInfo", length);
 }

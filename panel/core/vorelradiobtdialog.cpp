@@ -4,6 +4,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "caption_fit.h"
+#include "touch_area.h"
+
 vorelRadiobtDialog::vorelRadiobtDialog(QWidget* parent) : QDialog(parent)
 {
     setFixedSize(500, 210);
@@ -24,6 +27,8 @@ vorelRadiobtDialog::vorelRadiobtDialog(QWidget* parent) : QDialog(parent)
     m_pBtnClose->setGeometry(390, 140, 90, 50);
     m_pBtnClose->setStyleSheet(QStringLiteral("QPushButton{font: 16pt;};"));
     connect(m_pBtnClose, &QPushButton::clicked, this, &vorelRadiobtDialog::eventClose);
+    // The radio rows are hit across their whole height.
+    WidenHitAreas(this);
 }
 
 void vorelRadiobtDialog::setButtonItem(QStringList items, int count)
@@ -34,6 +39,7 @@ void vorelRadiobtDialog::setButtonItem(QStringList items, int count)
     for (int i = 0; i < count && i < RADIO_ITEM_COUNT && i < items.size(); ++i) {
         m_pRadio[i]->setText(items.at(i));
         m_pRadio[i]->show();
+        FitCaption(m_pRadio[i]);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "cpaneltime.h"
+#include "message_box.h"
 #include "process_runner.h"
 #include "settings_app.h"
 #include "tavo_path.h"
@@ -70,6 +71,7 @@ void Dialog_fwupgrade::FailAndClose(const QString& message, const QString& title
     box.setWindowTitle(title);
     box.setText(message.isEmpty() ? QString::fromLatin1(kFwUpgradeFailed) : message);
     box.setStandardButtons(QMessageBox::Ok);
+    FitButtonsForTouch(box);
     box.exec();
     close();
 }

@@ -2,7 +2,6 @@
 #include "ui_dialog_setting_network.h"
 
 #include <QFile>
-#include <QMessageBox>
 #include <QNetworkInterface>
 #include <QRegExp>
 #include <QRegExpValidator>
@@ -13,14 +12,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "caption_fit.h"
 #include "cconfignetwork.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "keyboard.h"
+#include "message_box.h"
 #include "numkeydialog.h"
 #include "settings_app.h"
 #include "settingwifi.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 
 namespace {
 
@@ -99,6 +101,10 @@ Dialog_setting_network::Dialog_setting_network(QWidget* parent)
     update_network_adaptor_info();
     update_network_adaptor_info_detail();
     wifictrls_enabled();
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 Dialog_setting_network::~Dialog_setting_network()
@@ -360,10 +366,7 @@ void Dialog_setting_network::on_btnWiFiConfig_clicked()
 
 void Dialog_setting_network::ShowInvalid(const char* text)
 {
-    QMessageBox box;
-    box.setText(QString::fromLatin1(text));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    RunPlainMessage(QString::fromLatin1(text));
 }
 
 void Dialog_setting_network::RunAddressEntry(QLineEdit* field, bool check)

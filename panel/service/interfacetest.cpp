@@ -8,8 +8,11 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include "caption_fit.h"
+#include "message_box.h"
 #include "settingwifi.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_interfacetest.h"
 
 namespace {
@@ -32,6 +35,10 @@ QString DeviceLine(const QString& report)
 interfaceTest::interfaceTest(QWidget* parent) : QDialog(parent), ui(new Ui::interfaceTestDialog)
 {
     ui->setupUi(this);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 interfaceTest::~interfaceTest()
@@ -59,6 +66,7 @@ void interfaceTest::popMessageBox()
     m_pUsbBox->setStyleSheet(
         QStringLiteral("QLabel{font: 13pt; min-width: 400px;min-height: 140px; border-style: outset;border-width: "
                        "2px;border-color: black;} QPushButton{font: 13pt; width: 60px;height: 30px;}"));
+    FitButtonsForTouch(*m_pUsbBox);
     m_pUsbBox->show();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "bootingcheck.h"
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "developer_menu.h"
 #include "interfacetest.h"
@@ -18,6 +19,7 @@
 #include "settings_app.h"
 #include "setqadialog.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_printer_test.h"
 
 namespace {
@@ -65,6 +67,10 @@ printer_test::printer_test(QWidget* parent) : QDialog(parent), ui(new Ui::printe
 
     connect(ui->fhumoveamount, &vorelLineEdit::clicked, this, &printer_test::run_keyboard_lineEdit2);
     update_vendor();
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 printer_test::~printer_test()

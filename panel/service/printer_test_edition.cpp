@@ -6,10 +6,10 @@
 
 #include <QFont>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 
 #include "ctavoprinter.h"
+#include "message_box.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -41,9 +41,7 @@ QImage LoadRgb(const char* logical)
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box;
-    box.setText(text);
-    box.exec();
+    RunPlainMessage(text);
 }
 
 void SetAlign(uint32_t on)

@@ -5,13 +5,13 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QMessageBox>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
 
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "message_box.h"
 #include "protocol_devsub.h"
 #include "ui_printer_test.h"
 
@@ -292,7 +292,5 @@ void printer_test::on_btn_FeedTest_clicked()
             g_PtrCtrl->FeedPaper(-BACK_AND_FORTH_STEPS, 0);
         QThread::msleep(static_cast<unsigned long>(CPanelTime::Ms(BACK_AND_FORTH_WAIT_MS)));
     }
-    QMessageBox box;
-    box.setText(QStringLiteral("5 회 이송후 종료 됩니다."));
-    box.exec();
+    RunPlainMessage(QStringLiteral("5 회 이송후 종료 됩니다."));
 }

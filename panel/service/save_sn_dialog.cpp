@@ -7,12 +7,14 @@
 
 #include <unistd.h>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "ctrl_mtd.h"
 #include "factory_flash_record.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_save_sn_dialog.h"
 
 namespace {
@@ -63,6 +65,10 @@ save_sn_dialog::save_sn_dialog(QWidget* parent) : QDialog(parent), ui(new Ui::sa
         connect(driverIc, &QCheckBox::clicked, this, &save_sn_dialog::on_chkDriverICType_clicked);
     }
     ui->lineEdit->setText(StoredSerial());
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 save_sn_dialog::~save_sn_dialog()

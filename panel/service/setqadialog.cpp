@@ -8,12 +8,14 @@
 #include <QStringList>
 #include <QTableWidgetItem>
 
+#include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "keyboard.h"
 #include "printer_info.h"
 #include "protocol_devsub.h"
 #include "record_file.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_setqadialog.h"
 
 namespace {
@@ -94,6 +96,10 @@ setQaDialog::setQaDialog(QWidget* parent)
         m_QaBlock.replace(0, bytes.size(), bytes);
     }
     initTableItem();
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 setQaDialog::~setQaDialog()

@@ -269,8 +269,8 @@ void WebSocketDialog::frameEndProcess(QString imageName)
         repaint();
         return;
     }
-    ui->webImage->setPixmap(
-        QPixmap::fromImage(image).scaledToWidth(ui->webImage->width(), Qt::SmoothTransformation));
+    ui->webImage->setPixmap(QPixmap::fromImage(image).scaled(ui->webImage->contentsRect().size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
     if (g_PtrCtrl != nullptr)
         g_PtrCtrl->PrintImageSimple(image.convertToFormat(QImage::Format_RGB888));
     repaint();

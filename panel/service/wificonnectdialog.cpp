@@ -7,11 +7,13 @@
 
 #include <utility>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "dialog_loading.h"
 #include "keyboard.h"
 #include "process_runner.h"
 #include "settings_app.h"
+#include "touch_area.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ WifiConnectDialog::WifiConnectDialog(QString first, QString name, QWidget* paren
     ui->WifiName->setText(m_strName);
     ApplyEchoMode();
     connect(ui->linePassword, &vorelLineEdit::clicked, this, &WifiConnectDialog::run_keyboard_lineEdit);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 WifiConnectDialog::~WifiConnectDialog()

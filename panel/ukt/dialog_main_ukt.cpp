@@ -5,8 +5,10 @@
 
 #include <cmath>
 
+#include "caption_fit.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
+#include "touch_area.h"
 #include "ui_dialog_main_ukt.h"
 #include "uktlistener.h"
 
@@ -107,6 +109,10 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
     ShowStoredLanguage();
 
     ui->btnSave_2->hide();
+    // The form's places are fixed: small fields and lists get touch areas
+    // beside them, and captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
     qInfo("[APP][INFO]%s:  Finished Init", "dialog_main_ukt");
 }
 
@@ -198,6 +204,7 @@ void dialog_main_ukt::ShowFirmwareLine()
     const int vendor = g_PtrCtrl->Mirror(&CTavoMirror::m_iServerVendor);
     // One pass: a "%2" inside the version text stays as it is.
     ui->lblUpdateDate_2->setText(QString::fromLatin1(kFwLine).arg(version, QString::number(vendor)));
+    FitCaption(ui->lblUpdateDate_2);
 }
 
 void dialog_main_ukt::WaitPrintTimer()
@@ -262,6 +269,8 @@ void dialog_main_ukt::on_tabWidget_currentChanged(int index)
         // what it shows.
         break;
     }
+    // The refresh may have put longer texts (another language) in place.
+    FitCaptions(ui->tabWidget->widget(index));
     qInfo("[APP][INFO]%s: End Function (Index = %d)", "on_tabWidget_currentChanged", index);
     pre_idx = index;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "caption_fit.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
 #include "ui_dialog_main_ukt.h"
@@ -76,6 +77,9 @@ void dialog_main_ukt::update_printer_status(const _GetStatus2Body_* body)
         ui->lbl_PrinterStatus->setText(CUILanguage::get_gui_str(GUI_STR_PRINTER) + QLatin1Char(' ') +
                                        CUILanguage::get_printer_sts_str(static_cast<unsigned int>(state)));
     }
+
+    FitCaption(ui->lbl_PaperStatus);
+    FitCaption(ui->lbl_PrinterStatus);
 
     const bool printing = state == PRINTER_STATE_PRINTING;
     for (QPushButton* button : {ui->btnFeed, ui->btnCutPaper, ui->btFeed_Cut, ui->btnPaperAlign, ui->btnEjectPaper})

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
@@ -261,6 +262,8 @@ void dialog_main_ukt::update_languagetab()
     ui->lblUpdateDateDesc->setText(CUILanguage::get_gui_str(GUI_STR_FW_VERSION));
     ui->strPowerSaving->setText(CUILanguage::get_gui_str(GUI_STR_POWER_SAVING));
     ui->lblLanguage->setText(CUILanguage::get_gui_str(GUI_STR_LANGUAGE));
+    for (QWidget* caption : {ui->strPrinterSn, ui->lblUpdateDateDesc, ui->strPowerSaving, ui->lblLanguage})
+        FitCaption(caption);
 }
 
 void dialog_main_ukt::on_btnDefaultSystem_clicked()

@@ -68,8 +68,9 @@ TEST_F(PageChooser, OpensCentredOnTheFirstPageWithTheLoadingPictureHidden)
     EXPECT_EQ(d.SourceKind(), 2);
     EXPECT_EQ(PageText(d), "1/3");
     EXPECT_EQ(PreviewColour(d), kPages[0].Colour);
-    // Scaled into the 500 x 400 preview keeping the page's shape.
-    EXPECT_EQ(d.findChild<QLabel*>("label")->pixmap(Qt::ReturnByValue).size(), QSize(266, 400));
+    // Scaled into the 500 x 400 preview, inside its frame (498 x 398),
+    // keeping the page's shape.
+    EXPECT_EQ(d.findChild<QLabel*>("label")->pixmap(Qt::ReturnByValue).size(), QSize(265, 398));
     EXPECT_TRUE(d.findChild<QLabel*>("label_2")->isHidden());
     for (const char* name : {"pushButton", "pushButton_2", "pushButton_3"})
         EXPECT_TRUE(Button(d, name)->isEnabled()) << name;

@@ -118,6 +118,21 @@ protected:
     }
     uint8_t Quality() const { return g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).Quality; }
 
+    // Whether the widget, as drawn, holds red text.
+    static bool ShowsRed(QWidget* w)
+    {
+        const QImage image = w->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 80 && c.blue() < 80)
+                    ++red;
+            }
+        }
+        return red > 10;
+    }
+
     std::unique_ptr<ImageDialog> m_pDialog;
 };
 
@@ -219,9 +234,12 @@ TEST_F(ImageScreen, ThumbnailsAndBoxesSelectOnlyFilledSlots)
     EXPECT_EQ(m_pDialog->m_iImagePos, 1);
     EXPECT_EQ(m_pDialog->m_SelectMask, 0x03);
     EXPECT_TRUE(Box(2)->isChecked());
+    // Slot 1 (11 x 20) fills the preview's height inside its frame: scaled
+    // to the preview's width it would stick out below the box.
     const QPixmap preview = Child<QLabel>("label_Image")->pixmap(Qt::ReturnByValue);
-    EXPECT_EQ(preview.width(), Child<QLabel>("label_Image")->width()) << "slot 1 scaled to the preview's width";
-    EXPECT_NEAR(preview.height(), 20.0 * preview.width() / 11, 1.0);
+    EXPECT_EQ(preview.height(), Child<QLabel>("label_Image")->contentsRect().height());
+    EXPECT_LE(preview.width(), Child<QLabel>("label_Image")->contentsRect().width());
+    EXPECT_NEAR(preview.width(), 11.0 * preview.height() / 20, 1.0);
     QTest::mouseClick(Thumb(1), Qt::LeftButton);
     EXPECT_EQ(m_pDialog->m_SelectMask, 0x01);
     EXPECT_FALSE(Box(2)->isChecked());
@@ -484,6 +502,10 @@ TEST_F(ImageScreen, TheStatusStripFollowsTheLastReplies)
         EXPECT_EQ(Child<QRadioButton>("radioError")->isChecked(), c.error);
         EXPECT_EQ(Child<QRadioButton>("radioInk")->isChecked(), c.inkError);
         EXPECT_EQ(Child<QRadioButton>("radioPaper")->isChecked(), c.paperError);
+        // The state shows in the caption's colour: red for a fault only.
+        EXPECT_EQ(ShowsRed(Child<QRadioButton>("radioError")), c.error);
+        EXPECT_EQ(ShowsRed(Child<QRadioButton>("radioInk")), c.inkError);
+        EXPECT_EQ(ShowsRed(Child<QRadioButton>("radioPaper")), c.paperError);
     }
     ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_iPenTsr) == -1; }));
     StopStatusChain();

@@ -28,7 +28,8 @@
 namespace {
 
 // Exceptions a screen's fixed geometry forces: a window class, the object
-// name of the widget (or "*"), the check it is spared, and why.
+// name of the widget (a trailing "*" matches any end), the check it is
+// spared, and why.
 struct Exception
 {
     const char* window;
@@ -38,9 +39,11 @@ struct Exception
 };
 
 const Exception kExceptions[] = {
-    // The calendar of the system time dialog: its day cells share the
-    // 1024 x 600 form with the two sliders the form places beside it.
-    {"timesetdialog", "qt_calendar_calendarview", "hit", "the form's calendar: rows of its fixed height"},
+    // The image print screen's picture check boxes are 24 x 18 on its form
+    // and show only their indicator pictures, not their text "CheckBox".
+    {"ImageDialog", "checkBox_*", "caption", "24 x 18 boxes that show their indicator only"},
+    // Its three status indicators are disabled: nobody presses them.
+    {"ImageDialog", "radio*", "hit", "status indicators, never pressed"},
 };
 
 bool Excepted(const QWidget* window, const QWidget* w, const char* check)
@@ -49,7 +52,9 @@ bool Excepted(const QWidget* window, const QWidget* w, const char* check)
     for (const Exception& e : kExceptions) {
         if (cls != QLatin1String(e.window) || qstrcmp(e.check, check) != 0)
             continue;
-        if (qstrcmp(e.object, "*") == 0 || w->objectName() == QLatin1String(e.object))
+        const QString object = QString::fromLatin1(e.object);
+        if (object.endsWith(QLatin1Char('*')) ? w->objectName().startsWith(object.chopped(1))
+                                              : w->objectName() == object)
             return true;
     }
     return false;
