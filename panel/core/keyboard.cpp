@@ -51,6 +51,8 @@ Keyboard::~Keyboard()
 void Keyboard::setLineEdit(QLineEdit* target)
 {
     m_pTargetEdit = target;
+    // What is typed for a masked field is masked here too.
+    ui->lineEdit->setEchoMode(target != nullptr ? target->echoMode() : QLineEdit::Normal);
 }
 
 void Keyboard::KeyboardSetText(QString text)

@@ -65,6 +65,10 @@ Dialog_setting_network::Dialog_setting_network(QWidget* parent)
 {
     ui->setupUi(this);
     m_strAdaptor = QString::fromLatin1(kNoAdaptor);
+    // The Wi-Fi password is masked; "Show" shows it while it is down.
+    connect(ui->btnShowPassword, &QPushButton::toggled, this, [this](bool shown) {
+        ui->edtWifiPassword->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
     ui->lblDns->hide();
     ui->edtDns->hide();
 

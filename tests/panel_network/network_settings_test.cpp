@@ -473,6 +473,23 @@ TEST_F(NetworkScreen, TheKeyboardFillsSsidAndPasswordWithoutACheck)
     }));
 }
 
+TEST_F(NetworkScreen, ThePasswordIsMaskedUntilShowIsDown)
+{
+    Cache(Cached(1, 1, "", "", "", 1, 1, "HomeNet", "secret1"));
+    ASSERT_TRUE(Open([&](View v) {
+        QLineEdit* field = v.E("edtWifiPassword");
+        auto* show = v.d->findChild<QPushButton*>(QStringLiteral("btnShowPassword"));
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show->text(), QStringLiteral("Show"));
+        EXPECT_EQ(field->text(), QStringLiteral("secret1"));
+        EXPECT_FALSE(field->displayText().contains(QStringLiteral("secret1")));
+        show->click();
+        EXPECT_EQ(field->displayText(), QStringLiteral("secret1"));
+        show->click();
+        EXPECT_FALSE(field->displayText().contains(QStringLiteral("secret1")));
+    }));
+}
+
 TEST_F(NetworkScreen, TheWifiButtonRunsTheWifiDialogInTheHeldModeAndTakesItsResult)
 {
     CFakeWifiScanner scanner;

@@ -305,6 +305,30 @@ TEST(PasswordDialog, OnlyTheCodeFromTheKeyboardCountsAndCancelLeavesTheGlobals)
     }
 }
 
+TEST(PasswordDialog, TheCodeIsMaskedInTheFieldAndOnTheKeyboard)
+{
+    CDialog_password dialog;
+    auto* field = dialog.findChild<vorelLineEdit*>("edt_pwd");
+    QString typed;
+    OnModal<Keyboard>([&typed](Keyboard* keyboard) {
+        keyboard->KeyboardSetText("7391");
+        typed = keyboard->findChild<QLineEdit*>("lineEdit")->displayText();
+        keyboard->findChild<QPushButton*>("enterButton")->click();
+    });
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_EQ(field->text(), "7391");
+    EXPECT_FALSE(field->displayText().contains("7391")) << "shown masked";
+    EXPECT_EQ(typed.size(), 4);
+    EXPECT_FALSE(typed.contains("7391")) << "masked while typed";
+
+    // The keyboard of a plain field shows what is typed.
+    QLineEdit plain;
+    Keyboard keyboard;
+    keyboard.setLineEdit(&plain);
+    keyboard.KeyboardSetText("abc");
+    EXPECT_EQ(keyboard.findChild<QLineEdit*>("lineEdit")->displayText(), "abc");
+}
+
 // ---- small widgets --------------------------------------------------------------
 
 TEST(VorelLineEdit, APressOnlyReportsTheTap)
