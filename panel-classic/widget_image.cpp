@@ -2,9 +2,9 @@
 // or a USB stick (a PDF or TIFF page chosen in the page chooser, any picture
 // Qt reads), previewed, printed as one document of one page; the print
 // server prints the copies from the page header.
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "dialog_demo_menu.h"
 #include "dialog_labeleditor.h"
 #include "fileexplorer.h"
+#include "message_box.h"
 #include "numkeydialog.h"
 #include "picture_file.h"
 #include "tavo_path.h"
@@ -36,9 +37,7 @@ const char kImageEmpty[] = "Image is empty. Load Image.";
 
 void ShowImageEmpty()
 {
-    QMessageBox box;
-    box.setText(QString::fromLatin1(kImageEmpty));
-    box.exec();
+    RunPlainMessage(QCoreApplication::translate("Widget", kImageEmpty));
 }
 
 }  // namespace
@@ -70,10 +69,12 @@ void Widget::on_BtnLoadImage_clicked()
     if (path.isEmpty())
         return;
 
-    // A file that gives no picture leaves the previous one, silently.
+    // A file that gives no picture leaves the previous one, and says so.
     const QImage image = ReadPictureFile(path, this);
-    if (image.isNull())
+    if (image.isNull()) {
+        RunUnreadablePicture(path);
         return;
+    }
 
     qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
           image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),

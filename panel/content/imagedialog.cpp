@@ -168,8 +168,10 @@ void ImageDialog::on_BtnLoadImage_clicked()
         m_iImagePos = m_iImageCount;
 
     const QImage image = ReadImageFile(path);
-    if (image.isNull())
+    if (image.isNull()) {
+        RunUnreadablePicture(path);
         return;
+    }
 
     if (m_iImageCount <= IMAGE_SLOT_COUNT - 1)
         ++m_iImageCount;

@@ -19,3 +19,8 @@ void RunPlainMessage(const QString& text)
     FitButtonsForTouch(box);
     box.exec();
 }
+
+void RunUnreadablePicture(const QString& path)
+{
+    RunPlainMessage(QStringLiteral("Cannot read the picture ") + path.section(QLatin1Char('/'), -1));
+}

@@ -17,4 +17,8 @@ void FitButtonsForTouch(QMessageBox& box);
 // it is answered.
 void RunPlainMessage(const QString& text);
 
+// The plain box a screen shows when the picture or document the operator
+// chose gives no picture: "Cannot read the picture " and the file's name.
+void RunUnreadablePicture(const QString& path);
+
 #endif  // TAVOLIN_MESSAGE_BOX_H

@@ -12,6 +12,7 @@
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
 #include "fileexplorer.h"
+#include "message_box.h"
 #include "numkeydialog.h"
 #include "pdf_page_wait.h"
 #include "tavo_path.h"
@@ -70,8 +71,10 @@ void dialog_main_ukt::on_BtnLoadImage_clicked()
         return;
 
     const QImage image = LoadImageFile(path);
-    if (image.isNull())
+    if (image.isNull()) {
+        RunUnreadablePicture(path);
         return;
+    }
 
     qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
           image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),

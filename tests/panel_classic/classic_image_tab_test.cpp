@@ -92,9 +92,10 @@ protected:
         }
         return out;
     }
-    void LoadByTaps(const QString& name, int roots = 1, std::function<void(page_select_dialog*)> chooser = nullptr)
+    void LoadByTaps(const QString& name, int roots = 1, std::function<void(page_select_dialog*)> chooser = nullptr,
+                    QString* message = nullptr)
     {
-        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots, chooser)) << name.toStdString();
+        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots, chooser, message)) << name.toStdString();
     }
     // The pad on prtCopies: CLEAR first, then `digits`, then Enter.
     void PadEntry(const QString& digits)
@@ -156,7 +157,9 @@ TEST_F(ClassicImageTab, LoadsReachTheirReaderAndFailuresKeepThePreviousPicture)
     for (const char* bad : {"locked.pdf", "words.pdf", "broken.png"}) {
         SCOPED_TRACE(bad);
         CLogLines log;
-        ASSERT_NO_FATAL_FAILURE(LoadByTaps(QString::fromLatin1(bad)));
+        QString message;
+        ASSERT_NO_FATAL_FAILURE(LoadByTaps(QString::fromLatin1(bad), 1, nullptr, &message));
+        EXPECT_EQ(message, QStringLiteral("Cannot read the picture ") + QLatin1String(bad)) << "the operator is told";
         EXPECT_EQ(m_pScreen->m_strImagePath, kStorage + "/a.png");
         EXPECT_EQ(m_pScreen->m_LoadedImage.size(), QSize(40, 20));
         EXPECT_EQ(preview->pixmap(Qt::ReturnByValue).cacheKey(), shown.cacheKey());

@@ -265,9 +265,9 @@ protected:
         ClassicPicture::TearDown();
     }
     QPushButton* Button(const char* name) const { return m_pScreen->findChild<QPushButton*>(name); }
-    void Load(const QString& name, int roots = 1)
+    void Load(const QString& name, int roots = 1, QString* message = nullptr)
     {
-        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots)) << name.toStdString();
+        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots, nullptr, message)) << name.toStdString();
     }
     std::unique_ptr<ImageDialog> m_pScreen;
 };
@@ -334,7 +334,9 @@ TEST_F(ClassicImageDialog, APdfLoadedWithEverySlotFilledReplacesTheCurrentOne)
     m_pScreen->m_iImageCount = IMAGE_SLOT_COUNT;
     m_pScreen->m_iImagePos = 3;
 
-    ASSERT_NO_FATAL_FAILURE(Load("locked.pdf"));
+    QString message;
+    ASSERT_NO_FATAL_FAILURE(Load("locked.pdf", 1, &message));
+    EXPECT_EQ(message, "Cannot read the picture locked.pdf");
     for (int slot = 0; slot < IMAGE_SLOT_COUNT; ++slot)
         EXPECT_EQ(m_pScreen->m_SlotImage[slot].size(), QSize(8, 8)) << "a locked PDF stores nothing";
 

@@ -75,9 +75,10 @@ protected:
     QCheckBox* Box(int k) const { return Child<QCheckBox>(QStringLiteral("checkBox_%1").arg(k)); }
     ClickableLabel* Thumb(int n) const { return Child<ClickableLabel>(QStringLiteral("label_Img%1").arg(n)); }
 
-    void Load(const QString& name, std::function<void(page_select_dialog*)> chooser = nullptr)
+    void Load(const QString& name, std::function<void(page_select_dialog*)> chooser = nullptr,
+              QString* message = nullptr)
     {
-        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, 1, chooser)) << name.toStdString();
+        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, 1, chooser, message)) << name.toStdString();
     }
     // Writes `count` pictures p0.png .. named by size (10 + i) x 20 and
     // loads them in order.
@@ -201,7 +202,9 @@ TEST_F(ImageScreen, AFailedLoadAfterClearLeavesAllEmptyAndTheNextFillsSlotZero)
     EXPECT_TRUE(Thumb(0)->pixmap(Qt::ReturnByValue).isNull());
 
     ASSERT_TRUE(WriteBytes(kStorage + "/broken.png", "not a picture"));
-    Load("broken.png");
+    QString message;
+    Load("broken.png", nullptr, &message);
+    EXPECT_EQ(message, "Cannot read the picture broken.png") << "the operator is told";
     EXPECT_EQ(m_pDialog->m_iImageCount, 0);
     for (int n = 0; n < 8; ++n)
         EXPECT_FALSE(m_pDialog->m_bLoaded[n]) << n;
@@ -253,8 +256,10 @@ TEST_F(ImageScreen, APdfGivesItsFirstPageAt300DpiAndAnEncryptedOneNothing)
     Open();
     {
         CLogLines log;
-        Load("locked.pdf");
+        QString message;
+        Load("locked.pdf", nullptr, &message);
         EXPECT_EQ(log.Count("[APP][ERROR]on_BtnLoadImage_clicked: encrypted document"), 1);
+        EXPECT_EQ(message, "Cannot read the picture locked.pdf");
     }
     EXPECT_EQ(m_pDialog->m_iImageCount, 0);
     EXPECT_FALSE(m_pDialog->m_bLoaded[0]);

@@ -64,9 +64,10 @@ protected:
         return out;
     }
     vorelLineEdit* Copies() const { return Child<vorelLineEdit>("prtCopies"); }
-    void LoadByTaps(const QString& name, int roots = 1, std::function<void(page_select_dialog*)> chooser = nullptr)
+    void LoadByTaps(const QString& name, int roots = 1, std::function<void(page_select_dialog*)> chooser = nullptr,
+                    QString* message = nullptr)
     {
-        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots, chooser)) << name.toStdString();
+        EXPECT_TRUE(LoadThroughExplorer(Button("BtnLoadImage"), name, roots, chooser, message)) << name.toStdString();
     }
     // The pad on prtCopies: CLEAR and BACK first (it opens with the field's
     // text), then `digits`, then Enter.
@@ -149,7 +150,9 @@ TEST_F(UktImageTab, ALoadShowsThePictureAndFailedLoadsKeepIt)
     for (const char* bad : {"broken.png", "words.pdf", "locked.pdf"}) {
         SCOPED_TRACE(bad);
         CLogLines log;
-        ASSERT_NO_FATAL_FAILURE(LoadByTaps(QString::fromLatin1(bad)));
+        QString message;
+        ASSERT_NO_FATAL_FAILURE(LoadByTaps(QString::fromLatin1(bad), 1, nullptr, &message));
+        EXPECT_EQ(message, QStringLiteral("Cannot read the picture ") + QLatin1String(bad)) << "the operator is told";
         EXPECT_TRUE(m_pScreen->m_bImageLoaded);
         EXPECT_EQ(m_pScreen->m_strImagePath, kStorage + "/a.png");
         EXPECT_EQ(m_pScreen->m_LoadedImage.size(), QSize(40, 20));

@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QImage>
 #include <QListView>
+#include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -175,14 +176,22 @@ inline void ClickButton(QWidget* dialog, const char* name)
 // Open. `chooser` runs on the page chooser if the screen opens one. True when
 // the explorer was driven.
 inline bool LoadThroughExplorer(QPushButton* load, const QString& name, int roots,
-                                std::function<void(page_select_dialog*)> chooser = nullptr)
+                                std::function<void(page_select_dialog*)> chooser = nullptr,
+                                QString* message = nullptr)
 {
     bool driven = false;
-    OnModal<fileexplorer>([&driven, name, roots, chooser](fileexplorer* explorer) {
+    OnModal<fileexplorer>([&driven, name, roots, chooser, message](fileexplorer* explorer) {
         if (WaitForRoots(explorer, roots) && TapEntry(explorer, "listView", name))
             driven = true;
         if (chooser)
             OnModal<page_select_dialog>(chooser);
+        // A file that gives no picture is answered with a box: its text.
+        if (message != nullptr) {
+            OnModal<QMessageBox>([message](QMessageBox* box) {
+                *message = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+        }
         ClickButton(explorer, driven ? "pushButton" : "pushButton_2");
     });
     load->click();
