@@ -12,10 +12,13 @@
 
 #include <unistd.h>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "dialogdirsel.h"
 #include "listener.h"
+#include "screen_shade.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_fileexplorer.h"
 #include "usb_mounts.h"
 
@@ -77,6 +80,9 @@ fileexplorer::fileexplorer(QWidget* parent) : QDialog(parent), ui(new Ui::fileex
     connect(m_pUsbTimer, &QTimer::timeout, this, &fileexplorer::slot_UpdateUI);
     m_pUsbTimer->start(CPanelTime::Ms(FILEEXPLORER_POLL_MS));
     SetEditionCaptions();
+    // "Show Preview" is hit across a finger's height and shown whole.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 fileexplorer::~fileexplorer()
@@ -206,12 +212,18 @@ void fileexplorer::on_pushButton_3_clicked()
 {
     if (m_strSelectedFile.isEmpty())
         return;
-    DialogDirSel chooser(this);
-    chooser.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-    chooser.setAttribute(Qt::WA_DeleteOnClose, false);
-    chooser.setModal(true);
-    chooser.exec();
-    const QString dir = chooser.get_sel_dir();
+    QString dir;
+    {
+        // The chooser is narrower than the explorer: the explorer's own
+        // buttons beside it are veiled while it is up.
+        CScreenShade shade(this);
+        DialogDirSel chooser(this);
+        chooser.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+        chooser.setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser.setModal(true);
+        chooser.exec();
+        dir = chooser.get_sel_dir();
+    }
     if (!dir.isEmpty()) {
         const QString name = m_strSelectedFile.mid(m_strSelectedFile.lastIndexOf(QLatin1Char('/')) + 1);
         const QString target = dir + QLatin1Char('/') + name;

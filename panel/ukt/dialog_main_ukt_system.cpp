@@ -21,6 +21,7 @@
 #include "dialog_main_ukt.h"
 #include "printer_test.h"
 #include "protocol_devsub.h"
+#include "screen_shade.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "timesetdialog.h"
@@ -215,6 +216,8 @@ void dialog_main_ukt::on_btnFWUpgrade_clicked()
     // The print server does not report its progress: a fixed time, in which
     // no touch reaches the screen but timers and the socket are served.
     {
+        // The screen's buttons take no touch meanwhile: they are veiled.
+        CScreenShade shade(this);
         QProgressDialog progress(this);
         progress.setCancelButton(nullptr);
         progress.setLabelText(QString::fromLatin1(kProgressLabel));

@@ -248,11 +248,16 @@ TEST_F(UktSystem, FirmwareUpgradeForATableOfSticksAndNames)
         int progressMax = -1;
         QString progressLabel;
         bool progressCancel = true;
+        bool buttonsVeiled = false;
         if (sends)
             OnModal<QProgressDialog>([&](QProgressDialog* progress) {
                 progressMax = progress->maximum();
                 progressLabel = progress->labelText();
                 progressCancel = progress->findChild<QPushButton*>() != nullptr;
+                // The screen takes no touch meanwhile and does not look as if it did.
+                QWidget* feed = m_pScreen->findChild<QWidget*>(QStringLiteral("btnFeed"));
+                QWidget* veil = m_pScreen->childAt(feed->geometry().center());
+                buttonsVeiled = veil != nullptr && veil->objectName() == "screenShade";
             }, 10000);
         button->click();
 
@@ -293,6 +298,8 @@ TEST_F(UktSystem, FirmwareUpgradeForATableOfSticksAndNames)
         EXPECT_EQ(progressMax, 100);
         EXPECT_EQ(progressLabel, "FW Updating...");
         EXPECT_FALSE(progressCancel);
+        EXPECT_TRUE(buttonsVeiled);
+        EXPECT_EQ(m_pScreen->findChild<QWidget*>(QStringLiteral("screenShade")), nullptr) << "gone with the box";
         for (int step = 1; step <= 100; ++step)
             EXPECT_EQ(log.Count(QStringLiteral("[APP][INFO]on_btnFWUpgrade_clicked: FW Upgrading ... %1").arg(step)), 1)
                 << step;
