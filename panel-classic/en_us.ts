@@ -237,6 +237,46 @@ MENU</translation>
         <source>0 %</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Label Calibration is success. Label Length is approximately </source>
+        <translation>Label Calibration is success. Label Length is approximately </translation>
+    </message>
+    <message>
+        <source>Calibration is success. BM Paper Length is approximately </source>
+        <translation>Calibration is success. BM Paper Length is approximately </translation>
+    </message>
+    <message>
+        <source>Invalid Configuration!</source>
+        <translation>Invalid Configuration!</translation>
+    </message>
+    <message>
+        <source>Please do label calibration...</source>
+        <translation>Please do label calibration...</translation>
+    </message>
+    <message>
+        <source>Calibration is failed!! Please Calibration again.</source>
+        <translation>Calibration is failed!! Please Calibration again.</translation>
+    </message>
+    <message>
+        <source>Image is empty. Load Image.</source>
+        <translation>Image is empty. Load Image.</translation>
+    </message>
+    <message>
+        <source>Value is Invalied!</source>
+        <translation>Value is Invalied!</translation>
+    </message>
+    <message>
+        <source>&lt;font size = 15&gt; No Such File or Memory Stick &lt;/font&gt;</source>
+        <translation>&lt;font size = 15&gt; No Such File or Memory Stick &lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>USB Storage can not fount.</source>
+        <translation>USB Storage can not fount.</translation>
+    </message>
+    <message>
+        <source>Insert USB Storage. (FAT32 file system)!</source>
+        <translation>Insert USB Storage. (FAT32 file system)!</translation>
+    </message>
 </context>
 <context>
     <name>ImageDialog</name>

@@ -237,6 +237,46 @@ MENU</source>
         <source>0 %</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Label Calibration is success. Label Length is approximately </source>
+        <translation>라벨 보정 성공. 라벨 길이 약 </translation>
+    </message>
+    <message>
+        <source>Calibration is success. BM Paper Length is approximately </source>
+        <translation>보정 성공. 블랙마크 용지 길이 약 </translation>
+    </message>
+    <message>
+        <source>Invalid Configuration!</source>
+        <translation>잘못된 설정!</translation>
+    </message>
+    <message>
+        <source>Please do label calibration...</source>
+        <translation>라벨 보정을 해 주세요...</translation>
+    </message>
+    <message>
+        <source>Calibration is failed!! Please Calibration again.</source>
+        <translation>보정 실패!! 다시 보정해 주세요.</translation>
+    </message>
+    <message>
+        <source>Image is empty. Load Image.</source>
+        <translation>이미지가 없습니다. 이미지를 불러오세요.</translation>
+    </message>
+    <message>
+        <source>Value is Invalied!</source>
+        <translation>값이 올바르지 않습니다!</translation>
+    </message>
+    <message>
+        <source>&lt;font size = 15&gt; No Such File or Memory Stick &lt;/font&gt;</source>
+        <translation>&lt;font size = 15&gt; 파일 또는 USB 메모리가 없습니다 &lt;/font&gt;</translation>
+    </message>
+    <message>
+        <source>USB Storage can not fount.</source>
+        <translation>USB 저장 장치를 찾을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Insert USB Storage. (FAT32 file system)!</source>
+        <translation>USB 저장 장치를 넣어 주세요. (FAT32 파일 시스템)!</translation>
+    </message>
 </context>
 <context>
     <name>ImageDialog</name>

@@ -5,9 +5,9 @@
 #include "printer_test.h"
 
 #include <QImage>
-#include <QMessageBox>
 
 #include "ctavoprinter.h"
+#include "message_box.h"
 #include "tavo_path.h"
 #include "ui_printer_test.h"
 
@@ -46,9 +46,7 @@ const char* const kQualityImages[] = {"/home/root/test_head.bmp", "/home/root/te
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box;
-    box.setText(text);
-    box.exec();
+    RunPlainMessage(text);
 }
 
 }  // namespace

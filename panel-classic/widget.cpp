@@ -1,6 +1,7 @@
 #include "widget.h"
 #include "ui_widget.h"
 
+#include <QCheckBox>
 #include <QPainter>
 #include <QPalette>
 
@@ -8,10 +9,12 @@
 #include <cstring>
 #include <utility>
 
+#include "caption_fit.h"
 #include "cdialog_menu.h"
 #include "cdialog_password.h"
 #include "printer_test.h"
 #include "protocol_printer.h"
+#include "touch_area.h"
 
 Widget* g_me = nullptr;
 
@@ -38,6 +41,15 @@ const char kInkNearEmpty[] = "<font color:red> Near Empty </font>";
 const char kInkLevel[] = "<font color:black> %1% </font>";
 const char kImageBackground[] = ":/resimg/VK-R200_UI_BKG.png";
 const char kBackground[] = ":/resimg/VK-R200_UI_BKG_2.png";
+// The tab widget's style sheet makes every widget of the pages transparent,
+// which leaves a plain button and a check box's indicator without a face:
+// the MENU button and the check boxes get their own.
+const char kMenuButtonStyle[] =
+    "QPushButton{background-color: rgb(31, 47, 70); border: none; border-radius: 10px; color: white; "
+    "font: bold 18pt;} QPushButton:pressed{background-color: rgb(52, 74, 104);}";
+const char kCheckBoxStyle[] =
+    "QCheckBox::indicator:unchecked{image: url(:/checkbox2.png);}"
+    "QCheckBox::indicator:checked{image: url(:/checkbox1.png);}";
 
 // The lowest of the three ink levels, each counted full above 100; 0 while
 // the ink state is not normal.
@@ -93,6 +105,14 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     m_ImageBackground.load(QString::fromLatin1(kImageBackground));
     m_Background.load(QString::fromLatin1(kBackground));
     m_iInstallInk = 1;
+
+    ui->btnMenu->setStyleSheet(QString::fromLatin1(kMenuButtonStyle));
+    for (QCheckBox* box : {ui->checkUniDirection, ui->checkBox})
+        box->setStyleSheet(QString::fromLatin1(kCheckBoxStyle));
+    // Small fields, lists and boxes keep their places with touch areas beside
+    // them; captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
     qInfo("[APP][INFO]%s:  Finished Init", "Widget");
 }
 
@@ -174,6 +194,7 @@ void Widget::ShowFirmwareLine()
     // One pass: a "%2" inside the version text stays as it is.
     ui->lblUpdateDate_2->setText(
         QString::fromLatin1(kFwLine).arg(version, QString::number(g_PtrCtrl->FwVersionWord())));
+    FitCaption(ui->lblUpdateDate_2);
 }
 
 void Widget::update_printer_status(const _GetStatus2Body_* body)
@@ -187,6 +208,8 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
     if (body->PrinterState == PRINTER_STATE_ERROR)
         printer += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(body->ErrorBits)) + QLatin1Char(')');
     ui->lbl_PrinterStatus->setText(printer);
+    FitCaption(ui->lbl_PaperStatus);
+    FitCaption(ui->lbl_PrinterStatus);
 
     ShowInkLevel(*body);
 }

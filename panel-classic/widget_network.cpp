@@ -6,7 +6,7 @@
 // "/etc/network/interfaces" and its live addresses (g_ConfigNetwork). An
 // interface value the record should not hold (above 2) shows the "none" view.
 // The DNS field is hidden and saved nowhere.
-#include <QMessageBox>
+#include <QCoreApplication>
 #include <QRegularExpressionValidator>
 #include <QThread>
 
@@ -16,6 +16,7 @@
 #include "adaptor_record.h"
 #include "cconfignetwork.h"
 #include "cpaneltime.h"
+#include "message_box.h"
 #include "numkeydialog.h"
 #include "ui_widget.h"
 #include "ukt_adaptor_stanza.h"
@@ -178,10 +179,7 @@ void Widget::EditAddress(QLineEdit* field)
     }
     const QByteArray entered = field->text().toLatin1();
     if (!IsAvailableIP(entered.constData())) {
-        QMessageBox box;
-        box.setText(QString::fromLatin1(kValueInvalid));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        RunPlainMessage(QCoreApplication::translate("Widget", kValueInvalid));
         field->setText(kept);
     }
 }

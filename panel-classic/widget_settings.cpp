@@ -11,11 +11,13 @@
 // paper state stays normal through a calibration, so the status display's
 // own media request (on paper coming back) does not come.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "margin_entry.h"
 #include "protocol_devsub.h"
@@ -56,9 +58,9 @@ constexpr int UPDATE_INI_REQUEST_WORDS = 4;
 // The text of a measured length for the sensor in use.
 QString MediaLengthText(uint8_t sensor, int32_t steps)
 {
-    const QString lead = QString::fromLatin1(sensor == PS_MEDIA_GAP ? kGapSuccess : kMarkSuccess);
+    const QString lead = QCoreApplication::translate("Widget", sensor == PS_MEDIA_GAP ? kGapSuccess : kMarkSuccess);
     if (steps < 0)
-        return lead + QString::fromLatin1(kInvalid);
+        return lead + QCoreApplication::translate("Widget", kInvalid);
     return lead + QString::number(MM_PER_STEPS_NUM * steps / MM_PER_STEPS_DEN) + QString::fromLatin1(kMillimetres);
 }
 
@@ -116,7 +118,8 @@ void Widget::ShowMedia()
     ui->btnLabelAutoCali->setEnabled(s.MediaType == PS_MEDIA_GAP);
     const int32_t length = static_cast<int32_t>(media.LabelLength);
     ui->lblMediaInfo->setText(length != 0 ? MediaLengthText(s.MediaType, length)
-                                          : QString::fromLatin1(kPleaseCalibrate));
+                                          : QCoreApplication::translate("Widget", kPleaseCalibrate));
+    FitCaption(ui->lblMediaInfo);
     if (s.CutOption == PS_CUT_NONE)
         ui->comboCutOpt->setCurrentIndex(0);
     else if (s.CutOption == PS_CUT_END_OF_JOB)
@@ -245,6 +248,7 @@ void Widget::WaitLabelPaperInfo()
     if (length != 0) {
         const uint8_t sensor = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).MediaType;
         ui->lblMediaInfo->setText(MediaLengthText(sensor, length));
+        FitCaption(ui->lblMediaInfo);
         ui->btnLabelAutoCali->setEnabled(true);
         qInfo("[APP][INFO]%s:  AutoCalibration Result : Label Height : %d", "WaitLabelPaperInfo", length);
         return;
@@ -258,7 +262,8 @@ void Widget::WaitLabelPaperInfo()
         return;
     }
     ui->btnLabelAutoCali->setEnabled(true);
-    ui->lblMediaInfo->setText(QString::fromLatin1(kCalibrationFailed));
+    ui->lblMediaInfo->setText(QCoreApplication::translate("Widget", kCalibrationFailed));
+    FitCaption(ui->lblMediaInfo);
     qInfo("[APP][INFO]%s: Calibration is failed!! Please Calibration again.", "WaitLabelPaperInfo");
 }
 
@@ -293,6 +298,7 @@ void Widget::ShowSystem()
             ui->comboPowerSaving->setCurrentIndex(entry);
     }
     ui->strPrinterSn_2->setText(SerialNumber(g_AppConfig.SerialText()));
+    FitCaption(ui->strPrinterSn_2);
 }
 
 void Widget::on_comboPowerSaving_activated(int index)

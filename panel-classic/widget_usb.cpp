@@ -7,11 +7,13 @@
 // dialogs use too. Save Logs stays disabled for the rest of the run once
 // pressed: the print server answers with reply 26 only once per request,
 // and the link shows that answer itself.
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
 
 #include "dialog_fwupgrade.h"
+#include "message_box.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
 #include "tavo_path.h"
@@ -38,10 +40,7 @@ constexpr int SAVE_LOG_REQUEST_WORDS = 4;
 
 void ShowPlainMessage(const char* text)
 {
-    QMessageBox box;
-    box.setText(QString::fromLatin1(text));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    RunPlainMessage(QCoreApplication::translate("Widget", text));
 }
 
 }  // namespace
@@ -77,7 +76,7 @@ void Widget::on_btnFWUpgrade_clicked()
     } else {
         QMessageBox box;
         box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-        box.setInformativeText(QString::fromLatin1(kNoStick));
+        box.setInformativeText(QCoreApplication::translate("Widget", kNoStick));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
     }
