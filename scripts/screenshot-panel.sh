@@ -502,8 +502,13 @@ drive_demo() {
     demo-qumara|demo-bris) click_in "$menu" 205 250 ;;   # the fourth button
     demo-pharmacy|demo-pricetag)
       # the scanner types its code and Return into the demo
-      if [ "$SHOT_DIALOG" = demo-pharmacy ]; then click_in "$menu" 205 110; else click_in "$menu" 205 250; fi
-      wait_windows Dialog 2 || return 1
+      if [ "$SHOT_DIALOG" = demo-pharmacy ]; then
+        click_in "$menu" 205 110
+        wait_window PharmacyDialog >/dev/null || return 1   # its form's title
+      else
+        click_in "$menu" 205 250
+        wait_windows Dialog 2 || return 1
+      fi
       sleep 1.0
       xdotool type --delay 20 "vorel test image 3"
       xdotool key Return
@@ -733,7 +738,7 @@ make_classic_pictures() {
 
 drive_classic_picture() {
   local explorer
-  click_at 237 317                      # Load Image
+  click_at 657 67                       # Load Image
   explorer="$(wait_window Dialog)" || return 1
   sleep 1.8
   case "$SHOT_CLASSIC_PICTURE" in

@@ -92,6 +92,10 @@ bool idcarddialog::Load_Data(QString path)
     ui->labelidno->setText(sections.value(idno));
     ui->labelDate->setText(sections.value(issued));
     ui->labelexpires->setText(sections.value(expires));
+    // Each text ends in a line break: from the top of its label the empty
+    // line after it falls outside, where centred it would push the text up.
+    for (QLabel* shown : {ui->labelname, ui->labelidno, ui->labelDate, ui->labelexpires})
+        shown->setAlignment((shown->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
     FitCaptions(this);
     return true;
 }

@@ -125,6 +125,12 @@ bool PharmacyDialog::Load_Effect_Warning(QString path)
     ui->labelMfg->setText(sections.value(QStringLiteral("[MFG]")));
     ui->labelRefills->setText(sections.value(QStringLiteral("[REFILLS]")));
     ui->label_2->setText(sections.value(QStringLiteral("[QTYFILLTED]")));
+    // Each text ends in a line break: from the top of its label the empty
+    // line after it falls outside, where centred it would push the text up
+    // past the label's top.
+    for (QLabel* shown : {ui->labelWarning, ui->label, ui->labelDescrip, ui->labelPatient, ui->labelMfg,
+                          ui->labelRefills, ui->label_2})
+        shown->setAlignment((shown->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
     FitCaptions(this);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "caption_fit.h"
 #include "checkrcvframe.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
@@ -435,6 +436,11 @@ bool videodialog::Load_Data(QString path)
     ui->labelIdno->setText(sections.value(idno));
     ui->labelDate->setText(sections.value(issued));
     ui->labelExpires->setText(sections.value(expires));
+    // Each text ends in a line break: from the top of its label the empty
+    // line after it falls outside, where centred it would push the text up.
+    for (QLabel* shown : {ui->labelName, ui->labelIdno, ui->labelDate, ui->labelExpires})
+        shown->setAlignment((shown->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
+    FitCaptions(this);
     return true;
 }
 

@@ -52,6 +52,15 @@ protected:
             }
             return false;
         }
+        // A parent laid out after the form was built (a tab page) bounds the
+        // areas anew.
+        if (event->type() == QEvent::Resize) {
+            for (const QPointer<QWidget>& control : m_Controls) {
+                if (control != nullptr)
+                    control->setProperty(kTouchAreaProperty, TouchAreaOf(control));
+            }
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             auto* press = static_cast<QMouseEvent*>(event);
             QWidget* control = press->button() == Qt::LeftButton ? At(press->pos()) : nullptr;

@@ -7,6 +7,7 @@
 #include "link_peer.h"
 #include "mainwindow.h"
 #include "modal_driver.h"
+#include "screen_check.h"
 #include "tavo_test_support.h"
 
 #include <QAbstractButton>
@@ -146,6 +147,30 @@ TEST_F(StatusScreens, MenuOpensBelowTheStripAndOnlyBackClosesIt)
     EXPECT_TRUE(driven);
     EXPECT_TRUE(UnexpectedModals().isEmpty()) << qPrintable(UnexpectedModals().join(' '));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The strip, its menu and the About dialog: captions that fit and hit areas
+// of at least 40 x 40 (screen_check.h), with the printer answered and not.
+TEST_F(StatusScreens, EveryScreenFitsAndItsControlsMeetAFinger)
+{
+    MainWindow strip;
+    strip.show();
+    EXPECT_EQ(ScreenFaults({&strip}), QStringList());
+    dialog_menu menu;
+    menu.show();
+    EXPECT_EQ(ScreenFaults({&menu}), QStringList());
+    {
+        Dialog_information about;
+        about.show();
+        EXPECT_EQ(ScreenFaults({&about}), QStringList());
+    }
+    ASSERT_TRUE(m_Peer.accept());
+    m_Peer.send(makeFrame(1, QByteArray(80, '\0')));
+    ASSERT_TRUE(waitEvents([] { return thePrinter->hasAnswered(); }));
+    EXPECT_EQ(ScreenFaults({&strip}), QStringList());
+    Dialog_information about;
+    about.show();
+    EXPECT_EQ(ScreenFaults({&about}), QStringList());
 }
 
 TEST_F(StatusScreens, AboutWithoutAnAnswerSaysSoInPlaceOfItsSamples)

@@ -1,0 +1,142 @@
+// Every screen of appTavolin, opened by the buttons an operator presses
+// (the ones the screenshot script clicks), on a 1024 x 600 display: each
+// caption fits its widget and each control's hit area is at least 40 x 40
+// (screen_check.h). The dialogs no screen opens are checked by the
+// screenshot programs that draw them.
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+
+#include "dialog_main_ukt.h"
+#include "cpaneltime.h"
+#include "dialog_qal_vote.h"
+#include "panel_editions.h"
+#include "panel_screen_fixture.h"
+#include "screen_walk.h"
+
+namespace {
+
+QString Report(const CScreenWalk& walk)
+{
+    return QStringLiteral("%1 screens, faults:\n").arg(walk.m_Visited.size()) + walk.m_Faults.join(QLatin1Char('\n'));
+}
+
+class StandardScreensFit : public PanelScreen
+{
+};
+
+TEST_F(StandardScreensFit, EveryScreenTheMainScreenOpens)
+{
+    CScreenWalk walk;
+    walk.Check(QStringLiteral("main screen"));
+    walk.VisitButton(QStringLiteral("system menu"), m_pScreen, "btnMenu", [&](QWidget* menu) {
+        walk.VisitButton(QStringLiteral("printer settings"), menu, "btnSystemTimeSettings", [&](QWidget* d) {
+            walk.CheckTabs(QStringLiteral("printer settings"), d->findChild<QTabWidget*>(QStringLiteral("tabWidget")));
+        });
+        walk.VisitButton(QStringLiteral("print position"), menu, "btnPrintingPosition");
+        walk.VisitButton(QStringLiteral("special speed"), menu, "btnSpecial");
+        walk.VisitButton(QStringLiteral("upgrade without a stick"), menu, "btnFWUpgrade");
+        walk.VisitButton(QStringLiteral("network settings"), menu, "btnNetworkSetting");
+    });
+    walk.VisitButton(QStringLiteral("image print"), m_pScreen, "btImage", [&](QWidget* image) {
+        walk.VisitButton(QStringLiteral("print quality"), image, "btQuality");
+        walk.VisitButton(QStringLiteral("file explorer"), image, "BtnLoadImage");
+        walk.VisitButton(QStringLiteral("factory test hub"), image, "btnQAVal", [&](QWidget* hub) {
+            walk.VisitButton(QStringLiteral("serial number"), hub, "btSetSn");
+            walk.VisitButton(QStringLiteral("QA parameters"), hub, "btQa");
+            walk.VisitButton(QStringLiteral("live sensors"), hub, "btSensor");
+            walk.VisitButton(QStringLiteral("interface test"), hub, "btInterface", [&](QWidget* test) {
+                walk.VisitButton(QStringLiteral("Wi-Fi dialog"), test, "btWifi");
+            });
+        });
+    });
+    walk.VisitButton(QStringLiteral("demo menu"), m_pScreen, "btPharmacy", [&](QWidget* demo) {
+        walk.VisitButton(QStringLiteral("pharmacy demo"), demo, "btnPharmacy");
+        walk.VisitButton(QStringLiteral("price tag demo"), demo, "btnPriceTag");
+    });
+    // The hidden corner: ten presses, the access code, its keyboard.
+    walk.Visit(
+        QStringLiteral("access code"),
+        [&] {
+            for (int i = 0; i < 10; ++i)
+                QTest::mouseClick(m_pScreen, Qt::LeftButton, Qt::NoModifier, QPoint(40, 560));
+        },
+        [&](QWidget* code) {
+            walk.Visit(QStringLiteral("keyboard"), [code] {
+                QTest::mouseClick(code->findChild<QWidget*>(QStringLiteral("edt_pwd")), Qt::LeftButton);
+            });
+        });
+    EXPECT_TRUE(walk.m_Faults.isEmpty()) << Report(walk).toStdString();
+    EXPECT_GE(walk.m_Visited.size(), 22);
+}
+
+// A main screen of another edition against the fake print server.
+class EditionScreensFit : public ::testing::Test
+{
+protected:
+    static constexpr int DIVISOR = 100;
+
+    template <typename Screen>
+    Screen* Start(int edition)
+    {
+        CPanelTime::SetDivisor(DIVISOR);
+        g_AppConfig = settings_app();
+        g_AppConfig.m_iVendor = edition;
+        g_AppConfig.Settings_save();
+        UnexpectedModals().clear();
+        EXPECT_TRUE(m_Server.Listen());
+        auto* screen = new Screen(nullptr);
+        m_pMain = screen;
+        screen->show();
+        EXPECT_TRUE(m_Server.WaitForClient());
+        EXPECT_TRUE(m_Server.WaitForFrames(CMD_GETSTATUS1, 1));
+        return screen;
+    }
+    void TearDown() override
+    {
+        delete m_pMain;
+        CPanelTime::SetDivisor(1);
+        g_AppConfig = settings_app();
+        g_AppConfig.Settings_save();
+        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+    }
+    CFakePrintServer m_Server;
+    QWidget* m_pMain = nullptr;
+};
+
+// The Orvenda edition's main screen: every tab, the explorer of its image
+// tab, the firmware button without a stick.
+using UktScreensFit = EditionScreensFit;
+
+TEST_F(UktScreensFit, EveryTabAndWhatItOpens)
+{
+    auto* ukt = Start<dialog_main_ukt>(EDITION_ORVENDA);
+    CScreenWalk walk;
+    auto* tabs = ukt->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    walk.CheckTabs(QStringLiteral("Ukt screen"), tabs);
+    tabs->setCurrentIndex(1);
+    walk.VisitButton(QStringLiteral("Ukt file explorer"), ukt, "BtnLoadImage");
+    tabs->setCurrentIndex(5);
+    walk.VisitButton(QStringLiteral("Ukt upgrade without a stick"), ukt, "btnFWUpgrade");
+    // In German, the language the tables know best after English.
+    g_AppConfig.m_iLanguage = 3;
+    walk.CheckTabs(QStringLiteral("Ukt screen in German"), tabs);
+    EXPECT_TRUE(walk.m_Faults.isEmpty()) << Report(walk).toStdString();
+}
+
+// The ballot edition's screen and the two menus it opens.
+using BallotScreensFit = EditionScreensFit;
+
+TEST_F(BallotScreensFit, TheScreenAndItsMenus)
+{
+    auto* ballot = Start<Dialog_qal_vote>(EDITION_QAL_VOTE);
+    CScreenWalk walk;
+    walk.Check(QStringLiteral("ballot screen"));
+    walk.VisitButton(QStringLiteral("ballot menu"), ballot, "btnMenu");
+    walk.VisitButton(QStringLiteral("ballot system menu"), ballot, "btnFWUpdate");
+    EXPECT_TRUE(walk.m_Faults.isEmpty()) << Report(walk).toStdString();
+}
+
+}  // namespace
