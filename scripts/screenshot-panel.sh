@@ -73,8 +73,13 @@
 #   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
-# to build (it must hold appTavolin, panel_demo_server and, with --printcored,
-# printcored).
+# (absolute or relative) to build (it must hold appTavolin, panel_demo_server,
+# the screen check plugin and, with --printcored, printcored).
+#
+# Every shot is also checked as it is taken (tests/support/screen_check.h):
+# a caption that does not fit its widget or a control with a hit area below
+# 40 x 40 px is named on standard error and fails the shot, unless
+# SHOT_FAULTS_LOG names a file that collects the faults.
 set -euo pipefail
 
 # The panel core's dialogs that no screen opens (page chooser on page 2 of 3,
@@ -97,9 +102,10 @@ shoot_core_dialogs() {
   done
 }
 
-# The firmware upgrade dialog, its failure box, and the WebSocket print client after an image
-# from a scripted peer on port 8080, each as a 1024x600 PNG in $1, drawn by
-# upgrade_print_client_shots (in build folder $2) under a temporary root.
+# The firmware upgrade dialog, its failure box, and the WebSocket print
+# client after an image from a scripted peer on port 8080, each as a 1024x600
+# PNG in $1, drawn by upgrade_print_client_shots (in build folder $2) under a
+# temporary root.
 shoot_upgrade_print_client() {
   local outdir="$1" build="$2" shots root
   shots="$(find "$build" -type f -name upgrade_print_client_shots -perm -u+x 2>/dev/null | head -n 1)"
@@ -720,11 +726,12 @@ shoot_classic_menu() {
 # Reached by clicks from tab 1 (its page at 141,21): picture: a picture of
 # the stick loaded and previewed; browser: the file explorer on the stick
 # (USB0:) with a file tapped; chooser: the page chooser on page 2 of a
-# three-page PDF of the stick; dirsel: the folder chooser of "Copy To". The
+# three-page PDF of the stick; dirsel: the folder chooser of "Copy To";
+# unreadable: the box that answers a file of the stick that gives no picture. The
 # explorer fills the screen (its list from 370,10, rows of about 62 px; OPEN
 # at 904,555, "Copy To" at 829,555) and builds its views a second after it
 # opens; the chooser (600 x 550) is centred, its next button at 447,525.
-CLASSIC_PICTURE_SHOTS="picture browser chooser dirsel"
+CLASSIC_PICTURE_SHOTS="picture browser chooser dirsel unreadable"
 
 # A stick at /run/media/sda1 with a picture and a three-page PDF, and a
 # picture in the printer's storage, under the root $1.
@@ -733,6 +740,7 @@ make_classic_pictures() {
   printf '/dev/sda1 /run/media/sda1 vfat rw,relatime 0 0\n' >"$1/etc/mtab"
   "$SHOT_SAMPLEPAGE" --width 900 --height 600 "$1/run/media/sda1/label.png" >/dev/null
   TAVOLIN_ROOT="$1" QT_QPA_PLATFORM=offscreen "$SHOT_PICTURE_TOOL" make-pdf /run/media/sda1/pages.pdf 3
+  printf 'not a picture' >"$1/run/media/sda1/torn.png"     # the third row
   "$SHOT_SAMPLEPAGE" "$1/home/root/download/sample.png" >/dev/null
 }
 
@@ -758,6 +766,10 @@ drive_classic_picture() {
       click_in "$explorer" 600 41
       click_in "$explorer" 829 555      # Copy To
       wait_windows Dialog 2 || return 1
+      ;;
+    unreadable)
+      click_in "$explorer" 600 165      # torn.png
+      click_in "$explorer" 904 555      # OPEN: the box comes up over the tab
       ;;
     *) echo "screenshot-panel: unknown picture shot $SHOT_CLASSIC_PICTURE" >&2; return 1 ;;
   esac

@@ -13,9 +13,15 @@
 # "lang_eng.qm" installed as the root's "/home/root/lang_eng.qm". Its printer
 # link finds nothing on port 9999: where network namespaces are available it
 # runs on a loopback of its own, so it cannot reach another program there.
-# OUT.png defaults to build/screenshots/statuspanel-<shot>.png; BUILD_DIR to
-# build (it must hold TavolinApp, statuspanel_about_viewer, panel_demo_server,
-# which grabs the display, and statuspanel/lang_eng.qm).
+# OUT.png defaults to build/screenshots/statuspanel-<shot>.png; BUILD_DIR
+# (absolute or relative) to build (it must hold TavolinApp,
+# statuspanel_about_viewer, panel_demo_server, which grabs the display, the
+# screen check plugin and statuspanel/lang_eng.qm).
+#
+# Every shot is also checked as it is taken (tests/support/screen_check.h):
+# a caption that does not fit its widget or a control with a hit area below
+# 40 x 40 px fails the shot, unless SHOT_FAULTS_LOG names a file that collects
+# the faults.
 set -euo pipefail
 
 # ---- second half: inside the virtual display ------------------------------

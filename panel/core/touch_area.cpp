@@ -15,15 +15,25 @@ namespace {
 const char kTouchAreaProperty[] = "touchArea";
 const char kFilterName[] = "touchAreaFilter";
 
-// The control's rectangle grown to kTouchSize about its centre, kept inside
-// its parent.
+// The control's rectangle grown to kTouchSize about its centre; at an edge
+// of its parent it grows away from the edge instead, and it never leaves the
+// parent.
 QRect TouchAreaOf(const QWidget* control)
 {
+    const QRect parent = control->parentWidget()->rect();
     QRect area = control->geometry();
     const int dx = qMax(0, kTouchSize - area.width());
     const int dy = qMax(0, kTouchSize - area.height());
     area.adjust(-dx / 2, -dy / 2, dx - dx / 2, dy - dy / 2);
-    return area.intersected(control->parentWidget()->rect());
+    if (area.left() < parent.left())
+        area.moveLeft(qMin(parent.left(), control->geometry().left()));
+    if (area.top() < parent.top())
+        area.moveTop(qMin(parent.top(), control->geometry().top()));
+    if (area.right() > parent.right())
+        area.moveRight(qMax(parent.right(), control->geometry().right()));
+    if (area.bottom() > parent.bottom())
+        area.moveBottom(qMax(parent.bottom(), control->geometry().bottom()));
+    return area.intersected(parent);
 }
 
 // Watches one parent for presses beside its small controls, and the controls
@@ -124,8 +134,10 @@ bool IsPressed(const QWidget* w)
 {
     if (qobject_cast<const QAbstractButton*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr)
         return true;
-    // Fields that a tap opens a pad or keyboard on report it with clicked().
-    return qobject_cast<const QLineEdit*>(w) != nullptr && w->metaObject()->indexOfSignal("clicked()") >= 0;
+    // Fields that a tap opens a pad or keyboard on report it with clicked();
+    // the others are pressed when they take typing.
+    auto* field = qobject_cast<const QLineEdit*>(w);
+    return field != nullptr && (!field->isReadOnly() || w->metaObject()->indexOfSignal("clicked()") >= 0);
 }
 
 }  // namespace

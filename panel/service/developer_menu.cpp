@@ -13,10 +13,12 @@
 #include <cstring>
 #include <vector>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "protocol_devsub.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_developer_menu.h"
 
 namespace {
@@ -73,6 +75,10 @@ developer_menu::developer_menu(QWidget* parent)
     m_iIdData = 0;
     SetUpPlot();
     on_btReadParam_clicked();
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 developer_menu::~developer_menu()

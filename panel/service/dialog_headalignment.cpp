@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "factory_records.h"
@@ -14,6 +15,7 @@
 #include "protocol_devsub.h"
 #include "settings_app.h"
 #include "tavo_path.h"
+#include "touch_area.h"
 #include "ui_dialog_headalignment.h"
 
 namespace {
@@ -150,6 +152,10 @@ dialog_headalignment::dialog_headalignment(QWidget* parent) : QDialog(parent), u
     qInfo("[APP][INFO]%s: Save MediaType = %d", "dialog_headalignment", m_SavedMediaType);
     g_PtrCtrl->SetPrinterSettings(&forced);
     SetAlignMode(1);
+    // Small controls keep their places with touch areas beside them, and
+    // captions that would be cut are fitted.
+    WidenHitAreas(this);
+    FitCaptions(this);
 }
 
 dialog_headalignment::~dialog_headalignment()

@@ -157,7 +157,9 @@ private:
     {
         if (w->isWindow()) {
             const QRect screen(0, 0, 1024, 600);
-            if (!screen.contains(w->geometry()) && !Excepted(m_pWindow, w, "placement"))
+            // The panel shows windows without a frame: a window lies where
+            // its frame would start, at its own size.
+            if (!screen.contains(QRect(w->pos(), w->size())) && !Excepted(m_pWindow, w, "placement"))
                 Fault(w, QStringLiteral("window at %1,%2 %3 reaches past the 1024x600 screen")
                              .arg(w->x()).arg(w->y()).arg(SizeText(w->size())));
             return;
