@@ -157,9 +157,11 @@ private:
     {
         if (w->isWindow()) {
             const QRect screen(0, 0, 1024, 600);
-            // The panel shows windows without a frame: a window lies where
-            // its frame would start, at its own size.
-            if (!screen.contains(QRect(w->pos(), w->size())) && !Excepted(m_pWindow, w, "placement"))
+            // The panel shows windows without a frame. Where the platform
+            // adds one (offscreen) a window placed by move() has its frame
+            // there and one placed by setGeometry() its contents: either fits.
+            const bool fits = screen.contains(QRect(w->pos(), w->size())) || screen.contains(w->geometry());
+            if (!fits && !Excepted(m_pWindow, w, "placement"))
                 Fault(w, QStringLiteral("window at %1,%2 %3 reaches past the 1024x600 screen")
                              .arg(w->x()).arg(w->y()).arg(SizeText(w->size())));
             return;
