@@ -120,8 +120,9 @@ TEST_F(UktScreensFit, EveryTabAndWhatItOpens)
     walk.VisitButton(QStringLiteral("Ukt file explorer"), ukt, "BtnLoadImage");
     tabs->setCurrentIndex(5);
     walk.VisitButton(QStringLiteral("Ukt upgrade without a stick"), ukt, "btnFWUpgrade");
-    // In German, the language the tables know best after English.
+    // In German (each tab reloads the stored settings when it is shown).
     g_AppConfig.m_iLanguage = 3;
+    g_AppConfig.Settings_save();
     walk.CheckTabs(QStringLiteral("Ukt screen in German"), tabs);
     EXPECT_TRUE(walk.m_Faults.isEmpty()) << Report(walk).toStdString();
 }
