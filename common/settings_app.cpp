@@ -1,5 +1,6 @@
 #include "settings_app.h"
 
+#include "protocol_records.h"
 #include "tavo_path.h"
 
 #include <QDebug>
@@ -18,7 +19,8 @@ namespace {
 // it (an int or a text) and the value a load takes when the key is missing.
 // The older store (SETTINGS_PROFILE_OLDER) reads and writes the same keys
 // but a few: those it does not know it leaves in the file as they are, and one
-// key loads with another default.
+// key loads with another default. A key with a range takes its default, with
+// a log line, when the file holds a value outside it.
 struct SettingsKey {
     const char *key;
     int settings_app::*intMember;
@@ -27,17 +29,48 @@ struct SettingsKey {
     const char *textDefault;
     bool inOlderStore;
     int olderIntDefault;
+    bool (*inRange)(int value);
 };
 
 constexpr SettingsKey intKey(const char *key, int settings_app::*member, int def)
 {
-    return SettingsKey{key, member, nullptr, def, nullptr, true, def};
+    return SettingsKey{key, member, nullptr, def, nullptr, true, def, nullptr};
 }
 
 constexpr SettingsKey textKey(const char *key, QString settings_app::*member, const char *def)
 {
-    return SettingsKey{key, nullptr, member, 0, def, true, 0};
+    return SettingsKey{key, nullptr, member, 0, def, true, 0, nullptr};
 }
+
+// A key whose values go into the printer settings record (one byte each on
+// the wire) or to the driver: only what those take is loaded.
+constexpr SettingsKey ranged(SettingsKey k, bool (*inRange)(int value))
+{
+    k.inRange = inRange;
+    return k;
+}
+
+// A quality of 1 to 4 with the uni-direction and fixed-quality flags.
+bool qualityInRange(int v)
+{
+    const int flags = PS_QUALITY_UNIDIRECTION | PS_QUALITY_FIXED;
+    const int quality = v & PS_QUALITY_MASK;
+    return (v & ~(flags | PS_QUALITY_MASK)) == 0 && quality >= PS_QUALITY_DRAFT
+           && quality <= PS_QUALITY_HIGH;
+}
+
+// The driver's cut modes: 0 and 1 cut after pages, 2 at the end of a job, 4 never.
+bool cutOptionInRange(int v)
+{
+    return v == 0 || v == PS_CUT_EVERY_PAGE || v == PS_CUT_END_OF_JOB || v == PS_CUT_NONE;
+}
+
+bool zeroOrOne(int v) { return v == 0 || v == 1; }
+bool paperTypeInRange(int v) { return v >= PS_MEDIA_CONTINUOUS && v <= PS_MEDIA_BLACK_MARK; }
+bool byteInRange(int v) { return v >= 0 && v <= 0xFF; }
+bool wordInRange(int v) { return v >= 0 && v <= 0xFFFF; }
+// 0 both ways; 2 (1 from older files) one way.
+bool directionInRange(int v) { return v >= 0 && v <= 2; }
 
 // A key the older store neither reads nor writes.
 constexpr SettingsKey notInOlder(SettingsKey k)
@@ -60,7 +93,7 @@ const SettingsKey kSettingsKeys[] = {
     intKey("PRINTERSETTINGS/LABELGAPLEVEL", &settings_app::m_iLabelGapLevel, 1),
     intKey("PRINTERSETTINGS/LABELGAPTH", &settings_app::m_iLabelGapTh, 3000),
     intKey("PRINTERSETTINGS/LOGOENABLED", &settings_app::m_iLogoEnabled, 0),
-    intKey("PRINTERSETTINGS/SLEEPTIME", &settings_app::m_SleepTime, SETTINGS_SLEEP_NEVER),
+    ranged(intKey("PRINTERSETTINGS/SLEEPTIME", &settings_app::m_SleepTime, SETTINGS_SLEEP_NEVER), wordInRange),
     intKey("PRINTERSETTINGS/LEFTFSPOS", &settings_app::m_iLeftFsPos, 0),
     intKey("PRINTERSETTINGS/RIGHTFSPOS", &settings_app::m_iRightFsPos, 0),
     intKey("PRINTERSETTINGS/STARTPRINTINGPOS", &settings_app::m_iStartPrintingPos, 130),
@@ -79,7 +112,7 @@ const SettingsKey kSettingsKeys[] = {
     notInOlder(intKey("PRINTERSETTINGS/IMGTOPOFFSET", &settings_app::m_iImgTopOffset, 0)),
     notInOlder(intKey("PRINTERSETTINGS/IMGTOPOFFSETFIRST", &settings_app::m_iImgTopOffsetFirst, 0)),
     notInOlder(intKey("PRINTERSETTINGS/IMGLEFTOFFSET", &settings_app::m_iImgLeftOffset, 0)),
-    intKey("PRINTERSETTINGS/AUTOROTATE", &settings_app::m_iAutoRotation, 0),
+    ranged(intKey("PRINTERSETTINGS/AUTOROTATE", &settings_app::m_iAutoRotation, 0), zeroOrOne),
     intKey("PRINTERSETTINGS/NETWORKADAPTOR", &settings_app::m_iNetworkAdaptor, 1),
     intKey("PRINTERSETTINGS/WIFIUSBCONNECTED", &settings_app::m_iWifiUsbConnected, 0),
     intKey("PRINTERSETTINGS/NETDHCP", &settings_app::m_iNetDhcp, 1),
@@ -93,15 +126,16 @@ const SettingsKey kSettingsKeys[] = {
     intKey("PRINTERSETTINGS/WIFIOPTION1", &settings_app::m_iWifiOption1, 0),
     textKey("PRINTERSETTINGS/ICCCUSTOM", &settings_app::m_strIccCustom, ""),
     intKey("PRINTERSETTINGS/ICCMODE", &settings_app::m_iIccMode, 0),
-    intKey("PRINTERSETTINGS/INPUTDPI", &settings_app::m_iInputDpi, 0),
-    intKey("PRINTERSETTINGS/PAPERTYPE", &settings_app::m_iPaperType, 0),
-    olderDefault(intKey("PRINTERSETTINGS/PAPERMATERIAL", &settings_app::m_iPaperMaterial, 4), 0),
-    intKey("PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, 0),
-    intKey("PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 1),
-    intKey("PRINTERSETTINGS/AUTOWIDTHSCALE", &settings_app::m_iAutoWidthScale, 0),
+    ranged(intKey("PRINTERSETTINGS/INPUTDPI", &settings_app::m_iInputDpi, 0), zeroOrOne),
+    ranged(intKey("PRINTERSETTINGS/PAPERTYPE", &settings_app::m_iPaperType, 0), paperTypeInRange),
+    ranged(olderDefault(intKey("PRINTERSETTINGS/PAPERMATERIAL", &settings_app::m_iPaperMaterial, 4), 0),
+           byteInRange),
+    ranged(intKey("PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, 0), cutOptionInRange),
+    ranged(intKey("PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 1), qualityInRange),
+    ranged(intKey("PRINTERSETTINGS/AUTOWIDTHSCALE", &settings_app::m_iAutoWidthScale, 0), zeroOrOne),
     intKey("PRINTERSETTINGS/LOCALLUTEN", &settings_app::m_iLocalLutEn, 0),
-    intKey("PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 0),
-    intKey("PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 0),
+    ranged(intKey("PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 0), zeroOrOne),
+    ranged(intKey("PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 0), directionInRange),
     notInOlder(intKey("PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 1252)),
     notInOlder(intKey("PRINTERSETTINGS/PAPERWIDTHTYPE", &settings_app::m_iPaperWidthType, 4)),
     notInOlder(textKey("PRINTERSETTINGS/PAPERWIDTHNAME", &settings_app::m_strPaperWidthName, "")),
@@ -192,10 +226,19 @@ void settings_app::Settings_load()
             m_LoadedKeys.append(QVariant());
             continue;
         }
-        if (k.intMember)
-            keep(this->*k.intMember, settings.value(k.key, older ? k.olderIntDefault : k.intDefault).toInt());
-        else
+        if (k.intMember) {
+            const int def = older ? k.olderIntDefault : k.intDefault;
+            int value = settings.value(k.key, def).toInt();
+            if (k.inRange && !k.inRange(value)) {
+                qDebug("[RIR][WARN]%s: %s = %d is out of range: %d is used", __FUNCTION__, k.key,
+                       value, def);
+                value = def;
+            }
+            keep(this->*k.intMember, value);
+        }
+        else {
             keep(this->*k.textMember, settings.value(k.key, QString::fromLatin1(k.textDefault)).toString());
+        }
         m_LoadedKeys.append(MemberValue(*this, k));
     }
 

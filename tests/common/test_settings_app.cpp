@@ -203,6 +203,17 @@ TEST_F(SettingsStore, EveryKeyReadsBackWhatWasSaved)
         *member = n % 2 ? -n : n;
     }
     a.m_iLabelGapTh = 4321;
+    // Keys with a range read back only values inside it.
+    a.m_SleepTime = 600;
+    a.m_iInputDpi = 1;
+    a.m_iPaperType = 2;
+    a.m_iPaperMaterial = 1;
+    a.m_iCuttingOpt = 4;
+    a.m_iPrintQuality = 0x23;
+    a.m_iAutoWidthScale = 1;
+    a.m_iQualityMode = 1;
+    a.m_iDirectionMode = 2;
+    a.m_iAutoRotation = 1;
     a.m_strPaperWidthName = "4.0 inch, roll";
     a.m_strHostIp = "10.0.0.2";
     a.m_strHostSubnet = "255.255.0.0";
@@ -251,6 +262,53 @@ TEST_F(SettingsStore, EveryKeyReadsBackWhatWasSaved)
                                 s.m_iIccMode, s.m_iRunMode};
     };
     EXPECT_EQ(ints(cb), ints(ca));
+}
+
+// The keys that go into the printer settings record or to the driver: a
+// value outside its range (written by hand, by an older program or by a
+// host's settings request) is replaced by the key's default at load, with a
+// line naming the key; the values at the edges of the range stay.
+TEST_F(SettingsStore, AValueOutOfItsRangeLoadsAsTheDefault)
+{
+    struct Case {
+        const char *key;
+        int settings_app::*member;
+        int value;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 255, 1},
+        {"PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 5, 1},
+        {"PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 0x40 | 2, 1},
+        {"PRINTERSETTINGS/PRINTQUALITY", &settings_app::m_iPrintQuality, 0x34, 0x34},
+        {"PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, -7, 0},
+        {"PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, 3, 0},
+        {"PRINTERSETTINGS/CUTTINGOPT", &settings_app::m_iCuttingOpt, 4, 4},
+        {"PRINTERSETTINGS/AUTOWIDTHSCALE", &settings_app::m_iAutoWidthScale, 1000, 0},
+        {"PRINTERSETTINGS/INPUTDPI", &settings_app::m_iInputDpi, 5, 0},
+        {"PRINTERSETTINGS/INPUTDPI", &settings_app::m_iInputDpi, 1, 1},
+        {"PRINTERSETTINGS/PAPERTYPE", &settings_app::m_iPaperType, 3, 0},
+        {"PRINTERSETTINGS/PAPERMATERIAL", &settings_app::m_iPaperMaterial, 256, 4},
+        {"PRINTERSETTINGS/SLEEPTIME", &settings_app::m_SleepTime, 65536, 65400},
+        {"PRINTERSETTINGS/SLEEPTIME", &settings_app::m_SleepTime, 65535, 65535},
+        {"PRINTERSETTINGS/SLEEPTIME", &settings_app::m_SleepTime, -1, 65400},
+        {"PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 3, 0},
+        {"PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 1, 1},
+        {"PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 2, 0},
+        {"PRINTERSETTINGS/AUTOROTATE", &settings_app::m_iAutoRotation, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
+        put(kSettings, c.key, c.value);
+        m_Log.clear();
+        settings_app s;
+        s.Settings_load();
+        EXPECT_EQ(s.*c.member, c.loaded);
+        const QString line = QStringLiteral("[RIR][WARN]Settings_load: %1 = %2 is out of range: %3 is used")
+                                 .arg(QLatin1String(c.key)).arg(c.value).arg(c.loaded);
+        EXPECT_EQ(m_Log.contains(line), c.loaded != c.value) << qPrintable(m_Log.lines().join('\n'));
+        put(kSettings, c.key, c.loaded);
+    }
 }
 
 TEST_F(SettingsStore, UpdateKeepsWhatAnotherProgramSavedMeanwhile)
