@@ -18,6 +18,17 @@ CPrintJob::CPrintJob(qint32 type)
 CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly)
     : CPrintJob(JOBTYPE_PRINTIMAGE)
 {
+    // The copies are counted into the job counters and sent to the driver:
+    // a count it cannot mean would make both untrue.
+    if (header.CopyCount == 0) {
+        qDebug("[RIR][WARN]%s: copy count 0: the page is printed once", "CPrintJob");
+        header.CopyCount = 1;
+    } else if (header.CopyCount > PAGE_MAX_COPIES) {
+        qDebug("[RIR][ERROR]%s: copy count %u is above %u: page refused", "CPrintJob",
+               header.CopyCount, PAGE_MAX_COPIES);
+        m_Header = header;
+        return;
+    }
     m_Header = header;
     m_pPixels = static_cast<quint8 *>(std::malloc(header.Size ? header.Size : 1));
     if (m_pPixels == nullptr) {

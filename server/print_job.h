@@ -22,6 +22,11 @@ class CPageSettings;
 #define JOBTYPE_SETWIFICONFIG   4   // network settings
                                     // 5 and above: deleted unhandled
 
+// Copies one page may ask for: the panels' copies field holds 16 bits. A
+// page asking for none is printed once, as the driver prints it; one asking
+// for more is refused.
+#define PAGE_MAX_COPIES         65535u
+
 class CPrintJob
 {
 public:
@@ -29,7 +34,9 @@ public:
     explicit CPrintJob(qint32 type);
     // A page job: copies header.Size bytes of pixels, then builds its page
     // settings from the copy (which claims a print buffer and may wait for
-    // one). local: the page came on the local channel (port 9999).
+    // one). local: the page came on the local channel (port 9999). A copy
+    // count of 0 is taken as 1; one above PAGE_MAX_COPIES leaves the job
+    // without page settings (DeleteUnclaimedPageJob then deletes it).
     CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly);
     // A network job: copies both records.
     CPrintJob(const _Interface_Settings_ *ifSettings, const _Interface_WiFi_Extra_Settings_ *wifi);

@@ -128,6 +128,48 @@ TEST_F(Stream, APageInPiecesMakesExactlyOneJobAndWhatFollowsIsFrames)
     qDeleteAll(jobs);
 }
 
+// The copies of a page are counted into the job counters and go to the
+// driver: none is taken as one (the driver prints one), more than the
+// panels' 16-bit field can hold is refused with nothing counted.
+TEST_F(Stream, ACopyCountOutsideOneTo65535IsTakenAsOneOrRefused)
+{
+    openDriver();   // pages claim print buffers
+    const struct {
+        quint32 copies;
+        int queued;     // jobs queued
+        quint32 sent;   // the copies the page carries on
+        const char *log;
+    } cases[] = {
+        {0, 1, 1, "[RIR][WARN]CPrintJob: copy count 0: the page is printed once"},
+        {0x80000000u, 0, 0, "[RIR][ERROR]CPrintJob: copy count 2147483648 is above 65535: page refused"},
+        {0xFFFFFFFFu, 0, 0, "[RIR][ERROR]CPrintJob: copy count 4294967295 is above 65535: page refused"},
+        {65536, 0, 0, "[RIR][ERROR]CPrintJob: copy count 65536 is above 65535: page refused"},
+        {65535, 1, 65535, nullptr},
+        {1, 1, 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.copies);
+        g_iJobCurrentCnt = 0;
+        m_Log.clear();
+        const _ImagePrintHeader_ h = pageHeader(4, 2, c.copies);
+        feed(frame(CMD_PRINT_IMAGE, recordBytes(h)) + pattern(int(h.Size)));
+        QList<CPrintJob *> jobs = takeJobs();
+        ASSERT_EQ(jobs.size(), c.queued);
+        EXPECT_EQ(g_iJobCurrentCnt, int(c.sent));
+        if (c.queued) {
+            EXPECT_EQ(jobs[0]->Header().CopyCount, c.sent);
+            EXPECT_EQ(quint32(jobs[0]->m_pPageSettings->m_PrintOpt.CopyCount), c.sent);
+        }
+        if (c.log) {
+            EXPECT_TRUE(m_Log.contains(c.log));
+        }
+        EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+        qDeleteAll(jobs);
+        // every claimed buffer is free again for the next case
+        block()->status.print_selected = 0;
+    }
+}
+
 TEST_F(Stream, OnlyTheLocalChannelMarksPagesLocal)
 {
     openDriver();   // pages claim print buffers
