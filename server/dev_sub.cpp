@@ -183,6 +183,22 @@ void nozzlePatternPrint(qint32 type)
 
 }  // namespace
 
+bool DevSub_HostMayUse(quint32 sub)
+{
+    switch (sub) {
+    case DevSub_GetID:
+    case DevSub_GetMotorParam:
+    case DevSub_GetDebugCnt:
+    case DevSub_GetDebugInfo:
+    case DevSub_GetSensor:
+    case DevSub_GetTsrTemp:
+    case DevSub_GetPositionInfo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int DevSub_FirstPageLoadSteps(int imgTopOffsetFirst)
 {
     const float mm = imgTopOffsetFirst / 10.0f;

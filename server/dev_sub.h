@@ -26,6 +26,13 @@
 // cmdLog: command logging is on for this parse.
 void DevSub_Dispatch(const quint8 *body, const ParserWriter &writer, bool cmdLog);
 
+// True for the sub-commands that only read (pen data, motor parameters,
+// debug counters and capture, sensors, pen temperature, print positions):
+// the ones a host on port 9100 may send. The others move the mechanism,
+// change settings, the QA block or the factory record, run scripts or queue
+// jobs, and are for the panel.
+bool DevSub_HostMayUse(quint32 sub);
+
 // The first-page load position in feed steps for a top offset in 1/10 mm,
 // rounded to the nearest step, halves up.
 int DevSub_FirstPageLoadSteps(int imgTopOffsetFirst);

@@ -234,10 +234,21 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         SendShortStatus(frame, writer);
         break;
     case CMD_FILE:
-        CmdFile(frame);
+        // The file's bytes are in the print buffer the USB gadget filled:
+        // the command belongs to the USB host and the panel.
+        if (m_iChannel == JOB_CHANNEL_NETWORK)
+            qDebug("[RIR][ERROR]%s: FILECMD : not taken from a host on port 9100", kFn);
+        else
+            CmdFile(frame);
         break;
     case CMD_DEV:
-        DevSub_Dispatch(frame.Body, writer, log);
+        // The device sub-commands serve the panel's service screens; a host
+        // on the network may only ask what they read.
+        if (m_iChannel == JOB_CHANNEL_NETWORK && !DevSub_HostMayUse(PacketBodyWord(frame, 0)))
+            qDebug("[RIR][ERROR]%s: device sub-command %d is not taken from a host on port 9100", kFn,
+                   int(PacketBodyWord(frame, 0)));
+        else
+            DevSub_Dispatch(frame.Body, writer, log);
         break;
     default:
         qDebug("[RIR][INFO]%s:  Unknown Cmd:%02x\n", kFn, cmd);
@@ -358,8 +369,13 @@ void CJobParser::CmdGetIfSettings(const _VorelPacketT &frame, const ParserWriter
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, m_IfSettings);
     SendFrame(reply, writer);
+    // The pass phrase is for the panel on this printer: a host on the
+    // network gets the record with the field blank.
+    _Interface_WiFi_Extra_Settings_ wifi = m_WiFiSettings;
+    if (m_iChannel == JOB_CHANNEL_NETWORK)
+        std::memset(wifi.WiFiPassword, 0, sizeof(wifi.WiFiPassword));
     if (writer)
-        writer(reinterpret_cast<const char *>(&m_WiFiSettings), WIFI_EXTRA_SETTINGS_SIZE);
+        writer(reinterpret_cast<const char *>(&wifi), WIFI_EXTRA_SETTINGS_SIZE);
 }
 
 void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserWriter &writer)
