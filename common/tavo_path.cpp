@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tavo {
 
@@ -16,12 +17,15 @@ QString root()
 
 QString path(const QString &logical)
 {
-    if (!logical.startsWith(QLatin1Char('/')))
-        return logical;
     const QString dir = root();
-    if (dir.isEmpty() || dir == QLatin1String("/"))
+    if (dir.isEmpty() || dir == QLatin1String("/") || logical.isEmpty())
         return logical;
-    if (!logical.contains(QLatin1String("..")))
+    // A relative path is taken from the root's top, as the process runner
+    // takes a relative program: left as it is, it would lead to wherever this
+    // process was started, outside the root.
+    if (!logical.startsWith(QLatin1Char('/')))
+        return path(QLatin1Char('/') + logical);
+    if (!logical.contains(QLatin1String("..")) && !logical.contains(QLatin1String("/./")))
         return dir + logical;
     // As at the real file system's top, ".." above "/" stays at "/": a path
     // that came from a file or the wire must not lead out of the root.
@@ -36,6 +40,18 @@ QString path(const QString &logical)
 QByteArray nativePath(const QString &logical)
 {
     return QFile::encodeName(path(logical));
+}
+
+bool isInside(const QString &logical, const QString &logicalFolder)
+{
+    if (!logical.startsWith(QLatin1Char('/')) || !logicalFolder.startsWith(QLatin1Char('/')))
+        return false;
+    const QString folder = QFileInfo(path(logicalFolder)).canonicalFilePath();
+    const QString file = QFileInfo(path(logical)).canonicalFilePath();
+    if (folder.isEmpty() || file.isEmpty())
+        return false;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return file.startsWith(prefix);
 }
 
 QString logical(const QString &fsPath)

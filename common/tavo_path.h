@@ -16,13 +16,20 @@ namespace tavo {
 // The root directory, without a trailing slash; empty on the target.
 QString root();
 
-// The file-system path of an absolute logical path. Relative paths are
-// returned unchanged: they are relative to the working directory anyway.
-// Under a root, ".." never climbs above the root's top.
+// The file-system path of a logical path. Under a root a relative path is
+// taken from the root's top (as the process runner takes a relative
+// program), and ".." never climbs above the root's top; on the target every
+// path is returned unchanged.
 QString path(const QString &logical);
 
 // path() encoded for open(2), stat(2) and friends.
 QByteArray nativePath(const QString &logical);
+
+// True when the logical path names something that exists inside the
+// logical folder (not the folder itself), once ".", ".." and symbolic links
+// are resolved on the file system: a name that only looks as if it lay
+// there, or a link that leads out, is not inside. A relative path never is.
+bool isInside(const QString &logical, const QString &logicalFolder);
 
 // The logical path of a file-system path that lies under the root (what a
 // file dialog's model hands back); any other path is returned unchanged.

@@ -30,6 +30,13 @@ UsbMountWalk WalkUsbMounts(const std::function<bool(const QString &mountPoint)> 
     }
 }
 
+bool IsOnUsbStick(const QString &logicalPath)
+{
+    return WalkUsbMounts([&logicalPath](const QString &mountPoint) {
+               return tavo::isInside(logicalPath, mountPoint);
+           }).bStopped;
+}
+
 QStringList UsbFolderFiles(const QString &folder, const QString &pattern)
 {
     return QDir(tavo::path(folder)).entryList(QStringList() << pattern, QDir::Files, QDir::Unsorted);

@@ -33,6 +33,11 @@ struct UsbMountWalk {
 // fewer than two fields ends the table.
 UsbMountWalk WalkUsbMounts(const std::function<bool(const QString &mountPoint)> &visit);
 
+// True when the logical path names a file on a mounted stick: inside the
+// mount point of one of the stick lines of "/etc/mtab" (as WalkUsbMounts
+// reads them), resolved as tavo::isInside resolves it.
+bool IsOnUsbStick(const QString &logicalPath);
+
 // Names of the files (not folders) in the logical `folder` that match
 // `pattern`, in the folder's own order; empty when it cannot be read.
 QStringList UsbFolderFiles(const QString &folder, const QString &pattern);

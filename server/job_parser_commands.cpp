@@ -10,6 +10,7 @@
 #include "settings_app.h"
 #include "shared_printer_info.h"
 #include "tavo_path.h"
+#include "usb_path.h"
 
 #include <QDebug>
 #include <QFile>
@@ -26,6 +27,15 @@ const char *const kFn = "parser_entry";
 
 const char *const kUpdateArchive = "/tmp/update.tar.gz";
 const char *const kHomeFolder = "/root/home/";
+
+// Where a firmware archive may come from: a mounted USB stick, or the folder
+// the file command (210) downloads into. Anything else on the printer (its
+// QA file, the settings, the network keys) is no archive to send to the
+// update script.
+bool isUpdateSource(const QString &logical)
+{
+    return IsOnUsbStick(logical) || tavo::isInside(logical, QString::fromLatin1(kHomeFolder));
+}
 
 _Printer *block()
 {
@@ -327,7 +337,17 @@ void CJobParser::CmdUpdateFw(const _VorelPacketT &frame)
     qDebug("[RIR][INFO]%s: pBody->strFWVersion = %s", kFn, version.constData());
     qDebug("[RIR][INFO]%s:  pBody->strFwFilePath = %s", kFn, path.constData());
 
-    const QString from = tavo::path(QString::fromUtf8(path));
+    const QString source = QString::fromUtf8(path);
+    if (!source.startsWith(QLatin1Char('/'))) {
+        qDebug("[RIR][ERROR]%s: FW file %s is a relative path: refused", kFn, path.constData());
+        return;
+    }
+    if (!isUpdateSource(source)) {
+        qDebug("[RIR][ERROR]%s: FW file %s is not on a USB stick or in %s: refused", kFn,
+               path.constData(), kHomeFolder);
+        return;
+    }
+    const QString from = tavo::path(source);
     if (!replaceFile(from, tavo::path(QString::fromLatin1(kUpdateArchive)))) {
         qDebug("[RIR][ERROR]%s: FW file copy failed %s -> %s", kFn, path.constData(), kUpdateArchive);
         return;

@@ -259,8 +259,16 @@ QByteArray fwRequest(const QByteArray &path, const QByteArray &version)
     return frame(CMD_UPDATE_FW, recordBytes(fw));
 }
 
+// A stick mounted where the mount table says.
+void mountStick(const CTempRoot &root)
+{
+    root.mkdir("/run/media/sda1");
+    root.write("/etc/mtab", "/dev/root / ext4 rw 0 0\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+}
+
 TEST_F(Commands, FirmwareUpdateCopiesTheArchiveOverAnOldOne)
 {
+    mountStick(m_Root);
     m_Root.write("/run/media/sda1/update.tar.gz", "new archive");
     m_Root.write("/tmp/update.tar.gz", "an older and longer archive");
     feed(fwRequest("/run/media/sda1/update.tar.gz", "2.0.1"));
@@ -275,6 +283,10 @@ TEST_F(Commands, FirmwareUpdateCopiesTheArchiveOverAnOldOne)
 
 TEST_F(Commands, AFailedFirmwareCopyChangesNothing)
 {
+    mountStick(m_Root);
+    m_Root.write("/run/media/sda1/missing.tar.gz", "archive");
+    // The copy's working file cannot be made: a folder holds its name.
+    m_Root.mkdir("/tmp/update.tar.gz.part");
     m_Root.write("/tmp/update.tar.gz", "kept");
     block()->status.state = PRT_READY;
     feed(fwRequest("/run/media/sda1/missing.tar.gz", "2.0.1"));
@@ -288,6 +300,7 @@ TEST_F(Commands, AFailedFirmwareCopyChangesNothing)
 
 TEST_F(Commands, FirmwareUpdateWaitsWhilePrinting)
 {
+    mountStick(m_Root);
     m_Root.write("/run/media/sda1/update.tar.gz", "new archive");
     block()->status.print_selected = 0x04;
     feed(fwRequest("/run/media/sda1/update.tar.gz", "2.0.1"));
@@ -301,10 +314,63 @@ TEST_F(Commands, FirmwareTextsAreReadWithinTheirFields)
 {
     // A path of 50 characters without its NUL is followed by the version.
     const QByteArray path = "/run/media/sda1/" + QByteArray(34, 'p');
+    mountStick(m_Root);
     m_Root.write(QString::fromLatin1(path), "archive");
     feed(fwRequest(path, QByteArray(22, 'v')));
     EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray("archive"));
     EXPECT_EQ(g_fwversionToUpdate, QString(22, QLatin1Char('v')));
+}
+
+// An archive is taken from a mounted stick or from the file command's
+// download folder only; any other file of the printer, a path that climbs
+// out of a stick, a link on the stick that leads out of it and a relative
+// path are refused with a line, and the status reply still goes out.
+TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
+{
+    mountStick(m_Root);
+    m_Root.write("/run/media/sda1/fw/update.tar.gz", "stick archive");
+    m_Root.write("/root/home/update.tar.gz", "downloaded archive");
+    m_Root.write("/opt/prj/tavolinQA.bin", "QA values");
+    m_Root.write("/run/media/sdb1/update.tar.gz", "not mounted");
+    m_Root.write("/x", "at the root's top");
+    ASSERT_TRUE(QFile::link(m_Root.file("/opt/prj/tavolinQA.bin"), m_Root.file("/run/media/sda1/qa.tar.gz")));
+    const struct {
+        const char *path;
+        const char *taken;      // what the archive holds afterwards; nullptr: refused
+        const char *log;
+    } cases[] = {
+        {"/run/media/sda1/fw/update.tar.gz", "stick archive", nullptr},
+        {"/root/home/update.tar.gz", "downloaded archive", nullptr},
+        {"/opt/prj/tavolinQA.bin", nullptr, "is not on a USB stick or in /root/home/: refused"},
+        {"/run/media/sda1/../../../opt/prj/tavolinQA.bin", nullptr, "is not on a USB stick"},
+        {"/run/media/sda1/qa.tar.gz", nullptr, "is not on a USB stick"},
+        {"/run/media/sdb1/update.tar.gz", nullptr, "is not on a USB stick"},
+        {"/run/media/sda1", nullptr, "is not on a USB stick"},
+        {"../x", nullptr, "is a relative path: refused"},
+        {"x", nullptr, "is a relative path: refused"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        QFile::remove(m_Root.file("/tmp/update.tar.gz"));
+        block()->status.state = PRT_READY;
+        block()->status.service_request = 0;
+        g_fwversionToUpdate.clear();
+        m_Writes.clear();
+        m_Log.clear();
+        feed(fwRequest(c.path, "9.9"));
+        EXPECT_EQ(m_Writes.size(), 1);
+        if (c.taken) {
+            EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray(c.taken));
+            EXPECT_EQ(block()->status.service_request, PRT_FWUPDATE);
+            continue;
+        }
+        EXPECT_FALSE(m_Root.exists("/tmp/update.tar.gz"));
+        EXPECT_EQ(block()->status.state, PRT_READY);
+        EXPECT_EQ(block()->status.service_request, 0);
+        EXPECT_TRUE(g_fwversionToUpdate.isEmpty());
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]parser_entry: FW file %1 ").arg(c.path)
+                                   + QLatin1String(c.log)));
+    }
 }
 
 // ---- File from the USB page buffer (command 210) -------------------------------
