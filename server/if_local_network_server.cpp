@@ -1,6 +1,7 @@
 #include "if_local_network_server.h"
 
 #include "job_parser.h"
+#include "tcp_pacing.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -33,6 +34,7 @@ bool CIFLocalNetworkServer::StartLocalServer(quint16 port, CJobParser *parser)
         return false;
     }
     m_pParser = parser;
+    m_pParser->SetOutputFull([] { return g_LocalClientSock && tcppace::OutputFull(g_LocalClientSock); });
     connect(m_pServer, &QTcpServer::newConnection, this, &CIFLocalNetworkServer::LS_newConnection);
     return true;
 }
@@ -42,12 +44,11 @@ void CIFLocalNetworkServer::LS_newConnection()
     QTcpSocket *sock = m_pServer->nextPendingConnection();
     if (!sock)
         return;
-    // An earlier client stays connected; it only stops being the one served.
-    // One that has already gone was closed when it went and is of no more use.
-    QTcpSocket *previous = g_LocalClientSock;
-    if (previous && previous->state() == QAbstractSocket::UnconnectedState)
-        previous->deleteLater();
+    if (g_LocalClientSock)
+        CloseEarlierPanel(g_LocalClientSock);
     g_LocalClientSock = sock;
+    tcppace::PrepareClient(sock);
+    m_bOutputWait = false;
     // The stream starts anew with this client: what the previous one left
     // half sent would otherwise be completed with this one's bytes.
     if (m_pParser)
@@ -56,6 +57,19 @@ void CIFLocalNetworkServer::LS_newConnection()
     connect(sock, &QTcpSocket::connected, this, &CIFLocalNetworkServer::LS_ClientConnected);
     connect(sock, &QTcpSocket::readyRead, this, &CIFLocalNetworkServer::LS_ReadMessage);
     connect(sock, &QTcpSocket::disconnected, this, &CIFLocalNetworkServer::LS_ServerClosed);
+    connect(sock, &QTcpSocket::bytesWritten, this, &CIFLocalNetworkServer::OutputWritten);
+}
+
+// The newer panel takes over: the earlier connection is of no more use, and
+// what it still had to send or receive goes with it.
+void CIFLocalNetworkServer::CloseEarlierPanel(QTcpSocket *sock)
+{
+    sock->disconnect(this);
+    if (sock->state() != QAbstractSocket::UnconnectedState)
+        qDebug("[RIR][INFO]%s: the earlier panel connection is closed: a new panel took over",
+               "LS_newConnection");
+    sock->abort();
+    sock->deleteLater();
 }
 
 void CIFLocalNetworkServer::LS_ClientConnected()
@@ -90,16 +104,54 @@ void CIFLocalNetworkServer::LS_ServerClosed()
 
 void CIFLocalNetworkServer::LS_ReadMessage()
 {
-    if (m_bParsing || !g_LocalClientSock || !m_pParser || g_LocalClientSock->bytesAvailable() <= 0)
+    QTcpSocket *sock = g_LocalClientSock;
+    if (m_bParsing || !sock || !m_pParser)
         return;
-    QByteArray bytes = g_LocalClientSock->read(g_LocalClientSock->bytesAvailable());
+    const bool connected = sock->state() == QAbstractSocket::ConnectedState;
+    if (connected && tcppace::OutputFull(sock)) {
+        if (!m_bOutputWait)
+            qDebug("[RIR][INFO]%s: panel's replies wait to be sent (%lld bytes): its requests wait",
+                   "LS_ReadMessage", static_cast<long long>(sock->bytesToWrite()));
+        m_bOutputWait = true;
+        return;
+    }
     m_bParsing = true;
-    m_pParser->parser_entry(&bytes, &CIFLocalNetworkServer::network_write);
+    bool more = tcppace::ParseTurn(sock, m_pParser, &CIFLocalNetworkServer::network_write);
+    // A panel that went is read to its end at once.
+    while (!connected && sock->bytesAvailable() > 0)
+        more = tcppace::ParseTurn(sock, m_pParser, &CIFLocalNetworkServer::network_write);
     m_bParsing = false;
     if (m_bClientGone) {
         m_bClientGone = false;
         m_pParser->DropConnection();
+        return;
     }
+    if (more && connected)
+        QueueTurn();
+}
+
+// The rest of the panel's bytes in a later turn of the event loop.
+void CIFLocalNetworkServer::QueueTurn()
+{
+    if (m_bTurnQueued)
+        return;
+    m_bTurnQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bTurnQueued = false;
+            LS_ReadMessage();
+        },
+        Qt::QueuedConnection);
+}
+
+void CIFLocalNetworkServer::OutputWritten()
+{
+    if (!m_bOutputWait || !g_LocalClientSock || sender() != g_LocalClientSock
+        || !tcppace::OutputDrained(g_LocalClientSock))
+        return;
+    m_bOutputWait = false;
+    QueueTurn();
 }
 
 void CIFLocalNetworkServer::network_write(const char *bytes, int length)

@@ -3,8 +3,12 @@
 // The panel on this machine connects once at its start and never again.
 // The server therefore follows the newest connection: every accepted
 // socket becomes the current one, and the current socket is the one that
-// is read and replied to, whichever socket signalled. An older connection
-// stays open until its peer closes it; then only that socket is closed.
+// is read and replied to, whichever socket signalled. The earlier
+// connection is closed when a newer one takes over (with a log line): kept
+// open, every panel that ever connected would hold a descriptor.
+//
+// The panel is read in bounded turns and held back while its replies pile
+// up (tcp_pacing.h).
 //
 // Everything runs in the main thread, driven by the sockets' signals; the
 // parser of channel 2 gets every byte read and the writer below. Its
@@ -17,6 +21,7 @@
 
 class CJobParser;
 class QTcpServer;
+class QTcpSocket;
 
 #define LOCAL_SERVER_PORT       9999
 
@@ -42,8 +47,14 @@ private slots:
     void LS_ReadMessage();
 
 private:
+    void QueueTurn();
+    void OutputWritten();
+    void CloseEarlierPanel(QTcpSocket *sock);
+
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;
+    bool m_bTurnQueued = false;     // another turn of reading is on its way
+    bool m_bOutputWait = false;     // reading waits for the panel's replies to go out
     // A reply write that finds the client gone emits its disconnect inside
     // the parse; the parse is not re-entered and its state dropped after it.
     bool m_bParsing = false;

@@ -1,6 +1,7 @@
 #include "if_network_server.h"
 
 #include "job_parser.h"
+#include "tcp_pacing.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -25,6 +26,9 @@ unsigned socketWord(const QTcpSocket *sock)
 CIFNetworkServer::CIFNetworkServer(QTcpServer *server)
     : m_pServer(server)
 {
+    m_IdleTimer.setSingleShot(true);
+    m_IdleTimer.setInterval(HOST_IDLE_LIMIT_MS);
+    connect(&m_IdleTimer, &QTimer::timeout, this, &CIFNetworkServer::HostIdle);
 }
 
 bool CIFNetworkServer::StartServer(quint16 port, CJobParser *parser)
@@ -36,8 +40,14 @@ bool CIFNetworkServer::StartServer(quint16 port, CJobParser *parser)
         return false;
     }
     m_pParser = parser;
+    m_pParser->SetOutputFull([] { return g_ClientSock && tcppace::OutputFull(g_ClientSock); });
     connect(m_pServer, &QTcpServer::newConnection, this, &CIFNetworkServer::S_newConnection);
     return true;
+}
+
+void CIFNetworkServer::SetIdleLimitMs(int ms)
+{
+    m_IdleTimer.setInterval(ms > 0 ? ms : HOST_IDLE_LIMIT_MS);
 }
 
 void CIFNetworkServer::S_newConnection()
@@ -57,9 +67,15 @@ void CIFNetworkServer::S_newConnection()
         if (m_pParser)
             m_pParser->DropConnection();
         qDebug("Client connected to Server0");
+        tcppace::PrepareClient(sock);
+        m_bOutputWait = false;
+        if (m_pParser)
+            m_uProgress = m_pParser->Progress();
+        m_IdleTimer.start();
         connect(sock, &QTcpSocket::disconnected, this,
                 [this, sock] { S_MultiSocketDisconnected(sock); });
         connect(sock, &QTcpSocket::readyRead, this, [this, sock] { S_MultiSocketReadMessage(sock); });
+        connect(sock, &QTcpSocket::bytesWritten, this, [this, sock] { OutputWritten(sock); });
     }
 }
 
@@ -67,25 +83,85 @@ void CIFNetworkServer::S_MultiSocketReadMessage(QTcpSocket *sock)
 {
     // A parse runs to its end before the next socket signal is handled. Only
     // a parse that ran the event loop could bring a read signal in here while
-    // it lasts; its own read loop takes those bytes when it gets back, so
-    // there is nothing to wait for (and waiting here would hold up the very
-    // thread that has to finish that parse).
+    // it lasts; its own turns take those bytes when it gets back, so there
+    // is nothing to wait for (and waiting here would hold up the very thread
+    // that has to finish that parse).
     if (m_bTcpParsing || !m_pParser)
         return;
     // Bytes that were read before a disconnect are still parsed, but a socket
     // that has gone (and is about to be deleted) never becomes current again.
-    if (sock->state() == QAbstractSocket::ConnectedState)
+    const bool connected = sock->state() == QAbstractSocket::ConnectedState;
+    if (connected)
         g_ClientSock = sock;
-    m_bTcpParsing = true;
-    while (sock->bytesAvailable() > 0) {
-        QByteArray bytes = sock->read(sock->bytesAvailable());
-        m_pParser->parser_entry(&bytes, &CIFNetworkServer::network_write);
+    if (connected && tcppace::OutputFull(sock)) {
+        if (!m_bOutputWait)
+            qDebug("[RIR][INFO]%s: host's replies wait to be sent (%lld bytes): its requests wait",
+                   "S_MultiSocketReadMessage", static_cast<long long>(sock->bytesToWrite()));
+        m_bOutputWait = true;
+        m_IdleTimer.stop();
+        return;
     }
+    m_bTcpParsing = true;
+    bool more = tcppace::ParseTurn(sock, m_pParser, &CIFNetworkServer::network_write);
+    // A host that went is read to its end at once: its socket is about to go.
+    while (!connected && sock->bytesAvailable() > 0)
+        more = tcppace::ParseTurn(sock, m_pParser, &CIFNetworkServer::network_write);
     m_bTcpParsing = false;
     if (m_bHostGone) {
         m_bHostGone = false;
         m_pParser->DropConnection();
+        return;
     }
+    if (!connected)
+        return;
+    // Whatever the host's bytes amounted to restarts its time; a parse that
+    // waited (for a print buffer) is not the host's idleness either.
+    if (m_pParser->Progress() != m_uProgress) {
+        m_uProgress = m_pParser->Progress();
+        m_IdleTimer.start();
+    } else if (!m_IdleTimer.isActive()) {
+        m_IdleTimer.start();
+    }
+    if (more)
+        QueueTurn(sock);
+}
+
+// The rest of the host's bytes in a later turn of the event loop.
+void CIFNetworkServer::QueueTurn(QTcpSocket *sock)
+{
+    if (m_bTurnQueued)
+        return;
+    m_bTurnQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, sock] {
+            m_bTurnQueued = false;
+            if (sock == g_ClientSock)
+                S_MultiSocketReadMessage(sock);
+        },
+        Qt::QueuedConnection);
+}
+
+void CIFNetworkServer::OutputWritten(QTcpSocket *sock)
+{
+    if (!m_bOutputWait || sock != g_ClientSock || !tcppace::OutputDrained(sock))
+        return;
+    m_bOutputWait = false;
+    m_IdleTimer.start();
+    QueueTurn(sock);
+}
+
+void CIFNetworkServer::HostIdle()
+{
+    QTcpSocket *sock = g_ClientSock;
+    if (!sock || m_bTcpParsing)
+        return;
+    bool v4 = false;
+    const quint32 address = sock->peerAddress().toIPv4Address(&v4);
+    const QString peer = v4 ? QHostAddress(address).toString() : sock->peerAddress().toString();
+    qDebug("[RIR][INFO]%s: host %s sent nothing for %d s: connection closed", "HostIdle",
+           qPrintable(peer), m_IdleTimer.interval() / 1000);
+    sock->abort();
 }
 
 void CIFNetworkServer::S_MultiSocketDisconnected(QTcpSocket *sock)
@@ -94,6 +170,8 @@ void CIFNetworkServer::S_MultiSocketDisconnected(QTcpSocket *sock)
     sock->deleteLater();
     if (sock != g_ClientSock)
         return;
+    m_IdleTimer.stop();
+    m_bOutputWait = false;
     // What the host sent before it went is still carried out; what it left
     // unfinished (half a frame, a page, a transfer being dropped) goes with
     // it, so that the next host is not read as its continuation.

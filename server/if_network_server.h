@@ -6,16 +6,24 @@
 // parser of channel 1 gets every byte read and the writer below. Its
 // receive state ends with the host: what a host leaves half sent when it
 // goes is dropped, and the next host starts on a frame boundary.
+//
+// The host is read in bounded turns and held back while its replies pile up
+// (tcp_pacing.h). A host that sends nothing for HOST_IDLE_LIMIT_MS (no whole
+// frame, no byte of a page or other transfer in progress) is closed with a
+// log line, so that one idle or trickling host cannot keep the others out;
+// the time does not run while the host waits for its replies to be sent.
 #ifndef TAVOLIN_IF_NETWORK_SERVER_H
 #define TAVOLIN_IF_NETWORK_SERVER_H
 
 #include <QObject>
+#include <QTimer>
 
 class CJobParser;
 class QTcpServer;
 class QTcpSocket;
 
 #define NETWORK_SERVER_PORT     9100
+#define HOST_IDLE_LIMIT_MS      30000
 
 class CIFNetworkServer : public QObject
 {
@@ -32,16 +40,27 @@ public:
     // The writer handed to the parser: the bytes go to the current client.
     static void network_write(const char *bytes, int length);
 
+    // How long a host may send nothing (tests shorten it); 0 restores it.
+    void SetIdleLimitMs(int ms);
+
 private slots:
     void S_newConnection();
     void S_MultiSocketReadMessage(QTcpSocket *sock);
     void S_MultiSocketDisconnected(QTcpSocket *sock);
 
 private:
+    void QueueTurn(QTcpSocket *sock);
+    void OutputWritten(QTcpSocket *sock);
+    void HostIdle();
+
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;
     bool m_bTcpParsing = false;     // a parse of this port is running
     bool m_bHostGone = false;       // the host went during that parse
+    bool m_bTurnQueued = false;     // another turn of reading is on its way
+    bool m_bOutputWait = false;     // reading waits for the host's replies to go out
+    QTimer m_IdleTimer;             // the host's time without sending anything
+    quint64 m_uProgress = 0;        // the parser's progress when the timer last started
 };
 
 #endif  // TAVOLIN_IF_NETWORK_SERVER_H

@@ -39,6 +39,7 @@ CJobParser::~CJobParser()
 void CJobParser::parser_entry(QByteArray *data, const ParserWriter &writer)
 {
     m_bCmdLog = g_SharedPrinterInfo->m_pPrinter->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
+    m_bOutputHeld = false;
     if (data)
         m_prebuf.append(*data);
     if (m_bCmdLog)
@@ -65,6 +66,10 @@ void CJobParser::parser_entry(QByteArray *data, const ParserWriter &writer)
         }
         if (!more)
             return;
+        if (m_iStage == JOB_STAGE_FRAMES && !m_prebuf.isEmpty() && m_OutputFull && m_OutputFull()) {
+            m_bOutputHeld = true;
+            return;
+        }
     }
 }
 
@@ -83,6 +88,7 @@ bool CJobParser::ParseFrames(const ParserWriter &writer)
     }
     Dispatch(frame, writer);
     m_prebuf.remove(0, PACKET_SIZE);
+    ++m_uProgress;
     return true;
 }
 
@@ -114,6 +120,7 @@ bool CJobParser::ParseImageData()
     std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
     m_prebuf.remove(0, n);
     m_iReceived += n;
+    m_uProgress += quint64(n);
 
     if (m_iReceived != static_cast<int>(m_ImageHeader.Size)) {
         qDebug("[RIR][INFO]%s: BUF remain Size = %d, Readed %d", kFn, m_prebuf.size(), m_iReceived);
@@ -160,6 +167,7 @@ void CJobParser::ParseDownloadData()
     std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
     m_prebuf.remove(0, n);
     m_iReceived += n;
+    m_uProgress += quint64(n);
 
     if (m_iReceived == m_iDownSize) {
         _DownSlot_ &slot = m_DownSlots[m_iDownSlot];
@@ -188,6 +196,7 @@ void CJobParser::ParseWifiData()
     std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
     m_prebuf.remove(0, n);
     m_iReceived += n;
+    m_uProgress += quint64(n);
     if (m_iReceived < m_iExtraLength)
         return;
 
@@ -226,6 +235,7 @@ void CJobParser::ConsumeDropped()
     const quint32 n = std::min<quint32>(m_uDropRemain, static_cast<quint32>(m_prebuf.size()));
     m_prebuf.remove(0, static_cast<int>(n));
     m_uDropRemain -= n;
+    m_uProgress += n;
     if (m_uDropRemain == 0) {
         qDebug("[RIR][ERROR]%s: refused data consumed, %u bytes dropped", kFn, m_uDropTotal);
         m_bDropData = false;
@@ -304,6 +314,7 @@ void CJobParser::DropConnection()
     }
     m_prebuf.clear();
     FreeTransfer();
+    m_bOutputHeld = false;
     m_bDropData = false;
     m_uDropRemain = 0;
     m_uDropTotal = 0;

@@ -25,7 +25,9 @@
 // server calls DropConnection() when the client goes or another takes its
 // place, and the next client starts on a frame boundary.
 //
-// Limitations: nothing times a transfer out while its client stays.
+// The TCP servers close a host that makes no progress for a while and stop
+// parsing for a client whose replies pile up (tcp_pacing.h); the parser
+// itself times nothing out.
 #ifndef TAVOLIN_JOB_PARSER_H
 #define TAVOLIN_JOB_PARSER_H
 
@@ -81,6 +83,17 @@ public:
     // Appends the received bytes and consumes as much as it can; returns
     // when the buffer is empty or the current stage needs more bytes.
     void parser_entry(QByteArray *data, const ParserWriter &writer);
+
+    // Asked after each frame carried out: while it holds, the parser stops
+    // and keeps the rest of the buffer, so that a client that does not read
+    // its replies gets no more of them (the TCP servers pass their socket's
+    // output limit). OutputHeld() tells that the last parse stopped so;
+    // parser_entry() without new bytes goes on from there.
+    void SetOutputFull(std::function<bool()> full) { m_OutputFull = std::move(full); }
+    bool OutputHeld() const { return m_bOutputHeld; }
+    // Frames carried out and transfer bytes taken so far: grows whenever the
+    // client's bytes amount to something (a trickle of half frames does not).
+    quint64 Progress() const { return m_uProgress; }
 
     // The client feeding this channel has gone (or another took its place):
     // a partial frame, a transfer in progress and a refused transfer still
@@ -161,6 +174,9 @@ private:
     void CmdSetIpInfo(const _VorelPacketT &frame);
     void CmdFile(const _VorelPacketT &frame);
 
+    std::function<bool()> m_OutputFull;
+    bool m_bOutputHeld = false;     // the last parse stopped for the client's unsent replies
+    quint64 m_uProgress = 0;
     bool m_bCmdLog = false;         // command logging, read at the start of each parse call
     bool m_bDropData = false;       // the current transfer's header was refused: drop its bytes
     quint32 m_uDropRemain = 0;      // bytes of the refused transfer still to come

@@ -37,7 +37,8 @@ const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironm
 class CServerProcess
 {
 public:
-    CServerProcess(const QString &root, const QString &tmp)
+    // fdLimit: the most descriptors the program may hold (0: as inherited).
+    CServerProcess(const QString &root, const QString &tmp, int fdLimit = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVOLIN_ROOT"), root);
@@ -47,7 +48,12 @@ public:
         QObject::connect(&m_Process, &QProcess::readyReadStandardError,
                          [this] { m_Log += m_Process.readAllStandardError(); });
         m_Process.setStandardOutputFile(QProcess::nullDevice());
-        m_Process.start(QStringLiteral(PRINTCORED_PATH), QStringList());
+        if (fdLimit > 0)
+            m_Process.start(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("ulimit -n %1 && exec \"$0\"").arg(fdLimit),
+                             QStringLiteral(PRINTCORED_PATH)});
+        else
+            m_Process.start(QStringLiteral(PRINTCORED_PATH), QStringList());
     }
     ~CServerProcess()
     {
@@ -80,13 +86,13 @@ protected:
         m_Segment.release();
     }
 
-    CServerProcess &startServer()
+    CServerProcess &startServer(int fdLimit = 0)
     {
         // the first program of a test finds its key free of other programs' segments
         if (m_Servers.empty()) {
             EXPECT_TRUE(m_Segment.prepare());
         }
-        m_Servers.emplace_back(new CServerProcess(m_Root.path(), m_Tmp.path()));
+        m_Servers.emplace_back(new CServerProcess(m_Root.path(), m_Tmp.path(), fdLimit));
         return *m_Servers.back();
     }
 
@@ -208,6 +214,26 @@ TEST_F(PrintcoredRun, ASecondInstanceLeavesTheFirstAlone)
     // Once the first has gone, its segment can be taken away and made anew.
     m_Servers.clear();
     EXPECT_TRUE(m_Segment.release());
+}
+
+// Panels that connect and never leave, one after another, more of them than
+// the server may hold descriptors: each new one is answered, because the
+// one it takes over from is closed.
+TEST_F(PrintcoredRun, PanelsThatStayConnectedDoNotUseUpTheDescriptors)
+{
+    const int kLimit = 256;
+    CServerProcess &server = startServer(kLimit);
+    ASSERT_TRUE(server.waitLog("INIT SEQUENCE START...")) << server.m_Log.constData();
+    std::vector<std::unique_ptr<CLoopbackClient>> panels;
+    for (int i = 0; i < kLimit + 44; ++i) {
+        SCOPED_TRACE(i);
+        panels.emplace_back(new CLoopbackClient(LOCAL_SERVER_PORT));
+        ASSERT_TRUE(panels.back()->waitConnected());
+        panels.back()->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(panels.back()->waitReceived(PACKET_SIZE)) << server.m_Log.right(2000).constData();
+    }
+    EXPECT_EQ(server.logCount("the earlier panel connection is closed: a new panel took over"), kLimit + 43);
+    EXPECT_EQ(server.m_Process.state(), QProcess::Running);
 }
 
 TEST_F(PrintcoredRun, AServerThatWasKilledDoesNotKeepTheNextOneOut)

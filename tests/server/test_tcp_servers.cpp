@@ -9,12 +9,19 @@
 #include "settings_app.h"
 #include "shared_printer_info.h"
 #include "tavo_test_support.h"
+#include "tcp_pacing.h"
 #include "tcp_test_support.h"
 
 #include <QTcpServer>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -100,14 +107,18 @@ TEST_F(LocalServerTest, TheNewestConnectionIsTheOneServed)
     EXPECT_EQ(second->received().size(), PACKET_SIZE);
 }
 
-TEST_F(LocalServerTest, AnOlderConnectionClosingLeavesTheCurrentPanelConnected)
+// The newer panel takes over and the earlier connection is closed at once:
+// kept open, every panel that ever connected would hold a descriptor.
+TEST_F(LocalServerTest, AnEarlierPanelIsClosedWhenANewOneTakesOver)
 {
     auto first = connectPanel();
     auto second = connectPanel();
-
-    first->close();
-    ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) == 1; }));
-    spin(100);
+    ASSERT_TRUE(first->waitClosed());
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]LS_newConnection: the earlier panel connection is closed: "
+                                      "a new panel took over")),
+              1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_pTcp->findChildren<QTcpSocket *>().size(), 1);
     EXPECT_FALSE(second->closed());
 
     second->send(frameBytes(CMD_GETSTATUS) + frameBytes(CMD_GETSTATUS));
@@ -117,7 +128,7 @@ TEST_F(LocalServerTest, AnOlderConnectionClosingLeavesTheCurrentPanelConnected)
 
     // The current panel leaving closes its socket; replies then fail.
     second->close();
-    ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) == 1; }));
     m_Log.clear();
     CIFLocalNetworkServer::network_write(frameBytes(CMD_GETSTATUS).constData(), PACKET_SIZE);
     EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]network_write: network write failed -1d")), 1);
@@ -465,6 +476,173 @@ TEST_F(LocalServerTest, ANewPanelDoesNotInheritThePreviousPanelsHalfFrame)
     expectStatusReply(second->received());
     EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]DropConnection: client gone: 64 unparsed bytes dropped")), 1);
     EXPECT_TRUE(first->received().isEmpty());
+}
+
+// A host that sends nothing for the idle time is closed with a line, and
+// the host refused meanwhile gets in on its next try. Bytes that never make
+// a whole frame count as nothing, and so does a page that stops coming.
+TEST_F(NetworkServerTest, AHostThatSendsNothingIsClosedAndTheNextIsTaken)
+{
+    m_pServer->SetIdleLimitMs(200);
+    const struct {
+        const char *what;
+        QByteArray first;   // what the host sends at once
+        bool trickle;       // then one byte at a time, never a whole frame
+    } cases[] = {
+        {"silent", QByteArray(), false},
+        {"a byte at a time", QByteArray(), true},
+        {"a page that stops", pageRequest(100, 10) + QByteArray(500, '\x44'), false},
+        {"answered, then silent", frameBytes(CMD_GETSTATUS), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Log.clear();
+        auto idle = connectHost();
+        auto refused = connectHost();
+        ASSERT_TRUE(refused->waitClosed());
+        idle->send(c.first);
+        const QByteArray drip = frameBytes(CMD_GETSTATUS1);
+        for (int i = 0; c.trickle && i < PACKET_SIZE - 1 && !idle->closed(); ++i) {
+            idle->send(drip.mid(i, 1));
+            spin(20);
+        }
+        ASSERT_TRUE(idle->waitClosed(10000));
+        EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]HostIdle: host 127.0.0.1 sent nothing for ")), 1);
+        EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+        EXPECT_EQ(m_Parser.m_pData, nullptr);
+
+        auto next = connectHost();
+        next->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(next->waitReceived(PACKET_SIZE));
+        expectStatusReply(next->received());
+        closeHost(*next);
+    }
+}
+
+class BothPortsTest : public TcpServerTest
+{
+protected:
+    void SetUp() override
+    {
+        TcpServerTest::SetUp();
+        m_pLocalTcp = new QTcpServer();
+        m_pLocal.reset(new CIFLocalNetworkServer(m_pLocalTcp));
+        ASSERT_TRUE(m_pLocal->StartLocalServer(LOCAL_SERVER_PORT, &m_LocalParser));
+        m_pHostTcp = new QTcpServer();
+        m_pHost.reset(new CIFNetworkServer(m_pHostTcp));
+        ASSERT_TRUE(m_pHost->StartServer(NETWORK_SERVER_PORT, &m_HostParser));
+    }
+    void TearDown() override
+    {
+        m_pLocal.reset();
+        m_pHost.reset();
+        delete m_pLocalTcp;
+        delete m_pHostTcp;
+    }
+
+    // The replies the server keeps for its hosts, the largest of them.
+    qint64 hostOutput() const
+    {
+        qint64 most = 0;
+        for (const QTcpSocket *sock : m_pHostTcp->findChildren<QTcpSocket *>())
+            most = qMax(most, sock->bytesToWrite());
+        return most;
+    }
+
+    CJobParser m_LocalParser{JOB_CHANNEL_LOCAL};
+    CJobParser m_HostParser{JOB_CHANNEL_NETWORK};
+    QTcpServer *m_pLocalTcp = nullptr;
+    QTcpServer *m_pHostTcp = nullptr;
+    std::unique_ptr<CIFLocalNetworkServer> m_pLocal;
+    std::unique_ptr<CIFNetworkServer> m_pHost;
+};
+
+// A host that floods status requests and never reads the replies is held
+// back once its replies reach the output limit: the server keeps no more
+// than that for it, the host's own sending stalls, and the panel is answered
+// meanwhile. Once the host reads, every request it got through is answered.
+TEST_F(BothPortsTest, AHostThatNeverReadsIsHeldAtTheOutputLimitAndThePanelIsAnswered)
+{
+    const qint64 kFlood = 64 << 20;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 16 << 10;     // a small receive window: the replies back up soon
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(NETWORK_SERVER_PORT);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)), 0);
+
+    std::atomic<qint64> sent{0};
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        QByteArray frames;
+        for (int i = 0; i < 512; ++i)
+            frames += frameBytes(CMD_GETSTATUS);
+        qint64 at = 0;
+        while (!stop && sent < kFlood) {
+            const ssize_t n = ::send(fd, frames.constData() + at % frames.size(),
+                                     size_t(frames.size() - at % frames.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                at += n;
+                sent += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                break;
+            } else {
+                ::usleep(1000);
+            }
+        }
+    });
+    struct CJoin {
+        std::thread &t;
+        std::atomic<bool> &stop;
+        ~CJoin()
+        {
+            stop = true;
+            if (t.joinable())
+                t.join();
+        }
+    } join{flood, stop};
+
+    qint64 most = 0;
+    const auto watch = [&] {
+        most = qMax(most, hostOutput());
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        watch();
+        return logCount(QStringLiteral("host's replies wait to be sent")) > 0;
+    }, 60000)) << sent << " bytes sent, " << hostOutput() << " bytes of replies kept";
+
+    CLoopbackClient panel(LOCAL_SERVER_PORT);
+    ASSERT_TRUE(panel.waitConnected());
+    for (int i = 1; i <= 5; ++i) {
+        panel.send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(waitUntil([&] { return watch() || panel.received().size() >= i * PACKET_SIZE; }));
+    }
+    spin(300);
+    watch();
+    // one reply past the limit at most
+    EXPECT_LE(most, PEER_OUTPUT_LIMIT_BYTES + PACKET_SIZE);
+    EXPECT_LT(sent, kFlood);
+
+    stop = true;
+    flood.join();
+    const qint64 answerable = sent / PACKET_SIZE * PACKET_SIZE;
+    qint64 received = 0;
+    QByteArray buffer(1 << 16, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            received += n;
+        }
+        return received >= answerable;
+    }, 60000)) << received << " of " << answerable;
+    ::close(fd);
+    EXPECT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) > 0; }));
 }
 
 TEST(TcpServerPorts, APortInUseIsLoggedAndTheServerStaysDown)
