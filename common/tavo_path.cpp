@@ -15,17 +15,31 @@ QString root()
     return dir;
 }
 
+namespace {
+
+// A relative name is the program's working folder's (the panels keep their
+// demo data there); under a root it never climbs out of that folder, as an
+// absolute path never climbs out of the root.
+QString relativePath(const QString &logical)
+{
+    if (!logical.contains(QLatin1String("..")))
+        return logical;
+    QString clean = QDir::cleanPath(logical);
+    while (clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")))
+        clean.remove(0, 3);
+    return clean.isEmpty() ? QStringLiteral(".") : clean;
+}
+
+}  // namespace
+
 QString path(const QString &logical)
 {
     const QString dir = root();
-    if (dir.isEmpty() || dir == QLatin1String("/") || logical.isEmpty())
+    if (dir.isEmpty() || dir == QLatin1String("/"))
         return logical;
-    // A relative path is taken from the root's top, as the process runner
-    // takes a relative program: left as it is, it would lead to wherever this
-    // process was started, outside the root.
     if (!logical.startsWith(QLatin1Char('/')))
-        return path(QLatin1Char('/') + logical);
-    if (!logical.contains(QLatin1String("..")) && !logical.contains(QLatin1String("/./")))
+        return relativePath(logical);
+    if (!logical.contains(QLatin1String("..")))
         return dir + logical;
     // As at the real file system's top, ".." above "/" stays at "/": a path
     // that came from a file or the wire must not lead out of the root.

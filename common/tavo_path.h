@@ -16,10 +16,11 @@ namespace tavo {
 // The root directory, without a trailing slash; empty on the target.
 QString root();
 
-// The file-system path of a logical path. Under a root a relative path is
-// taken from the root's top (as the process runner takes a relative
-// program), and ".." never climbs above the root's top; on the target every
-// path is returned unchanged.
+// The file-system path of a logical path. Under a root an absolute path is
+// mapped into it and ".." never climbs above its top; a relative name stays
+// the working folder's and ".." never climbs out of that. On the target
+// every path is returned unchanged. Paths that come from outside (the wire,
+// the mount table) must be absolute: their readers refuse relative ones.
 QString path(const QString &logical);
 
 // path() encoded for open(2), stat(2) and friends.

@@ -20,7 +20,9 @@ UsbMountWalk WalkUsbMounts(const std::function<bool(const QString &mountPoint)> 
         if (fields.size() < 2)
             return walk;
         const QString mountPoint = fields.at(1);
-        if (!mountPoint.contains(QLatin1String(USB_MOUNT_PREFIX)))
+        // A mount point is absolute; a relative one would be looked for in
+        // the working folder.
+        if (!mountPoint.startsWith(QLatin1Char('/')) || !mountPoint.contains(QLatin1String(USB_MOUNT_PREFIX)))
             continue;
         ++walk.iSticks;
         if (visit(mountPoint)) {

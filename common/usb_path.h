@@ -30,7 +30,8 @@ struct UsbMountWalk {
 // The one walk of the mount table behind every stick search: lines as
 // GetUsbPath reads them, `visit` called with the (logical) mount point of
 // each stick line in the table's order until it returns true or a line with
-// fewer than two fields ends the table.
+// fewer than two fields ends the table. A stick line's mount point is
+// absolute; a line whose mount point is relative is passed over.
 UsbMountWalk WalkUsbMounts(const std::function<bool(const QString &mountPoint)> &visit);
 
 // True when the logical path names a file on a mounted stick: inside the

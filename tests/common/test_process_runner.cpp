@@ -12,7 +12,7 @@ namespace {
 
 const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
 
-TEST(TavoPath, MapsEveryPathUnderTheRootOnly)
+TEST(TavoPath, MapsAbsolutePathsUnderTheRootAndKeepsRelativeOnesInTheirFolder)
 {
     const QByteArray saved = qgetenv("TAVOLIN_ROOT");
     const bool had = qEnvironmentVariableIsSet("TAVOLIN_ROOT");
@@ -23,14 +23,14 @@ TEST(TavoPath, MapsEveryPathUnderTheRootOnly)
         {"", "/dev/enc-pwm", "/dev/enc-pwm"},
         {"/tmp/r", "/home/root/vendor.ini", "/tmp/r/home/root/vendor.ini"},
         {"/tmp/r/", "/dev/enc-pwm", "/tmp/r/dev/enc-pwm"},
-        // A relative path under a root starts at its top, not at the
-        // working directory (which lies outside the root).
-        {"/tmp/r", "./Plotwise", "/tmp/r/Plotwise"},
-        {"/tmp/r", "medicine/a.jpg", "/tmp/r/medicine/a.jpg"},
-        {"/tmp/r", "../x", "/tmp/r/x"},
-        {"/tmp/r", "a/../../../etc/shadow", "/tmp/r/etc/shadow"},
+        // A relative name stays in the working folder and never climbs out.
+        {"/tmp/r", "./Plotwise", "./Plotwise"},
+        {"/tmp/r", "medicine/a.jpg", "medicine/a.jpg"},
+        {"/tmp/r", "../x", "x"},
+        {"/tmp/r", "a/../../../etc/shadow", "etc/shadow"},
+        {"/tmp/r", "..", "."},
+        {"/tmp/r", "a..b/c", "a..b/c"},
         {nullptr, "../x", "../x"},
-        {"/tmp/r", "", ""},
         {"/", "/etc/mtab", "/etc/mtab"},
         // Paths from files or the wire may climb: never above the root.
         {"/tmp/r", "/../../etc/shadow", "/tmp/r/etc/shadow"},

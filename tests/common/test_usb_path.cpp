@@ -4,6 +4,8 @@
 
 #include "tavo_test_support.h"
 
+#include <QDir>
+
 namespace {
 
 const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
@@ -48,6 +50,22 @@ TEST(GetUsbPath, FindsTheMountedStickUnderRunMedia)
     CTempRoot noMtab;
     QString path;
     EXPECT_EQ(GetUsbPath(path), -1);
+}
+
+// A mount table line with a relative mount point names no stick, even when
+// the working folder happens to hold a folder of that name.
+TEST(GetUsbPath, ARelativeMountPointIsNoStick)
+{
+    CTempRoot root;
+    root.mkdir("/work/x/run/media/sda1");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.file("/work")));
+    root.write("/etc/mtab", "/dev/sda1 x/run/media/sda1 vfat rw 0 0\n");
+    QString path = QStringLiteral("unchanged");
+    EXPECT_EQ(GetUsbPath(path), -1);
+    EXPECT_EQ(path, QStringLiteral("unchanged"));
+    EXPECT_FALSE(IsOnUsbStick(QStringLiteral("x/run/media/sda1")));
+    QDir::setCurrent(before);
 }
 
 }  // namespace
