@@ -21,6 +21,9 @@ namespace {
 // time-out ends it together with whatever it started.
 class CGroupProcess : public QProcess
 {
+public:
+    explicit CGroupProcess(QObject *parent = nullptr) : QProcess(parent) {}
+
 protected:
     void setupChildProcess() override { ::setpgid(0, 0); }
 };
@@ -146,9 +149,7 @@ int runProcess(const QString &program, const QStringList &arguments, int timeout
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
         qWarning("[RIR][ERROR]%s: %s did not end within %d ms", __FUNCTION__,
                  qPrintable(program), timeoutMs);
-        if (process.processId() > 0)
-            ::kill(-pid_t(process.processId()), SIGKILL);
-        process.kill();
+        killProcessGroup(process);
         process.waitForFinished(3000);
         if (output)
             *output = process.readAllStandardOutput();
@@ -181,6 +182,20 @@ bool startProcess(QProcess &process, const QString &program, const QStringList &
     else
         process.start(launch.program, launch.arguments);
     return process.waitForStarted();
+}
+
+QProcess *newGroupProcess(QObject *parent)
+{
+    return new CGroupProcess(parent);
+}
+
+void killProcessGroup(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    if (process.processId() > 0)
+        ::kill(-pid_t(process.processId()), SIGKILL);
+    process.kill();
 }
 
 QList<QStringList> recordedCommands()

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
 class QProcess;
 
 namespace tavo {
@@ -47,6 +48,12 @@ bool startDetached(const QString &program, const QStringList &arguments = QStrin
 // connects; a recorded call starts "true" so that the process still finishes.
 bool startProcess(QProcess &process, const QString &program,
                   const QStringList &arguments = QStringList());
+
+// A QProcess (owned by parent) whose program runs in a process group of its
+// own when started with startProcess, and the call that ends that program
+// together with whatever it started.
+QProcess *newGroupProcess(QObject *parent);
+void killProcessGroup(QProcess &process);
 
 // The calls recorded under the current root, oldest first: program, then
 // its arguments. Empty when no root is set.

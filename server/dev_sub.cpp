@@ -85,15 +85,19 @@ void getDebugInfo(const ParserWriter &writer)
         writer(reinterpret_cast<const char *>(extra.get()), DEBUG_INFO_EXTRA_SIZE);
 }
 
+// The scripts run beside the channel's thread; the reply follows when they
+// are done, through the same writer.
 void saveLog(const ParserWriter &writer, bool cmdLog)
 {
     g_logEnabled = 1;
-    _DevSub_SaveLogReply_ reply;
-    reply.SubCmd = DevSub_SaveLog;
-    reply.Result = DoPrintandSaveLog();
-    if (cmdLog)
-        qDebug("[RIR][INFO]%s: SAVE LOG %d %d", "DevSub_Dispatch", reply.SubCmd, reply.Result);
-    sendReply(reply, writer);
+    StartPrintandSaveLog([writer, cmdLog](int result) {
+        _DevSub_SaveLogReply_ reply;
+        reply.SubCmd = DevSub_SaveLog;
+        reply.Result = result;
+        if (cmdLog)
+            qDebug("[RIR][INFO]%s: SAVE LOG %d %d", "DevSub_Dispatch", reply.SubCmd, reply.Result);
+        sendReply(reply, writer);
+    });
 }
 
 void setPruSpeed(qint32 speed)

@@ -5,17 +5,33 @@
 #include "tavo_path.h"
 #include "usb_path.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include <unistd.h>
 
 namespace {
+
+std::atomic<int> s_iScriptLimitMs{LOG_SCRIPT_LIMIT_MS};
+std::atomic<bool> s_bSaving{false};
+
+// One of the two scripts within its time; false when it had to be stopped.
+bool runScript(const char *script, const QString &argument)
+{
+    const int limit = s_iScriptLimitMs;
+    if (tavo::runProcess(QString::fromLatin1(script), QStringList{argument}, limit) != tavo::RUN_TIMED_OUT)
+        return true;
+    qDebug("[RIR][ERROR]%s: %s ran longer than %d s: stopped", "DoPrintandSaveLog", script, limit / 1000);
+    return false;
+}
 
 const char *levelTag(QtMsgType type)
 {
@@ -84,7 +100,8 @@ int DoPrintandSaveLog()
                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"))
                               + QStringLiteral(".log");
     qDebug("file name %s", qPrintable(collected));
-    tavo::runProcess(QStringLiteral(LOG_SAVE_SCRIPT), QStringList{collected}, -1);
+    // A collection that hung is stopped; what the folder holds is still copied.
+    const bool collectedInTime = runScript(LOG_SAVE_SCRIPT, collected);
     ::sync();
     qDebug("[RIR][INFO]%s: finished to write log ", __FUNCTION__);
 
@@ -99,9 +116,37 @@ int DoPrintandSaveLog()
     }
 
     qDebug("copy log files to usb %s", qPrintable(usbPath));
-    tavo::runProcess(QStringLiteral(LOG_MOVE_SCRIPT), QStringList{usbPath}, -1);
+    const bool copiedInTime = runScript(LOG_MOVE_SCRIPT, usbPath);
     ::sync();
+    if (!copiedInTime)
+        return LOG_SAVE_SCRIPT_OVERDUE;
     qDebug("finish copy log to usb!");
     qInstallMessageHandler(LogToFile);
-    return LOG_SAVE_OK;
+    return collectedInTime ? LOG_SAVE_OK : LOG_SAVE_SCRIPT_OVERDUE;
+}
+
+bool StartPrintandSaveLog(std::function<void(int result)> done)
+{
+    if (s_bSaving.exchange(true)) {
+        qDebug("[RIR][INFO]%s: a log save is still running: the request is dropped", __FUNCTION__);
+        return false;
+    }
+    std::thread([done] {
+        const int result = DoPrintandSaveLog();
+        QCoreApplication *app = QCoreApplication::instance();
+        const auto finish = [done, result] {
+            s_bSaving = false;
+            done(result);
+        };
+        if (app)
+            QMetaObject::invokeMethod(app, finish, Qt::QueuedConnection);
+        else
+            finish();
+    }).detach();
+    return true;
+}
+
+void SetLogScriptLimitMs(int ms)
+{
+    s_iScriptLimitMs = ms > 0 ? ms : LOG_SCRIPT_LIMIT_MS;
 }

@@ -8,8 +8,12 @@
 // lines of two threads logging at once may interleave.
 //
 // DoPrintandSaveLog collects the logs with "/home/root/savelog.sh" and copies
-// them to the USB stick with "/home/root/movelog.sh"; both are waited for
-// without a time limit.
+// them to the USB stick with "/home/root/movelog.sh", each within
+// LOG_SCRIPT_LIMIT_MS: a script still running then is stopped with a log
+// line and the save ends with LOG_SAVE_SCRIPT_OVERDUE (unless a later step
+// fails on its own). StartPrintandSaveLog runs it beside the caller, so that
+// the thread of the requesting channel (the main thread for the ports) goes
+// on serving meanwhile.
 #ifndef TAVOLIN_LOG_SAVE_H
 #define TAVOLIN_LOG_SAVE_H
 
@@ -17,17 +21,21 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 #include "usb_path.h"
 
 #define LOG_DIR                 "/tmp/log/"
 #define LOG_SAVE_SCRIPT         "/home/root/savelog.sh"
 #define LOG_MOVE_SCRIPT         "/home/root/movelog.sh"
+#define LOG_SCRIPT_LIMIT_MS     120000
 
 // Results of DoPrintandSaveLog.
 #define LOG_SAVE_OK             0
 #define LOG_SAVE_NO_USB         1001
 #define LOG_SAVE_NO_USB_DIR     1002
 #define LOG_SAVE_DISABLED       1003
+#define LOG_SAVE_SCRIPT_OVERDUE 1004    // a script ran past its time and was stopped
 
 // The message handler.
 void LogToFile(QtMsgType type, const QMessageLogContext &context, const QString &msg);
@@ -40,5 +48,13 @@ void LogToFileAt(const QDateTime &now, QtMsgType type, const QMessageLogContext 
 QString LogFileName(const QDate &date);
 
 int DoPrintandSaveLog();
+
+// Runs DoPrintandSaveLog in a thread of its own and hands its result to
+// `done` in the thread of the program's event loop. False, with nothing
+// started, while an earlier save still runs.
+bool StartPrintandSaveLog(std::function<void(int result)> done);
+
+// Each script's time (tests shorten it); 0 restores LOG_SCRIPT_LIMIT_MS.
+void SetLogScriptLimitMs(int ms);
 
 #endif  // TAVOLIN_LOG_SAVE_H

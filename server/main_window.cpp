@@ -114,9 +114,15 @@ MainWindow::MainWindow(QObject *parent)
     p->qa.cr_home_pos = 0;
     p->status.seamless_flag = p->qa.seamless_mode;
 
-    m_pUpdateProcess = new QProcess(this);
+    m_pUpdateProcess = tavo::newGroupProcess(this);
     connect(m_pUpdateProcess, &QProcess::readyReadStandardOutput, this,
             &MainWindow::slot_FW_Finish_MSG_Filter);
+    connect(m_pUpdateProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &MainWindow::UpdateScriptEnded);
+    m_pUpdateLimit = new QTimer(this);
+    m_pUpdateLimit->setSingleShot(true);
+    m_pUpdateLimit->setInterval(FW_UPDATE_SCRIPT_LIMIT_MS);
+    connect(m_pUpdateLimit, &QTimer::timeout, this, &MainWindow::UpdateScriptOverdue);
 
     connect(m_pSensorTimer, &QTimer::timeout, this, &MainWindow::slot_sensorChkProcess);
     connect(m_pSpitTimer, &QTimer::timeout, this, &MainWindow::slot_DoSpit);
@@ -139,6 +145,9 @@ MainWindow::~MainWindow()
     // The page thread reads the shared block, which a test replaces next.
     delete m_pUsbPrintThread;
     delete m_pUsbIo;
+    m_pUpdateProcess->disconnect(this);
+    tavo::killProcessGroup(*m_pUpdateProcess);
+    m_pUpdateProcess->waitForFinished(3000);
     m_CheckProcess.disconnect(this);
     if (m_CheckProcess.state() != QProcess::NotRunning)
         m_CheckProcess.waitForFinished(3000);
@@ -155,6 +164,11 @@ qint32 MainWindow::SpitIntervalMs(_Printer *p)
 void MainWindow::SetHoldFunction(HoldFunction hold)
 {
     s_pHold = hold ? hold : &sleepMs;
+}
+
+void MainWindow::SetUpdateScriptLimitMs(int ms)
+{
+    m_pUpdateLimit->setInterval(ms > 0 ? ms : FW_UPDATE_SCRIPT_LIMIT_MS);
 }
 
 // The first page's load position of the settings just loaded, as the
@@ -266,6 +280,11 @@ void MainWindow::FirmwareUpdate(_Printer *p)
     }
     qDebug("UBSCMD : printer fw udpate start...");
     p->status.service_request = 0;
+    if (m_pUpdateProcess->state() != QProcess::NotRunning) {
+        qDebug("[RIR][ERROR]%s: an update script is running: the request is dropped",
+               "slot_sensorChkProcess");
+        return;
+    }
     SetPrinterState(p->status, PRT_FWUPDATE);
     qDebug("[TCPS] : report status update");
 
@@ -280,15 +299,26 @@ void MainWindow::FirmwareUpdate(_Printer *p)
            "slot_sensorChkProcess", qPrintable(version));
     const QString command = QStringLiteral(FW_UPDATE_SCRIPT " %1").arg(version);
     qDebug("filename : %s", qPrintable(command));
-    tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT), QStringList{version});
-    m_pUpdateProcess->waitForFinished(-1);
+    // The script's output and end come through the process's signals; the
+    // ports and the tick go on meanwhile.
+    m_UpdateOutput.clear();
+    m_bUpdateFinished = false;
+    if (!tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT), QStringList{version})) {
+        qDebug("[RIR][ERROR]%s: the update script did not start", "slot_sensorChkProcess");
+        ChangePrinterState(p->status, PRT_FWUPDATE, PRT_NOT_READY);
+        return;
+    }
+    m_pUpdateLimit->start();
 }
 
 void MainWindow::slot_FW_Finish_MSG_Filter()
 {
-    const QByteArray output = m_pUpdateProcess->readAllStandardOutput();
-    if (!output.contains("FW Update finished"))
+    m_UpdateOutput += m_pUpdateProcess->readAllStandardOutput();
+    if (m_bUpdateFinished || !m_UpdateOutput.contains("FW Update finished"))
         return;
+    m_bUpdateFinished = true;
+    m_pUpdateLimit->stop();
+    const QByteArray output = m_UpdateOutput;
     qDebug("%s", output.constData());
     const QString version = g_fwversionToUpdate;
     qDebug("Success FW Update %s", qPrintable(version));
@@ -296,6 +326,26 @@ void MainWindow::slot_FW_Finish_MSG_Filter()
     g_AppConfig.FWInfo_save();
     ::sync();
     RebootAndHold();
+}
+
+// The script ended; without its success line nothing was installed and the
+// printer goes back to the state its error bits give (the tick derives it).
+void MainWindow::UpdateScriptEnded()
+{
+    slot_FW_Finish_MSG_Filter();
+    if (m_bUpdateFinished)
+        return;
+    m_pUpdateLimit->stop();
+    qDebug("[RIR][ERROR]%s: the update script ended (exit %d) without finishing the update",
+           "UpdateScriptEnded", m_pUpdateProcess->exitCode());
+    ChangePrinterState(g_SharedPrinterInfo->m_pPrinter->status, PRT_FWUPDATE, PRT_NOT_READY);
+}
+
+void MainWindow::UpdateScriptOverdue()
+{
+    qDebug("[RIR][ERROR]%s: the update script ran longer than %d s: stopped", "UpdateScriptOverdue",
+           m_pUpdateLimit->interval() / 1000);
+    tavo::killProcessGroup(*m_pUpdateProcess);
 }
 
 void MainWindow::RebootAndHold()

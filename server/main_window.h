@@ -11,7 +11,9 @@
 // periodic spit share it with both TCP servers.
 //
 // Every outside program (lsusb, wpa_cli, killall, the networking script,
-// the update scripts, reboot) is started through the process runner.
+// the update scripts, reboot) is started through the process runner. The
+// firmware update script runs beside the event loop, within a time limit:
+// the ports and the tick go on while it installs.
 // After starting a reboot the main thread sits out 60 s through HoldFor(),
 // the one wait tests replace.
 //
@@ -50,6 +52,7 @@ class QTimer;
 #define WIFI_CHECK_FAILS            15      // station checks before Wi-Fi counts as failed
 #define REBOOT_HOLD_MS              60000
 #define USB_FW_SCRIPT_WAIT_MS       5000
+#define FW_UPDATE_SCRIPT_LIMIT_MS   600000  // the update script's time; then it is stopped
 #define NETWORK_RESTART_WAIT_MS     30000
 
 // service_request values the print server acts on.
@@ -92,8 +95,11 @@ public:
     // unless replaced); null restores it.
     using HoldFunction = void (*)(unsigned long ms);
     static void SetHoldFunction(HoldFunction hold);
+    // The update script's time (tests shorten it); 0 restores it.
+    void SetUpdateScriptLimitMs(int ms);
 
     qint32 FwUpdateCountdown() const { return m_iFwUpdateCountdown; }
+    bool UpdateScriptRunning() const { return m_pUpdateProcess->state() != QProcess::NotRunning; }
     qint32 SpitInterval() const { return m_iSpitInterval; }
     const QTimer *SensorTimer() const { return m_pSensorTimer; }
     const QTimer *SpitTimer() const { return m_pSpitTimer; }
@@ -118,6 +124,8 @@ private:
     void CheckWifiDongle();
     void CheckWifiStation();
     void RebootAndHold();
+    void UpdateScriptEnded();
+    void UpdateScriptOverdue();
 
     qint32 m_iFwUpdateCountdown = FW_UPDATE_WAIT_TICKS;
     QTimer *m_pSensorTimer = nullptr;
@@ -125,7 +133,10 @@ private:
     qint32 m_iSpitInterval = 0;
     QProcess m_CheckProcess;
     qint32 m_iCheckPurpose = CHECK_NONE;
-    QProcess *m_pUpdateProcess = nullptr;
+    QProcess *m_pUpdateProcess = nullptr;    // runs in a process group of its own
+    QTimer *m_pUpdateLimit = nullptr;        // the update script's time
+    QByteArray m_UpdateOutput;               // what the running update script printed
+    bool m_bUpdateFinished = false;          // it printed its success line
     CJobParser *m_pUsbParser = nullptr;
     CJobParser *m_pLocalParser = nullptr;
     CJobParser *m_pNetworkParser = nullptr;

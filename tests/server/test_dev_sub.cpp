@@ -3,6 +3,7 @@
 #include "dev_sub.h"
 #include "job_parser_fixture.h"
 #include "log_save.h"
+#include "tcp_test_support.h"
 
 #include <QSettings>
 
@@ -11,6 +12,9 @@
 #include <functional>
 
 namespace {
+
+// The log save's reply comes through the event loop.
+const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
 
 using DevSub = JobParserTest;
 
@@ -312,9 +316,37 @@ TEST_F(DevSub, SavingLogsAnswersWithTheResult)
 {
     feed(devRequest({DevSub_SaveLog, 0, 0, 0}));
     EXPECT_EQ(g_logEnabled, 1);
+    ASSERT_TRUE(waitUntil([&] { return !m_Writes.isEmpty(); }));
     ASSERT_EQ(m_Writes.size(), 1);
     // No stick is mounted in an empty root.
     EXPECT_EQ(m_Writes[0], devReply(words({DevSub_SaveLog, LOG_SAVE_NO_USB})));
+}
+
+// The log scripts run beside the channel: the request returns at once and
+// the channel goes on (here: a status request answered) while a script that
+// hangs runs; at its time limit it is stopped with a line, and the reply
+// says so. A second request meanwhile starts nothing.
+TEST_F(DevSub, AHangingLogScriptHoldsNothingUpAndIsStoppedAtItsLimit)
+{
+    m_Root.write("/etc/mtab", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+    m_Root.mkdir("/run/media/sda1");
+    m_Root.script("/home/root/savelog.sh", "echo collected > \"$TAVOLIN_ROOT$1\"");
+    m_Root.script("/home/root/movelog.sh", "exec sleep 600");
+    SetLogScriptLimitMs(300);
+    struct CRestore {
+        ~CRestore() { SetLogScriptLimitMs(0); }
+    } restore;
+
+    feed(devRequest({DevSub_SaveLog, 0, 0, 0}) + devRequest({DevSub_SaveLog, 0, 0, 0}) + frame(CMD_GETSTATUS));
+    ASSERT_EQ(m_Writes.size(), 1);
+    EXPECT_EQ(m_Writes[0].mid(8, 4), words({CMD_GETSTATUS}));
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]StartPrintandSaveLog: a log save is still running: the request is dropped"));
+
+    ASSERT_TRUE(waitUntil([&] { return m_Writes.size() == 2; }, 60000));
+    EXPECT_EQ(m_Writes[1], devReply(words({DevSub_SaveLog, LOG_SAVE_SCRIPT_OVERDUE})));
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]DoPrintandSaveLog: /home/root/movelog.sh ran longer than 0 s: stopped"));
+    spin(100);
+    EXPECT_EQ(m_Writes.size(), 2);
 }
 
 TEST_F(DevSub, PatternJobsAreQueuedExceptPageTypes)

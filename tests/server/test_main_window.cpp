@@ -4,6 +4,8 @@
 #include "main_window.h"
 #include "driver_block_fixture.h"
 
+#include "if_local_network_server.h"
+#include "if_network_server.h"
 #include "job_parser.h"
 #include "job_parser_globals.h"
 #include "print_job_worker.h"
@@ -334,17 +336,21 @@ TEST_F(FirmwareUpdateTest, AnUpdateWaitsTwentyTicksThenInstallsAndReboots)
     EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
     EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)), QList<QStringList>{{"2.0.1"}});
     EXPECT_TRUE(m_Log.contains(QStringLiteral("filename : /usr/bin/fwupdate.sh 2.0.1")));
+    // The script runs beside the event loop; its success line brings the reboot.
+    ASSERT_TRUE(waitUntil([] { return !s_Holds.isEmpty(); }, 60000));
     EXPECT_EQ(installedVersion(), QStringLiteral("2.0.1"));
     EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 1);
     EXPECT_EQ(s_Holds, QList<unsigned long>{60000});
 
     // The countdown is not re-armed: a second request starts at once.
+    ASSERT_TRUE(waitUntil([&] { return !m_pWindow->UpdateScriptRunning(); }, 60000));
     g_fwversionToUpdate = QStringLiteral("2.0.2");
     block()->status.service_request = SVC_REQ_FW_UPDATE;
     m_Log.clear();
     tick();
     EXPECT_TRUE(m_Log.lines().filter(QStringLiteral("Wait FW Update")).isEmpty());
     EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).size(), 2);
+    ASSERT_TRUE(waitUntil([] { return s_Holds.size() == 2; }, 60000));
     EXPECT_EQ(installedVersion(), QStringLiteral("2.0.2"));
     EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 2);
 }
@@ -370,8 +376,48 @@ TEST_F(FirmwareUpdateTest, AScriptThatDoesNotFinishTheUpdateRebootsNothing)
     block()->status.service_request = SVC_REQ_FW_UPDATE;
     tick(21);
     EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).size(), 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_Log.contains(QStringLiteral("[RIR][ERROR]UpdateScriptEnded: the update script ended (exit 0) "
+                                             "without finishing the update"));
+    }, 60000));
     EXPECT_TRUE(callsOf(QStringLiteral("reboot")).isEmpty());
     EXPECT_NE(installedVersion(), QStringLiteral("2.0.1"));
+    // Nothing was installed: the printer is not left updating.
+    EXPECT_NE(block()->status.state, PRT_FWUPDATE);
+}
+
+// An update script that hangs: the tick that starts it returns while it
+// runs, both ports answer meanwhile, and at its time limit it is stopped
+// with a line; nothing is installed and the printer is not left updating.
+TEST_F(FirmwareUpdateTest, AHangingUpdateScriptHoldsUpNothingAndIsStoppedAtItsLimit)
+{
+    m_Root.script("/usr/bin/fwupdate.sh", "echo \"installing $1\"\nexec sleep 600");
+    startOnDriver();
+    m_pWindow->SetUpdateScriptLimitMs(1500);
+    block()->status.state = PRT_READY;
+    block()->status.service_request = SVC_REQ_FW_UPDATE;
+    tick(21);
+    ASSERT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).size(), 1);
+    EXPECT_FALSE(m_Log.contains(QStringLiteral("ran longer than")));
+
+    for (quint16 port : {quint16(LOCAL_SERVER_PORT), quint16(NETWORK_SERVER_PORT)}) {
+        SCOPED_TRACE(port);
+        CLoopbackClient client(port);
+        ASSERT_TRUE(client.waitConnected());
+        client.send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(client.waitReceived(PACKET_SIZE));
+        client.close();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return m_Log.contains(QStringLiteral("[RIR][ERROR]UpdateScriptOverdue: the update script ran longer than 1 s: "
+                                             "stopped"))
+               && m_Log.contains(QStringLiteral("without finishing the update"));
+    }, 60000));
+    EXPECT_TRUE(callsOf(QStringLiteral("reboot")).isEmpty());
+    EXPECT_NE(installedVersion(), QStringLiteral("2.0.1"));
+    EXPECT_EQ(block()->status.state, PRT_NOT_READY);
+    tick();
+    EXPECT_EQ(block()->status.state, PRT_READY);
 }
 
 TEST_F(MainWindowTest, AnUpdateFromAUsbStickRunsItsScriptAndReboots)
