@@ -96,6 +96,10 @@ struct _GetStatus2Body_ {
 
 // Printer state shown while printing waits (overheating pause).
 constexpr uint8_t PRINTER_STATE_WAIT_PRINTING = 15;
+// Error bit of the reply only, above the driver's: the print server's last
+// settings change could not be stored (it goes on with the stored values).
+// It does not change the printer state.
+constexpr uint32_t STATUS_ERR_SETTINGS_NOT_STORED = 0x1000;
 
 // ---- Printer settings: reply to 14, request 15 -----------------------------
 struct _Printer_Settings_ {

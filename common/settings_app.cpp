@@ -309,10 +309,29 @@ void settings_app::Settings_save()
     settings.sync();
     config.sync();
     QThread::msleep(100);
+    const bool failedBefore = m_bSaveFailed;
+    m_bSaveFailed = vendor.status() != QSettings::NoError || settings.status() != QSettings::NoError
+                    || config.status() != QSettings::NoError;
+    if (m_bSaveFailed && !failedBefore)
+        qDebug("[RIR][ERROR]%s: the settings could not be stored; they are kept and stored once "
+               "the files can be written", __FUNCTION__);
 
     qDebug("[RIR][INFO]%s: Save Status = %d (0 noerr, 1 access err, 2 fmt err", __FUNCTION__,
            int(settings.status()));
     qDebug("[RIR][INFO]%s: m_LoadPos_offset = %d", __FUNCTION__, m_LoadPos_offset);
+}
+
+bool settings_app::RetrySave()
+{
+    std::lock_guard<std::recursive_mutex> lock(StoreLock());
+    if (!m_bSaveFailed)
+        return true;
+    Settings_load();
+    Settings_save();
+    if (m_bSaveFailed)
+        return false;
+    qDebug("[RIR][INFO]%s: the settings are stored now", __FUNCTION__);
+    return true;
 }
 
 QString settings_app::SerialText() const

@@ -62,6 +62,17 @@ public:
         Settings_save();
     }
 
+    // The last save could not write every file (a full or read-only disk;
+    // only the current store checks, the older one leaves the writing to the
+    // settings objects' release). The settings library keeps the keys that
+    // were not written and every later load of this program sees them, so
+    // the values in use are the ones to store: RetrySave() stores them once
+    // the files can be written again.
+    bool LastSaveFailed() const { return m_bSaveFailed; }
+    // After a failed save, loads and saves every key again; true when the
+    // settings are on storage (at once when nothing had failed).
+    bool RetrySave();
+
     static std::recursive_mutex &StoreLock();
 
     void FactorySettings_load();
@@ -144,6 +155,7 @@ private:
     int LabelGapThFloor() const;
 
     SettingsKeyProfile m_eKeyProfile = SETTINGS_PROFILE_CURRENT;
+    bool m_bSaveFailed = false;
     // The vorelsettings.ini keys as the last load (or save) left them, in
     // the order of the key table; the older store's save keeps the file's
     // value of a key the program has not changed since.

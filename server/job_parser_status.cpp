@@ -164,6 +164,8 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     body.InkState = st.ink_state;
     body.PaperState = st.paper_state;
     body.ErrorBits = st.error_code_bits;
+    if (g_AppConfig.LastSaveFailed())
+        body.ErrorBits |= STATUS_ERR_SETTINGS_NOT_STORED;
     quint32 lowest = 100;
     for (int i = 0; i < 3; ++i) {
         body.InkCount[i] = st.drop_total[i];
