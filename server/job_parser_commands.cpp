@@ -122,6 +122,13 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
     case CMD_START_DOC:
         if (log)
             qDebug("[RIR][INFO]%s: COMMAND : Start Doc \n", kFn);
+        // The job of an earlier run that ended early has been shown; the new
+        // document counts from here, as one after a finished job does.
+        if (g_bJobEndedEarly.exchange(false)) {
+            qDebug("[RIR][INFO]%s: the job that ended early is closed: a new document starts", kFn);
+            g_iJobCurrentCnt = 0;
+            g_iJobStartCnt = static_cast<qint32>(p->status.printed_pages);
+        }
         QueueJob(new CPrintJob(JOBTYPE_STARTDOC));
         SendShortStatus(frame, writer);
         break;

@@ -8,4 +8,5 @@ std::atomic<int32_t> g_iJobCurrentCnt{0};
 std::atomic<int32_t> g_iJobStartCnt{0};
 std::atomic<int32_t> g_iJobTotalStartCnt{0};
 std::atomic<uint8_t> g_logEnabled{0};
+std::atomic<bool> g_bJobEndedEarly{false};
 CLockedText g_fwversionToUpdate;

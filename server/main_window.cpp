@@ -196,6 +196,7 @@ void MainWindow::slot_sensorChkProcess()
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
 
     g_PtrStsMgr->update_printer_status();
+    g_PtrStsMgr->RecordJobProgress();
     MotorFreezeRule(p);
 
     if (!g_binit) {
@@ -205,6 +206,7 @@ void MainWindow::slot_sensorChkProcess()
     }
 
     WifiStationRule();
+    SettingsRetryRule();
 
     if (p->status.save_hw_info_request == 1) {
         qDebug("QTSERVER:FILE_ACTION_SAVE_HWINFO\n");
@@ -251,6 +253,20 @@ void MainWindow::WifiStationRule()
     qDebug("[RIR][INFO]%s: Check WiFi Station Connected!", "slot_sensorChkProcess");
     CheckWifiStation();
     --g_iWiFiSettingFailCnt;
+}
+
+// Settings that could not be stored are stored once the disk takes them;
+// until then the panel's status shows it (STATUS_ERR_SETTINGS_NOT_STORED).
+void MainWindow::SettingsRetryRule()
+{
+    if (!g_AppConfig.LastSaveFailed()) {
+        m_iSettingsRetryCountdown = SETTINGS_RETRY_TICKS;
+        return;
+    }
+    if (--m_iSettingsRetryCountdown > 0)
+        return;
+    m_iSettingsRetryCountdown = SETTINGS_RETRY_TICKS;
+    g_AppConfig.RetrySave();
 }
 
 void MainWindow::UsbFirmwareUpdate(_Printer *p)

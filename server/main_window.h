@@ -50,6 +50,7 @@ class QTimer;
 #define MOTOR_FREEZE_SWATHS         1500u   // printed swaths above this pause printing
 #define WIFI_CHECK_TICKS            10      // station check every 10 ticks (4 s)
 #define WIFI_CHECK_FAILS            15      // station checks before Wi-Fi counts as failed
+#define SETTINGS_RETRY_TICKS        10      // settings not stored are tried again every 4 s
 #define REBOOT_HOLD_MS              60000
 #define USB_FW_SCRIPT_WAIT_MS       5000
 #define FW_UPDATE_SCRIPT_LIMIT_MS   600000  // the update script's time; then it is stopped
@@ -119,6 +120,7 @@ private:
     void SendFirstPageLoadPos();
     void MotorFreezeRule(_Printer *p);
     void WifiStationRule();
+    void SettingsRetryRule();
     void UsbFirmwareUpdate(_Printer *p);
     void FirmwareUpdate(_Printer *p);
     void CheckWifiDongle();
@@ -145,6 +147,7 @@ private:
     CUsbIOWorker *m_pUsbIo = nullptr;               // owned; stopped by the window's end (tests)
     CUSBPrintThread *m_pUsbPrintThread = nullptr;   // owned
     qint32 m_iWifiCheckCountdown = WIFI_CHECK_TICKS;
+    qint32 m_iSettingsRetryCountdown = SETTINGS_RETRY_TICKS;
 };
 
 extern std::atomic<int32_t> g_iWiFiSettingStatus;   // WIFI_SETTING_*

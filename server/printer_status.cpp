@@ -54,11 +54,24 @@ _InkDropRecord_ currentPen(const _Printer *p)
     return r;
 }
 
+// The current job while copies of it are still to print, as the record
+// keeps it; 0 otherwise.
+quint32 jobWord(const _Printer *p)
+{
+    const qint64 queued = g_iJobCurrentCnt;
+    const qint64 printed = qint32(p->status.printed_pages - quint32(g_iJobStartCnt.load()));
+    if (queued <= 0 || printed >= queued)
+        return 0;
+    const quint32 q = quint32(qMin<qint64>(queued, HW_JOB_COPIES_MAX));
+    const quint32 done = quint32(qBound<qint64>(0, printed, HW_JOB_COPIES_MAX - 1));
+    return (HW_JOB_MARK << 24) | (done << 12) | q;
+}
+
 _HwInfoRecord_ hwRecordOf(const _Printer *p)
 {
     const struct status_area &st = p->status;
     _HwInfoRecord_ r;
-    r.Reserved = 0;
+    r.Reserved = jobWord(p);
     r.PrintedPages = st.printed_pages;
     r.CutCount = st.cut_count;
     r.HwWord = st.hw_word;
@@ -454,18 +467,38 @@ void CPrinterStatus::loadHwInfo()
                r.PaperLength1);
     }
     g_iJobStartCnt = qint32(st.printed_pages);
+    m_uJobWord = r.Reserved;
+    // A job left unfinished by the program that wrote the record shows in
+    // the job status as what it was: so many copies queued, fewer printed.
+    const quint32 queued = r.Reserved & HW_JOB_COPIES_MAX;
+    const quint32 printed = (r.Reserved >> 12) & HW_JOB_COPIES_MAX;
+    if ((r.Reserved >> 24) == HW_JOB_MARK && queued > printed) {
+        qDebug("[RIR][ERROR]%s: the last job ended early: %u of its %u copies were printed",
+               __FUNCTION__, printed, queued);
+        g_iJobCurrentCnt = qint32(queued);
+        g_iJobStartCnt = qint32(st.printed_pages - printed);
+        g_bJobEndedEarly = true;
+    }
 }
 
 void CPrinterStatus::saveHwInfo()
 {
     struct status_area &st = block()->status;
     // The driver's request stays set until its counters are on storage.
-    if (!storeHwRecord(hwRecordOf(block()))) {
+    const _HwInfoRecord_ r = hwRecordOf(block());
+    if (!storeHwRecord(r)) {
         qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, HW_INFO_PATH);
         return;
     }
+    m_uJobWord = r.Reserved;
     if (st.save_hw_info_request == 1)
         st.save_hw_info_request = 0;
+}
+
+void CPrinterStatus::RecordJobProgress()
+{
+    if (jobWord(block()) != m_uJobWord)
+        saveHwInfo();
 }
 
 int CPrinterStatus::hp_get_count_from_guage(quint32 gauge)

@@ -9,10 +9,18 @@
 //   "/opt2/prj/InkDropData.bin"  up to ten 20-byte records, oldest first, one
 //                                per pen seen: id, cyan, magenta and yellow
 //                                drop counts, new-pen flag (little-endian u32)
-//   "/opt2/prj/HwInfo.bin"       one 28-byte record: a reserved word (written
-//                                as 0, ignored when read), then the block's
-//                                printed_pages, cut_count, hw_word,
-//                                paper_length_1, paper_length_2 and roll_low
+//   "/opt2/prj/HwInfo.bin"       one 28-byte record: the job word (below),
+//                                then the block's printed_pages, cut_count,
+//                                hw_word, paper_length_1, paper_length_2 and
+//                                roll_low
+//
+// The job word records a job still printing when the record was written:
+// HW_JOB_MARK in its top byte, the copies of the current job printed so far
+// in bits 12..23 and the copies queued in bits 0..11 (each at most 4095);
+// 0 when no copy is outstanding. The tick writes the record whenever that
+// changes, so a print server that is killed in the middle of a job leaves
+// it behind, and the next one shows the job as ended early in its job
+// status until a new document starts (g_bJobEndedEarly).
 //
 // Both are replaced whole, never rewritten in place (tavo::replaceFile): a
 // power cut leaves the old records or the new ones. A file error is logged
@@ -35,6 +43,8 @@
 #define INK_DROP_DATA_PATH      "/opt2/prj/InkDropData.bin"
 #define HW_INFO_PATH            "/opt2/prj/HwInfo.bin"
 #define INK_DROP_MAX_RECORDS    10
+#define HW_JOB_MARK             0x5Au       // top byte of a job word
+#define HW_JOB_COPIES_MAX       0xFFFu
 #define INK_DROPS_PER_LEVEL     153000000u      // drops one gauge level stands for
 #define INK_DROP_LOAD_EMPTY     1800000000u     // a restored count above this is an empty pen
 #define PEN_ID_KEEP_MASK        0x3FFFFFFFu     // a new pen is stored without its two top bits
@@ -109,6 +119,8 @@ public:
 
     void loadHwInfo();
     void saveHwInfo();
+    // Writes the hardware record when the job word changed (the tick).
+    void RecordJobProgress();
 
     // 1 when a new record was started from the pen's gauges, -1 otherwise.
     int loadInkDropData();
@@ -129,6 +141,7 @@ private:
     quint8 m_ucLastState = 0;
     quint32 m_uLastDrop[3] = {0, 0, 0};
     quint32 m_uLastErrorBits = 0;       // error bits the derivation last saw
+    quint32 m_uJobWord = 0;             // the job word of the last record written or read
     std::recursive_mutex m_StatusLock;
 };
 

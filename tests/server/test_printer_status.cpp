@@ -3,6 +3,7 @@
 #include "printer_status.h"
 #include "driver_block_fixture.h"
 
+#include "job_parser.h"
 #include "job_parser_globals.h"
 #include "protocol_ink.h"
 
@@ -477,6 +478,72 @@ TEST_F(PrinterStatusTest, HardwareCountersRoundTripThroughTheirFile)
     EXPECT_EQ(out[1], 120u);
     EXPECT_EQ(out[2], 31u);
     EXPECT_EQ(out[6], 700u);
+    g_iJobStartCnt = 0;
+}
+
+// A job still printing is recorded with the counters whenever its progress
+// changes; a print server started over that record (the last one was killed
+// in the middle) shows the job as ended early in the job status, until the
+// next document starts.
+TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
+{
+    const auto jobWordInFile = [this] {
+        quint32 word = 0;
+        std::memcpy(&word, m_Root.read(HW_INFO_PATH).constData(), 4);
+        return word;
+    };
+    block()->status.printed_pages = 10;
+    g_iJobStartCnt = 10;
+    g_iJobCurrentCnt = 4;
+    m_Status.RecordJobProgress();
+    EXPECT_EQ(jobWordInFile(), 0x5A000004u);
+    block()->status.printed_pages = 11;
+    m_Status.RecordJobProgress();
+    EXPECT_EQ(jobWordInFile(), 0x5A001004u);
+    const QByteArray left = m_Root.read(HW_INFO_PATH);
+
+    // The next server, on a block that knows nothing of the job.
+    block()->status.printed_pages = 0;
+    g_iJobStartCnt = 0;
+    g_iJobCurrentCnt = 0;
+    CPrinterStatus next;
+    next.loadHwInfo();
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]loadHwInfo: the last job ended early: 1 of its 4 copies were printed")));
+    CJobParser panel(JOB_CHANNEL_LOCAL);
+    QList<QByteArray> replies;
+    const ParserWriter writer = [&replies](const char *bytes, int length) { replies << QByteArray(bytes, length); };
+    const auto jobStatus = [&] {
+        replies.clear();
+        QByteArray request(reinterpret_cast<const char *>(&static_cast<const _VorelPacketT &>(MakePacket(CMD_GET_JOBSTATUS))),
+                           PACKET_SIZE);
+        panel.parser_entry(&request, writer);
+        return PacketRecord<_JobStatus_>(*reinterpret_cast<const _VorelPacketT *>(replies.value(0).constData()));
+    };
+    _JobStatus_ job = jobStatus();
+    EXPECT_EQ(job.TotalPrintedCount, 1u);
+    EXPECT_EQ(job.TotalJobCount, 4u);
+    EXPECT_EQ(job.JobStatus, 0u);
+    // Nothing changed: the tick writes nothing.
+    next.RecordJobProgress();
+    EXPECT_EQ(m_Root.read(HW_INFO_PATH), left);
+
+    // A new document closes the old job.
+    QByteArray start(reinterpret_cast<const char *>(&static_cast<const _VorelPacketT &>(MakePacket(CMD_START_DOC))),
+                     PACKET_SIZE);
+    panel.parser_entry(&start, writer);
+    job = jobStatus();
+    EXPECT_EQ(job.TotalPrintedCount, 0u);
+    EXPECT_EQ(job.TotalJobCount, 0u);
+    EXPECT_FALSE(g_bJobEndedEarly);
+    next.RecordJobProgress();
+    EXPECT_EQ(jobWordInFile(), 0u);
+
+    // A record of a job whose copies were all printed restores nothing.
+    g_iJobCurrentCnt = 0;
+    CPrinterStatus later;
+    later.loadHwInfo();
+    EXPECT_EQ(g_iJobCurrentCnt.load(), 0);
+    EXPECT_FALSE(g_bJobEndedEarly);
     g_iJobStartCnt = 0;
 }
 
