@@ -304,5 +304,60 @@ void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
         return nullptr;
     slot->address = address;
     slot->length = length;
+    slot->offset = offset;
     return address;
+}
+
+bool CEncPwmDevice::peerGone() const
+{
+    if (m_Kind != KIND_SOCKET)
+        return false;
+    const int fd = m_iFd;
+    if (fd < 0)
+        return true;
+    struct pollfd pfd;
+    pfd.fd = fd;
+    pfd.events = POLLRDHUP;
+    pfd.revents = 0;
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+bool CEncPwmDevice::reopen()
+{
+    if (m_Kind != KIND_SOCKET)
+        return false;
+    {
+        QMutexLocker lock(&m_SocketMutex);
+        const int old = m_iFd.exchange(-1);
+        if (old >= 0)
+            ::close(old);
+    }
+    if (!connectSocket())
+        return false;
+    const int oldRegion = m_iRegionFd;
+    const uint32_t oldSize = m_uRegionSize;
+    m_iRegionFd = -1;
+    if (!fetchRegion()) {
+        m_iRegionFd = oldRegion;
+        m_uRegionSize = oldSize;
+        QMutexLocker lock(&m_SocketMutex);
+        ::close(m_iFd.exchange(-1));
+        return false;
+    }
+    for (View &v : m_Views) {
+        if (v.address && uint64_t(v.offset) + v.length > m_uRegionSize) {
+            errno = EPROTO;
+            return false;
+        }
+    }
+    // The new region takes the old one's place under every view at once.
+    for (View &v : m_Views) {
+        if (v.address
+            && ::mmap(v.address, v.length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_iRegionFd,
+                      off_t(v.offset)) == MAP_FAILED)
+            return false;
+    }
+    if (oldRegion >= 0)
+        ::close(oldRegion);
+    return true;
 }

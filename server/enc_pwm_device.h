@@ -10,6 +10,12 @@
 // reached through the same class: its character device, or the gadget
 // stand-in's socket (write, read, poll and its ioctls 100 and 101; no map).
 //
+// The simulator can end (and start again) under a running print server, a
+// kernel driver cannot: peerGone() tells that the socket's far end hung up,
+// and reopen() connects to the simulator started anew and maps its new
+// region over the old views, at the same addresses, so that every pointer
+// into the block and the print area stays valid.
+//
 // Limitations: over the socket the calls of all threads pass one at a time
 // through the one connection, so a read() that waits for the driver's
 // answer holds back the other threads' calls until it returns.
@@ -51,6 +57,12 @@ public:
     // nullptr on failure. The views stay until the device is destroyed.
     void *map(uint32_t offset, uint32_t length);
 
+    // True once the socket's peer has hung up (never for a character device).
+    bool peerGone() const;
+    // Connects to the socket again and puts the new region under every view
+    // mapped so far; false (the views untouched) while nobody serves there.
+    bool reopen();
+
 private:
     bool connectSocket();
     int transact(uint32_t op, uint32_t number, uint32_t value, const void *payload,
@@ -59,7 +71,7 @@ private:
     bool fetchRegion();
 
     enum { MAX_VIEWS = 4 };
-    struct View { void *address; size_t length; };
+    struct View { void *address; size_t length; uint32_t offset; };
 
     QString m_strPath;
     // Atomic: a failed socket call closes it while other threads ask isOpen().

@@ -75,6 +75,8 @@ bool CEncPwmIOWorker::EncPwmIOInit(const QString &path)
 {
     delete m_pDevice;
     m_pDevice = new CEncPwmDevice(path);
+    m_bOpened = false;
+    m_bLinkLost = false;
 
     if (!m_pDevice->exists()) {
         qDebug("[RIR][ERROR]%s: EncPwm File does not Exsited!!!", __FUNCTION__);
@@ -100,7 +102,15 @@ bool CEncPwmIOWorker::EncPwmIOInit(const QString &path)
            static_cast<unsigned long long>(reinterpret_cast<quintptr>(&shared->cma_size)));
     qDebug("cma_addr:0x%x,size:%d,p_addr:0x%x\n", shared->cma_addr, int(shared->cma_size),
            shared->p_addr);
+    PrimeDriver(shared, area);
+    m_bOpened = true;
+    return true;
+}
 
+// The factory bytes and the QA values to the driver, then the signature
+// and the answer flag into its block.
+void CEncPwmIOWorker::PrimeDriver(_Printer *shared, quint8 *area)
+{
     encpwm_loadFactorySetting();
     g_SharedPrinterInfo->loadQaValue();
     encpwm_loadqa();
@@ -114,6 +124,27 @@ bool CEncPwmIOWorker::EncPwmIOInit(const QString &path)
     qDebug("%s", shared->signature);
 
     shared->response_ready = PI_RESPONSE_CMA;
+}
+
+bool CEncPwmIOWorker::CheckLink()
+{
+    if (!m_bOpened || m_bLinkLost || !m_pDevice || !m_pDevice->peerGone())
+        return false;
+    m_bLinkLost = true;
+    return true;
+}
+
+bool CEncPwmIOWorker::RestoreLink()
+{
+    if (!m_bLinkLost || !m_pDevice || !m_pDevice->reopen())
+        return false;
+    // The views lie where they lay: the block and the area are the same
+    // addresses, now over the new region.
+    _Printer *shared = g_SharedPrinterInfo->m_pPrinter;
+    qDebug("[RIR][INFO]%s: cma_addr:0x%x,size:%d,p_addr:0x%x", __FUNCTION__, shared->cma_addr,
+           int(shared->cma_size), shared->p_addr);
+    PrimeDriver(shared, g_SharedPrinterInfo->m_cached_buffer);
+    m_bLinkLost = false;
     return true;
 }
 

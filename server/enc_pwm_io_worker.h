@@ -16,6 +16,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdint>
 
 #include "enc_pwm_device.h"
@@ -123,13 +124,25 @@ public:
 
     CEncPwmDevice *Device() const { return m_pDevice; }
 
+    // The device opened at start-up has hung up (the simulator ended): true
+    // from the check that finds it until RestoreLink() succeeds.
+    bool CheckLink();
+    bool IsLinkLost() const { return m_bLinkLost; }
+    // Connects to the device again, puts its new block and print area where
+    // the old ones were mapped and primes it as start-up does; false while
+    // it is not back.
+    bool RestoreLink();
+
 private:
+    void PrimeDriver(struct printer_info *shared, quint8 *area);
     int SendRecord(const struct PwmCmdRecord &record, int length);
     int Ioctl(unsigned number, uintptr_t arg);
 
     quint32 m_uReserved = 0;
     CEncPwmDevice *m_pDevice = nullptr;     // created by EncPwmIOInit; closed only with the worker
     QMutex m_WriteMutex;
+    bool m_bOpened = false;                 // EncPwmIOInit mapped the device
+    std::atomic<bool> m_bLinkLost{false};
 };
 
 extern CEncPwmIOWorker &g_PwmIoWorker;

@@ -2,6 +2,7 @@
 // raw data after an image download or a Wi-Fi record.
 #include "job_parser.h"
 
+#include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "print_job.h"
 #include "print_job_worker.h"
@@ -129,6 +130,14 @@ bool CJobParser::ParseImageData()
 
     qDebug("[RIR][INFO]%s:  finished to received image data %d %d", kFn, m_ImageHeader.Width,
            m_ImageHeader.Height);
+    // No print buffer of a device that has gone can be claimed or printed.
+    if (g_PwmIoWorker.IsLinkLost()) {
+        qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
+        m_iReceived = 0;
+        m_iStage = JOB_STAGE_FRAMES;
+        FreeTransfer();
+        return true;
+    }
     CPrintJob *job = new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false);
     if (!DeleteUnclaimedPageJob(job))
         QueueJob(job);

@@ -2,6 +2,7 @@
 // most commands, and the reply to command 9, both built from the shared block.
 #include "job_parser.h"
 
+#include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "print_job_worker.h"
 #include "printer_status.h"
@@ -136,7 +137,8 @@ void CJobParser::SendShortStatus(const _VorelPacketT &request, const ParserWrite
     status.BusyBuffers = busy > kMaxBusyForAccept ? PRN_BUSY_OVERFLOW : static_cast<quint32>(busy);
     const bool queueFull = g_PrintJobMgr != nullptr && g_PrintJobMgr->IsFullJob();
     const bool accept = busy <= kMaxBusyForAccept && m_iUsbQueueCnt <= kMaxBusyForAccept && !queueFull &&
-                        g_iPausePrinting == 0 && g_iPausePrintingMotorFreeze == 0;
+                        g_iPausePrinting == 0 && g_iPausePrintingMotorFreeze == 0 &&
+                        !g_PwmIoWorker.IsLinkLost();
     status.AcceptFlags = accept ? PRN_ACCEPT_PAGE : 0;
     if (!accept && --m_iRefuseLogCountdown < 0) {
         qDebug("[RIR][INFO]%s: [BUFFER FULL] CURRNT Printing Page > %d  Queue Cnt %d , JobMgrFull %d\n",

@@ -71,9 +71,7 @@ MainWindow::MainWindow(QObject *parent)
                    "(state %d, busy %02X): stopped", "MainWindow", state, busy);
             g_PwmIoWorker.encpwm_StopPrinting();
         }
-        g_PtrStsMgr->loadHwInfo();
-        g_PwmIoWorker.SetMediaInfo();
-        SendFirstPageLoadPos();
+        StartOnDriverBlock();
     } else {
         // The private block of the shared-block object stays in use; the
         // printer never becomes ready on it.
@@ -107,12 +105,7 @@ MainWindow::MainWindow(QObject *parent)
     m_iSpitInterval = SpitIntervalMs(p);
     qDebug("[RIR][INFO]%s: spit_time:%d\n", "MainWindow", m_iSpitInterval);
 
-    for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
-        p->buf_info[i].swath_count = 0;
-        p->buf_info[i].image_height = 0;
-    }
-    p->qa.cr_home_pos = 0;
-    p->status.seamless_flag = p->qa.seamless_mode;
+    ClearBlockStartValues(p);
 
     m_pUpdateProcess = tavo::newGroupProcess(this);
     connect(m_pUpdateProcess, &QProcess::readyReadStandardOutput, this,
@@ -151,6 +144,53 @@ MainWindow::~MainWindow()
     m_CheckProcess.disconnect(this);
     if (m_CheckProcess.state() != QProcess::NotRunning)
         m_CheckProcess.waitForFinished(3000);
+}
+
+// What start-up (and the return of the device) gives a driver's block: the
+// counters of the hardware record, the media settings, the first page's
+// load position.
+void MainWindow::StartOnDriverBlock()
+{
+    g_PtrStsMgr->loadHwInfo();
+    g_PwmIoWorker.SetMediaInfo();
+    SendFirstPageLoadPos();
+}
+
+void MainWindow::ClearBlockStartValues(_Printer *p)
+{
+    for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
+        p->buf_info[i].swath_count = 0;
+        p->buf_info[i].image_height = 0;
+    }
+    p->qa.cr_home_pos = 0;
+    p->status.seamless_flag = p->qa.seamless_mode;
+}
+
+// The device hanging up (the simulator ended under the server) is an error
+// the status shows: pen communication (0x800), the one communication bit of
+// the error word, with the printer in error; whatever was queued or being
+// converted is dropped and pages are refused. Each tick then tries to reach
+// the device again; once it is back it is primed as at start-up and printing
+// goes on.
+void MainWindow::DeviceLinkRule(_Printer *p)
+{
+    if (!g_PwmIoWorker.IsLinkLost()) {
+        if (!g_PwmIoWorker.CheckLink())
+            return;
+        qDebug("[RIR][ERROR]%s: the mechanism's device hung up: pages are refused until it is back",
+               "slot_sensorChkProcess");
+        g_bStopPrint = 1;
+        if (g_PrintJobMgr)
+            g_PrintJobMgr->ClearJob();
+        p->status.error_code_bits |= ERR_PEN_COMM;
+        SetPrinterState(p->status, PRT_ERROR);
+        return;
+    }
+    if (!g_PwmIoWorker.RestoreLink())
+        return;
+    qDebug("[RIR][INFO]%s: the mechanism's device is back", "slot_sensorChkProcess");
+    StartOnDriverBlock();
+    ClearBlockStartValues(p);
 }
 
 qint32 MainWindow::SpitIntervalMs(_Printer *p)
@@ -195,6 +235,7 @@ void MainWindow::slot_sensorChkProcess()
 {
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
 
+    DeviceLinkRule(p);
     g_PtrStsMgr->update_printer_status();
     g_PtrStsMgr->RecordJobProgress();
     MotorFreezeRule(p);

@@ -118,6 +118,9 @@ public slots:
 
 private:
     void SendFirstPageLoadPos();
+    void StartOnDriverBlock();
+    static void ClearBlockStartValues(_Printer *p);
+    void DeviceLinkRule(_Printer *p);
     void MotorFreezeRule(_Printer *p);
     void WifiStationRule();
     void SettingsRetryRule();

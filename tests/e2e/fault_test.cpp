@@ -212,6 +212,37 @@ TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
     EXPECT_EQ(printerSettings(), settings);
 }
 
+// The job that was printing when printcored was killed is not lost without
+// a trace: the next server's job status shows it ended early (its copies
+// queued, fewer printed, not printing), and the next document starts anew.
+TEST(Faults, AJobOfAKilledPrintServerShowsAsEndedEarly)
+{
+    CPrinterRig rig(realTime());
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+    rig.killServer();
+
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    EXPECT_TRUE(rig.waitForServerLog("the last job ended early")) << rig.why();
+    _JobStatus_ job{};
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            CWireClient panel(kPanelPort);
+            return panel.jobStatus(&job) && job.JobStatus == 0;
+        },
+        kSettleMs, 50))
+        << rig.logs();
+    EXPECT_EQ(job.TotalJobCount, 4u);
+    EXPECT_LT(job.TotalPrintedCount, 4u);
+    EXPECT_TRUE(printsNextPage(rig));
+    CWireClient panel(kPanelPort);
+    ASSERT_TRUE(panel.jobStatus(&job));
+    EXPECT_EQ(job.TotalJobCount, 1u);
+    EXPECT_EQ(job.TotalPrintedCount, 1u);
+}
+
 // What a killed server leaves of its single-instance segment: the segment
 // and its key file, each left or removed. The next server serves in every
 // case, and a second one beside it leaves with status 0.
@@ -485,6 +516,57 @@ TEST(Faults, ADeviceThatGoesAwayLeavesTheServerAnsweringAndTheRestartedPrinterPr
     ASSERT_TRUE(rig.startSim()) << rig.why();
     ASSERT_TRUE(rig.startServer()) << rig.why();
     EXPECT_TRUE(printsNextPage(rig));
+}
+
+// mechsim killed in the middle of a page: the status shows an error at once
+// (pen communication, the printer in error) and pages are refused, not
+// queued; once mechsim is back, the same printcored prints again.
+TEST(Faults, ADeviceKilledMidPageIsAnErrorUntilItReturnsAndThenPrintingResumes)
+{
+    CPrinterRig rig(realTime());
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+
+    _VorelPacketT reply{};
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            CWireClient panel(kPanelPort);
+            return panel.ask(CMD_GETSTATUS1, &reply)
+                   && PacketRecord<_GetStatus2Body_>(reply).PrinterState == PRT_ERROR;
+        },
+        kSettleMs, 50))
+        << rig.logs();
+    const _GetStatus2Body_ body = PacketRecord<_GetStatus2Body_>(reply);
+    EXPECT_EQ(body.ErrorBits & ERR_PEN_COMM, uint32_t(ERR_PEN_COMM));
+    EXPECT_TRUE(rig.waitForServerLog("the mechanism's device hung up")) << rig.why();
+
+    // The host is told not to send, and a page it sends all the same is not queued.
+    {
+        CWireClient host(kHostPort);
+        _Prn_Status status{};
+        ASSERT_TRUE(host.status(&status)) << rig.logs();
+        EXPECT_EQ(status.PrinterStatus, uint32_t(PRN_STATUS_ERROR));
+        EXPECT_EQ(status.AcceptFlags, 0u);
+        _JobStatus_ before{}, after{};
+        ASSERT_TRUE(host.jobStatus(&before));
+        const QImage image(60, 40, QImage::Format_RGB888);
+        _VorelPacketT page = MakePacket(CMD_PRINT_IMAGE);
+        SetPacketRecord(&page, MakePageHeader(image, PageOptions()));
+        ASSERT_TRUE(host.send(page));
+        ASSERT_TRUE(host.send(std::string(size_t(PacketRecord<_ImagePrintHeader_>(page).Size), '\x40')));
+        ASSERT_TRUE(host.jobStatus(&after));
+        EXPECT_EQ(after.TotalJobCount, before.TotalJobCount);
+        EXPECT_TRUE(rig.waitForServerLog("page refused: the mechanism's device is gone")) << rig.why();
+    }
+
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    EXPECT_TRUE(rig.waitForServerLog("the mechanism's device is back")) << rig.why();
+    ASSERT_TRUE(rig.waitServerReady()) << rig.why();
+    EXPECT_TRUE(printsNextPage(rig));
+    EXPECT_FALSE(rig.server().finished());
 }
 
 // ---- killed while saving ------------------------------------------------------

@@ -143,6 +143,42 @@ TEST_F(DeviceSeam, PeerThatGoesAwayFailsTheCallsWithoutHanging)
     EXPECT_EQ(dev.ioctl(GET_BUSY, static_cast<void *>(nullptr)), -1);
 }
 
+// The simulator ending under the client and starting again: the hang-up is
+// seen without a call, and reopening puts the new region under the views
+// mapped before, at the same addresses.
+TEST_F(DeviceSeam, APeerThatHangsUpIsSeenAndTheNextOneTakesTheSameViews)
+{
+    CEncPwmDevice dev("/dev/enc-pwm");
+    printer_info *block = nullptr;
+    quint8 *area = nullptr;
+    {
+        CFakeEncPwmPeer first;
+        ASSERT_TRUE(first.listen(m_Root.file("/dev/enc-pwm")));
+        ASSERT_TRUE(dev.open());
+        block = static_cast<printer_info *>(dev.map(0, PI_BLOCK_SIZE));
+        area = static_cast<quint8 *>(dev.map(PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE));
+        ASSERT_NE(block, nullptr);
+        ASSERT_NE(area, nullptr);
+        EXPECT_FALSE(dev.peerGone());
+    }
+    EXPECT_TRUE(dev.peerGone());
+    EXPECT_FALSE(dev.reopen());     // its socket file is left, nobody listens
+
+    QFile::remove(m_Root.file("/dev/enc-pwm"));
+    CFakeEncPwmPeer second(0x38000000u);
+    ASSERT_TRUE(second.listen(m_Root.file("/dev/enc-pwm")));
+    ASSERT_TRUE(dev.reopen());
+    EXPECT_FALSE(dev.peerGone());
+    EXPECT_EQ(block->cma_addr, 0x38000000u);
+    block->status.swath_ready[2] = 5;
+    EXPECT_EQ(second.block()->status.swath_ready[2], 5u);
+    area[7] = 0x11;
+    EXPECT_EQ(second.region()[PI_PRINT_AREA_OFFSET + 7], 0x11);
+    const char record[64] = {0x60};
+    EXPECT_EQ(dev.write(record, sizeof(record)), 64);
+    EXPECT_EQ(second.writes().size(), 1);
+}
+
 TEST_F(DeviceSeam, SocketWithoutListenerDoesNotOpen)
 {
     const QByteArray path = QFile::encodeName(m_Root.file("/dev/enc-pwm"));
