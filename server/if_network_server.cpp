@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 
 QTcpSocket *g_ClientSock = nullptr;    // the one host served, or null
@@ -19,6 +21,17 @@ QMutex g_IoMtx;                        // one reply write and its flush at a tim
 unsigned socketWord(const QTcpSocket *sock)
 {
     return unsigned(reinterpret_cast<quintptr>(sock));
+}
+
+// The host has closed its end and sent nothing more, though the socket's
+// signals have not told it yet: a host that sends its last request and a
+// new one that connects at once reach the server in either order.
+bool hostHasLeft(QTcpSocket *sock)
+{
+    if (sock->state() != QAbstractSocket::ConnectedState)
+        return true;
+    char byte;
+    return ::recv(int(sock->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 }  // namespace
@@ -56,6 +69,8 @@ void CIFNetworkServer::S_newConnection()
     while (m_pServer->hasPendingConnections()) {
         QTcpSocket *sock = m_pServer->nextPendingConnection();
         qDebug(" sorck %X, current %X", socketWord(sock), socketWord(g_ClientSock));
+        if (g_ClientSock && hostHasLeft(g_ClientSock))
+            LetGoneHostGo(g_ClientSock);
         if (g_ClientSock) {
             // One host at a time; the refused socket is not kept either.
             sock->close();
@@ -162,6 +177,26 @@ void CIFNetworkServer::HostIdle()
     qDebug("[RIR][INFO]%s: host %s sent nothing for %d s: connection closed", "HostIdle",
            qPrintable(peer), m_IdleTimer.interval() / 1000);
     sock->abort();
+}
+
+// What the gone host sent is carried out and its socket let go at once.
+void CIFNetworkServer::LetGoneHostGo(QTcpSocket *sock)
+{
+    if (m_bTcpParsing)
+        return;
+    sock->disconnect(this);
+    m_bTcpParsing = true;
+    while (sock->bytesAvailable() > 0 || m_pParser->OutputHeld())
+        tcppace::ParseTurn(sock, m_pParser, &CIFNetworkServer::network_write);
+    m_bTcpParsing = false;
+    qDebug("Client connection closed");
+    m_IdleTimer.stop();
+    m_bOutputWait = false;
+    m_bHostGone = false;
+    m_pParser->DropConnection();
+    g_ClientSock = nullptr;
+    sock->abort();
+    sock->deleteLater();
 }
 
 void CIFNetworkServer::S_MultiSocketDisconnected(QTcpSocket *sock)

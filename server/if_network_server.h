@@ -52,6 +52,7 @@ private:
     void QueueTurn(QTcpSocket *sock);
     void OutputWritten(QTcpSocket *sock);
     void HostIdle();
+    void LetGoneHostGo(QTcpSocket *sock);
 
     QTcpServer *m_pServer;
     CJobParser *m_pParser = nullptr;

@@ -80,6 +80,7 @@ public:
     }
 
     const QByteArray &received() const { return m_Received; }
+    QAbstractSocket::SocketState state() const { return m_Socket.state(); }
     bool closed() const { return m_bClosed; }
 
 private:

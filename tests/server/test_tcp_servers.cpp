@@ -225,6 +225,27 @@ TEST_F(NetworkServerTest, OneHostIsServedAndFurtherOnesAreClosed)
     closeHost(*third);
 }
 
+// A host that sends its last request, takes the reply and closes, and the
+// next host connecting at once (as a page sender does for each page): the
+// newcomer is taken, not refused for a host that has already gone.
+TEST_F(NetworkServerTest, AHostThatJustLeftDoesNotKeepTheNextOut)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto first = connectHost();
+        first->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(first->waitReceived(PACKET_SIZE));
+        // Gone, and the next one knocking, before the server has looked.
+        first->close();
+        CLoopbackClient next(NETWORK_SERVER_PORT);
+        ASSERT_TRUE(waitUntil([&] { return next.closed() || next.state() == QAbstractSocket::ConnectedState; }));
+        next.send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(next.waitReceived(PACKET_SIZE)) << "the next host was refused";
+        EXPECT_FALSE(next.closed());
+        closeHost(next);
+    }
+}
+
 TEST_F(NetworkServerTest, APageInSegmentsIsParsedAsItArrives)
 {
     const uint32_t width = 100, height = 20;
