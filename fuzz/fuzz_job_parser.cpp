@@ -16,6 +16,7 @@
 
 #include "job_parser.h"
 #include "job_parser_globals.h"
+#include "log_save.h"
 #include "print_job.h"
 #include "print_job_worker.h"
 #include "protocol.h"
@@ -113,5 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     feed(channel == JOB_CHANNEL_USB ? USB_READ_PIECE : 1 << 20);
     g_PrintJobMgr->ClearJob();
+    // A log save runs beside the parser and answers through the event loop:
+    // it ends with its input.
+    while (LogSaveRunning())
+        QCoreApplication::processEvents();
     return 0;
 }

@@ -146,6 +146,11 @@ bool StartPrintandSaveLog(std::function<void(int result)> done)
     return true;
 }
 
+bool LogSaveRunning()
+{
+    return s_bSaving;
+}
+
 void SetLogScriptLimitMs(int ms)
 {
     s_iScriptLimitMs = ms > 0 ? ms : LOG_SCRIPT_LIMIT_MS;

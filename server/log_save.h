@@ -54,6 +54,9 @@ int DoPrintandSaveLog();
 // started, while an earlier save still runs.
 bool StartPrintandSaveLog(std::function<void(int result)> done);
 
+// A save started by StartPrintandSaveLog has not handed its result over yet.
+bool LogSaveRunning();
+
 // Each script's time (tests shorten it); 0 restores LOG_SCRIPT_LIMIT_MS.
 void SetLogScriptLimitMs(int ms);
 

@@ -1,0 +1,290 @@
+// panel_load - many panels polling port 9999 while pages print over 9100.
+//
+// Starts mechsim and printcored under a temporary root (mechsim paced at
+// --speed, continuous paper as the demo loads it), waits until the printer is
+// ready, then for --seconds runs:
+//  - --panels panels, each once a second: connect to port 9999, ask for the
+//    status (command 9), take the 128-byte reply, close; a poll fails when
+//    the connection is refused or reset, or no whole reply comes within 1 s;
+//  - one host sending the sample page to port 9100 over and over, as pagesend
+//    does.
+// It reports the polls, the failed ones, the latency of the answered ones
+// (connect to reply: p50, p99, max), the pages sent, and printcored's
+// resident memory before the load and after it.
+//
+// The ports are fixed: run it in a network namespace of its own,
+//   build/tests/support/netns_run build/bench/panel_load
+// Never run by the tests: its figures depend on the machine and its load.
+#include "page_sender.h"
+#include "protocol.h"
+#include "sample_page.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef MECHSIM_PATH
+#error "MECHSIM_PATH names the simulator"
+#endif
+#ifndef PRINTCORED_PATH
+#error "PRINTCORED_PATH names the print server"
+#endif
+#ifndef TAVOLIN_ICC_DIR
+#error "TAVOLIN_ICC_DIR names the generated profiles"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const quint16 kPanelPort = 9999;
+const quint16 kHostPort = 9100;
+const int kReplyWaitMs = 1000;
+
+// A program of the build under the root, its output in files of the root.
+pid_t launch(const std::string &path, const std::vector<std::string> &args, const QString &root,
+             const QString &logName)
+{
+    const QByteArray rootBytes = QFile::encodeName(root);
+    const QByteArray out = QFile::encodeName(root + "/" + logName + ".out");
+    const QByteArray err = QFile::encodeName(root + "/" + logName + ".err");
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::setenv("TAVOLIN_ROOT", rootBytes.constData(), 1);
+    ::setenv("TMPDIR", (rootBytes + "/tmp").constData(), 1);
+    ::setenv("QT_FORCE_STDERR_LOGGING", "1", 1);
+    const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char *> argv = {const_cast<char *>(path.c_str())};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+}
+
+bool fileHolds(const QString &file, const char *text)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
+}
+
+template <typename Pred>
+bool waitFor(Pred pred, int seconds)
+{
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Resident memory of a process in kB, from /proc; -1 when unknown.
+long residentKb(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// One poll as a panel makes it: connect, status request, reply, close.
+// The time it took in microseconds, or -1 when it failed.
+long long poll9999(uint32_t command, uint8_t *state = nullptr)
+{
+    const auto start = Clock::now();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kPanelPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    long long result = -1;
+    const auto left = [&] {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        return int(std::max<long long>(0, kReplyWaitMs - spent));
+    };
+    do {
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0 && errno != EINPROGRESS)
+            break;
+        pollfd w = {fd, POLLOUT, 0};
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (::poll(&w, 1, left()) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
+            break;
+        const _VorelPacketT request = MakePacket(command);
+        if (::send(fd, &request, sizeof(request), MSG_NOSIGNAL) != ssize_t(sizeof(request)))
+            break;
+        _VorelPacketT reply;
+        size_t got = 0;
+        while (got < sizeof(reply)) {
+            pollfd r = {fd, POLLIN, 0};
+            if (::poll(&r, 1, left()) != 1)
+                break;
+            const ssize_t n = ::recv(fd, reinterpret_cast<char *>(&reply) + got, sizeof(reply) - got, 0);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        if (got != sizeof(reply) || !PanelSide::IsValidPacket(&reply) || PacketCommandCode(reply) != command)
+            break;
+        if (state)
+            *state = PacketRecord<_GetStatus2Body_>(reply).PrinterState;
+        result = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    } while (false);
+    ::close(fd);
+    return result;
+}
+
+// SIGTERM, and SIGKILL when that has not ended it within 10 s.
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    if (!waitFor([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, 10)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Panels polling port 9999 while pages print over 9100."));
+    parser.addHelpOption();
+    const QCommandLineOption panelsOpt(QStringLiteral("panels"), QStringLiteral("Panels (default 50)."),
+                                       QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption secondsOpt(QStringLiteral("seconds"), QStringLiteral("Length of the load (default 60)."),
+                                        QStringLiteral("s"), QStringLiteral("60"));
+    const QCommandLineOption speedOpt(QStringLiteral("speed"), QStringLiteral("mechsim's --speed (default 4)."),
+                                      QStringLiteral("f"), QStringLiteral("4"));
+    const QCommandLineOption serverOpt(QStringLiteral("printcored"),
+                                       QStringLiteral("The print server to load (default: this build's)."),
+                                       QStringLiteral("path"), QStringLiteral(PRINTCORED_PATH));
+    parser.addOptions({panelsOpt, secondsOpt, speedOpt, serverOpt});
+    parser.process(app);
+    const int panels = std::max(1, parser.value(panelsOpt).toInt());
+    const int seconds = std::max(1, parser.value(secondsOpt).toInt());
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString root = dir.path();
+    for (const char *sub : {"/home/root/icc/default", "/opt/prj", "/tmp"})
+        QDir().mkpath(root + sub);
+    const QDir icc(QStringLiteral(TAVOLIN_ICC_DIR));
+    for (const QString &name : icc.entryList(QDir::Files))
+        QFile::copy(icc.filePath(name), root + "/home/root/icc/default/" + name);
+
+    const pid_t sim = launch(MECHSIM_PATH,
+                             {"--speed", parser.value(speedOpt).toStdString(), "--media",
+                              "continuous width 110 left 920"},
+                             root, QStringLiteral("mechsim"));
+    if (!waitFor([&] { return fileHolds(root + "/mechsim.out", "mechsim: serving "); }, 60)) {
+        std::fprintf(stderr, "panel_load: mechsim did not start (see %s)\n", qPrintable(root));
+        stop(sim);
+        return 1;
+    }
+    const pid_t server = launch(parser.value(serverOpt).toStdString(), {}, root, QStringLiteral("printcored"));
+    uint8_t state = 0;
+    if (!waitFor([&] { return poll9999(CMD_GETSTATUS1, &state) >= 0 && state == PRT_READY; }, 120)) {
+        std::fprintf(stderr, "panel_load: the printer did not become ready\n");
+        stop(server);
+        stop(sim);
+        return 1;
+    }
+    const long rssBefore = residentKb(server);
+
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    std::atomic<int> pages{0}, pageFailures{0};
+    std::thread host([&] {
+        const QImage page = MakeSamplePage(SamplePageDefaultWidth(300), SamplePageDefaultHeight(300), 300);
+        while (Clock::now() < end) {
+            CPageSender sender(QStringLiteral("127.0.0.1"), kHostPort, 120000);
+            if (sender.send(page, PageOptions()) == SEND_OK) {
+                ++pages;
+            } else if (++pageFailures <= 3) {
+                std::fprintf(stderr, "panel_load: a page was not sent: %s\n", qPrintable(sender.error()));
+            }
+        }
+    });
+
+    std::mutex lock;
+    std::vector<long long> latencies;
+    long long failed = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < panels; ++i) {
+        threads.emplace_back([&, i] {
+            // spread over the second, as panels started at different times are
+            auto next = Clock::now() + std::chrono::milliseconds(1000 * i / panels);
+            while (next < end) {
+                std::this_thread::sleep_until(next);
+                const long long us = poll9999(CMD_GETSTATUS1);
+                std::lock_guard<std::mutex> guard(lock);
+                if (us < 0)
+                    ++failed;
+                else
+                    latencies.push_back(us);
+                next += std::chrono::seconds(1);
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    host.join();
+    const long rssAfter = residentKb(server);
+    const bool alive = ::waitpid(server, nullptr, WNOHANG) == 0;
+    stop(server);
+    stop(sim);
+
+    std::sort(latencies.begin(), latencies.end());
+    const long long polls = failed + static_cast<long long>(latencies.size());
+    const auto at = [&](double q) {
+        return latencies.empty() ? 0.0 : latencies[size_t(q * double(latencies.size() - 1))] / 1000.0;
+    };
+    std::printf("panel_load: %d panels for %d s, pages over 9100: %d sent, %d failed\n", panels, seconds,
+                pages.load(), pageFailures.load());
+    std::printf("panel_load: polls %lld, failed %lld (%.2f %%)\n", polls, failed,
+                polls ? 100.0 * double(failed) / double(polls) : 0.0);
+    std::printf("panel_load: latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", at(0.5), at(0.99),
+                latencies.empty() ? 0.0 : latencies.back() / 1000.0);
+    std::printf("panel_load: printcored resident %.1f MB before, %.1f MB after%s\n", rssBefore / 1024.0,
+                rssAfter / 1024.0, alive ? "" : " (it had ended)");
+    return alive ? 0 : 1;
+}
