@@ -129,8 +129,8 @@ void CIFNetworkServer::S_MultiSocketReadMessage(QTcpSocket *sock)
     }
     if (!connected)
         return;
-    // Whatever the host's bytes amounted to restarts its time; a parse that
-    // waited (for a print buffer) is not the host's idleness either.
+    // Whatever the host's bytes amounted to (a frame, bytes of a transfer)
+    // restarts its time; half a frame does not.
     if (m_pParser->Progress() != m_uProgress) {
         m_uProgress = m_pParser->Progress();
         m_IdleTimer.start();

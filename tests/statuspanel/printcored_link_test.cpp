@@ -1,7 +1,8 @@
 // TavolinApp's printer link against printcored itself, under a root and a
 // TMPDIR of the test's own. printcored does not speak the status panel frame:
 // the link connects and sends its information request, and nothing comes
-// back; the server still serves a panel that connects after it.
+// back; the server serves a panel that connects after it, and closes the
+// link's connection, which that panel took over.
 //
 // printcored listens on the fixed ports, so this program holds their locks.
 #include "ctrl_printer.h"
@@ -80,11 +81,11 @@ TEST_F(LinkAndPrintcored, TheLinkConnectsAndSendsItsRequestButPrintcoredAnswersO
     EXPECT_EQ(reply.Magic2, PACKET_MAGIC2);
     EXPECT_EQ(PacketCommandCode(reply), CMD_GETSTATUS1);
 
-    // The server keeps the link's ten bytes waiting for a frame of its own
-    // and never answers them: the link still stands and keeps its start values.
-    QCoreApplication::processEvents();
+    // The server never answered the link's ten bytes, and the panel that
+    // connected after it took its place: the server closed the link's
+    // connection, which keeps its start values.
+    EXPECT_TRUE(waitEvents([&] { return link.bConnectedServer() == 0; }));
     EXPECT_FALSE(log.contains(QStringLiteral("netIn:")));
-    EXPECT_EQ(link.bConnectedServer(), 1);
     EXPECT_EQ(link.receiveStage(), 0);
     EXPECT_EQ(link.get_printer_status(), 0);
     EXPECT_EQ(link.get_media_width(), 0);
