@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -22,6 +23,7 @@ namespace {
 
 std::atomic<int> s_iScriptLimitMs{LOG_SCRIPT_LIMIT_MS};
 std::atomic<bool> s_bSaving{false};
+std::mutex s_HandOver;  // a finished save's reply, posted to the event loop
 
 // One of the two scripts within its time; false when it had to be stopped.
 bool runScript(const char *script, const QString &argument)
@@ -134,14 +136,23 @@ bool StartPrintandSaveLog(std::function<void(int result)> done)
     std::thread([done] {
         const int result = DoPrintandSaveLog();
         QCoreApplication *app = QCoreApplication::instance();
-        const auto finish = [done, result] {
+        if (!app) {
             s_bSaving = false;
             done(result);
-        };
-        if (app)
-            QMetaObject::invokeMethod(app, finish, Qt::QueuedConnection);
-        else
-            finish();
+            return;
+        }
+        // The call is built here and run by the event loop: the mutex orders
+        // the one after the other (Qt's own queue does too, unseen by the
+        // thread checker).
+        std::lock_guard<std::mutex> lock(s_HandOver);
+        QMetaObject::invokeMethod(
+            app,
+            [done, result] {
+                { std::lock_guard<std::mutex> posted(s_HandOver); }
+                s_bSaving = false;
+                done(result);
+            },
+            Qt::QueuedConnection);
     }).detach();
     return true;
 }
