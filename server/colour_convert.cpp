@@ -151,6 +151,141 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
     return pair;
 }
 
+namespace {
+
+// Runs of equal pixels shorter than this are transformed with the pixels
+// around them: one call less does not pay for the copies.
+const int kMinPixelRun = 8;
+
+inline bool SamePixel(const quint8 *a, const quint8 *b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+}  // namespace
+
+void CPageColour::TransformRows(const quint8 *in, int inBpl, quint8 *out, int outBpl, int width,
+                                int count) const
+{
+    const cmsHTRANSFORM t = m_Transform.get();
+    const size_t used = size_t(width) * 3;
+    for (int y = 0; y < count; ++y) {
+        const quint8 *src = in + size_t(y) * inBpl;
+        quint8 *dst = out + size_t(y) * outBpl;
+        if (y > 0 && std::memcmp(src, src - inBpl, used) == 0) {
+            std::memcpy(dst, dst - outBpl, used);
+        } else {
+            // Stretches of pixels go to Little CMS in one call; a long run
+            // of one pixel is transformed once and copied.
+            int from = 0;
+            int x = 1;
+            while (x < width) {
+                if (!SamePixel(src + 3 * x, src + 3 * (x - 1))) {
+                    ++x;
+                    continue;
+                }
+                int end = x + 1;
+                while (end < width && SamePixel(src + 3 * end, src + 3 * x))
+                    ++end;
+                if (end - x < kMinPixelRun) {
+                    x = end;
+                    continue;
+                }
+                cmsDoTransform(t, src + 3 * from, dst + 3 * from, cmsUInt32Number(x - from));
+                for (int k = x; k < end; ++k)
+                    std::memcpy(dst + 3 * k, dst + 3 * (x - 1), 3);
+                from = end;
+                x = end + 1;
+            }
+            if (from < width)
+                cmsDoTransform(t, src + 3 * from, dst + 3 * from, cmsUInt32Number(width - from));
+        }
+        // The rows' padding bytes are zero, as in a buffer made for the result.
+        if (size_t(outBpl) > used)
+            std::memset(dst + used, 0, size_t(outBpl) - used);
+    }
+}
+
+CPageColour PrepareColourTransform(const IccProfilePair &profiles, bool olderMode, bool bgr)
+{
+    CPageColour colour;
+    const bool inExists = Exists(profiles.input);
+    const bool outExists = Exists(profiles.output);
+    if (!inExists || !outExists) {
+        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn, inExists, outExists);
+        qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
+        return colour;
+    }
+
+    bool inOpened = false, outOpened = false;
+    colour.m_Transform = PageTransform(profiles, olderMode, bgr, &inOpened, &outOpened);
+    if (olderMode) {
+        qDebug("[RIR][INFO]%s: Old Color Profile applied...", kFn);
+        qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, inOpened, outOpened, colour.m_Transform != nullptr);
+    } else {
+        qDebug("[RIR][INFO]%s: New Color Profile applied...", kFn);
+    }
+    // A profile that Little CMS cannot read, or a pair it cannot join, is
+    // treated like a missing file: the page prints unconverted.
+    if (colour.m_Transform == nullptr) {
+        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn, olderMode || inOpened,
+               outOpened);
+        qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
+    }
+    return colour;
+}
+
+CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_block &qa, bool bgr)
+{
+    const int mode = qa.lcms_mode;
+    if (mode == 0 || mode > LCMS_MODE_PROFILE_MAX) {
+        qDebug("[RIR][INFO]%s:  QA lcms mode is %d ", kFn, mode);
+        return CPageColour();
+    }
+    if (mode < LCMS_MODE_PROFILE_MIN) {
+        // The lookup-table modes need a table that page settings never load.
+        qDebug("[RIR][INFO]%s:  g_load_clut is %d ", kFn, 0);
+        return CPageColour();
+    }
+    qDebug("[RIR][INFO]%s: Start to apply CLUT.....", kFn);
+    qDebug("[RIR][INFO]%s: ICCProfileMOde = %d, vendor = %d", kFn, g_AppConfig.m_iIccMode,
+           g_AppConfig.m_iVendor);
+    if (g_AppConfig.m_iIccMode == ICC_MODE_OFF)
+        return CPageColour();
+    const IccProfilePair profiles = SelectIccProfiles(opt, qa);
+    return PrepareColourTransform(profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0, bgr);
+}
+
+namespace {
+
+// The rows of source transformed into image on the usable cores.
+bool TransformInto(const CPageColour &colour, const QImage &source, QImage *image)
+{
+    if (!colour.IsActive())
+        return false;
+    const int inBpl = source.bytesPerLine();
+    const int outBpl = image->bytesPerLine();
+    const quint8 *in = source.constBits();
+    // bits() detaches a shared image first, so the page's own pixels are
+    // never written through a copy.
+    quint8 *out = image->bits();
+    ParallelRows(source.height(), kTransformBandRows, UsableCores(), [&](int first, int end) {
+        colour.TransformRows(in + size_t(first) * inBpl, inBpl, out + size_t(first) * outBpl, outBpl,
+                             source.width(), end - first);
+    });
+    return true;
+}
+
+// An RGB888 source and an image of its size to write, RGB888 or BGR888.
+bool Transformable(const QImage &source, const QImage *image)
+{
+    return source.format() == QImage::Format_RGB888 && !source.isNull()
+        && (image->format() == QImage::Format_RGB888 || image->format() == QImage::Format_BGR888)
+        && image->size() == source.size();
+}
+
+}  // namespace
+
 bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMode)
 {
     const QImage source = image->copy();
@@ -159,54 +294,10 @@ bool TransformImage(QImage *image, const IccProfilePair &profiles, bool olderMod
 
 bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &profiles, bool olderMode)
 {
+    if (!Transformable(source, image))
+        return false;
     const bool bgr = image->format() == QImage::Format_BGR888;
-    if (source.format() != QImage::Format_RGB888 || source.isNull()
-        || (image->format() != QImage::Format_RGB888 && !bgr) || image->size() != source.size())
-        return false;
-    const bool inExists = Exists(profiles.input);
-    const bool outExists = Exists(profiles.output);
-    if (!inExists || !outExists) {
-        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn, inExists, outExists);
-        qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
-        return false;
-    }
-
-    bool inOpened = false, outOpened = false;
-    const std::shared_ptr<void> transform = PageTransform(profiles, olderMode, bgr, &inOpened, &outOpened);
-    if (olderMode) {
-        qDebug("[RIR][INFO]%s: Old Color Profile applied...", kFn);
-        qDebug("[RIR][INFO]%s: I %x, O %x, T %x", kFn, inOpened, outOpened, transform != nullptr);
-    } else {
-        qDebug("[RIR][INFO]%s: New Color Profile applied...", kFn);
-    }
-    // A profile that Little CMS cannot read, or a pair it cannot join, is
-    // treated like a missing file: the page prints unconverted.
-    if (transform == nullptr) {
-        qDebug("[RIR][ERROR]%s: file not exsisted !! input %d, output %d", kFn, olderMode || inOpened,
-               outOpened);
-        qDebug("[RIR][ERROR]%s: Skip Copy using Conv Buffer!", kFn);
-        return false;
-    }
-
-    const int width = source.width();
-    const int inBpl = source.bytesPerLine();
-    const int outBpl = image->bytesPerLine();
-    const quint8 *in = source.constBits();
-    // bits() detaches a shared image first, so the page's own pixels are
-    // never written through a copy.
-    quint8 *out = image->bits();
-    const cmsHTRANSFORM t = transform.get();
-    ParallelRows(source.height(), kTransformBandRows, UsableCores(), [&](int first, int end) {
-        cmsDoTransformLineStride(t, in + size_t(first) * inBpl, out + size_t(first) * outBpl,
-                                 static_cast<cmsUInt32Number>(width), static_cast<cmsUInt32Number>(end - first),
-                                 static_cast<cmsUInt32Number>(inBpl), static_cast<cmsUInt32Number>(outBpl), 0, 0);
-        // The rows' padding bytes are zero, as in a buffer made for the result.
-        const size_t used = size_t(width) * 3;
-        if (size_t(outBpl) > used)
-            for (int y = first; y < end; ++y)
-                std::memset(out + size_t(y) * outBpl + used, 0, size_t(outBpl) - used);
-    });
-    return true;
+    return TransformInto(PrepareColourTransform(profiles, olderMode, bgr), source, image);
 }
 
 bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa)
@@ -218,21 +309,8 @@ bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct
 bool ConvertWidthCLUT(const QImage &source, QImage *image, const _ImagePrintHeader_ &opt,
                       const struct qa_block &qa)
 {
-    const int mode = qa.lcms_mode;
-    if (mode == 0 || mode > LCMS_MODE_PROFILE_MAX) {
-        qDebug("[RIR][INFO]%s:  QA lcms mode is %d ", kFn, mode);
+    const CPageColour colour = PreparePageColour(opt, qa, image->format() == QImage::Format_BGR888);
+    if (!colour.IsActive() || !Transformable(source, image))
         return false;
-    }
-    if (mode < LCMS_MODE_PROFILE_MIN) {
-        // The lookup-table modes need a table that page settings never load.
-        qDebug("[RIR][INFO]%s:  g_load_clut is %d ", kFn, 0);
-        return false;
-    }
-    qDebug("[RIR][INFO]%s: Start to apply CLUT.....", kFn);
-    qDebug("[RIR][INFO]%s: ICCProfileMOde = %d, vendor = %d", kFn, g_AppConfig.m_iIccMode,
-           g_AppConfig.m_iVendor);
-    if (g_AppConfig.m_iIccMode == ICC_MODE_OFF)
-        return false;
-    const IccProfilePair profiles = SelectIccProfiles(opt, qa);
-    return TransformImage(source, image, profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0);
+    return TransformInto(colour, source, image);
 }

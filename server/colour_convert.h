@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 #include "printer_info.h"
 #include "protocol.h"
 
@@ -23,6 +25,32 @@ struct IccProfilePair {
 // The profiles a page of this header uses, by edition: the edition's input
 // profile and its output table.
 IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_block &qa);
+
+// A page's colour transform, ready to run over rows: what the conversion
+// step decided for the page, with nothing converted yet. Inactive when the
+// page is not converted.
+class CPageColour
+{
+public:
+    bool IsActive() const { return m_Transform != nullptr; }
+    // Transforms count rows of width pixels from in (RGB888) to out (RGB888,
+    // or BGR888 when the transform was made so), rows inBpl and outBpl bytes
+    // apart, and zeroes the out rows' padding. Rows may be transformed in any
+    // order, on several threads at once. A row equal to the row before it in
+    // the same call, and a run of pixels equal to the pixel before them, take
+    // the result already worked out: the transform gives equal pixels equal
+    // results.
+    void TransformRows(const quint8 *in, int inBpl, quint8 *out, int outBpl, int width, int count) const;
+
+    std::shared_ptr<void> m_Transform;
+};
+
+// The whole conversion step of a page, with its logs, up to the transform:
+// the QA mode, ICCMODE, the profile choice, the files and the transform
+// (its output in the pen's byte order when bgr is set).
+CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_block &qa, bool bgr);
+// The transform between profiles, with its logs (see TransformImage).
+CPageColour PrepareColourTransform(const IccProfilePair &profiles, bool olderMode, bool bgr);
 
 // Transforms every row of image (RGB888) in place. olderMode: from the
 // built-in sRGB profile, perceptual intent; else from the input file,

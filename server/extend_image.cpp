@@ -75,6 +75,21 @@ ExtendGeometry ComputeExtendGeometry(int height, int swathHeight, int overlap)
     return g;
 }
 
+int ExtendedRowSource(const ExtendGeometry &g, int height, int e)
+{
+    if (g.swaths == 0)
+        return -1;
+    const int S = g.swathHeight;
+    const int last = g.swaths - 1;
+    const int k = e / S;
+    const int r = e % S;
+    if (k > last)
+        return -1;
+    const int count = k < last ? S : (g.lastRows ? g.lastRows : S);
+    const int rows = std::max(0, std::min(count, height - k * g.step));
+    return r < rows ? k * g.step + r : -1;
+}
+
 void ExtendImageRows(const quint8 *image, int height, int bpl, const ExtendGeometry &g, quint8 *out)
 {
     if (g.swaths == 0) {
@@ -83,11 +98,7 @@ void ExtendImageRows(const quint8 *image, int height, int bpl, const ExtendGeome
     }
     const int S = g.swathHeight;
     const int last = g.swaths - 1;
-    // Image rows of each swath, and the notes on copies cut at the image's end.
-    auto rowsOf = [&](int k) {
-        const int count = k < last ? S : (g.lastRows ? g.lastRows : S);
-        return std::max(0, std::min(count, height - k * g.step));
-    };
+    // The notes on copies cut at the image's end.
     for (int k = 0; k <= last; ++k) {
         const int count = k < last ? S : (g.lastRows ? g.lastRows : S);
         if (k * g.step + count > height)
@@ -96,21 +107,27 @@ void ExtendImageRows(const quint8 *image, int height, int bpl, const ExtendGeome
     // Every extended row is either an image row or white: rows on every core.
     ParallelRows(g.rows, 64, UsableCores(), [&](int first, int end) {
         for (int e = first; e < end; ++e) {
-            const int k = e / S;
-            const int r = e % S;
-            quint8 *row = out + size_t(e) * bpl;
-            if (k <= last && r < rowsOf(k))
-                std::memcpy(row, image + size_t(k * g.step + r) * bpl, size_t(bpl));
-            else
-                std::memset(row, 255, size_t(bpl));
+            const int y = ExtendedRowSource(g, height, e);
+            LayOutRow(out + size_t(e) * bpl, y < 0 ? nullptr : image + size_t(y) * bpl, 0, bpl, 0);
         }
     });
 }
 
-void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, const ShiftSettings &s)
+void LayOutRow(quint8 *out, const quint8 *imageRow, int width, int bpl, int shift)
 {
+    if (imageRow)
+        std::memcpy(out, imageRow, size_t(bpl));
+    else
+        std::memset(out, 255, size_t(bpl));
+    if (shift != 0)
+        ShiftRow(out, width, std::abs(shift), shift > 0);
+}
+
+std::vector<int> SwathRowShifts(int width, const ExtendGeometry &g, const ShiftSettings &s)
+{
+    std::vector<int> shifts;
     if (s.mode == 0 || g.swaths < 2)
-        return;
+        return shifts;
     const int o = OffsetOf(s.left);
     const int r = s.mode == 1 ? o : OffsetOf(s.right);
     const int S = g.swathHeight;
@@ -121,6 +138,7 @@ void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, co
            std::abs(o) > 15 ? 15 : std::abs(o), o < 0 ? -1 : 1, std::abs(r) > 15 ? 15 : std::abs(r),
            r < 0 ? -1 : 1);
 
+    shifts.assign(size_t(g.rows), 0);
     int countLeft = 0;
     int countRight = 0;
     for (int k = 0; k <= g.swaths - 2; ++k) {
@@ -140,10 +158,19 @@ void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, co
                 ++countRight;
             }
             const bool even = (k % 2) == 0;
-            const int shift = even ? shiftLeft : shiftRight;
+            // A shift as wide as the row leaves it white whichever way.
+            const int shift = std::min(even ? shiftLeft : shiftRight, width);
             const int offset = even ? o : r;
-            if (shift != 0)
-                ShiftRow(out + (size_t(k) * S + row) * bpl, width, shift, offset >= 0);
+            shifts[size_t(k) * S + row] = offset >= 0 ? shift : -shift;
         }
     }
+    return shifts;
+}
+
+void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, const ShiftSettings &s)
+{
+    const std::vector<int> shifts = SwathRowShifts(width, g, s);
+    for (size_t e = 0; e < shifts.size(); ++e)
+        if (shifts[e] != 0)
+            ShiftRow(out + e * bpl, width, std::abs(shifts[e]), shifts[e] > 0);
 }

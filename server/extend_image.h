@@ -10,6 +10,8 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
 struct ExtendGeometry {
     int swathHeight = 0;    // S
     int overlap = 0;        // P
@@ -27,6 +29,9 @@ ExtendGeometry ComputeExtendGeometry(int height, int swathHeight, int overlap);
 void ExtendImageRows(const quint8 *image, int height, int bytesPerLine, const ExtendGeometry &g,
                      quint8 *out);
 
+// The image row extended row e holds, or -1 when it is white.
+int ExtendedRowSource(const ExtendGeometry &g, int height, int e);
+
 struct ShiftSettings {
     int mode = 0;       // QA qa[75]; 0 off, 1 both sides use the left offset
     int left = 0;       // QA qa[76]: offset + 100, 0 none
@@ -38,5 +43,14 @@ struct ShiftSettings {
 // A shift as wide as the row or wider leaves the row white.
 void ShiftSwathRows(quint8 *out, int width, int bytesPerLine, const ExtendGeometry &g,
                     const ShiftSettings &s);
+
+// The sideways shift of every extended row by that rule: n > 0 shifts the
+// row's pixels n places towards its left end, n < 0 towards its right end.
+// Empty when nothing shifts.
+std::vector<int> SwathRowShifts(int width, const ExtendGeometry &g, const ShiftSettings &s);
+
+// One extended row laid out: the image row (bytesPerLine bytes, padding
+// included) or white, then shifted by shift (as SwathRowShifts gives it).
+void LayOutRow(quint8 *out, const quint8 *imageRow, int width, int bytesPerLine, int shift);
 
 #endif  // TAVOLIN_EXTEND_IMAGE_H

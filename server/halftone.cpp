@@ -201,54 +201,6 @@ void SetUpChannels(const HalftoneMode &mode, bool floatPass, ChannelQuant out[3]
     }
 }
 
-// The jitter of every pixel, drawn in the order the passes walk the pixels
-// (one draw per pixel for the three channels), so that the channels can be
-// quantized apart. Empty when no pixel draws.
-void DrawJitter(const HalftoneImage &img, const HalftoneMode &mode, const ChannelQuant ch[3],
-                const JitterSource &rand, std::vector<qint16> *out)
-{
-    out->clear();
-    if (!ch[0].draft || mode.edOffset == 0)
-        return;
-    const int w = img.width;
-    out->resize(size_t(img.rows) * w);
-    for (int i = 0; i < img.rows; ++i) {
-        qint16 *row = out->data() + size_t(i) * w;
-        for (int n = 0; n < w; ++n)
-            row[(i % 2) == 0 ? n : w - 1 - n] = qint16(DraftJitter(mode.edOffset, rand));
-    }
-}
-
-// The rows a gate has not seen yet, in order, once the rows before them
-// are finished; the parallel steps finish chunks out of order.
-class OrderedRows
-{
-public:
-    OrderedRows(int rows, const RowGate &gate) : m_Done((rows + kChunkRows - 1) / kChunkRows, 0), m_Rows(rows), m_Gate(gate)
-    {
-        if (rows > 0)
-            gate(0);
-    }
-    void finished(int first)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Done[size_t(first / kChunkRows)] = 1;
-        while (m_Next < int(m_Done.size()) && m_Done[size_t(m_Next)]) {
-            const int end = std::min(m_Rows, (m_Next + 1) * kChunkRows);
-            for (int r = m_Next * kChunkRows + 1; r <= end && r < m_Rows; ++r)
-                m_Gate(r);
-            ++m_Next;
-        }
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<char> m_Done;
-    int m_Next = 0;
-    int m_Rows;
-    const RowGate &m_Gate;
-};
-
 inline int Walk(int row, int n, int w) { return (row % 2) == 0 ? n : w - 1 - n; }
 
 // The quantizer of one channel as the diffusion's inner loop reads it: by
@@ -296,39 +248,32 @@ inline __attribute__((always_inline)) void DiffusePixel(const ChannelLookup &l, 
     back1 = 0.0f + e * l.share[0];
 }
 
-// The rows of the float diffusion, the image holding the mapped values. The
-// three channels are independent chains of one loop, so the processor works
-// on them at once. The shares a pixel gives the next row are summed in
-// registers, each cell in the order the pixels give them, and a cell is
-// stored once no later pixel of the row adds to it; a pixel whose error is
-// zero adds zeros, which changes no sum, and the next row is never read
-// after the last. Cells outside the row land in spare cells on both sides.
-template <bool Draft>
-void DiffuseRows(const HalftoneImage &img, const ChannelQuant ch[3], const qint16 *jitter, const RowGate &gate)
-{
-    const int w = img.width;
-    const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
+}  // namespace
+
+// The float diffusion's page state: the quantizer of each channel by whole
+// value and the two error rows. The three channels are independent chains
+// of one loop, so the processor works on them at once. The shares a pixel
+// gives the next row are summed in registers, each cell in the order the
+// pixels give them, and a cell is stored once no later pixel of the row adds
+// to it; a pixel whose error is zero adds zeros, which changes no sum, and
+// the next row is never read after the last. Cells outside the row land in
+// spare cells on both sides.
+struct FloatDiffusion::State {
+    static const int kPad = 3 * 3;
+
+    HalftoneImage img;
+    const qint16 *jitter;
+    bool draft;
     ChannelLookup lk[3];
-    for (int c = 0; c < 3; ++c) {
-        for (int v = 0; v < 256; ++v) {
-            const QuantStep &s = ch[c].steps[Draft ? 0 : ch[c].lookup.step[v]];
-            lk[c].byValue[v] = {float(s.errorLevel), s.level, s.code};
-        }
-        for (int k = 0; k < 3; ++k)
-            lk[c].draft[k] = {float(kDraftSteps[k].errorLevel), kDraftSteps[k].level, kDraftSteps[k].code};
-        lk[c].next = weights[c]->next;
-        lk[c].share[0] = weights[c]->below;
-        lk[c].share[1] = weights[c]->back1;
-        lk[c].share[2] = weights[c]->back2;
-        lk[c].share[3] = weights[c]->back3;
-    }
-    const int pad = 3 * 3;
-    const size_t rowFloats = size_t(w) * 3 + 2 * pad;
-    std::vector<float> errors(2 * rowFloats, 0.0f);
-    for (int i = 0; i < img.rows; ++i) {
-        gate(i);
-        const float *cur = &errors[size_t(i & 1) * rowFloats + pad];
-        float *below = &errors[size_t((i + 1) & 1) * rowFloats + pad];
+    size_t rowFloats;
+    std::vector<float> errors;
+
+    template <bool Draft>
+    void row(int i)
+    {
+        const int w = img.width;
+        const float *cur = &errors[size_t(i & 1) * rowFloats + kPad];
+        float *below = &errors[size_t((i + 1) & 1) * rowFloats + kPad];
         const bool forward = (i % 2) == 0;
         const int dir = forward ? 1 : -1;
         quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
@@ -359,9 +304,157 @@ void DiffuseRows(const HalftoneImage &img, const ChannelQuant ch[3], const qint1
             below[3 * (x - 3 * dir) + c] = back3[c];
         }
     }
+};
+
+FloatDiffusion::FloatDiffusion(const HalftoneImage &img, const HalftoneMode &mode, const qint16 *jitter)
+    : m_pState(new State)
+{
+    State &st = *m_pState;
+    st.img = img;
+    st.jitter = jitter;
+    ChannelQuant ch[3];
+    SetUpChannels(mode, true, ch);
+    st.draft = ch[0].draft;
+    const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
+    for (int c = 0; c < 3; ++c) {
+        ChannelLookup &l = st.lk[c];
+        for (int v = 0; v < 256; ++v) {
+            const QuantStep &s = ch[c].steps[st.draft ? 0 : ch[c].lookup.step[v]];
+            l.byValue[v] = {float(s.errorLevel), s.level, s.code};
+        }
+        for (int k = 0; k < 3; ++k)
+            l.draft[k] = {float(kDraftSteps[k].errorLevel), kDraftSteps[k].level, kDraftSteps[k].code};
+        l.next = weights[c]->next;
+        l.share[0] = weights[c]->below;
+        l.share[1] = weights[c]->back1;
+        l.share[2] = weights[c]->back2;
+        l.share[3] = weights[c]->back3;
+    }
+    st.rowFloats = size_t(img.width) * 3 + 2 * State::kPad;
+    st.errors.assign(2 * st.rowFloats, 0.0f);
 }
 
-}  // namespace
+FloatDiffusion::~FloatDiffusion()
+{
+    delete m_pState;
+}
+
+void FloatDiffusion::Row(int i)
+{
+    if (m_pState->draft)
+        m_pState->row<true>(i);
+    else
+        m_pState->row<false>(i);
+}
+
+// The per-pixel pass's page state: the quantizer of each channel and the
+// two error rows, in sixteenths.
+struct PixelDiffusion::State {
+    static const int kPad = 3;
+
+    HalftoneImage img;
+    const qint16 *jitter;
+    ChannelQuant ch[3];
+    size_t rowCells;
+    std::vector<int> errors;
+
+    template <bool Draft>
+    void row(int i)
+    {
+        const int w = img.width;
+        int *cur = &errors[size_t(i & 1) * rowCells + kPad * 3];
+        int *below = &errors[size_t((i + 1) & 1) * rowCells + kPad * 3];
+        std::fill(below - kPad * 3, below - kPad * 3 + rowCells, 0);
+        const bool forward = (i % 2) == 0;
+        const int dir = forward ? 1 : -1;
+        const bool last = i == img.rows - 1;
+        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
+        quint8 *codes = img.codes + size_t(i) * w * 3;
+        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+        int carry[3] = {0, 0, 0};
+        for (int n = 0, x = forward ? 0 : w - 1; n < w; ++n, x += dir) {
+            quint8 *px = row + 3 * x;
+            const int j = Draft && jit ? jit[x] : 0;
+            for (int c = 0; c < 3; ++c) {
+                const int value16 = 16 * int(px[c]) + carry[c] + cur[3 * x + c];
+                // floor(value16 / 16), negatives too
+                const int value = value16 >= 0 ? value16 / 16 : -((15 - value16) / 16);
+                const int step = Draft ? DraftStep(float(value), DRAFT_LOW_THRESHOLD_INT, j)
+                                       : ch[c].lookup.step[value < 0 ? 0 : value > 255 ? 255 : value];
+                const QuantStep &st = ch[c].steps[step];
+                px[c] = st.level;
+                codes[3 * x + CodeByte(c)] = st.code;
+                const int e = value16 - 16 * st.errorLevel;
+                const int next = e / 2, down = e / 4, back1 = e / 8, back2 = e / 16;
+                carry[c] = n == w - 1 ? 0 : next;
+                if (last)
+                    continue;
+                below[3 * x + c] += down;
+                below[3 * (x - dir) + c] += back1;
+                below[3 * (x - 2 * dir) + c] += back2;
+                below[3 * (x - 3 * dir) + c] += e - next - down - back1 - back2;
+            }
+        }
+    }
+};
+
+PixelDiffusion::PixelDiffusion(const HalftoneImage &img, const HalftoneMode &mode, const qint16 *jitter)
+    : m_pState(new State)
+{
+    State &st = *m_pState;
+    st.img = img;
+    st.jitter = jitter;
+    SetUpChannels(mode, false, st.ch);
+    st.rowCells = size_t(img.width + 2 * State::kPad) * 3;
+    st.errors.assign(2 * st.rowCells, 0);
+}
+
+PixelDiffusion::~PixelDiffusion()
+{
+    delete m_pState;
+}
+
+void PixelDiffusion::Row(int i)
+{
+    if (m_pState->ch[0].draft)
+        m_pState->row<true>(i);
+    else
+        m_pState->row<false>(i);
+}
+
+void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, int dpiMode,
+                 bool floatPass)
+{
+    for (int i = 0; i < count; ++i) {
+        quint8 *px = rows + size_t(i) * bytesPerLine;
+        for (int x = 0; x < width; ++x, px += 3) {
+            if (floatPass)
+                BalanceBytes(px);
+            int v[3];
+            MapBytes(px, gamma, dpiMode, v);
+            px[0] = quint8(v[0]);
+            px[1] = quint8(v[1]);
+            px[2] = quint8(v[2]);
+        }
+    }
+}
+
+void DrawPageJitter(const HalftoneImage &img, const HalftoneMode &mode, bool floatPass, const JitterSource &rand,
+                    std::vector<qint16> *out)
+{
+    out->clear();
+    ChannelQuant ch[3];
+    SetUpChannels(mode, floatPass, ch);
+    if (!ch[0].draft || mode.edOffset == 0)
+        return;
+    const int w = img.width;
+    out->resize(size_t(img.rows) * w);
+    for (int i = 0; i < img.rows; ++i) {
+        qint16 *row = out->data() + size_t(i) * w;
+        for (int n = 0; n < w; ++n)
+            row[Walk(i, n, w)] = qint16(DraftJitter(mode.edOffset, rand));
+    }
+}
 
 void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const GammaTables &gamma,
                        const RowGate &gate, const JitterSource &rand, HalftoneScratch *scratch)
@@ -369,36 +462,24 @@ void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const
     HalftoneScratch own;
     if (scratch == nullptr)
         scratch = &own;
-    const int w = img.width;
-    const int rows = img.rows;
-    ChannelQuant ch[3];
-    SetUpChannels(mode, true, ch);
-    DrawJitter(img, mode, ch, rand, &scratch->jitter);
+    DrawPageJitter(img, mode, true, rand, &scratch->jitter);
     const qint16 *jitter = scratch->jitter.empty() ? nullptr : scratch->jitter.data();
 
     // 1. Balance and mapping read only the pixel's own bytes: every pixel
     // on every core, the mapped values written over the pixel (the pass
     // stores the quantized level there afterwards anyway).
-    ParallelRows(rows, kChunkRows, UsableCores(), [&](int first, int end) {
-        for (int i = first; i < end; ++i) {
-            quint8 *px = img.rgb + size_t(i) * img.bytesPerLine;
-            for (int x = 0; x < w; ++x, px += 3) {
-                BalanceBytes(px);
-                int v[3];
-                MapBytes(px, gamma, mode.dpiMode, v);
-                px[0] = quint8(v[0]);
-                px[1] = quint8(v[1]);
-                px[2] = quint8(v[2]);
-            }
-        }
+    ParallelRows(img.rows, kChunkRows, UsableCores(), [&](int first, int end) {
+        PrepareRows(img.rgb + size_t(first) * img.bytesPerLine, end - first, img.bytesPerLine, img.width, gamma,
+                    mode.dpiMode, true);
     });
 
     // 2. The diffusion itself, row after row on this thread: each row needs
     // the whole row before it, which ends where this one starts.
-    if (ch[0].draft)
-        DiffuseRows<true>(img, ch, jitter, gate);
-    else
-        DiffuseRows<false>(img, ch, jitter, gate);
+    FloatDiffusion diffusion(img, mode, jitter);
+    for (int i = 0; i < img.rows; ++i) {
+        gate(i);
+        diffusion.Row(i);
+    }
     qDebug("errDiffusion7 finished\n");
 }
 
@@ -408,51 +489,21 @@ void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const 
     HalftoneScratch own;
     if (scratch == nullptr)
         scratch = &own;
-    const int w = img.width;
-    ChannelQuant ch[3];
-    SetUpChannels(mode, false, ch);
-    DrawJitter(img, mode, ch, rand, &scratch->jitter);
+    DrawPageJitter(img, mode, false, rand, &scratch->jitter);
     const qint16 *jitter = scratch->jitter.empty() ? nullptr : scratch->jitter.data();
 
-    // Errors in sixteenths: the next pixel 8, below 4, and one, two and
-    // three back 2, 1 and 1 (the last takes what the divisions left).
-    const int pad = 3;
-    const size_t rowCells = size_t(w + 2 * pad) * 3;
-    std::vector<int> errors(2 * rowCells, 0);
+    // 1. The mapping reads only the pixel's own bytes: every pixel on every
+    // core, the mapped values written over the pixel.
+    ParallelRows(img.rows, kChunkRows, UsableCores(), [&](int first, int end) {
+        PrepareRows(img.rgb + size_t(first) * img.bytesPerLine, end - first, img.bytesPerLine, img.width, gamma,
+                    mode.dpiMode, false);
+    });
+
+    // 2. The diffusion, row after row on this thread.
+    PixelDiffusion diffusion(img, mode, jitter);
     for (int i = 0; i < img.rows; ++i) {
         gate(i);
-        int *cur = &errors[size_t(i & 1) * rowCells + pad * 3];
-        int *below = &errors[size_t((i + 1) & 1) * rowCells + pad * 3];
-        std::fill(below - pad * 3, below - pad * 3 + rowCells, 0);
-        const bool forward = (i % 2) == 0;
-        const int dir = forward ? 1 : -1;
-        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-        quint8 *codes = img.codes + size_t(i) * w * 3;
-        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-        int carry[3] = {0, 0, 0};
-        for (int n = 0, x = forward ? 0 : w - 1; n < w; ++n, x += dir) {
-            quint8 *px = row + 3 * x;
-            int v[3];
-            MapBytes(px, gamma, mode.dpiMode, v);
-            for (int c = 0; c < 3; ++c) {
-                const int value16 = 16 * v[c] + carry[c] + cur[3 * x + c];
-                const int value = value16 >= 0 ? value16 / 16 : -((15 - value16) / 16);
-                const int step = ch[c].draft ? DraftStep(float(value), DRAFT_LOW_THRESHOLD_INT, jit ? jit[x] : 0)
-                                             : ch[c].lookup.find(float(value));
-                const QuantStep &st = ch[c].steps[step];
-                px[c] = st.level;
-                codes[3 * x + CodeByte(c)] = st.code;
-                const int e = value16 - 16 * st.errorLevel;
-                const int next = e / 2, down = e / 4, back1 = e / 8, back2 = e / 16;
-                carry[c] = n == w - 1 ? 0 : next;
-                if (i == img.rows - 1)
-                    continue;
-                below[3 * x + c] += down;
-                below[3 * (x - dir) + c] += back1;
-                below[3 * (x - 2 * dir) + c] += back2;
-                below[3 * (x - 3 * dir) + c] += e - next - down - back1 - back2;
-            }
-        }
+        diffusion.Row(i);
     }
     qDebug("errDiffusion4 finished\n");
 }

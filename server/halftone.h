@@ -7,7 +7,7 @@
 // code of image byte 2, byte 1 of image byte 1, byte 2 of image byte 0.
 // The floating-point pass balances each pixel's bytes and diffuses its
 // error to the next pixel and the next row; the per-pixel pass quantizes
-// each pixel on its own mapped value and carries no error anywhere.
+// each pixel's mapped value and carries its error on in whole sixteenths.
 //
 // Before each row the pass calls the caller's row gate with the row index:
 // that is where the caller pauses, paces the pass and publishes the row.
@@ -71,6 +71,56 @@ void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out
 struct HalftoneScratch {
     std::vector<qint16> jitter;     // the draft jitter of every pixel
 };
+
+// ---- The passes in pieces, for a caller that lays the rows out itself ----
+
+// Rows prepared in place for a pass: each pixel's bytes become the values
+// its quantizers see, balanced first for the float pass. The values fit a
+// byte and white stays white, so a row may be prepared before it is laid
+// out, copied or shifted.
+void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, int dpiMode,
+                 bool floatPass);
+
+// The draft jitter of every pixel of img in the order the passes walk
+// them, one draw per pixel; out is left empty when no pixel draws.
+void DrawPageJitter(const HalftoneImage &img, const HalftoneMode &mode, bool floatPass, const JitterSource &rand,
+                    std::vector<qint16> *out);
+
+// The float diffusion over prepared rows, one row at a time, in order
+// from row 0: each row needs the whole row before it.
+class FloatDiffusion
+{
+public:
+    FloatDiffusion(const HalftoneImage &img, const HalftoneMode &mode, const qint16 *jitter);
+    ~FloatDiffusion();
+    FloatDiffusion(const FloatDiffusion &) = delete;
+    FloatDiffusion &operator=(const FloatDiffusion &) = delete;
+
+    void Row(int i);
+
+private:
+    struct State;
+    State *m_pState;
+};
+
+// The per-pixel pass over prepared rows, one row at a time, in order from
+// row 0: each row takes errors from the row before it.
+class PixelDiffusion
+{
+public:
+    PixelDiffusion(const HalftoneImage &img, const HalftoneMode &mode, const qint16 *jitter);
+    ~PixelDiffusion();
+    PixelDiffusion(const PixelDiffusion &) = delete;
+    PixelDiffusion &operator=(const PixelDiffusion &) = delete;
+
+    void Row(int i);
+
+private:
+    struct State;
+    State *m_pState;
+};
+
+// ---- The passes over a laid-out image ----
 
 // The floating-point error diffusion ("errDiffusion7"). The balance and the
 // mapping run on every core first; the diffusion then walks the rows on the
