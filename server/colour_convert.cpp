@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 
 namespace {
@@ -298,6 +299,13 @@ bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &p
         return false;
     const bool bgr = image->format() == QImage::Format_BGR888;
     return TransformInto(PrepareColourTransform(profiles, olderMode, bgr), source, image);
+}
+
+void CopyRowRedLast(quint8 *out, const quint8 *in, int width, size_t bytes)
+{
+    std::memcpy(out, in, bytes);
+    for (int x = 0; x < width; ++x, out += 3)
+        std::swap(out[0], out[2]);
 }
 
 bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa)

@@ -52,6 +52,10 @@ CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_blo
 // The transform between profiles, with its logs (see TransformImage).
 CPageColour PrepareColourTransform(const IccProfilePair &profiles, bool olderMode, bool bgr);
 
+// Copies a row of the page (RGB888, bytes bytes, padding included) into out
+// in the pen's byte order: red and blue of each of width pixels exchanged.
+void CopyRowRedLast(quint8 *out, const quint8 *in, int width, size_t bytes);
+
 // Transforms every row of image (RGB888) in place. olderMode: from the
 // built-in sRGB profile, perceptual intent; else from the input file,
 // saturation intent with black point compensation. True when converted.

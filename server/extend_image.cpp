@@ -90,6 +90,20 @@ int ExtendedRowSource(const ExtendGeometry &g, int height, int e)
     return r < rows ? k * g.step + r : -1;
 }
 
+void SwathsOfRow(const ExtendGeometry &g, int height, int y, int *first, int *count)
+{
+    *first = 0;
+    *count = 0;
+    if (g.swaths == 0 || y < 0 || y >= height)
+        return;
+    const int S = g.swathHeight;
+    const int lo = y < S ? 0 : (y - S) / g.step + 1;
+    const int hi = std::min(g.swaths - 1, y / g.step);
+    *first = lo;
+    for (int k = lo; k <= hi && ExtendedRowSource(g, height, k * S + y - k * g.step) == y; ++k)
+        ++*count;
+}
+
 void ExtendImageRows(const quint8 *image, int height, int bpl, const ExtendGeometry &g, quint8 *out)
 {
     if (g.swaths == 0) {
@@ -167,10 +181,14 @@ std::vector<int> SwathRowShifts(int width, const ExtendGeometry &g, const ShiftS
     return shifts;
 }
 
-void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, const ShiftSettings &s)
+void ApplyRowShifts(quint8 *out, int width, int bpl, const std::vector<int> &shifts)
 {
-    const std::vector<int> shifts = SwathRowShifts(width, g, s);
     for (size_t e = 0; e < shifts.size(); ++e)
         if (shifts[e] != 0)
             ShiftRow(out + e * bpl, width, std::abs(shifts[e]), shifts[e] > 0);
+}
+
+void ShiftSwathRows(quint8 *out, int width, int bpl, const ExtendGeometry &g, const ShiftSettings &s)
+{
+    ApplyRowShifts(out, width, bpl, SwathRowShifts(width, g, s));
 }

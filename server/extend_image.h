@@ -31,6 +31,9 @@ void ExtendImageRows(const quint8 *image, int height, int bytesPerLine, const Ex
 
 // The image row extended row e holds, or -1 when it is white.
 int ExtendedRowSource(const ExtendGeometry &g, int height, int e);
+// The swaths that hold image row y: *count swaths from *first on, in
+// swath k at row y - k x step.
+void SwathsOfRow(const ExtendGeometry &g, int height, int y, int *first, int *count);
 
 struct ShiftSettings {
     int mode = 0;       // QA qa[75]; 0 off, 1 both sides use the left offset
@@ -48,6 +51,9 @@ void ShiftSwathRows(quint8 *out, int width, int bytesPerLine, const ExtendGeomet
 // row's pixels n places towards its left end, n < 0 towards its right end.
 // Empty when nothing shifts.
 std::vector<int> SwathRowShifts(int width, const ExtendGeometry &g, const ShiftSettings &s);
+
+// Shifts every row of out (bytesPerLine apart) as shifts gives it.
+void ApplyRowShifts(quint8 *out, int width, int bytesPerLine, const std::vector<int> &shifts);
 
 // One extended row laid out: the image row (bytesPerLine bytes, padding
 // included) or white, then shifted by shift (as SwathRowShifts gives it).

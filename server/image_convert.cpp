@@ -10,6 +10,8 @@
 #include "page_pipeline_qa.h"
 #include "page_prepare.h"
 #include "page_settings.h"
+#include "page_stream.h"
+#include "parallel_rows.h"
 #include "print_thread.h"
 #include "settings_app.h"
 #include "shared_printer_info.h"
@@ -48,33 +50,19 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
         return;
     }
     m_pPage = page;
-    // The working image is the page's own copy in the pen's byte order:
-    // image byte 2 is red, whose drop byte 0 the pen's channel order 0 gives
-    // to cyan (byte 1 green to magenta, byte 0 blue to yellow). The
-    // conversion writes it straight from the page's pixels, or they are
-    // copied with red and blue exchanged.
-    const QImage source = page->m_image->format() == QImage::Format_RGB888
+    // The page's rows are converted, or taken as they are, band by band
+    // while the page is halftoned, straight into the swaths that print them
+    // (see HalftonePage), in the pen's byte order: image byte 2 is red,
+    // whose drop byte 0 the pen's channel order 0 gives to cyan (byte 1
+    // green to magenta, byte 0 blue to yellow). The conversion writes that
+    // order; rows taken as they are have red and blue exchanged.
+    m_source = page->m_image->format() == QImage::Format_RGB888
         ? *page->m_image
         : page->m_image->convertToFormat(QImage::Format_RGB888);
-    // Kept from page to page when the size stays: a new image of a page's
-    // size costs its memory's first touch again.
-    if (m_image.size() != source.size() || m_image.format() != QImage::Format_BGR888)
-        m_image = QImage(source.size(), QImage::Format_BGR888);
-    bool converted = false;
+    m_colour = CPageColour();
     if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
         qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
-        converted = ::ConvertWidthCLUT(source, &m_image, page->m_PrintOpt, Block()->qa);
-    }
-    if (!converted) {
-        // whole rows, their padding too, as the conversion writes them
-        const size_t row = size_t(std::min(source.bytesPerLine(), m_image.bytesPerLine()));
-        const int w = source.width();
-        for (int y = 0; y < source.height(); ++y) {
-            uchar *out = m_image.scanLine(y);
-            std::memcpy(out, source.constScanLine(y), row);
-            for (int x = 0; x < w; ++x, out += 3)
-                std::swap(out[0], out[2]);
-        }
+        m_colour = PreparePageColour(page->m_PrintOpt, Block()->qa, true);
     }
 
     m_direction_mode = quint8(page->m_direction_mode);
@@ -86,6 +74,7 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
     Block()->qa.diffMode = 1;
 
     do_conv_img();
+    m_source = QImage();
     qDebug("[RIR][INFO]%s: End OLD Image Converted!", __FUNCTION__);
 }
 
@@ -120,14 +109,14 @@ void CImagePrintThread::update_value()
 
 bool CImagePrintThread::extend_image()
 {
-    const int H = m_image.height();
-    const int W = m_image.width();
-    const int B = m_image.bytesPerLine();
+    const int H = m_source.height();
+    const int W = m_source.width();
+    const int B = m_source.bytesPerLine();
     const int S = m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     const int P = m_seamless_val;
     const ExtendGeometry g = ComputeExtendGeometry(H, S, P);
     if (PrintLog()) {
-        qDebug("image format:%d nozzle_mode %d\n", int(m_image.format()), m_nozzle_mode);
+        qDebug("image format:%d nozzle_mode %d\n", int(m_source.format()), m_nozzle_mode);
         qDebug("[RIR][INFO]%s:  dpi_mode = %d , highResolution = %d ", __FUNCTION__, m_dpi_mode,
                m_high_quality);
         qDebug("image height:%d", H);
@@ -154,22 +143,25 @@ bool CImagePrintThread::extend_image()
         return false;
     }
 
-    ExtendImageRows(m_image.constBits(), H, B, g, m_pConvBuf);
+    m_geometry = g;
     const struct qa_block &qa = Block()->qa;
-    if (qa.qa[QA_SHIFT_MODE] != 0) {
-        ShiftSettings shift;
-        shift.mode = qa.qa[QA_SHIFT_MODE];
-        shift.left = qa.qa[QA_SHIFT_LEFT];
-        shift.right = qa.qa[QA_SHIFT_RIGHT];
-        ShiftSwathRows(m_pConvBuf, W, B, g, shift);
-    }
+    ShiftSettings shift;
+    shift.mode = qa.qa[QA_SHIFT_MODE];
+    shift.left = qa.qa[QA_SHIFT_LEFT];
+    shift.right = qa.qa[QA_SHIFT_RIGHT];
+    m_shifts = SwathRowShifts(W, g, shift);
 
     m_iImageWidth = W;
     m_iExtendedRows = g.rows;
     m_iBytesPerLine = B;
     m_iBytesPerPixel = IMAGE_BYTES_PER_PIXEL_RGB;
     if (qa.qa[QA_SAVE_IMAGES] & kSaveImageBit) {
+        // The page is converted and laid out as it will be halftoned; the
+        // halftoning does it again, row by row.
         static int s_iSaved = 0;
+        ConvertRows();
+        ExtendImageRows(m_image.constBits(), H, B, g, m_pConvBuf);
+        ApplyRowShifts(m_pConvBuf, W, B, m_shifts);
         qDebug("[RIR][INFO]%s:  CONV READY Width = %d, Height %d", __FUNCTION__, W, g.rows);
         const QImage ready(m_pConvBuf, W, g.rows, B, QImage::Format_BGR888);
         ready.save(tavo::path(QStringLiteral("/tmp/convimg_ready%1.bmp").arg(s_iSaved++)));
@@ -203,42 +195,71 @@ bool CImagePrintThread::extend_image()
     return true;
 }
 
+void CImagePrintThread::ConvertRows()
+{
+    if (m_image.size() != m_source.size() || m_image.format() != QImage::Format_BGR888)
+        m_image = QImage(m_source.size(), QImage::Format_BGR888);
+    const int bpl = m_image.bytesPerLine();
+    const int inBpl = m_source.bytesPerLine();
+    quint8 *out = m_image.bits();
+    const quint8 *in = m_source.constBits();
+    if (m_colour.IsActive()) {
+        m_colour.TransformRows(in, inBpl, out, bpl, m_source.width(), m_source.height());
+        return;
+    }
+    for (int y = 0; y < m_source.height(); ++y)
+        CopyRowRedLast(out + size_t(y) * bpl, in + size_t(y) * inBpl, m_source.width(), size_t(std::min(bpl, inBpl)));
+}
+
 void CImagePrintThread::HalftonePage()
 {
     const struct qa_block &qa = Block()->qa;
     const int S = m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
-    HalftoneImage img;
-    img.rgb = m_pConvBuf;
-    img.width = m_iImageWidth;
-    img.rows = m_iExtendedRows;
-    img.bytesPerLine = m_iBytesPerLine;
-    img.codes = m_pDropBuf;
-    HalftoneMode mode;
-    mode.dpiMode = m_dpi_mode;
-    mode.nozzleMode = m_nozzle_mode & 3;
-    mode.highQuality = m_high_quality;
-    mode.edOffset = qa.qa[QA_ED_OFFSET];
-    if (mode.edOffset != 0)
-        qDebug("ed_offset = %d\n", mode.edOffset);
+    PageStream stream;
+    stream.source = m_source.constBits();
+    stream.sourceBytesPerLine = m_source.bytesPerLine();
+    stream.width = m_source.width();
+    stream.height = m_source.height();
+    stream.colour = &m_colour;
+    stream.geometry = m_geometry;
+    stream.shifts = m_shifts;
+    stream.image.rgb = m_pConvBuf;
+    stream.image.width = m_iImageWidth;
+    stream.image.rows = m_iExtendedRows;
+    stream.image.bytesPerLine = m_iBytesPerLine;
+    stream.image.codes = m_pDropBuf;
+    stream.mode.dpiMode = m_dpi_mode;
+    stream.mode.nozzleMode = m_nozzle_mode & 3;
+    stream.mode.highQuality = m_high_quality;
+    stream.mode.edOffset = qa.qa[QA_ED_OFFSET];
+    if (stream.mode.edOffset != 0)
+        qDebug("ed_offset = %d\n", stream.mode.edOffset);
+    stream.gamma = &m_gamma;
+    stream.floatPass = qa.qa[QA_FLOAT_DIFFUSION] == 1;
+    DrawPageJitter(stream.image, stream.mode, stream.floatPass, m_jitter, &m_HalftoneScratch.jitter);
+    stream.jitter = m_HalftoneScratch.jitter.empty() ? nullptr : m_HalftoneScratch.jitter.data();
+    stream.threads = UsableCores();
 
     PrintThread *t = m_pPrintThread;
-    const bool log = PrintLog();
-    if (log)
-        qDebug("[RIR][INFO]%s: errDiffusion4 start Time : %s", __FUNCTION__, qPrintable(Now()));
-    if (qa.qa[QA_FLOAT_DIFFUSION] == 1) {
-        ErrDiffusionFloat(img, mode, m_gamma, [t, S](int row) {
+    if (stream.floatPass) {
+        stream.gate = [t, S](int row) {
             if (ConversionHeld())
                 QThread::yieldCurrentThread();
             t->WaitPermit(row, S);
             t->SetDiffusionLine(row);
-        }, m_jitter, &m_HalftoneScratch);
+        };
     } else {
-        errDiffusion4Int(img, mode, m_gamma, [t](int row) {
+        stream.gate = [t](int row) {
             if (ConversionHeld())
                 QThread::yieldCurrentThread();
             t->SetDiffusionLine(row);
-        }, m_jitter, &m_HalftoneScratch);
+        };
     }
+    const bool log = PrintLog();
+    if (log)
+        qDebug("[RIR][INFO]%s: errDiffusion4 start Time : %s", __FUNCTION__, qPrintable(Now()));
+    RunPageStream(stream);
+    qDebug(stream.floatPass ? "errDiffusion7 finished\n" : "errDiffusion4 finished\n");
     t->EndDiffusion();
     if (log)
         qDebug("[RIR][INFO]%s: errDiffusion4 end Time : %s", __FUNCTION__, qPrintable(Now()));
@@ -275,7 +296,8 @@ void CImagePrintThread::do_conv_img()
     if (PrintLog()) {
         qDebug("T4 : %s", qPrintable(Now()));
         qDebug("[TCPS] load image,addr:0x%x,w:%d,h:%d,buf:0x%x\n",
-               unsigned(reinterpret_cast<quintptr>(m_image.constBits())), m_image.width(), m_image.height(),
+               unsigned(reinterpret_cast<quintptr>(m_pPage->m_image->constBits())), m_pPage->m_image->width(),
+               m_pPage->m_image->height(),
                unsigned(reinterpret_cast<quintptr>(m_pPage->m_prt_buf)));
         qDebug("cimage addr:0x%x,w:%d,h:%d,buf:0x%x\n", unsigned(reinterpret_cast<quintptr>(m_pConvBuf)),
                m_iImageWidth, m_iExtendedRows, unsigned(reinterpret_cast<quintptr>(m_pDropBuf)));

@@ -17,6 +17,8 @@
 #include <functional>
 #include <random>
 
+#include "colour_convert.h"
+#include "extend_image.h"
 #include "halftone.h"
 
 class CPageSettings;
@@ -71,7 +73,7 @@ public:
     quint16 m_seamless_val = 31;
     quint8 m_high_quality = 0;
     CPageSettings *m_pPage = nullptr;
-    QImage m_image;                         // working copy of the page image
+    QImage m_image;                         // the converted page, made whole only to be saved
     quint8 *m_pConvBuf = nullptr;           // extended image rows
     size_t m_ConvBufSize = 0;
     int m_iImageWidth = 0;
@@ -86,9 +88,16 @@ public:
     float m_balance_weight = 1.1f;
 
 private:
+    void ConvertRows();
     void HalftonePage();
     void ReleaseUnwrittenBuffer();
 
+    // The page being converted: its pixels, its colour transform, its
+    // swaths and the sideways shift of each extended row.
+    QImage m_source;
+    CPageColour m_colour;
+    ExtendGeometry m_geometry;
+    std::vector<int> m_shifts;
     std::minstd_rand m_JitterEngine{std::random_device{}()};
     HalftoneScratch m_HalftoneScratch;
 };

@@ -36,23 +36,3 @@ void ParallelRows(int count, int chunk, int threads, const std::function<void(in
     for (std::thread &t : helpers)
         t.join();
 }
-
-RowsInOrder::RowsInOrder(int rows, int chunkRows, const std::function<void(int row)> &gate)
-    : m_Done(size_t(rows > 0 ? (rows + chunkRows - 1) / chunkRows : 0), 0), m_Rows(rows), m_Chunk(chunkRows),
-      m_Gate(gate)
-{
-    if (rows > 0)
-        gate(0);
-}
-
-void RowsInOrder::Finished(int first)
-{
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Done[size_t(first / m_Chunk)] = 1;
-    while (m_Next < int(m_Done.size()) && m_Done[size_t(m_Next)]) {
-        const int end = std::min(m_Rows, (m_Next + 1) * m_Chunk);
-        for (int r = m_Next * m_Chunk + 1; r <= end && r < m_Rows; ++r)
-            m_Gate(r);
-        ++m_Next;
-    }
-}
