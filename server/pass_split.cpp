@@ -6,11 +6,65 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <random>
 
 namespace {
 
-thread_local std::minstd_rand g_SplitRandom;
+// The sharing's random source: std::minstd_rand's sequence (x' = 48271 x
+// mod 2^31 - 1), worked out with the modulus's own shape so that a row's
+// draws stay in a register.
+const quint32 kRandModulus = 2147483647u;
+thread_local quint32 g_SplitState = 1;
+
+struct SplitRandom {
+    quint32 x;
+    inline int operator()()
+    {
+        const quint64 p = quint64(x) * 48271u;
+        quint32 r = quint32(p & kRandModulus) + quint32(p >> 31);
+        if (r >= kRandModulus)
+            r -= kRandModulus;
+        x = r;
+        return int(r);
+    }
+};
+
+// The thread's own source, for the functions of one pixel.
+struct ThreadRandom {
+    inline int operator()()
+    {
+        SplitRandom r{g_SplitState};
+        const int v = r();
+        g_SplitState = r.x;
+        return v;
+    }
+};
+
+// Values the sharing derives from a draw or a code, worked out once: the
+// same float expressions as in the rule, so the same bits.
+struct SplitTables {
+    quint8 count[2][256];       // [draft][code]: the drops of a code
+    float raise[30];            // (v mod 30) / 100
+    float threshold9[9];        // (v mod 9) / 10 + 0.3
+    float threshold7[7];        // (v mod 7) / 10 + 0.2
+    float threshold5[5];        // (v mod 5) / 10 + 0.1
+
+    SplitTables()
+    {
+        for (int c = 0; c < 256; ++c) {
+            count[0][c] = quint8(DropUnits(quint8(c)));
+            count[1][c] = quint8(DropUnits(quint8(c)) / 2);
+        }
+        for (int i = 0; i < 30; ++i)
+            raise[i] = i / 100.0f;
+        for (int i = 0; i < 9; ++i)
+            threshold9[i] = i / 10.0f + 0.3f;
+        for (int i = 0; i < 7; ++i)
+            threshold7[i] = i / 10.0f + 0.2f;
+        for (int i = 0; i < 5; ++i)
+            threshold5[i] = i / 10.0f + 0.1f;
+    }
+};
+const SplitTables g_Split;
 
 const int kModeDraft = NOZZLE_MODE_DRAFT;
 const int kModeFixed4 = 2;      // every count gives code 4
@@ -46,26 +100,26 @@ enum class Variant { Table, TableV2, Bits };
 // The shared rule of the three sharing functions; they differ in where the
 // random values come from, how the remaining code is found and what the image
 // bytes show after a partial move.
-template <Variant variant>
+template <Variant variant, class Rand>
 inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
-                        float ratio, float carry)
+                        float ratio, float carry, Rand &rand)
 {
     int value = 0;
     if (variant != Variant::Table)
-        value = SplitRand();
-    const int n = SplitDropCount(t, *codeEarly);
+        value = rand();
+    const int n = g_Split.count[t == kModeDraft][*codeEarly];
     if (n == 0) {
         moveNothing(imgLate, codeLate);
         return carry;
     }
     if (ratio < kSmallRatio)
-        ratio += ((variant == Variant::Table ? SplitRand() : value) % 30) / 100.0f;
+        ratio += g_Split.raise[(variant == Variant::Table ? rand() : value) % 30];
     const float x = carry + n * ratio;
     float h;
     switch (variant) {
-    case Variant::Table: h = (SplitRand() % 9) / 10.0f + 0.3f; break;
-    case Variant::TableV2: h = (value % 7) / 10.0f + 0.2f; break;
-    default: h = (value % 5) / 10.0f + 0.1f; break;
+    case Variant::Table: h = g_Split.threshold9[rand() % 9]; break;
+    case Variant::TableV2: h = g_Split.threshold7[value % 7]; break;
+    default: h = g_Split.threshold5[value % 5]; break;
     }
 
     // Moves m of the n drops (0 < m < n).
@@ -119,12 +173,16 @@ inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEa
 
 void SplitSeed(uint seed)
 {
-    g_SplitRandom.seed(seed);
+    // As std::minstd_rand seeds itself.
+    g_SplitState = seed % kRandModulus;
+    if (g_SplitState == 0)
+        g_SplitState = 1;
 }
 
 int SplitRand()
 {
-    return static_cast<int>(g_SplitRandom());
+    ThreadRandom r;
+    return r();
 }
 
 int SplitDropCount(int t, quint8 code)
@@ -228,19 +286,22 @@ quint8 drop_to_image(int t, int count)
 float split_data(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                  float ratio, float carry)
 {
-    return shareDrops<Variant::Table>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+    ThreadRandom rand;
+    return shareDrops<Variant::Table>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry, rand);
 }
 
 float split_data_v2(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                     float ratio, float carry)
 {
-    return shareDrops<Variant::TableV2>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+    ThreadRandom rand;
+    return shareDrops<Variant::TableV2>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry, rand);
 }
 
 float split_data_v3(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                     float ratio, float carry)
 {
-    return shareDrops<Variant::Bits>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry);
+    ThreadRandom rand;
+    return shareDrops<Variant::Bits>(t, imgEarly, imgLate, codeEarly, codeLate, ratio, carry, rand);
 }
 
 namespace {
@@ -249,15 +310,18 @@ template <Variant V>
 void shareRow(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly, quint8 *dropLate, int width,
               bool rightToLeft, float ratio)
 {
+    SplitRandom rand{g_SplitState};
     float carry[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < width; ++i) {
         const int x = rightToLeft ? width - 1 - i : i;
         for (int b = 0; b < 3; ++b) {
             // Drop byte b holds the code of image byte 2 - b.
             carry[b] = shareDrops<V>(t, GetPixelPtr(imgEarly, x, 2 - b), GetPixelPtr(imgLate, x, 2 - b),
-                                     GetPixelPtr(dropEarly, x, b), GetPixelPtr(dropLate, x, b), ratio, carry[b]);
+                                     GetPixelPtr(dropEarly, x, b), GetPixelPtr(dropLate, x, b), ratio, carry[b],
+                                     rand);
         }
     }
+    g_SplitState = rand.x;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -136,6 +137,45 @@ TEST(PassSplit, TheSameSeedSharesTheSameWay)
             }
         }
         EXPECT_EQ(first, second);
+    }
+}
+
+TEST(PassSplit, TheDrawsAreStdMinstdRandsAndARowTakesTheSameDrawsAsItsPixels)
+{
+    // Seeds that wrap the modulus or are 0 seed the engine as the standard
+    // engine seeds itself.
+    for (uint seed : {0u, 1u, 4242u, 2147483647u, 2147483648u, 4294967295u}) {
+        std::minstd_rand want(seed);
+        SplitSeed(seed);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(SplitRand(), int(want())) << seed << " draw " << i;
+    }
+    // ShareRow against the same row shared pixel by pixel, then the draws
+    // that follow.
+    for (Share f : {split_data, split_data_v2, split_data_v3}) {
+        const int w = 97;
+        std::vector<quint8> imgE(3 * w), imgL(3 * w), codeE(3 * w), codeL(3 * w);
+        for (int i = 0; i < 3 * w; ++i) {
+            imgE[size_t(i)] = quint8(i * 7);
+            imgL[size_t(i)] = quint8(i * 13);
+            codeE[size_t(i)] = quint8(i % 5 == 0 ? 0 : (i * 37) % 256);
+            codeL[size_t(i)] = quint8(i * 3);
+        }
+        std::vector<quint8> ie = imgE, il = imgL, ce = codeE, cl = codeL;
+        SplitSeed(99);
+        float carry[3] = {0, 0, 0};
+        for (int x = w - 1; x >= 0; --x)
+            for (int b = 0; b < 3; ++b)
+                carry[b] = f(4, &ie[size_t(3 * x + 2 - b)], &il[size_t(3 * x + 2 - b)], &ce[size_t(3 * x + b)],
+                             &cl[size_t(3 * x + b)], 0.2f, carry[b]);
+        const int after = SplitRand();
+        SplitSeed(99);
+        ShareRow(f, 4, imgE.data(), imgL.data(), codeE.data(), codeL.data(), w, true, 0.2f);
+        EXPECT_EQ(imgE, ie);
+        EXPECT_EQ(imgL, il);
+        EXPECT_EQ(codeE, ce);
+        EXPECT_EQ(codeL, cl);
+        EXPECT_EQ(SplitRand(), after);
     }
 }
 
