@@ -185,6 +185,40 @@ int SplitRand()
     return r();
 }
 
+quint32 SplitState()
+{
+    return g_SplitState;
+}
+
+void SetSplitState(quint32 state)
+{
+    g_SplitState = state;
+}
+
+namespace {
+
+quint32 MulMod(quint32 a, quint32 b)
+{
+    const quint64 p = quint64(a) * b;
+    quint64 r = (p & kRandModulus) + (p >> 31);
+    r = (r & kRandModulus) + (r >> 31);
+    return quint32(r >= kRandModulus ? r - kRandModulus : r);
+}
+
+}  // namespace
+
+quint32 SplitStateAfter(quint32 state, quint64 n)
+{
+    // x after n draws is 48271^n x.
+    quint32 factor = 1, power = 48271u;
+    for (; n; n >>= 1) {
+        if (n & 1)
+            factor = MulMod(factor, power);
+        power = MulMod(power, power);
+    }
+    return MulMod(state, factor);
+}
+
 int SplitDropCount(int t, quint8 code)
 {
     const int units = DropUnits(code);
@@ -306,19 +340,144 @@ float split_data_v3(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly,
 
 namespace {
 
+// What a pixel's sharing can come to in one nozzle mode, by drop counts:
+// the codes and preview greys of a partial move, worked out once from the
+// functions of one pixel.
+struct ModeTables {
+    static const int kCounts = 13;      // drops 0..12
+    quint8 late[kCounts];               // split(t, m)
+    quint8 early[kCounts][kCounts];     // drop(t, split(t, m), n - m), by [n][m]
+    quint8 earlyV2[kCounts][kCounts];   // drop_v2(...)
+    quint8 grey[kCounts];               // drop_to_image(t, count)
+    quint8 bitsLeft[256][2 * kCounts];  // split_2(code, .., wanted): what stays
+    quint8 bitsMoved[256][2 * kCounts]; // and what moves
+    quint8 single;                      // the code of one moved drop when the pixel had one
+    bool draft;
+
+    void build(int t)
+    {
+        draft = t == kModeDraft;
+        single = draft ? kDraftDrop : 1;
+        for (int m = 0; m < kCounts; ++m) {
+            late[m] = split(t, m);
+            grey[m] = drop_to_image(t, m);
+            for (int n = 0; n < kCounts; ++n) {
+                early[n][m] = drop(t, late[m], n - m);
+                earlyV2[n][m] = drop_v2(t, late[m], n - m);
+            }
+        }
+        for (int c = 0; c < 256; ++c)
+            for (int w = 0; w < 2 * kCounts; ++w) {
+                quint8 code = quint8(c), moved = 0;
+                split_2(&code, &moved, w);
+                bitsLeft[c][w] = code;
+                bitsMoved[c][w] = moved;
+            }
+    }
+};
+
+// The nozzle modes by what their tables hold: 0 normal, 1 draft, 2 and 3,
+// and everything above 3 high.
+struct AllModeTables {
+    ModeTables mode[5];
+    AllModeTables()
+    {
+        for (int t = 0; t < 5; ++t)
+            mode[t].build(t);
+    }
+};
+
+const ModeTables &TablesOf(int t)
+{
+    static const AllModeTables tables;
+    return tables.mode[t > kModeNone ? 4 : t];
+}
+
+// shareDrops for a whole row: the same rule, with the cases of a pixel
+// chosen by arithmetic and their codes taken from the mode's tables, so the
+// processor does not guess at the random draws.
+template <Variant variant, class Rand>
+inline float shareDropsInRow(const ModeTables &T, const quint8 *count, quint8 *imgEarly, quint8 *imgLate,
+                             quint8 *codeEarly, quint8 *codeLate, float ratio, float carry, Rand &rand)
+{
+    int value = 0;
+    if (variant != Variant::Table)
+        value = rand();
+    const quint8 ce = *codeEarly;
+    const int n = count[ce];
+    if (n == 0) {
+        moveNothing(imgLate, codeLate);
+        return carry;
+    }
+    if (ratio < kSmallRatio)
+        ratio += g_Split.raise[(variant == Variant::Table ? rand() : value) % 30];
+    const float x = carry + n * ratio;
+    float h;
+    switch (variant) {
+    case Variant::Table: h = g_Split.threshold9[rand() % 9]; break;
+    case Variant::TableV2: h = g_Split.threshold7[value % 7]; break;
+    default: h = g_Split.threshold5[value % 5]; break;
+    }
+    // sub: the whole drops taken off x; moved: the drops that move.
+    const bool big = x >= 1.0f;
+    const int m = big ? int(x) : 0;
+    const bool up = big ? (m < n && x - m > h) : x > h;
+    const int sub = m + int(up);
+    const int moved = sub < n ? sub : n;
+    enum { kNothing, kAll, kPart, kSingle };
+    const int kind = moved == 0 ? kNothing : (!big && n == 1) ? kSingle : moved == n ? kAll : kPart;
+
+    const quint8 ie = *imgEarly, il = *imgLate;
+    quint8 partLate, partEarly, partImgEarly = ie, partImgLate = il;
+    if (variant == Variant::Bits) {
+        const int wanted = T.draft ? 2 * moved : moved;
+        partLate = T.bitsMoved[ce][wanted];
+        partEarly = T.bitsLeft[ce][wanted];
+    } else {
+        partLate = T.late[moved];
+        partEarly = variant == Variant::Table ? T.early[n][moved] : T.earlyV2[n][moved];
+    }
+    if (variant != Variant::Table) {
+        partImgEarly = T.grey[n - moved];
+        partImgLate = T.grey[moved];
+    }
+    const quint8 codesLate[4] = {0, ce, partLate, T.single};
+    const quint8 codesEarly[4] = {ce, 0, partEarly, 0};
+    const quint8 imgsLate[4] = {255, ie, partImgLate, il};
+    const quint8 imgsEarly[4] = {ie, 255, partImgEarly, 255};
+    *codeLate = codesLate[kind];
+    *codeEarly = codesEarly[kind];
+    *imgLate = imgsLate[kind];
+    *imgEarly = imgsEarly[kind];
+    return x - sub;
+}
+
 template <Variant V>
 void shareRow(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly, quint8 *dropLate, int width,
               bool rightToLeft, float ratio)
 {
     SplitRandom rand{g_SplitState};
     float carry[3] = {0.0f, 0.0f, 0.0f};
+    if (t < 0) {
+        for (int i = 0; i < width; ++i) {
+            const int x = rightToLeft ? width - 1 - i : i;
+            for (int b = 0; b < 3; ++b)
+                carry[b] = shareDrops<V>(t, GetPixelPtr(imgEarly, x, 2 - b), GetPixelPtr(imgLate, x, 2 - b),
+                                         GetPixelPtr(dropEarly, x, b), GetPixelPtr(dropLate, x, b), ratio,
+                                         carry[b], rand);
+        }
+        g_SplitState = rand.x;
+        return;
+    }
+    const ModeTables &tables = TablesOf(t);
+    const quint8 *count = g_Split.count[t == kModeDraft];
     for (int i = 0; i < width; ++i) {
         const int x = rightToLeft ? width - 1 - i : i;
         for (int b = 0; b < 3; ++b) {
             // Drop byte b holds the code of image byte 2 - b.
-            carry[b] = shareDrops<V>(t, GetPixelPtr(imgEarly, x, 2 - b), GetPixelPtr(imgLate, x, 2 - b),
-                                     GetPixelPtr(dropEarly, x, b), GetPixelPtr(dropLate, x, b), ratio, carry[b],
-                                     rand);
+            carry[b] = shareDropsInRow<V>(tables, count, GetPixelPtr(imgEarly, x, 2 - b),
+                                          GetPixelPtr(imgLate, x, 2 - b), GetPixelPtr(dropEarly, x, b),
+                                          GetPixelPtr(dropLate, x, b), ratio, carry[b], rand);
         }
     }
     g_SplitState = rand.x;
@@ -335,4 +494,15 @@ void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, 
         shareRow<Variant::Bits>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
     else
         shareRow<Variant::Table>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
+}
+
+quint64 ShareRowDraws(SplitFunction function, int t, const quint8 *dropEarly, int width, float ratio)
+{
+    if (function == split_data_v2 || function == split_data_v3)
+        return quint64(width) * 3;
+    const quint8 *count = g_Split.count[t == kModeDraft];
+    quint64 shared = 0;
+    for (int i = 0; i < width * 3; ++i)
+        shared += count[dropEarly[i]] != 0;
+    return shared * (ratio < kSmallRatio ? 2 : 1);
 }

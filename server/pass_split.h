@@ -14,8 +14,13 @@
 
 // Seeds the calling thread's random source of the sharing.
 void SplitSeed(uint seed);
-// The next value of that source, 0 .. 2^31 - 2.
+// The next value of that source, 1 .. 2^31 - 2.
 int SplitRand();
+// The source's state, to be handed to another thread, and set there.
+quint32 SplitState();
+void SetSplitState(quint32 state);
+// The state n draws after state, as n calls of SplitRand would leave it.
+quint32 SplitStateAfter(quint32 state, quint64 n);
 
 // Code for k drops in nozzle mode t (4 and above high, 0 normal, 1 draft,
 // 2 always 4, 3 always 0); k is clamped to the mode's table.
@@ -55,5 +60,11 @@ typedef float (*SplitFunction)(int, quint8 *, quint8 *, quint8 *, quint8 *, floa
 // byte of the pixel before, 0 at the row's start.
 void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly,
               quint8 *dropLate, int width, bool rightToLeft, float ratio);
+// The draws ShareRow takes for a row whose earlier codes are dropEarly: one
+// per byte for split_data_v2 and _v3; for split_data none for a byte
+// without drops, else one, and one more below the small ratio. Rows of an
+// overlap share apart from each other, so knowing each row's draws lets
+// several threads share the rows of one overlap as one thread would.
+quint64 ShareRowDraws(SplitFunction function, int t, const quint8 *dropEarly, int width, float ratio);
 
 #endif  // TAVOLIN_PASS_SPLIT_H

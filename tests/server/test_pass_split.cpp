@@ -140,7 +140,7 @@ TEST(PassSplit, TheSameSeedSharesTheSameWay)
     }
 }
 
-TEST(PassSplit, TheDrawsAreStdMinstdRandsAndARowTakesTheSameDrawsAsItsPixels)
+TEST(PassSplit, TheDrawsAreStdMinstdRands)
 {
     // Seeds that wrap the modulus or are 0 seed the engine as the standard
     // engine seeds itself.
@@ -150,33 +150,72 @@ TEST(PassSplit, TheDrawsAreStdMinstdRandsAndARowTakesTheSameDrawsAsItsPixels)
         for (int i = 0; i < 1000; ++i)
             ASSERT_EQ(SplitRand(), int(want())) << seed << " draw " << i;
     }
-    // ShareRow against the same row shared pixel by pixel, then the draws
-    // that follow.
-    for (Share f : {split_data, split_data_v2, split_data_v3}) {
-        const int w = 97;
-        std::vector<quint8> imgE(3 * w), imgL(3 * w), codeE(3 * w), codeL(3 * w);
-        for (int i = 0; i < 3 * w; ++i) {
-            imgE[size_t(i)] = quint8(i * 7);
-            imgL[size_t(i)] = quint8(i * 13);
-            codeE[size_t(i)] = quint8(i % 5 == 0 ? 0 : (i * 37) % 256);
-            codeL[size_t(i)] = quint8(i * 3);
-        }
-        std::vector<quint8> ie = imgE, il = imgL, ce = codeE, cl = codeL;
-        SplitSeed(99);
-        float carry[3] = {0, 0, 0};
-        for (int x = w - 1; x >= 0; --x)
-            for (int b = 0; b < 3; ++b)
-                carry[b] = f(4, &ie[size_t(3 * x + 2 - b)], &il[size_t(3 * x + 2 - b)], &ce[size_t(3 * x + b)],
-                             &cl[size_t(3 * x + b)], 0.2f, carry[b]);
-        const int after = SplitRand();
-        SplitSeed(99);
-        ShareRow(f, 4, imgE.data(), imgL.data(), codeE.data(), codeL.data(), w, true, 0.2f);
-        EXPECT_EQ(imgE, ie);
-        EXPECT_EQ(imgL, il);
-        EXPECT_EQ(codeE, ce);
-        EXPECT_EQ(codeL, cl);
-        EXPECT_EQ(SplitRand(), after);
-    }
+}
+
+TEST(PassSplit, ARowIsSharedAsItsPixelsAreOneByOne)
+{
+    // ShareRow works out a row's pixels its own way; every mode, ratio and
+    // direction against the functions of one pixel over codes of every
+    // value, then the draws that follow.
+    std::minstd_rand r(5);
+    const int w = 300;
+    for (Share f : {split_data, split_data_v2, split_data_v3})
+        for (int t : {0, 1, 2, 3, 4, 7})
+            for (float ratio : {0.05f, 0.2f, 0.3f, 0.5f, 0.9f})
+                for (bool rightToLeft : {false, true}) {
+                    std::vector<quint8> imgE(3 * w), imgL(3 * w), codeE(3 * w), codeL(3 * w);
+                    for (int i = 0; i < 3 * w; ++i) {
+                        imgE[size_t(i)] = quint8(r());
+                        imgL[size_t(i)] = quint8(r());
+                        codeE[size_t(i)] = quint8(r() % 4 == 0 ? 0 : r());
+                        codeL[size_t(i)] = quint8(r());
+                    }
+                    std::vector<quint8> ie = imgE, il = imgL, ce = codeE, cl = codeL;
+                    SplitSeed(99 + uint(t));
+                    float carry[3] = {0, 0, 0};
+                    for (int i = 0; i < w; ++i) {
+                        const int x = rightToLeft ? w - 1 - i : i;
+                        for (int b = 0; b < 3; ++b)
+                            carry[b] = f(t, &ie[size_t(3 * x + 2 - b)], &il[size_t(3 * x + 2 - b)],
+                                         &ce[size_t(3 * x + b)], &cl[size_t(3 * x + b)], ratio, carry[b]);
+                    }
+                    const int after = SplitRand();
+                    SplitSeed(99 + uint(t));
+                    ShareRow(f, t, imgE.data(), imgL.data(), codeE.data(), codeL.data(), w, rightToLeft, ratio);
+                    const std::string where = std::to_string(t) + " " + std::to_string(ratio);
+                    ASSERT_EQ(imgE, ie) << where;
+                    ASSERT_EQ(imgL, il) << where;
+                    ASSERT_EQ(codeE, ce) << where;
+                    ASSERT_EQ(codeL, cl) << where;
+                    ASSERT_EQ(SplitRand(), after) << where;
+                }
+}
+
+TEST(PassSplit, ARowsDrawsAreKnownBeforeItIsShared)
+{
+    // Another thread can start a row where this one would: from the state
+    // the rows before it leave, worked out from their draws.
+    SplitSeed(7);
+    const quint32 start = SplitState();
+    for (int i = 0; i < 12345; ++i)
+        SplitRand();
+    EXPECT_EQ(SplitState(), SplitStateAfter(start, 12345));
+    EXPECT_EQ(SplitStateAfter(start, 0), start);
+
+    const int w = 64;
+    for (Share f : {split_data, split_data_v2, split_data_v3})
+        for (int t : {0, 1, 4})
+            for (float ratio : {0.1f, 0.25f, 0.6f}) {
+                std::vector<quint8> img(3 * w, 128), codes(3 * w), late(3 * w);
+                for (int i = 0; i < 3 * w; ++i)
+                    codes[size_t(i)] = quint8(i % 3 == 0 ? 0 : i % 7 == 0 ? 1 : (i * 53) % 256);
+                const quint64 draws = ShareRowDraws(f, t, codes.data(), w, ratio);
+                SplitSeed(11);
+                const quint32 before = SplitState();
+                std::vector<quint8> imgLate = img;
+                ShareRow(f, t, img.data(), imgLate.data(), codes.data(), late.data(), w, false, ratio);
+                EXPECT_EQ(SplitState(), SplitStateAfter(before, draws)) << t << " " << ratio;
+            }
 }
 
 TEST(PassSplit, SplitTwoTakesSecondNozzlesFirst)
