@@ -6,6 +6,7 @@
 #include "nozzle_table.h"
 #include "page_settings.h"
 #include "pass_split.h"
+#include "parallel_rows.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 
@@ -14,7 +15,12 @@
 #include <QTime>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,6 +31,7 @@ const int kSaveImageQa = 33;        // qa[33] bit 1: save the converted image
 const quint8 kSaveImageBit = 0x02;
 const int kEditionPlainSplit = 5;   // this edition always shares with split_data
 const int kHighNozzleModes = 3;     // nozzle modes above this take split_data_v3
+const int kShareChunkRows = 8;      // overlap rows a thread shares in one go
 
 uint timeSeed()
 {
@@ -166,12 +173,15 @@ void PrintThread::RaisePermit(int lastIndex)
 // false when the thread is to quit. A paced diffusion that this thread is
 // waiting for is let go at once: raising the permit one step per check
 // without sleeping ends with the permit free anyway.
+bool PrintThread::RowsReady(int lastRow, bool wholePage) const
+{
+    return m_quit || m_diffusion_end.load(std::memory_order_acquire)
+        || (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow);
+}
+
 bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
 {
-    auto ready = [&] {
-        return m_quit || m_diffusion_end.load(std::memory_order_acquire)
-            || (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow);
-    };
+    auto ready = [&] { return RowsReady(lastRow, wholePage); };
     if (!ready()) {
         while (m_permit_flag.load(std::memory_order_acquire))
             RaisePermit(lastIndex);
@@ -191,16 +201,29 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
     if (m_pQa->qa[kSplitSelectQa] == 1 && g_AppConfig.m_iVendor != kEditionPlainSplit)
         share = m_nozzle_mode > kHighNozzleModes ? split_data_v3 : split_data_v2;
 
-    for (int k = 0; k < P; ++k) {
-        const int early = swath * S + plan.step + k;
-        const int late = (swath + 1) * S + k;
-        const float ratio = float(k + 1) / float(P + 1);
-        quint8 *imgE = m_conv_img + qint64(early) * m_bytes_per_line;
-        quint8 *imgL = m_conv_img + qint64(late) * m_bytes_per_line;
-        quint8 *dropE = m_drop_buf + qint64(early) * dropLine;
-        quint8 *dropL = m_drop_buf + qint64(late) * dropLine;
-        ShareRow(share, m_nozzle_mode, imgE, imgL, dropE, dropL, W, k & 1, ratio);
-    }
+    auto ratioOf = [P](int k) { return float(k + 1) / float(P + 1); };
+    auto earlyRow = [&](int k) { return swath * S + plan.step + k; };
+    // Each row shares apart from the others: with the draws of the rows
+    // before it known, its own start in the random sequence is known, and
+    // the rows are shared on every core as this thread would share them.
+    std::vector<quint64> firstDraw(size_t(P) + 1, 0);
+    for (int k = 0; k < P; ++k)
+        firstDraw[size_t(k) + 1] = firstDraw[size_t(k)]
+            + ShareRowDraws(share, m_nozzle_mode, m_drop_buf + qint64(earlyRow(k)) * dropLine, W, ratioOf(k));
+    const quint32 start = SplitState();
+    ParallelRows(P, kShareChunkRows, UsableCores(), [&](int first, int end) {
+        SetSplitState(SplitStateAfter(start, firstDraw[size_t(first)]));
+        for (int k = first; k < end; ++k) {
+            const int early = earlyRow(k);
+            const int late = (swath + 1) * S + k;
+            quint8 *imgE = m_conv_img + qint64(early) * m_bytes_per_line;
+            quint8 *imgL = m_conv_img + qint64(late) * m_bytes_per_line;
+            quint8 *dropE = m_drop_buf + qint64(early) * dropLine;
+            quint8 *dropL = m_drop_buf + qint64(late) * dropLine;
+            ShareRow(share, m_nozzle_mode, imgE, imgL, dropE, dropL, W, k & 1, ratioOf(k));
+        }
+    });
+    SetSplitState(SplitStateAfter(start, firstDraw[size_t(P)]));
 }
 
 void PrintThread::WriteRows(int from, int to, int claimedRows, quint32 sums[3])
@@ -267,12 +290,65 @@ void PrintThread::ProcessPage()
     };
 
     if (L >= 1) {
+        // Swaths are written, counted and published in turn on a thread of
+        // their own while this one shares the next overlap: writing swath s
+        // reads only its rows, sharing s + 1 only those of swaths s + 1 and
+        // s + 2. When the next rows are not there yet this thread lets the
+        // writer catch up first, so that a swath waiting for the diffusion
+        // finds the ones before it published.
+        struct Swath {
+            int index, from, to;
+        };
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Swath> queue;
+        bool closing = false;
+        std::thread writer([&] {
+            for (;;) {
+                Swath w;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return !queue.empty() || closing; });
+                    if (queue.empty())
+                        return;
+                    w = queue.front();
+                }
+                quint32 sums[3] = {0, 0, 0};
+                WriteRows(w.from, w.to, claimedRows, sums);
+                addDrops(sums);
+                if (w.index == 0)
+                    sendprt(0);
+                m_pIoWorker->encpwm_updateswath(w.index, buf);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    queue.pop_front();
+                }
+                changed.notify_all();
+            }
+        });
+        auto drain = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return queue.empty(); });
+        };
+        auto close = [&] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                closing = true;
+            }
+            changed.notify_all();
+            writer.join();
+        };
         int written = 0;
         for (int s = 0; s <= n - 2; ++s) {
             const bool last = s == n - 2;
+            const int lastRow = (s + 1) * S + P - 1;
+            if (!RowsReady(lastRow, last))
+                drain();
             __atomic_store_n(&m_pStatus->convert_swath, quint8(s + 1), __ATOMIC_RELAXED);
-            if (!WaitRows((s + 1) * S + P - 1, last, L))
+            if (!WaitRows(lastRow, last, L)) {
+                close();
                 return;
+            }
             const bool raise = m_permit_flag.load(std::memory_order_acquire)
                 && m_permit.load(std::memory_order_acquire) <= s + PRINT_PERMIT_AHEAD;
             if (P != 0)
@@ -280,14 +356,14 @@ void PrintThread::ProcessPage()
             if (raise)
                 RaisePermit(L);
             const int to = last ? R : (s + 1) * S;
-            quint32 sums[3] = {0, 0, 0};
-            WriteRows(written, to, claimedRows, sums);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                queue.push_back(Swath{s, written, to});
+            }
+            changed.notify_all();
             written = to;
-            addDrops(sums);
-            if (s == 0)
-                sendprt(0);
-            m_pIoWorker->encpwm_updateswath(s, buf);
         }
+        close();
     } else if (n == 1) {
         if (!WaitRows(R - 1, true, L))
             return;

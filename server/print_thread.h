@@ -118,6 +118,7 @@ public:
 private:
     void run();
     void ProcessPage();
+    bool RowsReady(int lastRow, bool wholePage) const;
     bool WaitRows(int lastRow, bool wholePage, int lastIndex);
     void RaisePermit(int lastIndex);
     void ShareOverlap(int swath, const SwathPlan &plan);
