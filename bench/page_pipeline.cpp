@@ -14,9 +14,9 @@
 // flat page would transform several times faster and flatter the ratio.
 //
 //   page_pipeline [--check] [Google Benchmark options]
-// --check exits 1 when the standard page's b/a is above the bar (1.5); the
-// bar is meant for a run pinned to two cores (taskset -c 0,1), where threads
-// alone cannot meet it.
+// --check exits 1 when the standard page's b/a is above its bar (1.5) or
+// quality 4's above its own (2.0); the bars are meant for a run pinned to two
+// cores (taskset -c 0,1), where threads alone cannot meet them.
 #include "image_print_thread.h"
 #include "page_pipeline_qa.h"
 #include "page_settings.h"
@@ -52,6 +52,7 @@ namespace {
 const int kWidth = 2504;
 const int kHeight = 3600;
 const double kBar = 1.5;
+const double kBarQuality4 = 2.0;
 const quint32 kCmaAddr = 0x20000000u;
 
 struct Scenario {
@@ -298,14 +299,23 @@ int main(int argc, char **argv)
 
     std::printf("\nbest of 5, %d cores usable (%s)\n", CoreCount(), CpuModel().c_str());
     const double ratio = Summary(kStandard);
-    Summary(kQuality4);
+    const double ratio4 = Summary(kQuality4);
     Summary(kPerPixel);
     if (!check)
         return 0;
-    if (ratio <= 0.0) {
-        std::printf("check: the standard page was not measured\n");
-        return 1;
+    struct Bar {
+        const char *name;
+        double ratio, bar;
+    } bars[] = {{kStandard.name, ratio, kBar}, {kQuality4.name, ratio4, kBarQuality4}};
+    bool met = true;
+    for (const Bar &b : bars) {
+        if (b.ratio <= 0.0) {
+            std::printf("check: %s was not measured\n", b.name);
+            met = false;
+            continue;
+        }
+        std::printf("check: %s b/a %.2f, bar %.2f: %s\n", b.name, b.ratio, b.bar, b.ratio <= b.bar ? "met" : "NOT met");
+        met = met && b.ratio <= b.bar;
     }
-    std::printf("check: standard b/a %.2f, bar %.2f: %s\n", ratio, kBar, ratio <= kBar ? "met" : "NOT met");
-    return ratio <= kBar ? 0 : 1;
+    return met ? 0 : 1;
 }
