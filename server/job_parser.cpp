@@ -4,6 +4,7 @@
 
 #include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
+#include "large_buffer.h"
 #include "print_job.h"
 #include "print_job_worker.h"
 #include "shared_printer_info.h"
@@ -300,7 +301,7 @@ bool CJobParser::StartTransfer(quint32 size)
     m_iReceived = 0;
     if (size == 0)
         return false;
-    m_pData = static_cast<quint8 *>(std::malloc(size));
+    m_pData = static_cast<quint8 *>(MallocLarge(size));
     return m_pData != nullptr;
 }
 

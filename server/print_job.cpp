@@ -1,5 +1,6 @@
 #include "print_job.h"
 
+#include "large_buffer.h"
 #include "page_settings.h"
 
 #include <QDebug>
@@ -30,7 +31,7 @@ CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local
         return;
     }
     m_Header = header;
-    m_pPixels = static_cast<quint8 *>(std::malloc(header.Size ? header.Size : 1));
+    m_pPixels = static_cast<quint8 *>(MallocLarge(header.Size ? header.Size : 1));
     if (m_pPixels == nullptr) {
         qDebug("[RIR][ERROR]%s: no memory for %u pixel bytes", "CPrintJob", header.Size);
         return;
