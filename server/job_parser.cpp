@@ -35,7 +35,7 @@ CJobParser::CJobParser(int channel)
 
 CJobParser::~CJobParser()
 {
-    std::free(m_pData);
+    GivePageBuffer(m_pData);
 }
 
 void CJobParser::parser_entry(QByteArray *data, const ParserWriter &writer)
@@ -301,7 +301,7 @@ bool CJobParser::StartTransfer(quint32 size)
     m_iReceived = 0;
     if (size == 0)
         return false;
-    m_pData = static_cast<quint8 *>(MallocLarge(size));
+    m_pData = static_cast<quint8 *>(TakePageBuffer(size));
     return m_pData != nullptr;
 }
 
@@ -349,7 +349,7 @@ void CJobParser::DiscardBuffer()
 
 void CJobParser::FreeTransfer()
 {
-    std::free(m_pData);
+    GivePageBuffer(m_pData);
     m_pData = nullptr;
 }
 

@@ -2,16 +2,30 @@
 //
 // A page's buffers run to tens of megabytes (the pixels as received, the
 // job's copy of them, the extended image and its drop codes) and are filled
-// front to back. Where the kernel offers large pages to memory that asks for
-// them, these buffers ask: their first touch then faults in 2 MB at a time
-// instead of 4 KB, which on a loaded machine cost more than the page's
-// conversion. Where it does not, nothing changes. Freed with std::free.
+// front to back. Memory the process has not touched yet costs a fault per
+// 4 KB and a clearing by the kernel, which for a 600 dpi page cost more
+// than converting it. So these buffers ask for large pages where the kernel
+// offers them to memory that asks (nothing changes where it does not), and
+// the pixel buffers, which come and go with every page, are handed on from
+// one page to the next instead of going back to the system.
 #ifndef TAVOLIN_LARGE_BUFFER_H
 #define TAVOLIN_LARGE_BUFFER_H
 
 #include <cstddef>
 
+// malloc and realloc that ask for large pages; freed with std::free.
 void *MallocLarge(size_t bytes);
 void *ReallocLarge(void *p, size_t bytes);
+
+// A buffer of at least bytes for a page's pixels: one given back earlier
+// when one is big enough, else a new one (null when memory ran out).
+void *TakePageBuffer(size_t bytes);
+// Gives a buffer from TakePageBuffer (or any malloc'd one) back; null does
+// nothing. At most two are kept, the largest, each between
+// PAGE_BUFFER_KEEP_MIN and PAGE_BUFFER_KEEP_MAX bytes; the others are freed.
+void GivePageBuffer(void *p);
+
+#define PAGE_BUFFER_KEEP_MIN    (size_t(1) << 20)
+#define PAGE_BUFFER_KEEP_MAX    (size_t(256) << 20)
 
 #endif  // TAVOLIN_LARGE_BUFFER_H

@@ -31,7 +31,7 @@ CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local
         return;
     }
     m_Header = header;
-    m_pPixels = static_cast<quint8 *>(MallocLarge(header.Size ? header.Size : 1));
+    m_pPixels = static_cast<quint8 *>(TakePageBuffer(header.Size));
     if (m_pPixels == nullptr) {
         qDebug("[RIR][ERROR]%s: no memory for %u pixel bytes", "CPrintJob", header.Size);
         return;
@@ -51,7 +51,7 @@ CPrintJob::~CPrintJob()
 {
     // Page and download jobs own these; the other types hold none.
     delete m_pPageSettings;
-    std::free(m_pPixels);
+    GivePageBuffer(m_pPixels);
 }
 
 bool DeleteUnclaimedPageJob(CPrintJob *job)
