@@ -32,6 +32,9 @@ const quint8 kSaveImageBit = 0x02;
 const int kEditionPlainSplit = 5;   // this edition always shares with split_data
 const int kHighNozzleModes = 3;     // nozzle modes above this take split_data_v3
 const int kShareChunkRows = 8;      // overlap rows a thread shares in one go
+// Draws below which an overlap is shared on this thread alone: starting
+// threads would cost more (white pixels draw nothing).
+const quint64 kShareParallelDraws = 200000;
 
 uint timeSeed()
 {
@@ -211,7 +214,8 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
         firstDraw[size_t(k) + 1] = firstDraw[size_t(k)]
             + ShareRowDraws(share, m_nozzle_mode, m_drop_buf + qint64(earlyRow(k)) * dropLine, W, ratioOf(k));
     const quint32 start = SplitState();
-    ParallelRows(P, kShareChunkRows, UsableCores(), [&](int first, int end) {
+    const int threads = firstDraw[size_t(P)] < kShareParallelDraws ? 1 : UsableCores();
+    ParallelRows(P, kShareChunkRows, threads, [&](int first, int end) {
         SetSplitState(SplitStateAfter(start, firstDraw[size_t(first)]));
         for (int k = first; k < end; ++k) {
             const int early = earlyRow(k);
