@@ -500,9 +500,15 @@ quint64 ShareRowDraws(SplitFunction function, int t, const quint8 *dropEarly, in
 {
     if (function == split_data_v2 || function == split_data_v3)
         return quint64(width) * 3;
-    const quint8 *count = g_Split.count[t == kModeDraft];
     quint64 shared = 0;
-    for (int i = 0; i < width * 3; ++i)
-        shared += count[dropEarly[i]] != 0;
+    if (t == kModeDraft) {
+        const quint8 *count = g_Split.count[1];
+        for (int i = 0; i < width * 3; ++i)
+            shared += count[dropEarly[i]] != 0;
+    } else {
+        // Outside draft every code but 0 holds a drop.
+        for (int i = 0; i < width * 3; ++i)
+            shared += dropEarly[i] != 0;
+    }
     return shared * (ratio < kSmallRatio ? 2 : 1);
 }
