@@ -55,6 +55,40 @@ TEST(ExtendImage, LayoutAgreesWithThePrintDataThreadsPlan)
     }
 }
 
+TEST(ExtendImage, AnImageRowsSwathsAreTheExtendedRowsThatHoldIt)
+{
+    // The rows are converted once and copied into their swaths: every
+    // extended row that holds an image row must be among that row's swaths,
+    // and no other.
+    const struct {
+        int swath, overlap;
+    } modes[] = {{171, 0}, {171, 31}, {171, 114}, {171, 170}, {342, 228}, {342, 62}};
+    for (const auto &m : modes) {
+        for (int h : {1, 50, 114, 171, 172, 570, 1000, 1367}) {
+            const ExtendGeometry g = ComputeExtendGeometry(h, m.swath, m.overlap);
+            std::vector<int> holds(size_t(h), 0);
+            for (int e = 0; e < g.rows; ++e) {
+                const int y = ExtendedRowSource(g, h, e);
+                if (y < 0)
+                    continue;
+                ASSERT_LT(y, h);
+                int first = 0, count = 0;
+                SwathsOfRow(g, h, y, &first, &count);
+                const int k = e / m.swath;
+                ASSERT_TRUE(k >= first && k < first + count) << h << "/" << m.overlap << " row " << e;
+                ASSERT_EQ(e, k * m.swath + y - k * g.step);
+                ++holds[size_t(y)];
+            }
+            for (int y = 0; y < h; ++y) {
+                int first = 0, count = 0;
+                SwathsOfRow(g, h, y, &first, &count);
+                ASSERT_EQ(count, holds[size_t(y)]) << h << "/" << m.overlap << " image row " << y;
+                ASSERT_GE(count, 1);
+            }
+        }
+    }
+}
+
 // Each pixel of image row r holds (r & 0xFF, r >> 8, 7 + x).
 std::vector<quint8> RowNumbered(int width, int height, int bpl)
 {

@@ -82,6 +82,37 @@ QImage TestImage(int w, int h, quint32 seed)
     return img;
 }
 
+// A page as a host draws one: bands of equal rows, runs of one colour long
+// and short (white, inks, greys), and a few rows and pixels of noise, so
+// that equal rows and runs of equal pixels are common.
+QImage FlatImage(int w, int h, quint32 seed)
+{
+    std::minstd_rand r(seed);
+    static const quint8 colours[][3] = {{255, 255, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0},
+                                        {200, 30, 40},   {128, 128, 128}, {20, 20, 20},  {240, 250, 255}};
+    QImage img(w, h, QImage::Format_RGB888);
+    std::vector<quint8> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        // A new band now and then, a noisy row now and then.
+        if (y == 0 || r() % 9 == 0) {
+            int x = 0;
+            while (x < w) {
+                const int run = 1 + int(r() % (r() % 3 ? 12 : 40));
+                const quint8 *c = colours[r() % 8];
+                for (int k = 0; k < run && x < w; ++k, ++x)
+                    std::memcpy(&row[size_t(3 * x)], c, 3);
+            }
+        }
+        std::memcpy(img.scanLine(y), row.data(), row.size());
+        if (r() % 23 == 0)
+            for (int x = 0; x < w; ++x)
+                img.scanLine(y)[3 * x + int(r() % 3)] = quint8(r());
+        else if (r() % 5 == 0)
+            img.scanLine(y)[3 * int(r() % quint32(w))] ^= 0x40;
+    }
+    return img;
+}
+
 // The page fields record 161 carries, with the reference's swath count.
 struct ExpectedPage {
     qint32 m_buf_num, m_dpi_mode, m_nozzle_mode, m_LastRemain, m_direction_mode;
@@ -115,7 +146,7 @@ protected:
         return out;
     }
 
-    void check(const Case &c, quint32 seed)
+    void check(const Case &c, quint32 seed, QImage (*makeImage)(int w, int h, quint32 seed) = TestImage)
     {
         SCOPED_TRACE(c.name);
         g_AppConfig.m_iInputDpi = c.dpi;
@@ -131,7 +162,7 @@ protected:
         block()->pen.param1 = quint8(c.channelOrder);
         block()->pen.param2 = quint8(c.penKind);
 
-        const QImage img = TestImage(c.width, c.height, seed);
+        const QImage img = makeImage(c.width, c.height, seed);
         _ImagePrintHeader_ h = header(quint32(c.width), quint32(c.height), c.quality);
         h.PaperKinds = 1;
         CPageSettings *p = page(h, true);
@@ -203,6 +234,27 @@ TEST_F(PagePipelineReferenceTest, EveryModeMatchesTheReferenceByteForByte)
     quint32 seed = 1;
     for (const Case &c : kCases)
         check(c, seed++);
+}
+
+TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
+{
+    // The server converts a row equal to the row above, and a run of equal
+    // pixels, once, and without the draft jitter takes a laid-out row's
+    // levels and codes from the row before it.
+    const Case cases[] = {
+        // name                dpi q  P  flt jit shf pen ord v2 dir  W    H
+        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700},
+        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500},
+        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400},
+        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100},
+        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900},
+    };
+    quint32 seed = 100;
+    for (const Case &c : cases)
+        check(c, seed++, FlatImage);
+    block()->qa.lcms_mode = 0;
+    check(cases[0], seed++, FlatImage);
 }
 
 TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode)
