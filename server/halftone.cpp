@@ -347,14 +347,50 @@ void FloatDiffusion::Row(int i)
         m_pState->row<false>(i);
 }
 
+// The quantizer of one channel as the per-pixel diffusion reads it: by the
+// whole value clamped to a byte, the error level in sixteenths, the stored
+// level and the code.
+struct PixelStep {
+    int error16;
+    quint8 level;
+    quint8 code;
+};
+
+// One channel of one pixel in sixteenths: the value, its step, the carry
+// to the next pixel, and the shares of the next row summed in registers
+// (integer sums in any order are the same sums); `done` receives the cell
+// three pixels back, which no later pixel of the row adds to.
+template <bool Draft>
+inline __attribute__((always_inline)) void DiffusePixel16(const PixelStep *table, quint8 &px, quint8 &code,
+                                                          int err, int &done, int jitter, int &carry, int &back1,
+                                                          int &back2, int &back3)
+{
+    const int value16 = 16 * int(px) + carry + err;
+    const int value = value16 >> 4;     // floor(value16 / 16), negatives too
+    const PixelStep &st = Draft ? table[DraftStep(float(value), DRAFT_LOW_THRESHOLD_INT, jitter)]
+                                : table[value < 0 ? 0 : value > 255 ? 255 : value];
+    px = st.level;
+    code = st.code;
+    const int e = value16 - st.error16;
+    const int next = e / 2, down = e / 4, share1 = e / 8, share2 = e / 16;
+    carry = next;
+    done = back3 + (e - next - down - share1 - share2);
+    back3 = back2 + share2;
+    back2 = back1 + share1;
+    back1 = down;
+}
+
 // The per-pixel pass's page state: the quantizer of each channel and the
-// two error rows, in sixteenths.
+// two error rows, in sixteenths. Each cell of the next row is stored once,
+// when no later pixel of the row adds to it; cells outside the row land in
+// spare cells on both sides, and every cell inside is stored each row.
 struct PixelDiffusion::State {
-    static const int kPad = 3;
+    static const int kPad = 3 * 3;
 
     HalftoneImage img;
     const qint16 *jitter;
-    ChannelQuant ch[3];
+    bool draft;
+    PixelStep table[3][256];    // by value, or by draft step
     size_t rowCells;
     std::vector<int> errors;
 
@@ -362,38 +398,34 @@ struct PixelDiffusion::State {
     void row(int i)
     {
         const int w = img.width;
-        int *cur = &errors[size_t(i & 1) * rowCells + kPad * 3];
-        int *below = &errors[size_t((i + 1) & 1) * rowCells + kPad * 3];
-        std::fill(below - kPad * 3, below - kPad * 3 + rowCells, 0);
+        const int *cur = &errors[size_t(i & 1) * rowCells + kPad];
+        int *below = &errors[size_t((i + 1) & 1) * rowCells + kPad];
         const bool forward = (i % 2) == 0;
         const int dir = forward ? 1 : -1;
-        const bool last = i == img.rows - 1;
         quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
         quint8 *codes = img.codes + size_t(i) * w * 3;
         const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-        int carry[3] = {0, 0, 0};
-        for (int n = 0, x = forward ? 0 : w - 1; n < w; ++n, x += dir) {
+        int carry0 = 0, carry1 = 0, carry2 = 0;
+        int b10 = 0, b11 = 0, b12 = 0;
+        int b20 = 0, b21 = 0, b22 = 0;
+        int b30 = 0, b31 = 0, b32 = 0;
+        int x = forward ? 0 : w - 1;
+        for (int n = 0; n < w; ++n, x += dir) {
             quint8 *px = row + 3 * x;
+            quint8 *code = codes + 3 * x;
+            const int *err = cur + 3 * x;
+            int *done = below + 3 * (x - 3 * dir);
             const int j = Draft && jit ? jit[x] : 0;
-            for (int c = 0; c < 3; ++c) {
-                const int value16 = 16 * int(px[c]) + carry[c] + cur[3 * x + c];
-                // floor(value16 / 16), negatives too
-                const int value = value16 >= 0 ? value16 / 16 : -((15 - value16) / 16);
-                const int step = Draft ? DraftStep(float(value), DRAFT_LOW_THRESHOLD_INT, j)
-                                       : ch[c].lookup.step[value < 0 ? 0 : value > 255 ? 255 : value];
-                const QuantStep &st = ch[c].steps[step];
-                px[c] = st.level;
-                codes[3 * x + CodeByte(c)] = st.code;
-                const int e = value16 - 16 * st.errorLevel;
-                const int next = e / 2, down = e / 4, back1 = e / 8, back2 = e / 16;
-                carry[c] = n == w - 1 ? 0 : next;
-                if (last)
-                    continue;
-                below[3 * x + c] += down;
-                below[3 * (x - dir) + c] += back1;
-                below[3 * (x - 2 * dir) + c] += back2;
-                below[3 * (x - 3 * dir) + c] += e - next - down - back1 - back2;
-            }
+            DiffusePixel16<Draft>(table[0], px[0], code[CodeByte(0)], err[0], done[0], j, carry0, b10, b20, b30);
+            DiffusePixel16<Draft>(table[1], px[1], code[CodeByte(1)], err[1], done[1], j, carry1, b11, b21, b31);
+            DiffusePixel16<Draft>(table[2], px[2], code[CodeByte(2)], err[2], done[2], j, carry2, b12, b22, b32);
+        }
+        // The row's last three cells have all their shares.
+        const int back1[3] = {b10, b11, b12}, back2[3] = {b20, b21, b22}, back3[3] = {b30, b31, b32};
+        for (int c = 0; c < 3; ++c) {
+            below[3 * (x - dir) + c] = back1[c];
+            below[3 * (x - 2 * dir) + c] = back2[c];
+            below[3 * (x - 3 * dir) + c] = back3[c];
         }
     }
 };
@@ -404,8 +436,16 @@ PixelDiffusion::PixelDiffusion(const HalftoneImage &img, const HalftoneMode &mod
     State &st = *m_pState;
     st.img = img;
     st.jitter = jitter;
-    SetUpChannels(mode, false, st.ch);
-    st.rowCells = size_t(img.width + 2 * State::kPad) * 3;
+    ChannelQuant ch[3];
+    SetUpChannels(mode, false, ch);
+    st.draft = ch[0].draft;
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 256; ++v) {
+            const QuantStep &q = st.draft ? kDraftSteps[std::min(v, 2)] : ch[c].steps[ch[c].lookup.step[v]];
+            st.table[c][v] = {16 * int(q.errorLevel), q.level, q.code};
+        }
+    }
+    st.rowCells = size_t(img.width) * 3 + 2 * State::kPad;
     st.errors.assign(2 * st.rowCells, 0);
 }
 
@@ -416,7 +456,7 @@ PixelDiffusion::~PixelDiffusion()
 
 void PixelDiffusion::Row(int i)
 {
-    if (m_pState->ch[0].draft)
+    if (m_pState->draft)
         m_pState->row<true>(i);
     else
         m_pState->row<false>(i);

@@ -238,9 +238,8 @@ TEST_F(PagePipelineReferenceTest, EveryModeMatchesTheReferenceByteForByte)
 
 TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
 {
-    // The server converts a row equal to the row above, and a run of equal
-    // pixels, once, and without the draft jitter takes a laid-out row's
-    // levels and codes from the row before it.
+    // The server converts and prepares a row equal to the row above, and a
+    // run of equal pixels, once.
     const Case cases[] = {
         // name                dpi q  P  flt jit shf pen ord v2 dir  W    H
         {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700},
