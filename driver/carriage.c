@@ -12,9 +12,19 @@
  * lock: a move is started from process context only, and the start writes
  * every word before it enables the channel's interrupt; a stop from process
  * context first switches the channel and its interrupt off.
+ *
+ * The parameters the QA record and the parameter ioctl set (words 0..10:
+ * speeds, gains, positions) are the exception: they arrive from the print
+ * server at any time, also while the carriage moves, and the PID loop reads
+ * the gains on every run. A set is taken between moves only: at once while
+ * the carriage is idle, else it waits and the loop applies it once the move
+ * is over. A move start marks the carriage busy under the same lock, so a
+ * set is either whole before the move or after it.
  */
 #include <linux/kernel.h>
+#include <linux/bits.h>
 #include <linux/irqflags.h>
+#include <linux/spinlock.h>
 #include <linux/string.h>
 
 #include "mechdrive.h"
@@ -123,6 +133,58 @@ void BrushDC_Init(void)
 	}
 	SERVO_WORD(44) = WAIT_LIMIT;
 	SERVO_WORD(45) = 0;
+}
+
+/* ---- parameters between moves ----------------------------------------- */
+
+static DEFINE_SPINLOCK(cr_params_lock);
+static s32 cr_params_pending[CR_PARAM_WORDS];
+static u32 cr_params_mask;              /* words waiting in cr_params_pending */
+
+/* Caller holds cr_params_lock. */
+static void cr_params_take(void)
+{
+	unsigned int i;
+
+	if (!cr_params_mask || READ_ONCE(W(BUSY)))
+		return;
+	for (i = 0; i < CR_PARAM_WORDS; i++)
+		if (cr_params_mask & BIT(i))
+			SERVO_WORD(i) = cr_params_pending[i];
+	cr_params_mask = 0;
+}
+
+void cr_params_set(const s32 *words, u32 mask)
+{
+	unsigned long flags;
+	unsigned int i;
+
+	spin_lock_irqsave(&cr_params_lock, flags);
+	for (i = 0; i < CR_PARAM_WORDS; i++)
+		if (mask & BIT(i))
+			cr_params_pending[i] = words[i];
+	cr_params_mask |= mask & (BIT(CR_PARAM_WORDS) - 1);
+	cr_params_take();
+	spin_unlock_irqrestore(&cr_params_lock, flags);
+}
+
+void cr_params_apply(void)
+{
+	unsigned long flags;
+
+	spin_lock_irqsave(&cr_params_lock, flags);
+	cr_params_take();
+	spin_unlock_irqrestore(&cr_params_lock, flags);
+}
+
+/* The start of a move: from here on a parameter set waits for its end. */
+static void claim_carriage(void)
+{
+	unsigned long flags;
+
+	spin_lock_irqsave(&cr_params_lock, flags);
+	WRITE_ONCE(W(BUSY), 1);
+	spin_unlock_irqrestore(&cr_params_lock, flags);
 }
 
 static void set_state(int state)
@@ -355,7 +417,7 @@ void carridgeMove(void)
 		pr_info("Carriage is busy:%d,%d\n", READ_ONCE(W(BUSY)), READ_ONCE(W(STATE)));
 		return;
 	}
-	WRITE_ONCE(W(BUSY), 1);
+	claim_carriage();
 	Debug_Data_Init();
 	W(OFFSET_SPEED) = max(g_pwm_data->moving_speed - 50, 100);
 	W(POSITION) = enc_positon_get();
@@ -403,7 +465,7 @@ void Slow_PruMove(void)
 		pr_info("%s: Carriage is busy:%d,%d\n", __func__, READ_ONCE(W(BUSY)), READ_ONCE(W(STATE)));
 		return;
 	}
-	WRITE_ONCE(W(BUSY), 1);
+	claim_carriage();
 	Debug_Data_Init();
 	W(OFFSET_SPEED) = g_pwm_data->moving_speed;
 	W(POSITION) = enc_positon_get();

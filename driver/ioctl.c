@@ -7,8 +7,10 @@
  * caller's thread, concurrently with the loop thread.
  */
 #include <linux/kernel.h>
+#include <linux/bits.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
+#include <asm/barrier.h>
 
 #include "mechdrive.h"
 
@@ -78,7 +80,8 @@ static long ioctl_start_carriage_move(void __user *argp)
 			block.moving_position);
 	}
 	g_enc_pwm_temp_data = block;
-	Status->carriage_test_request = 1;
+	/* the loop takes the block with the request */
+	smp_store_release(&Status->carriage_test_request, 1);
 	return 0;
 }
 
@@ -93,12 +96,14 @@ static long ioctl_stop_carriage_move(void __user *argp)
 	return 0;
 }
 
+/* The servo takes the words between moves (cr_params_set). */
 static long ioctl_set_prt_param(void __user *argp)
 {
 	struct PWM_data block;
-	s32 *servo = (s32 *)g_pwm_data;
+	s32 words[CR_PARAM_WORDS] = { 0 };
 	const s32 *in = (const s32 *)&block;
 	bool error = false;
+	u32 mask = 0;
 	unsigned int i;
 
 	if (copy_from_user(&block, argp, sizeof(block)))
@@ -112,18 +117,21 @@ static long ioctl_set_prt_param(void __user *argp)
 			block.start_position);
 		pr_info("end_position:%d->%d\n", g_pwm_data->end_position, block.end_position);
 	}
-	for (i = 0; i < ARRAY_SIZE(prt_param_words); i++)
-		servo[prt_param_words[i]] = in[prt_param_words[i]];
+	for (i = 0; i < ARRAY_SIZE(prt_param_words); i++) {
+		words[prt_param_words[i]] = in[prt_param_words[i]];
+		mask |= BIT(prt_param_words[i]);
+	}
 	for (i = 0; i < ARRAY_SIZE(prt_param_limits); i++) {
 		const struct prt_param_limit *l = &prt_param_limits[i];
 
-		if (servo[l->word] < l->min || servo[l->word] > l->max) {
-			servo[l->word] = l->replacement;
+		if (words[l->word] < l->min || words[l->word] > l->max) {
+			words[l->word] = l->replacement;
 			error = true;
 		}
 	}
 	if (error)
 		pr_info("set param error!!!\n");
+	cr_params_set(words, mask);
 	return 0;
 }
 
@@ -158,9 +166,10 @@ static long ioctl_feed_and_cut(void __user *argp)
 
 	if (copy_from_user(&amount, argp, sizeof(amount)))
 		return -EFAULT;
-	g_cmd_fhu_move_amount = (int)amount;
-	pr_info("CMDACTION_FEEDPAPERFEEDCUT : FHU AMOUNT :%d\n", g_cmd_fhu_move_amount);
-	g_cmd_action_flag = CMDACTION_FEEDPAPERFEEDCUT;
+	WRITE_ONCE(g_cmd_fhu_move_amount, (int)amount);
+	pr_info("CMDACTION_FEEDPAPERFEEDCUT : FHU AMOUNT :%d\n", (int)amount);
+	/* the loop takes the amount with the flag */
+	smp_store_release(&g_cmd_action_flag, CMDACTION_FEEDPAPERFEEDCUT);
 	return 0;
 }
 

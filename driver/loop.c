@@ -75,6 +75,8 @@ static void loop_pass(struct loop_state *ls)
 	check_led_status(&ls->status_led, &ls->paper_led, &ls->ink_led);
 	check_fhu_hold(&ls->hold_bits);
 	check_btn(&ls->buttons);
+	/* servo parameters that came during a move */
+	cr_params_apply();
 
 	checkReceiveCommand();
 	checkServicingCommand();

@@ -7,8 +7,15 @@
  * A handler either finishes its request or leaves it set, to be looked at
  * again on the next pass. Handlers do not answer the print server: what
  * went wrong shows in the error bits and the state.
+ *
+ * A handler takes its request with an exchange before it acts: a record
+ * that writes the next request of the same kind while the handler still
+ * runs (a calibration during an alignment, a cut during a feed) leaves it
+ * for a later pass instead of having it cleared with the one before. A
+ * request that has to wait goes back only where no newer one was written.
  */
 #include <linux/kernel.h>
+#include <linux/atomic.h>
 #include <linux/delay.h>
 #include <asm/barrier.h>
 
@@ -126,8 +133,8 @@ int loop_prepare_spit(const char *reset_message)
 
 void checkReceiveCommand(void)
 {
-	/* set by the record writer, with the values it carries */
-	int command = smp_load_acquire(&g_func_command);
+	/* set by the record writer after the values it carries */
+	int command = xchg(&g_func_command, 0);
 
 	if (command <= 0)
 		return;
@@ -168,7 +175,6 @@ void checkReceiveCommand(void)
 	default:
 		break;
 	}
-	WRITE_ONCE(g_func_command, 0);
 }
 
 /* ---- service requests ------------------------------------------------------- */
@@ -193,7 +199,27 @@ static int service_home(void)
 	return svc_move(0);
 }
 
-/* 0 when the request is done, else it stays for the next pass. */
+/* The codes the loop acts on; the others wait as they are. */
+static bool service_request_ours(u8 code)
+{
+	switch (code) {
+	case SVC_REQ_HOME:
+	case SVC_REQ_PRINT_POS:
+	case SVC_REQ_WIPE:
+	case SVC_REQ_SERVICING:
+	case SVC_REQ_CAP:
+	case SVC_REQ_UNCAP:
+	case SVC_REQ_STATUS_CHECK:
+	case SVC_REQ_COVER_CLOSED:
+	case 12:
+		return true;
+	default:
+		/* 9 and 11 are the print server's, which clears them itself */
+		return false;
+	}
+}
+
+/* 0 when the request is done, else it waits for the next pass. */
 static int service_request_run(u8 code)
 {
 	switch (code) {
@@ -233,20 +259,21 @@ static int service_request_run(u8 code)
 		WRITE_ONCE(g_func_command, 2);
 		return 0;
 	default:
-		/* 9 and 11 are the print server's; unknown codes wait as they are */
 		return 1;
 	}
 }
 
 void checkServicingCommand(void)
 {
-	u8 code = Status->service_request;
+	u8 code = READ_ONCE(Status->service_request);
 
 	if (code) {
 		pr_info("PWM:service flag %d\n", code);
-		if (service_request_run(code) == 0) {
-			pr_info("[PWM]servicing finished %d\n", code);
-			Status->service_request = 0;
+		if (service_request_ours(code) && cmpxchg(&Status->service_request, code, 0) == code) {
+			if (service_request_run(code) == 0)
+				pr_info("[PWM]servicing finished %d\n", code);
+			else
+				cmpxchg(&Status->service_request, 0, code);
 		}
 	}
 	if (g_iNewPenInstalled) {
@@ -260,7 +287,7 @@ void checkServicingCommand(void)
 
 void checkSpitCommand(void)
 {
-	if (!Status->spit_request)
+	if (!xchg(&Status->spit_request, 0))
 		return;
 	pr_info("[PWM]spit_flag on : start cartridge maintenance svc_mode = %d \n",
 		Motor->svc_target);
@@ -285,30 +312,31 @@ void checkSpitCommand(void)
 		wait_idle(BUSY_SVC, 0);
 		set_idle_temp();
 	}
-	Status->spit_request = 0;
 	pen_power(false);
 }
 
 void checkEjectCommand(void)
 {
-	if (!Status->eject_request)
+	if (!xchg(&Status->eject_request, 0))
 		return;
 	cut_paper();
 	msleep(EJECT_CUT_SETTLE_MS);
 	pr_info("function : eject paper\n");
 	if (remove_paper() == -1) {
 		pr_info("remove paper error\n");
+		cmpxchg(&Status->eject_request, 0, 1);
 		return;
 	}
-	Status->eject_request = 0;
 	init_print(0);
 }
 
 void checkCutCommand(void)
 {
-	u8 request = Status->cut_request;
+	u8 request = READ_ONCE(Status->cut_request);
 
 	if (request != 1 && request != 2)
+		return;
+	if (cmpxchg(&Status->cut_request, request, 0) != request)
 		return;
 	if (request == 2) {
 		int steps = QA->qa[QA_FEEDCUT_HUNDREDS] * 100;
@@ -317,22 +345,25 @@ void checkCutCommand(void)
 		wait_idle(BUSY_FHU, 0);
 	}
 	cut_paper();
-	Status->cut_request = 0;
 }
 
 /* ---- pen ID bits ------------------------------------------------------------ */
 
 void checkSetIDBitCommand(void)
 {
-	if (!set_id_bit_flag)
+	int id, count;
+
+	if (!xchg(&set_id_bit_flag, 0))
 		return;
+	/* the record wrote them before the flag */
+	id = READ_ONCE(shiftData);
+	count = READ_ONCE(idData);
 	pr_info("set id bit start\n");
-	set_ID_BIT(shiftData, idData);
-	set_id_bit_flag = 0;
+	set_ID_BIT(id, count);
 	pr_info("set id bit end\n");
 	read_id_bit();
-	idState = read_ID_Bin(shiftData, idData);
-	pr_info("check id bit:0x%x,%d,%d\n", shiftData, idData, idState);
+	idState = read_ID_Bin(id, count);
+	pr_info("check id bit:0x%x,%d,%d\n", id, count, idState);
 }
 
 /* ---- carriage tests --------------------------------------------------------- */
@@ -422,15 +453,12 @@ static void carriage_endurance(void)
 
 void checkPruTestCommand(void)
 {
-	u8 request = Status->carriage_test_request;
+	u8 request = xchg(&Status->carriage_test_request, 0);
 
-	if (!request)
-		return;
 	if (request == 2)
 		carriage_endurance();
 	else if (request == 1)
 		carriage_test_move();
-	Status->carriage_test_request = 0;
 }
 
 /* ---- feed actions ----------------------------------------------------------- */
@@ -442,23 +470,40 @@ static bool paper_has_gaps_or_marks(void)
 	return type == PAPER_GAP_LABEL || type == PAPER_BLACK_MARK;
 }
 
-static void feed_record(void)
+/* What a feed request carries, as the record or ioctl wrote it before the flag. */
+struct feed_request {
+	int direction;
+	int cutting;
+	int amount;
+};
+
+static struct feed_request feed_request_take(void)
 {
-	if (paper_has_gaps_or_marks() && g_cmd_fhu_cutting) {
+	struct feed_request r = {
+		.direction = READ_ONCE(g_cmd_fhu_direction),
+		.cutting = READ_ONCE(g_cmd_fhu_cutting),
+		.amount = READ_ONCE(g_cmd_fhu_move_amount),
+	};
+
+	return r;
+}
+
+static void feed_record(const struct feed_request *r)
+{
+	if (paper_has_gaps_or_marks() && r->cutting) {
 		pr_notice("%s: fhu_pos = %d, current_page_start_pos", __func__, Motor->fhu_pos);
 		PAPER_gap_feed(Motor->fhu_pos - current_page_start_pos);
 		move_to_cut(0);
 		cut_paper();
 		msleep(CUT_SETTLE_MS);
 	} else {
-		fhu_move(g_cmd_fhu_direction, g_cmd_fhu_move_amount);
+		fhu_move(r->direction, r->amount);
 		if (!wait_idle(BUSY_FHU, WAIT_POLLS_LONG))
 			pr_info("$");
-		g_cmd_fhu_move_amount = 0;
-		if (g_cmd_fhu_cutting)
+		if (r->cutting)
 			cut_paper();
 	}
-	if (g_cmd_fhu_cutting == 1)
+	if (r->cutting == 1)
 		Status->align_request = 1;
 }
 
@@ -484,25 +529,30 @@ static void feed_test(void)
 		pr_info("$");
 }
 
+/*
+ * The amount is the request's own: it is taken with the request, and the
+ * next feed record brings its own, so nothing is cleared after the feed.
+ */
 void checkFhuTestCommand(void)
 {
-	int action = g_cmd_action_flag;
+	int action = xchg(&g_cmd_action_flag, 0);
+	struct feed_request r;
 
 	if (!action)
 		return;
+	r = feed_request_take();
 	switch (action) {
 	case CMDACTION_FEED:
-		feed_record();
+		feed_record(&r);
 		break;
 	case CMDACTION_FEEDTEST:
 		feed_test();
 		break;
 	case CMDACTION_FEEDPAPERFEEDCUT:
-		fhu_move(0, g_cmd_fhu_move_amount);
+		fhu_move(0, r.amount);
 		if (!wait_idle(BUSY_FHU, WAIT_POLLS_LONG))
 			pr_info("$");
-		g_cmd_fhu_move_amount = 0;
-		if (g_cmd_fhu_cutting) {
+		if (r.cutting) {
 			move_to_cut(0);
 			cut_paper();
 		}
@@ -510,13 +560,11 @@ void checkFhuTestCommand(void)
 	case CMDACTION_ALIGN:
 		Status->align_request = 2;
 		Status->paper_request = 0;
-		g_cmd_action_flag = 0;
 		checkAlignCommand();
 		break;
 	default:
 		break;
 	}
-	g_cmd_action_flag = 0;
 }
 
 void checkGapAlignCommand(void)

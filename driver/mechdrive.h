@@ -277,6 +277,11 @@ void Slow_calcAccelDecelDistance(void);
 void carridgeMove(void);
 void Slow_PruMove(void);
 void Debug_Data_Clear(void);
+/* Servo words 0..10 (mask bit n: word n) from the print server, taken
+ * between moves; cr_params_apply is the loop's step that takes a waiting set. */
+#define CR_PARAM_WORDS          11
+void cr_params_set(const s32 *words, u32 mask);
+void cr_params_apply(void);
 extern int g_jamcheck_enc_pos;
 extern int g_jamcheck_enc_arr[30];
 extern int g_gotohome_mode;             /* 1 while pru_go_to_home runs */

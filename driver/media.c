@@ -274,7 +274,7 @@ int PAPER_FHU_Wait_until_gap(int limit)
 {
 	struct edge_scan s;
 	int passes = limit / 10;
-	int next = 100, pos, i, th, th2, found = 0, wrapped = 0;
+	int next = 100, pos, i, th, th2, gap_th, found = 0, wrapped = 0;
 
 	msleep(200);
 	memset(&s, 0, sizeof(s));
@@ -299,9 +299,11 @@ int PAPER_FHU_Wait_until_gap(int limit)
 					    ring_at(g_pGapSensorData, GAP_SAMPLES, i - 10)))
 				continue;
 			g_gap_end1 = i ? i : 1;
-			gap_width = s.run;
+			WRITE_ONCE(gap_width, s.run);
+			gap_th = READ_ONCE(g_label_gap_th);
 			refine(g_pGapSensorData, GAP_SAMPLES, 100, pos, wrapped, &s, i, 50,
-			       &g_label_gap_th, &g_gap_end2, &gap_width2);
+			       &gap_th, &g_gap_end2, &gap_width2);
+			WRITE_ONCE(g_label_gap_th, gap_th);
 			found = 1;
 			break;
 		}
@@ -454,8 +456,8 @@ int label_using_gap(int last_move, int fed)
 	int l = load_ref();
 	int th, th2, j;
 
-	if (g_label_gap_th) {
-		th = g_label_gap_th;
+	th = READ_ONCE(g_label_gap_th);
+	if (th) {
 		th2 = th + 50;
 	} else {
 		th = calc_label_th(g_iGapDataPos - (fed + l), fed + l, &th2);
@@ -566,11 +568,12 @@ int check_paper_type(int max_height)
 	else
 		g_iGapDataPos = 0;
 	g_gap_start1 = g_gap_end1 = g_gap_start2 = g_gap_end2 = 0;
-	gap_width = gap_width2 = 0;
+	gap_width2 = 0;
+	WRITE_ONCE(gap_width, 0);
 	g_bmark_start1 = g_bmark_end1 = g_bmark_width1 = 0;
 	g_bmark_start2 = g_bmark_end2 = g_bmark_width2 = 0;
-	g_bmark_width = 0;
-	paper_height = 0;
+	WRITE_ONCE(g_bmark_width, 0);
+	WRITE_ONCE(paper_height, 0);
 	WRITE_ONCE(Status->state, PRT_MEASURING);
 	if (PAPER_LOG()) {
 		pr_info("[PWM] [CHECK PAPER] %s: (step 1) max_height = %d fhu_pos %d\n", __func__,
@@ -590,13 +593,13 @@ int check_paper_type(int max_height)
 	if (type == PAPER_GAP_LABEL) {
 		if (PAPER_LOG())
 			pr_info("[PWM]check_paper_type : end1:%d, end2:%d, width1:%d, width2:%d\n",
-				g_gap_end1, g_gap_end2, gap_width, gap_width2);
-		if (gap_width > 0 && g_gap_end1 > 0 && g_gap_end2 > 0 && gap_width2 > 0) {
-			paper_height = 1000;
-			gap_width = gap_width2;
+				g_gap_end1, g_gap_end2, READ_ONCE(gap_width), gap_width2);
+		if (READ_ONCE(gap_width) > 0 && g_gap_end1 > 0 && g_gap_end2 > 0 && gap_width2 > 0) {
+			WRITE_ONCE(paper_height, 1000);
+			WRITE_ONCE(gap_width, gap_width2);
 			if (PAPER_LOG())
 				pr_info("[PWM]Check_Paper_Type : detect gap paper:height:%d,gap width:%d\n",
-					paper_height, gap_width);
+					1000, gap_width2);
 		} else {
 			pr_info("[PWM]%s : [ERROR] Not found GAP. this paper is continuous.\n",
 				__func__);
@@ -604,8 +607,8 @@ int check_paper_type(int max_height)
 	} else if (type == PAPER_BLACK_MARK) {
 		if (g_bmark_width1 > 0 && g_bmark_end1 > 0 && g_bmark_width2 > 0 &&
 		    g_bmark_end2 > 0) {
-			paper_height = 1000;
-			g_bmark_width = g_bmark_width2;
+			WRITE_ONCE(paper_height, 1000);
+			WRITE_ONCE(g_bmark_width, g_bmark_width2);
 		} else {
 			pr_info("[PWM]%s : [ERROR] Not found BMARK. this paper is continuous.\n",
 				__func__);
@@ -627,9 +630,9 @@ int check_paper_type(int max_height)
 		pr_info("[PWM]check_paper_type: cut_pos %d ->%d\n", QA->cut_pos, c);
 	}
 	if (type == PAPER_GAP_LABEL && g_gap_end1 > 0 && g_gap_end2 > 0) {
-		fhu_move(0, g_gap_end2 - gap_width / 2 - g_iGapDataPos + l + c);
+		fhu_move(0, g_gap_end2 - READ_ONCE(gap_width) / 2 - g_iGapDataPos + l + c);
 	} else if (type == PAPER_BLACK_MARK && g_bmark_end1 > 0 && g_bmark_end2 > 0) {
-		fhu_move(0, g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos - g_bmark_width / 2 +
+		fhu_move(0, g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos - READ_ONCE(g_bmark_width) / 2 +
 			    l + c);
 	} else {
 		goto aligned;
@@ -701,7 +704,7 @@ void align_position(int full, int offset)
 	msleep(20);
 	if (type != PAPER_CONTINUOUS) {
 		pr_info("[PWM][%s] Label/BM Mode Load Position (gap length is %d)\n", __func__,
-			gap_width);
+			READ_ONCE(gap_width));
 		if (type == PAPER_BLACK_MARK && READ_ONCE(g_bBlackMarkAdc) == 1)
 			off = 950;
 		else if (type == PAPER_GAP_LABEL)

@@ -142,14 +142,16 @@ void PAPER_feed(int distance, int wait)
 /* One page's cut: the counter counts down to the page that is cut. */
 static int cut_due(void)
 {
-	if (g_cut_mode != 0 && g_cut_mode != 1)
+	int mode = READ_ONCE(g_cut_mode);
+
+	if (mode != 0 && mode != 1)
 		return -1;
 	return --g_cut_pages_current_val == 0;
 }
 
 static void cut_unless_empty(void)
 {
-	g_cut_pages_current_val = g_cut_pages;
+	g_cut_pages_current_val = READ_ONCE(g_cut_pages);
 	encpwm_line_set(LINE_CR_SLEEP, 0);
 	if (!paper_empty_check(1)) {
 		cut_paper();
@@ -167,7 +169,7 @@ int PAPER_swath_feed(int fed, int last, int top_margin)
 
 	if (PAPER_LOG())
 		pr_info("%s: current feed amount(step) %d cutpos %d, first_cut = %d  gap_width %d , swath_size = %d, cut_pos-current_feed_len = %d\n",
-			__func__, fed, cut, Motor->swath_feed_flag, gap_width, swath, cut - fed);
+			__func__, fed, cut, Motor->swath_feed_flag, READ_ONCE(gap_width), swath, cut - fed);
 	if (fed <= cut && cut < fed + swath && seamless_move >= cut - fed &&
 	    !Motor->swath_feed_flag) {
 		d = cut - fed - top_margin;
@@ -253,7 +255,7 @@ int PAPER_gap_feed(int fed)
 
 	if (PAPER_LOG()) {
 		pr_info("%s: current feed amount(step) %d cutpos %d, first_cut = %d  gap_width %d , swath_size = %d, cut_pos-current_feed_len = %d\n",
-			__func__, fed, Status->cut_feed_pos, Motor->swath_feed_flag, gap_width,
+			__func__, fed, Status->cut_feed_pos, Motor->swath_feed_flag, READ_ONCE(gap_width),
 			QA->fhuMoveStep, Status->cut_feed_pos - fed);
 		pr_info("%s: seamless_mode = %d, move = %d, swath_size = %d", __func__,
 			Status->seamless_flag, Status->seamless_move, 0);
@@ -425,8 +427,8 @@ void label_func_goto_next(void)
 	int count = 0;
 	u16 gap = 0;
 
-	pr_info("[PWM] label height = %d\n", paper_height);
-	pr_info("[PWM] gap_width = %d\n", gap_width);
+	pr_info("[PWM] label height = %d\n", READ_ONCE(paper_height));
+	pr_info("[PWM] gap_width = %d\n", READ_ONCE(gap_width));
 	xadc_axi_read_reg(17, &gap);
 	if (gap > GAP_NO_PAPER_THRESHOLD) {
 		fhu_move(0, QA->fhuMoveStep);

@@ -203,9 +203,9 @@ static void print_copies(u32 n, int copies)
 }
 
 /* The paper after the cut: fed back by the cut distance in the no-cut mode, else aligned again. */
-static void paper_after_cut(void)
+static void paper_after_cut(int cut_mode)
 {
-	if (g_cut_mode == CUT_MODE_NO_CUT) {
+	if (cut_mode == CUT_MODE_NO_CUT) {
 		int back = (QA->fhuMoveStep * 256 / FHU_SWATH) * QA->cut_pos / 256;
 		int n;
 
@@ -227,12 +227,13 @@ static void paper_after_cut(void)
 static void end_job(int taken, bool printed)
 {
 	u32 bits = Status->error_code_bits;
+	int cut_mode = READ_ONCE(g_cut_mode);
 
 	if (!printed) {
 		pr_notice("%s: no page printed, no cut", __func__);
 	} else {
 		move_to_cut(0);
-		if (!(bits & ERR_PAPER_EMPTY) && g_cut_mode != CUT_MODE_NO_CUT) {
+		if (!(bits & ERR_PAPER_EMPTY) && cut_mode != CUT_MODE_NO_CUT) {
 			cut_paper();
 			msleep(CUT_SETTLE_MS);
 		}
@@ -241,7 +242,7 @@ static void end_job(int taken, bool printed)
 	if (!(bits & STOPS_HOMING)) {
 		pru_go_to_home(0);
 		if (printed)
-			paper_after_cut();
+			paper_after_cut(cut_mode);
 		if (!encpwm_line_get(LINE_CR_HOME_SN)) {
 			pr_err("%s:  WHY PRU not HOME?? NEED TO CHECK", __func__);
 			pru_go_to_home(0);
@@ -323,7 +324,7 @@ int pj_loop_worker(void)
 		g_pj_printing = 1;
 		from_ready = true;
 	}
-	g_cut_pages_current_val = g_cut_pages;
+	g_cut_pages_current_val = READ_ONCE(g_cut_pages);
 
 	while (g_pj_printing) {
 		u32 n;

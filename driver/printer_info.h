@@ -352,6 +352,7 @@ struct printer_info {
 #define PWMCMD_PRINTBUF_LEN     256
 #define PWMCMD_MAX_LEN          256
 #define PWMCMD_MAGIC            0x60
+#define PWMCMD_FEED_MAX         0xFFFF  /* steps one feed record carries (16-bit argument) */
 #define PWMCMD_TAIL             1
 
 struct PwmCmdRecord {

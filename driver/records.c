@@ -12,6 +12,8 @@
  * the QA block, which are little-endian words.
  */
 #include <linux/kernel.h>
+#include <linux/bits.h>
+#include <linux/build_bug.h>
 #include <linux/module.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
@@ -119,37 +121,44 @@ void encpwm_set_servicing_cmd(u8 mode)
 		}
 		return;
 	}
-	g_iServicingMode = mode;
-	Status->service_request = SVC_REQ_SERVICING;
+	WRITE_ONCE(g_iServicingMode, mode);
+	smp_store_release(&Status->service_request, SVC_REQ_SERVICING);
 	pr_notice("%s: PWMCMD_SVC_SERVICING Mode is %d", __func__, mode);
 }
 
+/*
+ * The loop and the feed code read these values while the record is written;
+ * the paper type is published last, after the values that go with it.
+ */
 static void rec_printer_settings(const u8 *r)
 {
 	u8 type = r[12];
+	int cut_mode = (int)rec_be32(&r[8]);
+	int height = (int)rec_be32(&r[20]);
+	int width = rec_be16(&r[14]);
+	int threshold = (int)rec_be32(&r[16]);
 
-	g_cut_mode = (int)rec_be32(&r[8]);
+	WRITE_ONCE(g_cut_mode, cut_mode);
 	pr_info("[PWM] Printer Settings \n = g_cut_mode; %d \n PaperType = %d \n Media = %d \n",
-		g_cut_mode, type, r[13]);
+		cut_mode, type, r[13]);
 
 	switch (type) {
 	case PAPER_CONTINUOUS:
 		WRITE_ONCE(QA->qa[QA_PAPER_TYPE], 0);
 		break;
 	case PAPER_GAP_LABEL:
-		WRITE_ONCE(QA->qa[QA_PAPER_TYPE], type);
-		paper_height = (int)rec_be32(&r[20]);
-		gap_width = rec_be16(&r[14]);
-		g_label_gap_th = (int)rec_be32(&r[16]);
+		WRITE_ONCE(paper_height, height);
+		WRITE_ONCE(gap_width, width);
+		WRITE_ONCE(g_label_gap_th, threshold);
+		smp_store_release(&QA->qa[QA_PAPER_TYPE], type);
 		pr_info("[PWM] Set LABEL paper height = %d, gap_width %d threshold = %d \n",
-			paper_height, gap_width, g_label_gap_th);
+			height, width, threshold);
 		break;
 	case PAPER_BLACK_MARK:
-		WRITE_ONCE(QA->qa[QA_PAPER_TYPE], type);
-		paper_height = (int)rec_be32(&r[20]);
-		g_bmark_width = rec_be16(&r[14]);
-		pr_info("[PWM] Set BM paper height = %d, gap_width %d \n", paper_height,
-			g_bmark_width);
+		WRITE_ONCE(paper_height, height);
+		WRITE_ONCE(g_bmark_width, width);
+		smp_store_release(&QA->qa[QA_PAPER_TYPE], type);
+		pr_info("[PWM] Set BM paper height = %d, gap_width %d \n", height, width);
 		break;
 	default:
 		break;
@@ -254,14 +263,17 @@ static void rec_media_info(struct answer_store *answers)
 	answer_store_append(answers, answer, len);
 }
 
+/* The servo takes the words between moves (cr_params_set). */
 static void rec_qa_motion(const u8 *r)
 {
 	const u8 *motion = &r[8 + QA_MOTION_OFFSET];
-	s32 *servo = (s32 *)g_pwm_data;
+	s32 words[QA_MOTION_WORDS];
 	int i;
 
+	BUILD_BUG_ON(QA_MOTION_WORDS != CR_PARAM_WORDS);
 	for (i = 0; i < QA_MOTION_WORDS; i++)
-		servo[i] = (s32)rec_le32(&motion[4 * i]);
+		words[i] = (s32)rec_le32(&motion[4 * i]);
+	cr_params_set(words, BIT(QA_MOTION_WORDS) - 1);
 	WRITE_ONCE(g_bStartRollChk, 1);
 }
 
@@ -269,7 +281,7 @@ static void rec_sleep(const u8 *r)
 {
 	if (r[8] == 0) {
 		pwm_ctrl_set(CTRL_LCD_OUT);
-		g_cmd_action_flag = CMDACTION_ALIGN;
+		WRITE_ONCE(g_cmd_action_flag, CMDACTION_ALIGN);
 	} else {
 		lcd_pwm_disable();
 		fhu_pwm_disable();
@@ -370,18 +382,18 @@ static void dev_write_record(struct file *file, const u8 *r)
 			move_to_gap_pos_cut_and_align_flag = 1;
 		break;
 	case PWMCMD_EJECT:
-		Status->eject_request = 1;
+		WRITE_ONCE(Status->eject_request, 1);
 		stop_flag = 0;
 		Motor->eject_flag = 0;
 		Motor->move2cut_flag = 0;
 		break;
 	case PWMCMD_FHUTEST_2:
 		pr_notice("%s: PWMCMD_FHUTEST_2: fhu test\n", __func__);
-		g_cmd_action_flag = CMDACTION_FEEDTEST;
+		WRITE_ONCE(g_cmd_action_flag, CMDACTION_FEEDTEST);
 		break;
 	case PWMCMD_PRUTEST:
 		pr_notice("%s: pru test\n", __func__);
-		Status->carriage_test_request = 2;
+		WRITE_ONCE(Status->carriage_test_request, 2);
 		break;
 	case PWMCMD_MULTIPRINT:
 		rec_multi_print(r);
@@ -403,46 +415,47 @@ static void dev_write_record(struct file *file, const u8 *r)
 		encpwm_line_set(LINE_SPOT_PWR, 0);
 		break;
 	case PWMCMD_CUT:
-		Status->cut_request = 1;
+		WRITE_ONCE(Status->cut_request, 1);
 		break;
 	case PWMCMD_ALIGNPAPER:
-		g_cmd_action_flag = CMDACTION_ALIGN;
+		WRITE_ONCE(g_cmd_action_flag, CMDACTION_ALIGN);
 		break;
 	case PWMCMD_FEED:
-		g_cmd_fhu_direction = r[8];
-		g_cmd_fhu_cutting = r[9];
-		g_cmd_fhu_move_amount = rec_be16(&r[5]);
-		g_cmd_action_flag = CMDACTION_FEED;
+		/* the loop takes the feed's values with the flag */
+		WRITE_ONCE(g_cmd_fhu_direction, r[8]);
+		WRITE_ONCE(g_cmd_fhu_cutting, r[9]);
+		WRITE_ONCE(g_cmd_fhu_move_amount, rec_be16(&r[5]));
+		smp_store_release(&g_cmd_action_flag, CMDACTION_FEED);
 		break;
 	case PWMCMD_SETIDBIT:
-		shiftData = (int)rec_be32(&r[8]);
-		idData = r[12];
+		WRITE_ONCE(shiftData, (int)rec_be32(&r[8]));
+		WRITE_ONCE(idData, r[12]);
 		if (QA_DBG(QA_DEBUG_CMD))
-			pr_info("set ink id bit:0x%x:%d\n", shiftData, idData);
-		set_id_bit_flag = 1;
+			pr_info("set ink id bit:0x%x:%d\n", (int)rec_be32(&r[8]), r[12]);
+		smp_store_release(&set_id_bit_flag, 1);
 		break;
 	case PWMCMD_SVC_HOME:
-		Status->service_request = SVC_REQ_HOME;
+		WRITE_ONCE(Status->service_request, SVC_REQ_HOME);
 		break;
 	case PWMCMD_SVC_PRINTPOS:
-		Status->service_request = SVC_REQ_PRINT_POS;
+		WRITE_ONCE(Status->service_request, SVC_REQ_PRINT_POS);
 		break;
 	case PWMCMD_SVC_WIPE:
-		Status->service_request = SVC_REQ_WIPE;
+		WRITE_ONCE(Status->service_request, SVC_REQ_WIPE);
 		break;
 	case PWMCMD_SVC_SERVICING:
 		encpwm_set_servicing_cmd(r[8]);
 		break;
 	case PWMCMD_SVC_CAP:
-		Status->service_request = SVC_REQ_CAP;
+		WRITE_ONCE(Status->service_request, SVC_REQ_CAP);
 		break;
 	case PWMCMD_SVC_UNCAP:
-		Status->service_request = SVC_REQ_UNCAP;
+		WRITE_ONCE(Status->service_request, SVC_REQ_UNCAP);
 		break;
 	case PWMCMD_SPIT:
 		pr_info("ENCPWM: TEST SPIT CMD\n");
 		if (READ_ONCE(Status->state) == PRT_READY)
-			Status->spit_request = 1;
+			WRITE_ONCE(Status->spit_request, 1);
 		break;
 	case PWMCMD_INKPWR_ON:
 		Status->pen_power_request = 1;
@@ -455,7 +468,7 @@ static void dev_write_record(struct file *file, const u8 *r)
 		break;
 	case PWMCMD_STATUS_CHECK:
 		pr_info("[PWM]Check Printer Status Command \n");
-		Status->service_request = SVC_REQ_STATUS_CHECK;
+		WRITE_ONCE(Status->service_request, SVC_REQ_STATUS_CHECK);
 		break;
 	case PWMCMD_BUILD_DATE:
 		pr_info("enc_pwm module build : %s - \n", MECHDRIVE_BUILD_DATE);
@@ -465,7 +478,7 @@ static void dev_write_record(struct file *file, const u8 *r)
 		rec_do_action(r);
 		break;
 	case PWMCMD_FEEDCUT_CURL:
-		Status->cut_request = 2;
+		WRITE_ONCE(Status->cut_request, 2);
 		pr_info("Feed and Cut for CURL\n");
 		break;
 	case CMD_MEDIA_INFO:
@@ -571,9 +584,9 @@ void enc_pwm_set_usb_cut_mode(int mode, int pages)
 		pr_err("%s: mode (%d) is invalid!", __func__, mode);
 		return;
 	}
-	g_cut_mode = mode;
-	g_cut_pages = mode == 1 ? pages : 1;
+	WRITE_ONCE(g_cut_pages, mode == 1 ? pages : 1);
+	WRITE_ONCE(g_cut_mode, mode);
 	pr_notice("%s: mode (%d), pages (%d) -> (%d), (%d) \n", __func__, mode, pages,
-		  g_cut_mode, g_cut_pages);
+		  mode, mode == 1 ? pages : 1);
 }
 EXPORT_SYMBOL(enc_pwm_set_usb_cut_mode);

@@ -22,6 +22,9 @@ int32_t enc_positon_get(void);
 namespace {
 
 constexpr uint32_t kCrOut = 0x001;
+// busy_state bits: the feed and the carriage are moving
+constexpr uint32_t BUSY_FHU = 0x1;
+constexpr uint32_t BUSY_CR = 0x2;
 
 class Loop : public BoardTest {
 public:
@@ -252,6 +255,57 @@ TEST_F(Loop, RequestsSetTogetherActInTheChainsOrderWithinOnePass)
     EXPECT_EQ(logged("Skip Cutting"), 0u);
 }
 
+// A request written while the loop still acts on the previous one of its
+// kind is taken on a later pass, not wiped by the end of the first.
+TEST_F(Loop, ARequestWrittenWhileTheLoopActsOnItsKindIsKeptForTheNextPass)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Loop &)> first, second;
+        std::function<bool()> busy, done;
+    };
+    static unsigned cuts0, pulses0;
+    const auto feeding = [] { return (drv_busy_state() & BUSY_FHU) != 0; };
+    const Case cases[] = {
+        {"a function request during the feed and cut of the one before",
+         [](Loop &l) { l.record(CMD_DO_ACTION, {DO_ACTION_FEEDCUT_ALIGN}); },
+         [](Loop &l) { l.record(CMD_DO_ACTION, {DO_ACTION_5}); }, feeding,
+         [] { return logged("Calc gap calibration and check paper flag") != 0; }},
+        {"a feed record during a feed",
+         [](Loop &l) { l.record(PWMCMD_FEED, {0, 0}, 3000); },
+         [](Loop &l) { l.record(PWMCMD_FEED, {0, 0}, 1000); }, feeding,
+         [] { return paper_pulses() - pulses0 == 4000 && !(drv_busy_state() & BUSY_FHU); }},
+        {"a cut during the feed of a feed and cut",
+         [](Loop &l) { l.record(PWMCMD_FEEDCUT_CURL); },
+         [](Loop &l) { l.record(PWMCMD_CUT); }, feeding,
+         [] { return paper_cuts() - cuts0 == 2; }},
+        {"capping asked for during a servicing",
+         [](Loop &l) { l.record(PWMCMD_SVC_SERVICING, {3}); },
+         [](Loop &l) { l.record(PWMCMD_SVC_CAP); },
+         [] { return status().state == PRT_SERVICING; },
+         [] { return logged("[PWM]servicing finished 6") != 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qa().qa[QA_PAPER_TYPE] = PAPER_CONTINUOUS;
+        loadStock(PAPER_MEDIA_CONTINUOUS, PAPER_CUTTER_AT + 500);
+        betweenPasses();
+        hostk_log_clear();
+        cuts0 = paper_cuts();
+        pulses0 = paper_pulses();
+        c.first(*this);
+        ASSERT_TRUE(runUntil(c.busy));
+        c.second(*this);
+        EXPECT_TRUE(runUntil(c.done, 200000));
+        ASSERT_TRUE(runUntil([] {
+            return drv_busy_state() == 0 && status().service_request == 0 &&
+                   status().state != PRT_SERVICING && status().align_request == 0 &&
+                   drv_var("g_func_command") == 0 && drv_var("g_check_paper_flag") == 0;
+        }, 200000));
+        passes(2);
+    }
+}
+
 TEST_F(Loop, UnknownServiceCodesStayAndAreLoggedOnEveryPass)
 {
     status().service_request = 3;
@@ -324,7 +378,7 @@ TEST_F(Loop, TheCarriageEnduranceRecordMakesTenRoundTripsWithFeeds)
     const unsigned pulses = paper_pulses();
     const unsigned dirChanges = board_output_changes("cr-dir");
     ASSERT_EQ(record(PWMCMD_PRUTEST), PWMCMD_LEN);
-    ASSERT_TRUE(runUntil([] { return status().carriage_test_request == 0; }));
+    passes(2);   // the pass that takes the request, and the next
     EXPECT_GE(board_output_changes("cr-dir") - dirChanges, 19u);
     EXPECT_EQ(paper_pulses() - pulses, 10u * 300u);
     EXPECT_EQ(logged("[PWM]servicing"), 0u);
@@ -340,7 +394,7 @@ TEST_F(Loop, ACarriageTestMoveTooFastRunsAtTheSafeSpeedAndSaysSo)
     block.sKi = 90;
     block.sKd = 110;
     ASSERT_EQ(hostk_ioctl(m_File, 9, reinterpret_cast<unsigned long>(&block)), 0);
-    ASSERT_TRUE(runUntil([] { return status().carriage_test_request == 0; }));
+    passes(2);   // the pass that takes the request, and the next
     EXPECT_EQ(logged("PRU TEST (1) START"), 1u);
     EXPECT_EQ(logged("ERROR : Set Parameter!!"), 1u);
     EXPECT_EQ(drv_servo()->moving_speed, 600);
@@ -353,9 +407,55 @@ TEST_F(Loop, ACarriageTestMoveTooFastRunsAtTheSafeSpeedAndSaysSo)
     block.moving_speed = 800;
     block.moving_position = 300;
     ASSERT_EQ(hostk_ioctl(m_File, 9, reinterpret_cast<unsigned long>(&block)), 0);
-    ASSERT_TRUE(runUntil([] { return status().carriage_test_request == 0; }));
+    passes(2);   // the pass that takes the request, and the next
     EXPECT_EQ(logged("ERROR : Set Parameter!!"), 0u);
     EXPECT_EQ(drv_servo()->moving_speed, 800);
+}
+
+// The PID loop reads the gains on every run: parameters that the print
+// server sends while the carriage moves wait for the end of the move.
+TEST_F(Loop, ServoParametersSentDuringAMoveTakeEffectAfterIt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Loop &, const PWM_data &)> send;
+    };
+    const Case cases[] = {
+        {"the QA record",
+         [](Loop &l, const PWM_data &p) {
+             std::vector<uint8_t> r(PWMCMD_QA_LEN, 0);
+             r[0] = PWMCMD_MAGIC;
+             r[7] = PWMCMD_QA_MOTION;
+             std::memcpy(&r[8 + QA_MOTION_OFFSET], &p, 4 * QA_MOTION_WORDS);   // little-endian words
+             ASSERT_EQ(hostk_write(l.m_File, r.data(), r.size()), PWMCMD_QA_LEN);
+         }},
+        {"the parameter ioctl",
+         [](Loop &l, const PWM_data &p) {
+             ASSERT_EQ(hostk_ioctl(l.m_File, SET_PRT_PARAM, reinterpret_cast<unsigned long>(&p)), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PWM_data before = *drv_servo();
+        PWM_data move = before;
+        move.moving_position = carriage_position() < 1500 ? 3000 : 300;
+        ASSERT_EQ(hostk_ioctl(m_File, START_CARRIAGE_MOVE, reinterpret_cast<unsigned long>(&move)), 0);
+        ASSERT_TRUE(runUntil([] { return (drv_busy_state() & BUSY_CR) != 0; }));
+
+        PWM_data next = before;
+        next.sKp = before.sKp + 7;
+        next.sKi = before.sKi + 3;
+        c.send(*this, next);
+        bool unchanged = true;
+        ASSERT_TRUE(runUntil([&] {
+            unchanged = unchanged && (!(drv_busy_state() & BUSY_CR) || drv_servo()->sKp == before.sKp);
+            return !(drv_busy_state() & BUSY_CR);
+        }));
+        EXPECT_TRUE(unchanged) << "the gains changed under the move";
+        ASSERT_TRUE(runUntil([&] { return drv_servo()->sKp == next.sKp; }));
+        EXPECT_EQ(drv_servo()->sKi, next.sKi);
+        EXPECT_EQ(drv_servo()->end_position, before.end_position);
+    }
 }
 
 TEST_F(Loop, IdBitsPenPowerAndThePaperCheckRunOnceAndEndUnpowered)

@@ -27,4 +27,14 @@ static inline int atomic_cmpxchg(atomic_t *v, int old, int new)
 	return old;
 }
 
+/* On plain words: both fully ordered; cmpxchg returns the word's old value. */
+#define xchg(ptr, v) __atomic_exchange_n((ptr), (v), __ATOMIC_SEQ_CST)
+#define cmpxchg(ptr, old, new)                                                  \
+	({                                                                      \
+		__typeof__(*(ptr)) __cx_old = (old);                            \
+		__atomic_compare_exchange_n((ptr), &__cx_old, (new), 0,         \
+					    __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST); \
+		__cx_old;                                                       \
+	})
+
 #endif
