@@ -214,8 +214,15 @@ void CEncPwmIOWorker::encpwm_paperForward(int n, int cut)
         qDebug("[RIR][INFO]%s: iFeed is Zero!", __FUNCTION__);
         return;
     }
-    PwmCmdRecord r = makeRecord(PWMCMD_FEED);
     const quint32 magnitude = n < 0 ? 0u - quint32(n) : quint32(n);
+    // The record carries 16 bits: a longer feed would go out as its low
+    // bits and move some other distance.
+    if (magnitude > PWMCMD_FEED_MAX) {
+        qDebug("[RIR][ERROR]%s: a feed of %d steps is longer than one feed (%d steps): refused",
+               __FUNCTION__, n, PWMCMD_FEED_MAX);
+        return;
+    }
+    PwmCmdRecord r = makeRecord(PWMCMD_FEED);
     putBe16(r, 5, magnitude);
     r.data[0] = n < 0 ? 1 : 0;
     r.data[1] = quint8(cut);

@@ -9,9 +9,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cmath>
+
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "message_box.h"
+#include "printer_info.h"
 #include "protocol_devsub.h"
 #include "ui_printer_test.h"
 
@@ -275,10 +278,19 @@ void printer_test::on_btStop_clicked()
 void printer_test::on_btnFHUTEST_clicked()
 {
     const int millimetres = ui->fhumoveamount->text().toInt(nullptr, 10);
-    const int steps = static_cast<int>(static_cast<float>(millimetres / FEED_MM_PER_STEP));
-    qInfo("FHUTEST Step count = %d", steps);
+    // One feed moves at most PWMCMD_FEED_MAX steps (1795 mm); the driver
+    // would take a longer one as its low 16 bits.
+    const double steps = std::trunc(millimetres / FEED_MM_PER_STEP);
+    if (std::fabs(steps) > PWMCMD_FEED_MAX) {
+        qWarning("[APP][WARN]%s: FHU MOVE of %d mm (%.0f steps) refused", "on_btnFHUTEST_clicked", millimetres,
+                 steps);
+        RunPlainMessage(QStringLiteral("FHU MOVE: at most %1 mm at a time")
+                            .arg(static_cast<int>(PWMCMD_FEED_MAX * FEED_MM_PER_STEP)));
+        return;
+    }
+    qInfo("FHUTEST Step count = %d", static_cast<int>(steps));
     if (g_PtrCtrl != nullptr)
-        g_PtrCtrl->FeedPaper(steps, 0);
+        g_PtrCtrl->FeedPaper(static_cast<int>(steps), 0);
 }
 
 void printer_test::on_btn_FeedTest_clicked()

@@ -425,6 +425,21 @@ TEST_F(Hub, FeedsByDistanceAndBackAndForth)
         log.Clear();
     }
 
+    // One feed moves at most 65535 steps: a longer one is refused with a
+    // message and sends nothing; the next feed is the first frame.
+    for (const char* refused : {"2000", "-1796", "99999999"}) {
+        QString message;
+        AnswerMessage(&message);
+        amount->setText(QString::fromLatin1(refused));
+        B("btnFHUTEST")->click();
+        EXPECT_EQ(message, QStringLiteral("FHU MOVE: at most 1795 mm at a time")) << refused;
+    }
+    amount->setText(QStringLiteral("1795"));
+    B("btnFHUTEST")->click();
+    EXPECT_EQ(StepsWhen(1), (std::vector<Step>{Feed(65510)}));
+    m_Server->ClearFrames();
+    log.Clear();
+
     QString shown;
     AnswerMessage(&shown);
     B("btn_FeedTest")->click();

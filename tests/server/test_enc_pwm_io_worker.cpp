@@ -4,6 +4,7 @@
 
 #include <QSettings>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -135,8 +136,10 @@ TEST_F(DeviceClient, EveryRecordHasItsBytes)
          record(64, 67, true, {{5, 0x01}, {6, 0x2C}, {8, 1}, {9, 1}})},
         {"paperForward(300, 0)", [&] { w.encpwm_paperForward(300, 0); },
          record(64, 67, true, {{5, 0x01}, {6, 0x2C}})},
-        {"paperForward(70000, 1)", [&] { w.encpwm_paperForward(70000, 1); },
-         record(64, 67, true, {{5, 0x11}, {6, 0x70}, {9, 1}})},
+        {"paperForward(65535, 1)", [&] { w.encpwm_paperForward(65535, 1); },
+         record(64, 67, true, {{5, 0xFF}, {6, 0xFF}, {9, 1}})},
+        {"paperForward(-65535, 0)", [&] { w.encpwm_paperForward(-65535, 0); },
+         record(64, 67, true, {{5, 0xFF}, {6, 0xFF}, {8, 1}})},
         {"papreForwardDetail(0)", [&] { w.encpwm_papreForwardDetail(0); },
          record(64, 67, true, {{6, 100}})},
         {"papreForwardDetail(0x1234)", [&] { w.encpwm_papreForwardDetail(0x1234); },
@@ -200,11 +203,19 @@ TEST_F(DeviceClient, QaAndFactoryRecordsCarryTheBlocks)
     EXPECT_EQ(lastRecord(), factory);
 }
 
-TEST_F(DeviceClient, FeedOfZeroAndInvalidIdBitsSendNothing)
+TEST_F(DeviceClient, FeedOfZeroOrLongerThanARecordAndInvalidIdBitsSendNothing)
 {
     openDevice();
     m_Worker.encpwm_paperForward(0, 1);
     EXPECT_TRUE(m_Log.contains("[RIR][INFO]encpwm_paperForward: iFeed is Zero!"));
+    // 2000 mm: its low 16 bits would feed 7456 steps
+    for (int steps : {72992, -65536, INT_MIN}) {
+        m_Worker.encpwm_paperForward(steps, 0);
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]encpwm_paperForward: a feed of %1 steps is longer "
+                                                  "than one feed (65535 steps): refused")
+                                       .arg(steps)))
+            << steps;
+    }
 
     const struct { quint32 id; int count; } refused[] = {
         {0x10203, 0}, {0x10203, 9}, {0x10000, 3}, {0x808001, 1},
