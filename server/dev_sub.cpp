@@ -6,6 +6,7 @@
 #include "log_save.h"
 #include "print_job.h"
 #include "print_job_worker.h"
+#include "printer_status.h"
 #include "settings_app.h"
 #include "shared_printer_info.h"
 
@@ -354,6 +355,8 @@ void DevSub_Dispatch(const quint8 *body, const ParserWriter &writer, bool cmdLog
         g_PwmIoWorker.encpwm_DoFhuTest();
         break;
     case DevSub_InkDropDataInit:
+        if (g_PtrStsMgr)
+            g_PtrStsMgr->ResetInkData();
         break;
     case DevSub_ReloadSettings:
         g_AppConfig.Settings_load();

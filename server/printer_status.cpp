@@ -81,6 +81,17 @@ _HwInfoRecord_ hwRecordOf(const _Printer *p)
     return r;
 }
 
+// The six counters HwInfo.bin keeps, as a missing file leaves them.
+void zeroHwCounters(struct status_area &st)
+{
+    st.printed_pages = 0;
+    st.cut_count = 0;
+    st.hw_word = 0;
+    st.paper_length_1 = 0;
+    st.paper_length_2 = 0;
+    st.roll_low = 0;
+}
+
 // The record goes over the file's first 28 bytes; a longer file keeps the rest.
 bool storeHwRecord(const _HwInfoRecord_ &r)
 {
@@ -439,12 +450,7 @@ void CPrinterStatus::loadHwInfo()
         if (size > 0)
             qDebug("[RIR][ERROR]%s: %s holds %d bytes, less than a record: the counters start from 0",
                    __FUNCTION__, qPrintable(logical), int(size));
-        st.printed_pages = 0;
-        st.cut_count = 0;
-        st.hw_word = 0;
-        st.paper_length_1 = 0;
-        st.paper_length_2 = 0;
-        st.roll_low = 0;
+        zeroHwCounters(st);
         r = hwRecordOf(block());
         if (!storeHwRecord(r))
             qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, qPrintable(logical));
@@ -499,6 +505,32 @@ void CPrinterStatus::RecordJobProgress()
 {
     if (jobWord(block()) != m_uJobWord)
         saveHwInfo();
+}
+
+void CPrinterStatus::ResetInkData()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_StatusLock);
+    _Printer *p = block();
+    struct status_area &st = p->status;
+    qDebug("[RIR][INFO]%s: ink drop counts of pen %X and hardware counters reset", __FUNCTION__,
+           p->pen.pen_id);
+    for (int c = INK_C; c <= INK_Y; ++c) {
+        st.drop_total[c] = 0;
+        m_uLastDrop[c] = 0;
+    }
+    st.error_code_bits &= ~quint32(ERR_INK_EMPTY);
+    zeroHwCounters(st);
+    g_iJobStartCnt = 0;
+
+    // The installed pen's record alone; without a pen no record.
+    QByteArray drops;
+    if (p->pen.pen_id != 0) {
+        m_DropRecord = currentPen(p);
+        drops = recordBytes(m_DropRecord);
+    }
+    if (!tavo::replaceFile(QStringLiteral(INK_DROP_DATA_PATH), drops))
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, INK_DROP_DATA_PATH);
+    saveHwInfo();
 }
 
 int CPrinterStatus::hp_get_count_from_guage(quint32 gauge)

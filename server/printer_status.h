@@ -121,6 +121,12 @@ public:
     void saveHwInfo();
     // Writes the hardware record when the job word changed (the tick).
     void RecordJobProgress();
+    // The factory hub's ink data reset (device sub-command 32): the drop
+    // counts of the installed pen and the six hardware counters start again
+    // from 0 (with an ink-empty error that the counts raised), the records
+    // of other pens are forgotten, and both files are written anew to say
+    // so, so that no later save brings the old figures back.
+    void ResetInkData();
 
     // 1 when a new record was started from the pen's gauges, -1 otherwise.
     int loadInkDropData();

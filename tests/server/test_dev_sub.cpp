@@ -4,7 +4,9 @@
 #include "job_parser_fixture.h"
 #include "log_save.h"
 #include "tcp_test_support.h"
+#include "printer_status.h"
 
+#include <QFile>
 #include <QSettings>
 
 #include <climits>
@@ -93,6 +95,55 @@ TEST_F(DevSub, TheDebugCaptureFollowsItsReplyFrame)
     ASSERT_EQ(m_Writes[1].size(), DEBUG_INFO_EXTRA_SIZE);
     EXPECT_EQ(m_Writes[1], QByteArray(4, 0) + capture);
     EXPECT_EQ(written().size(), PACKET_SIZE + DEBUG_INFO_EXTRA_SIZE);
+}
+
+// The factory hub removes both files and then sends the reset: the counts
+// the block still holds must not come back with the next save.
+TEST_F(DevSub, TheInkDataResetStartsThePenAndTheCountersFromZero)
+{
+    openDriver();
+    printer_info *b = block();
+    const _InkDropRecord_ pens[2] = {{0x11, 5, 6, 7, 0}, {0x22, 900000000, 800, 700, 1}};
+    m_Root.write(INK_DROP_DATA_PATH, QByteArray(reinterpret_cast<const char *>(pens), sizeof pens));
+    b->pen.pen_id = 0x22;
+    b->status.drop_total[INK_C] = 900000000;
+    b->status.drop_total[INK_M] = 800;
+    b->status.drop_total[INK_Y] = 700;
+    b->status.new_pen = 1;
+    b->status.error_code_bits = ERR_INK_EMPTY;
+    b->status.printed_pages = 120;
+    b->status.cut_count = 30;
+    b->status.roll_low = 700;
+    g_iJobStartCnt = 118;
+    g_PtrStsMgr->update_printer_status();   // the pen as the tick knows it
+
+    QFile::remove(m_Root.file(INK_DROP_DATA_PATH));
+    QFile::remove(m_Root.file(HW_INFO_PATH));
+    feed(devRequest({DevSub_InkDropDataInit}));
+    EXPECT_EQ(b->status.drop_total[INK_C], 0u);
+    EXPECT_EQ(b->status.drop_total[INK_M], 0u);
+    EXPECT_EQ(b->status.drop_total[INK_Y], 0u);
+    EXPECT_EQ(b->status.error_code_bits, 0u);
+    EXPECT_EQ(b->status.printed_pages, 0u);
+    EXPECT_EQ(b->status.cut_count, 0u);
+    EXPECT_EQ(b->status.roll_low, 0u);
+    EXPECT_EQ(g_iJobStartCnt.load(), 0);
+    const _InkDropRecord_ fresh = {0x22, 0, 0, 0, 1};
+    const QByteArray freshBytes(reinterpret_cast<const char *>(&fresh), sizeof fresh);
+    EXPECT_EQ(m_Root.read(INK_DROP_DATA_PATH), freshBytes);
+    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(28, '\0'));
+
+    // A print's save afterwards writes the new counts, not the old ones.
+    b->status.state = PRT_PRINTING;
+    g_PtrStsMgr->update_printer_status();
+    b->status.drop_total[INK_C] = 40;
+    b->status.state = PRT_READY;
+    g_PtrStsMgr->update_printer_status();
+    const _InkDropRecord_ printed = {0x22, 40, 0, 0, 1};
+    EXPECT_EQ(m_Root.read(INK_DROP_DATA_PATH), QByteArray(reinterpret_cast<const char *>(&printed), sizeof printed));
+    b->status.error_code_bits = ERR_NO_PEN;
+    b->pen.pen_id = 0;
+    g_PtrStsMgr->update_printer_status();   // the global tick forgets the pen
 }
 
 TEST_F(DevSub, WithoutADriverTheRecordRepliesAreZero)
