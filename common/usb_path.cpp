@@ -44,6 +44,23 @@ QStringList UsbFolderFiles(const QString &folder, const QString &pattern)
     return QDir(tavo::path(folder)).entryList(QStringList() << pattern, QDir::Files, QDir::Unsorted);
 }
 
+UsbMountWalk FindStickUpdateScript(QString &path, const char *caller, Qt::CaseSensitivity names)
+{
+    return WalkUsbMounts([&](const QString &mountPoint) {
+        const QStringList scripts =
+            UsbFolderFiles(mountPoint + QStringLiteral("/update"), QStringLiteral("*.sh"));
+        for (const QString &name : scripts) {
+            qInfo("[RIR][INFO]%s:  FileName : %s", caller, qPrintable(name));
+            if (name.compare(QLatin1String("usb_fs_copy_cmd.sh"), names) == 0) {
+                path = QStringLiteral("%1/update/%2").arg(mountPoint, name);
+                qDebug() << path;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
 int GetUsbPath(QString &path)
 {
     const UsbMountWalk walk = WalkUsbMounts([&path](const QString &mountPoint) {

@@ -43,4 +43,12 @@ bool IsOnUsbStick(const QString &logicalPath);
 // `pattern`, in the folder's own order; empty when it cannot be read.
 QStringList UsbFolderFiles(const QString &folder, const QString &pattern);
 
+// The update script "usb_fs_copy_cmd.sh" in the folder "update" of a stick:
+// the first stick, in the table's order, that holds it. Logs every "*.sh"
+// name seen there as "[RIR][INFO]<caller>:  FileName : ..." and stops at the
+// first whose name matches under `names`, with `path` = "<mount point>/
+// update/<name as on the stick>". The walk tells the callers' results apart
+// (no table, no stick line, no script).
+UsbMountWalk FindStickUpdateScript(QString &path, const char *caller, Qt::CaseSensitivity names);
+
 #endif  // TAVOLIN_USB_PATH_H

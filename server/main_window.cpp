@@ -12,6 +12,7 @@
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "usb_io_worker.h"
+#include "usb_path.h"
 #include "usb_print_thread.h"
 
 #include <QByteArray>
@@ -477,33 +478,9 @@ void MainWindow::slot_QProcessMsgFilter()
 
 int MainWindow::FindUpgradeScripFile(QString &path)
 {
-    QFile mtab(tavo::path(QStringLiteral("/etc/mtab")));
-    if (!mtab.open(QIODevice::ReadOnly))
-        return -1;
-    int result = -1;
-    for (;;) {
-        const QString line = QString::fromLocal8Bit(mtab.readLine()).trimmed();
-        const QStringList fields = line.split(QLatin1Char(' '));
-        if (fields.size() < 2) {
-            qDebug("USBCMD: parts count %d", int(fields.size()));
-            break;
-        }
-        const QString mountPoint = fields.at(1);
-        if (!mountPoint.contains(QLatin1String("/run/media/sd")))
-            continue;
-        result = 0;
-        const QStringList scripts =
-            QDir(tavo::path(mountPoint + QStringLiteral("/update")))
-                .entryList(QStringList{QStringLiteral("*.sh")}, QDir::Files, QDir::Unsorted);
-        for (const QString &name : scripts) {
-            qDebug("%s", qPrintable(name));
-            if (name.toLower() == QLatin1String(USB_FW_SCRIPT_NAME)) {
-                path = QStringLiteral("%1/update/%2").arg(mountPoint, name);
-                result = 1;
-                break;
-            }
-        }
-    }
-    mtab.close();
-    return result;
+    // The first stick that holds the script, as the panels take it.
+    const UsbMountWalk walk = FindStickUpdateScript(path, "FindUpgradeScripFile", Qt::CaseInsensitive);
+    if (walk.bStopped)
+        return 1;
+    return walk.iSticks > 0 ? 0 : -1;
 }

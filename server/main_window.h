@@ -62,7 +62,6 @@ class QTimer;
 
 #define FW_UPDATE_ARCHIVE           "/tmp/update.tar.gz"
 #define FW_UPDATE_SCRIPT            "/usr/bin/fwupdate.sh"
-#define USB_FW_SCRIPT_NAME          "usb_fs_copy_cmd.sh"
 
 // What the check process runs.
 #define CHECK_NONE                  -1
@@ -84,8 +83,9 @@ public:
     ~MainWindow() override;
 
     // 1 and the path of the stick's update script when a mounted stick holds
-    // "usb_fs_copy_cmd.sh" in its folder update; 0 when a stick is mounted
-    // without one, -1 when none is (or the mount table cannot be read).
+    // "usb_fs_copy_cmd.sh" in its folder update (the first such stick, in the
+    // mount table's order); 0 when sticks are mounted without one, -1 when
+    // none is (or the mount table cannot be read).
     static int FindUpgradeScripFile(QString &path);
 
     // The spit interval of the block's QA byte, in ms. 0 hours count as 10

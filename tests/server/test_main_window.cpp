@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, AnUpdateFromAUsbStickRunsItsScriptAndReboots)
     EXPECT_EQ(s_Holds, QList<unsigned long>{60000});
 }
 
-TEST_F(MainWindowTest, TheStickScriptIsFoundInTheUpdateFolderOfTheLastStick)
+TEST_F(MainWindowTest, TheStickScriptIsFoundInTheUpdateFolderOfTheFirstStickThatHoldsIt)
 {
     startOnDriver();
     struct Case {
@@ -456,10 +456,14 @@ TEST_F(MainWindowTest, TheStickScriptIsFoundInTheUpdateFolderOfTheLastStick)
         {"script in any case", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
          {"/run/media/sda1/update/Usb_Fs_Copy_Cmd.sh"}, 1,
          "/run/media/sda1/update/Usb_Fs_Copy_Cmd.sh"},
-        {"the last stick decides",
+        {"a stick without it after the one with it",
          "/dev/sda1 /run/media/sda1 vfat rw 0 0\n/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n",
-         {"/run/media/sda1/update/usb_fs_copy_cmd.sh", "/run/media/sdb1/update/x.sh"}, 0,
+         {"/run/media/sda1/update/usb_fs_copy_cmd.sh", "/run/media/sdb1/update/x.sh"}, 1,
          "/run/media/sda1/update/usb_fs_copy_cmd.sh"},
+        {"a stick with it after one without it",
+         "/dev/sda1 /run/media/sda1 vfat rw 0 0\n/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n",
+         {"/run/media/sda1/update/x.sh", "/run/media/sdb1/update/usb_fs_copy_cmd.sh"}, 1,
+         "/run/media/sdb1/update/usb_fs_copy_cmd.sh"},
         {"an empty line ends the scan",
          "/dev/root / ext4 rw 0 0\n\n/dev/sda1 /run/media/sda1 vfat rw 0 0\n",
          {"/run/media/sda1/update/usb_fs_copy_cmd.sh"}, -1, ""},
