@@ -209,32 +209,42 @@ void dialog_main_ukt::ShowFirmwareLine()
 
 void dialog_main_ukt::WaitPrintTimer()
 {
-    if (m_iWaitMode == UKT_WAIT_HEAD_CLEANING) {
-        ui->btnHeadCleaning->setEnabled(true);
-        // Nothing else saves these two: take them from the mirror, so that
-        // what goes back is the printer's own, never a stale value.
-        g_PtrCtrl->EditMirror([this](CTavoMirror& mirror) {
-            _Printer_Settings_& settings = mirror.m_PrinterSettings;
-            m_iSavedCutOption = settings.CutOption;
-            m_iSavedMediaSensor = settings.MediaType;
-            settings.CutOption = static_cast<uint8_t>(m_iSavedCutOption);
-            settings.MediaType = static_cast<uint8_t>(m_iSavedMediaSensor);
-            settings.AutoRotation = static_cast<uint8_t>(m_iSavedAutoRotation);
-        });
-        const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-        g_PtrCtrl->SetPrinterSettings(&settings);
-    } else {
-        ui->btnPrintAlign->setEnabled(true);
-        g_PtrCtrl->EditMirror([this](CTavoMirror& mirror) {
-            mirror.m_PrinterSettings.AutoRotation = static_cast<uint8_t>(m_iSavedAutoRotation);
-        });
-        const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-        g_PtrCtrl->SetPrinterSettings(&settings);
-        _AlignModeConfig_ off{};
-        off.AlignMode = 0;
-        g_PtrCtrl->SetAlignMode(off);
-    }
+    if (m_iWaitMode == UKT_WAIT_HEAD_CLEANING)
+        EndHeadCleaningWait();
+    else
+        EndAlignWait();
     m_iWaitMode = UKT_WAIT_NONE;
+}
+
+void dialog_main_ukt::EndHeadCleaningWait()
+{
+    ui->btnHeadCleaning->setEnabled(true);
+    // Nothing else saves these two: take them from the mirror, so that
+    // what goes back is the printer's own, never a stale value.
+    g_PtrCtrl->EditMirror([this](CTavoMirror& mirror) {
+        _Printer_Settings_& settings = mirror.m_PrinterSettings;
+        m_iSavedCutOption = settings.CutOption;
+        m_iSavedMediaSensor = settings.MediaType;
+        settings.CutOption = static_cast<uint8_t>(m_iSavedCutOption);
+        settings.MediaType = static_cast<uint8_t>(m_iSavedMediaSensor);
+        settings.AutoRotation = static_cast<uint8_t>(m_iSavedAutoRotation);
+    });
+    const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
+    g_PtrCtrl->SetPrinterSettings(&settings);
+}
+
+void dialog_main_ukt::EndAlignWait()
+{
+    ui->btnPrintAlign->setEnabled(true);
+    g_PtrCtrl->EditMirror([this](CTavoMirror& mirror) {
+        mirror.m_PrinterSettings.AutoRotation = static_cast<uint8_t>(m_iSavedAutoRotation);
+    });
+    const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
+    g_PtrCtrl->SetPrinterSettings(&settings);
+    // Left on, the print server would keep dropping the quality bits of every page.
+    _AlignModeConfig_ off{};
+    off.AlignMode = 0;
+    g_PtrCtrl->SetAlignMode(off);
 }
 
 // ---- tabs ---------------------------------------------------------------------------

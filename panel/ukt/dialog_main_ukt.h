@@ -128,7 +128,9 @@ public slots:
     void slot_printer_event(int iEvt);
     void timer_update_printer_status();
     void timercb_InitSettings();
-    // End of a timed print wait (head cleaning, or the alignment tab's waits).
+    // End of a timed print wait, by m_iWaitMode: a head-cleaning wait, or
+    // else an alignment wait. The alignment tab's own timers end theirs as
+    // alignment waits whatever m_iWaitMode says (AlignWaitTimerFired).
     void WaitPrintTimer();
 
 private slots:
@@ -269,6 +271,10 @@ private:
     void RefreshAlignmentTab();
     void SendStoredAlignment();
     void ArmAlignWait(qint64 ms);
+    // The two ends of a wait: the head cleaning's settings back, or the
+    // alignment's rotation back, its button enabled and align mode off.
+    void EndHeadCleaningWait();
+    void EndAlignWait();
 
     Ui::dialog_main_ukt* ui;
     QPixmap m_BkgImageTab;     // behind the image tab

@@ -130,10 +130,12 @@ void dialog_main_ukt::ArmAlignWait(qint64 ms)
     QTimer::singleShot(CPanelTime::Ms(ms), this, &dialog_main_ukt::AlignWaitTimerFired);
 }
 
+// The wait this tab armed ends as an alignment wait, also after a head
+// cleaning asked for meanwhile: its branch would leave align mode on.
 void dialog_main_ukt::AlignWaitTimerFired()
 {
     --m_iAlignWaitsPending;
-    WaitPrintTimer();
+    EndAlignWait();
 }
 
 // ---- the editors ---------------------------------------------------------------------

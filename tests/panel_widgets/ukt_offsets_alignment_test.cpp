@@ -538,6 +538,25 @@ TEST_F(UktPattern, PrintsTwoPagesOfTheMediasFilesBetweenRotationOffAndItsTimedRe
     }
 }
 
+// A head cleaning asked for before the pattern print must not take over the
+// pattern's wait: align mode would stay on, and with it the print server
+// would drop the quality bits of every later page.
+TEST_F(UktPattern, AHeadCleaningBeforeThePatternLeavesItsWaitToSwitchAlignModeOff)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(MirrorState(1));
+    EditPrinterSettings(1, 0, 2);
+    Button("btnHeadCleaning")->click();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_HEAD_CLEANING, 1));
+    ShowTab(UKT_TAB_ALIGNMENT);
+    m_Server->ClearFrames();
+    Button("btnPrintAlign")->click();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_SET_ALIGNMODE, 2));
+    EXPECT_TRUE(Button("btnPrintAlign")->isEnabled());
+    const QList<CFakeFrame> modes = m_Server->FramesOf(CMD_SET_ALIGNMODE);
+    EXPECT_EQ(modes.last().Word(0), 0u);
+}
+
 TEST_F(UktPattern, AMissingPictureSkipsItsPageAndTheRestRuns)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
