@@ -5,7 +5,9 @@
 #include <QRegularExpressionValidator>
 
 #include "caption_fit.h"
+#include "cconfignetwork.h"
 #include "keyboard.h"
+#include "message_box.h"
 #include "settings_app.h"
 #include "touch_area.h"
 #include "ui_dialog_qumarafunc.h"
@@ -54,12 +56,29 @@ dialog_qumarafunc::~dialog_qumarafunc()
     delete ui;
 }
 
+bool dialog_qumarafunc::IsAddress(const QString& text) const
+{
+    QString checked = text;
+    int pos = 0;
+    return IsAvailableIP(text.toUtf8().constData()) &&
+           m_pValidator->validate(checked, pos) == QValidator::Acceptable;
+}
+
+// The keyboard sets its text past the field's validator; the print server
+// reports the host address to hosts (command 105), so an entry that is no
+// address is refused as the network pages refuse theirs.
 void dialog_qumarafunc::RunKeyboard(QLineEdit* field)
 {
+    const QString before = field->text();
     Keyboard keyboard(this);
     keyboard.setLineEdit(field);
     keyboard.setGeometry(kKeyboardGeometry);
     keyboard.exec();
+    if (field->text() != before && !IsAddress(field->text())) {
+        qDebug().noquote() << "[APP][ERROR] not an address: " + field->text();
+        RunPlainMessage(QStringLiteral("Value is Invalied!"));
+        field->setText(before);
+    }
     field->activateWindow();
 }
 

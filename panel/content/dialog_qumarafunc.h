@@ -3,8 +3,10 @@
 // HOSTGATEWAY) that the print server reports to a host that asks for them.
 //
 // The fields take text from the on-screen keyboard; typed directly they
-// accept only dotted addresses of four numbers 0 to 255. SEND stores the
-// three texts as they stand (no check) by reloading the settings, setting
+// accept only dotted addresses of four numbers 0 to 255, and a keyboard
+// entry that is no such address is refused with a message and the field
+// keeps its text. SEND stores the three texts as they stand by reloading the
+// settings, setting
 // the three keys and saving, so that keys the print server wrote meanwhile
 // are not set back; nothing is sent to the print server. Close drops edits
 // not sent.
@@ -30,6 +32,9 @@ public:
 
     // The address pattern the fields' validator holds.
     static QString AddressPattern();
+    // A dotted address: the network pages' check (IsAvailableIP) and the
+    // fields' pattern, whose groups go up to 255.
+    bool IsAddress(const QString& text) const;
 
 private slots:
     void on_btnClose_clicked();

@@ -71,24 +71,47 @@ TEST_F(QumaraSettings, SendStoresTheTypedTextsExactly)
 {
     dialog_qumarafunc dialog(m_pScreen);
     dialog.show();
-    // The keyboard's text is not checked: it is stored as it stands.
     ASSERT_NO_FATAL_FAILURE(Type(&dialog, "edtIP", "192.168.7.20"));
-    ASSERT_NO_FATAL_FAILURE(Type(&dialog, "edtSubnet", "255.255.255.0 "));
-    ASSERT_NO_FATAL_FAILURE(Type(&dialog, "edtGateway", "10.0.0.300"));
+    ASSERT_NO_FATAL_FAILURE(Type(&dialog, "edtSubnet", "255.255.255.0"));
+    ASSERT_NO_FATAL_FAILURE(Type(&dialog, "edtGateway", "010.0.0.254"));
     ClickOn(&dialog, "btnSend");
     EXPECT_TRUE(dialog.isVisible()) << "SEND keeps the screen open";
     EXPECT_EQ(Stored("VENDERFUNC/HOSTIP").toString(), "192.168.7.20");
-    EXPECT_EQ(Stored("VENDERFUNC/HOSTSUBNET").toString(), "255.255.255.0 ");
-    EXPECT_EQ(Stored("VENDERFUNC/HOSTGATEWAY").toString(), "10.0.0.300");
+    EXPECT_EQ(Stored("VENDERFUNC/HOSTSUBNET").toString(), "255.255.255.0");
+    EXPECT_EQ(Stored("VENDERFUNC/HOSTGATEWAY").toString(), "010.0.0.254");
     EXPECT_EQ(g_AppConfig.m_strHostIp, "192.168.7.20");
     // Nothing goes to the print server.
     EXPECT_TRUE(SentCommands().isEmpty());
 
     // Unchanged fields write the same values again.
     dialog_qumarafunc again(m_pScreen);
-    EXPECT_EQ(Field(&again, "edtGateway")->text(), "10.0.0.300");
+    EXPECT_EQ(Field(&again, "edtGateway")->text(), "010.0.0.254");
     ClickOn(&again, "btnSend");
-    EXPECT_EQ(Stored("VENDERFUNC/HOSTGATEWAY").toString(), "10.0.0.300");
+    EXPECT_EQ(Stored("VENDERFUNC/HOSTGATEWAY").toString(), "010.0.0.254");
+}
+
+// The keyboard writes past the fields' validator: what is no address is
+// refused with the network pages' message, and the field keeps its text.
+TEST_F(QumaraSettings, AKeyboardEntryThatIsNoAddressIsRefused)
+{
+    dialog_qumarafunc dialog(m_pScreen);
+    dialog.show();
+    for (const char* entry : {"10.0.0.300", "255.255.255.0 ", "1..2.34", "host.example", ""}) {
+        QString message;
+        OnModal<Keyboard>([entry](Keyboard* keyboard) {
+            keyboard->KeyboardSetText(QString::fromLatin1(entry));
+            ClickOn(keyboard, "enterButton");
+        });
+        OnModal<QMessageBox>([&message](QMessageBox* box) {
+            message = box->text();
+            box->accept();
+        });
+        emit qobject_cast<vorelLineEdit*>(Field(&dialog, "edtGateway"))->clicked();
+        EXPECT_EQ(message, "Value is Invalied!") << entry;
+        EXPECT_EQ(Field(&dialog, "edtGateway")->text(), "0.0.0.0") << entry;
+    }
+    ClickOn(&dialog, "btnSend");
+    EXPECT_EQ(Stored("VENDERFUNC/HOSTGATEWAY").toString(), "0.0.0.0");
 }
 
 TEST_F(QumaraSettings, CloseAfterEditsWritesNothing)
