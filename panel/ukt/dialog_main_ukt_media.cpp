@@ -352,7 +352,14 @@ void dialog_main_ukt::RefreshMediaTab()
     ui->checkUniDirection->setText(Gui(GUI_STR_UNIDIRECTIONAL));
 
     const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-    ui->comboMedia->setCurrentIndex(settings.MediaType);
+    // A byte past the list would leave it blank: the tab's default is shown.
+    if (settings.MediaType < ui->comboMedia->count()) {
+        ui->comboMedia->setCurrentIndex(settings.MediaType);
+    } else {
+        qWarning("[RIR][WARN]%s: Printer Settings - Media Sensor (UKT) %d is invalid. change to %d!",
+                 "on_tabWidget_currentChanged", settings.MediaType, PS_MEDIA_GAP);
+        ui->comboMedia->setCurrentIndex(PS_MEDIA_GAP);
+    }
     ui->lblMediaInfo->setText(Gui(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).LabelLength != 0
                                       ? GUI_STR_CALIBRATION_OK
                                       : GUI_STR_CALIBRATION_REQUIRED));
@@ -409,7 +416,13 @@ void dialog_main_ukt::RefreshMediaTab()
         }
     }
 
-    ui->cmbAutoRotation->setCurrentIndex(settings.AutoRotation);
+    if (settings.AutoRotation < ui->cmbAutoRotation->count()) {
+        ui->cmbAutoRotation->setCurrentIndex(settings.AutoRotation);
+    } else {
+        qWarning("[RIR][WARN]%s: Printer Settings - Auto Rotation (UKT) %d is invalid. change to 0!",
+                 "on_tabWidget_currentChanged", settings.AutoRotation);
+        ui->cmbAutoRotation->setCurrentIndex(0);
+    }
     const int quality = settings.Quality & PS_QUALITY_MASK;
     switch (quality) {
     case PS_QUALITY_HIGH:

@@ -642,6 +642,35 @@ TEST_F(UktMediaTab, AnInvalidMediaTypeShowsTheFirstEntryAndLeavesTheMirror)
     EXPECT_TRUE(SentRecords().isEmpty());
 }
 
+// A media sensor or auto-rotation byte past its list would leave the list
+// blank: the tab's default entry is shown and the byte logged.
+TEST_F(UktMediaTab, AnInvalidMediaSensorOrRotationShowsTheDefaultEntryAndLeavesTheMirror)
+{
+    struct Case {
+        int byte;
+        uint8_t value;
+        const char* combo;
+        const char* shown;
+        const char* line;
+    } const cases[] = {
+        {5, 3, "comboMedia", "Gap", "Media Sensor (UKT) 3 is invalid. change to 1!"},
+        {5, 0xFF, "comboMedia", "Gap", "Media Sensor (UKT) 255 is invalid. change to 1!"},
+        {15, 2, "cmbAutoRotation", "Disabled", "Auto Rotation (UKT) 2 is invalid. change to 0!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Record start = BaseRecord();
+        start[c.byte] = c.value;
+        ASSERT_NO_FATAL_FAILURE(MirrorSettings(start));
+        CLogLines log;
+        ShowTab();
+        EXPECT_EQ(Combo(c.combo)->currentText(), c.shown);
+        EXPECT_EQ(log.Count(QStringLiteral("[RIR][WARN]on_tabWidget_currentChanged: Printer Settings - ") + c.line), 1);
+        EXPECT_EQ(Bytes(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings)), start);
+        EXPECT_TRUE(SentRecords().isEmpty());
+    }
+}
+
 TEST_F(UktMediaTab, UnidirectionalPrintingOnIsSentBackOnceAtTheFirstActivation)
 {
     Record start = BaseRecord();
