@@ -22,9 +22,8 @@ namespace {
 // 25.4 as the fields' conversion holds it: in single precision, so that
 // 50 mm at 600 dpi come to 1181 dots.
 constexpr float MM_PER_INCH = 25.4f;
-// Continuous media have no label length: the canvas is 100 mm (3937
-// thousandths of an inch) long.
-constexpr int CONTINUOUS_MILLI_INCH = 3937;
+// Continuous media have no label length: the canvas is 100 mm long.
+constexpr int64_t CONTINUOUS_LENGTH_MM = 100;
 // The width and length steps never make a canvas thinner than this.
 constexpr int MIN_STEP_WIDTH_DOTS = 10;
 constexpr int MIN_STEP_LENGTH_DOTS = 20;
@@ -108,11 +107,15 @@ int64_t Dialog_labeleditor::StoredLabelMm()
     return (int64_t(274) * g_AppConfig.m_iLabelLen) / 10000;
 }
 
+int64_t Dialog_labeleditor::OpeningLengthMm()
+{
+    const int64_t stored = StoredLabelMm();
+    return g_AppConfig.m_iPaperType != 0 && stored > 0 ? stored : CONTINUOUS_LENGTH_MM;
+}
+
 int Dialog_labeleditor::OpeningLengthDots() const
 {
-    if (g_AppConfig.m_iPaperType != 0)
-        return WholeMmDots(StoredLabelMm(), m_iDpi);
-    return m_iDpi * CONTINUOUS_MILLI_INCH / 1000;
+    return WholeMmDots(OpeningLengthMm(), m_iDpi);
 }
 
 float Dialog_labeleditor::FieldMm(const QLineEdit* field) const
@@ -282,7 +285,8 @@ void Dialog_labeleditor::setdefaultsetting()
     // The unturned source is back: a later scale must not turn it unseen.
     m_iRotation = 0;
     copyImage(0, 0, 0, 0);
-    FillFields(QString::number(paperWidth), QString::number(StoredLabelMm()));
+    const int64_t stored = StoredLabelMm();
+    FillFields(QString::number(paperWidth), QString::number(stored != 0 ? stored : OpeningLengthMm()));
     ShowPreview();
 }
 

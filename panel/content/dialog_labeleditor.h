@@ -65,6 +65,11 @@ public:
     // The stored label length (PRINTERSETTINGS/LABELLEN, feed steps) in whole
     // millimetres.
     static int64_t StoredLabelMm();
+    // The canvas length of opening and Default in whole millimetres: the
+    // stored label length on gap and black-mark media, and 100 mm on
+    // continuous media or while no label length is stored (LABELLEN 0), so
+    // that Length shows a length and a width entry keeps it.
+    static int64_t OpeningLengthMm();
 
     int m_iResult = 0;      // 1 after OK, 0 after Cancel
 

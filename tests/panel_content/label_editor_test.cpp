@@ -128,15 +128,22 @@ TEST_F(LabelEditor, LengthFromTheStoredLabelOrOneHundredMillimetresOfContinuousM
     EXPECT_EQ(Text("Edit_Height"), "100");
     EXPECT_EQ(Canvas().height(), 300 * (1000000 / 254) / 1000);
 
-    // Continuous, nothing measured: the canvas is 100 mm long, Length says 0.
-    ASSERT_NO_FATAL_FAILURE(Open(300, CONTINUOUS, 0, Solid(8, 8, Qt::black), 50));
-    EXPECT_EQ(Canvas(), QSize(590, 1181));
-    EXPECT_EQ(Text("Edit_Height"), "0");
-    // The steps go by the fields: Length 0 is raised to their minimums.
-    ASSERT_NO_FATAL_FAILURE(Enter("Edit_Width", "50"));
-    EXPECT_EQ(Canvas(), QSize(590, 10));
+    // Nothing measured (LABELLEN 0), on continuous or label media: the canvas
+    // is 100 mm long and Length says so, so that a width entry keeps it.
+    for (int media : {CONTINUOUS, GAP}) {
+        SCOPED_TRACE(media);
+        ASSERT_NO_FATAL_FAILURE(Open(300, media, 0, Solid(8, 8, Qt::black), 50, 50));
+        EXPECT_EQ(Canvas(), QSize(590, 1181));
+        EXPECT_EQ(Text("Edit_Height"), "100");
+        ASSERT_NO_FATAL_FAILURE(Enter("Edit_Width", "60"));
+        EXPECT_EQ(Canvas(), QSize(708, 1181));
+        Click("btnDefault");
+        EXPECT_EQ(Text("Edit_Height"), "100");
+        EXPECT_EQ(Canvas(), QSize(590, 1181));
+    }
+    // The steps go by the fields: Length 0 is raised to their minimum.
     ASSERT_NO_FATAL_FAILURE(Enter("Edit_Height", "0"));
-    EXPECT_EQ(Canvas(), QSize(590, 20));
+    EXPECT_EQ(Canvas().height(), 20);
 }
 
 TEST_F(LabelEditor, WidthAndLengthStepsRaiseSmallSidesToTheirMinimum)
