@@ -2,8 +2,7 @@
 
 #include <QFile>
 #include <QIntValidator>
-
-#include <unistd.h>
+#include <QMessageBox>
 
 #include "bootingcheck.h"
 #include "caption_fit.h"
@@ -14,6 +13,7 @@
 #include "lcdtest.h"
 #include "process_runner.h"
 #include "protocol_devsub.h"
+#include "record_file.h"
 #include "save_sn_dialog.h"
 #include "sensor_test.h"
 #include "settings_app.h"
@@ -205,15 +205,29 @@ void printer_test::on_btTestAppStart_clicked()
 
 // ---- factory copy, ink data, label editor ----------------------------------------
 
+// The copy replaces the older one only once it is whole on storage: a
+// failed copy leaves the older one, and says so.
 void printer_test::on_btSaveFactory_clicked()
 {
-    const QString factory = tavo::path(QString::fromLatin1(kFactorySettingsFile));
-    if (QFile::exists(factory)) {
+    const QString factory = QString::fromLatin1(kFactorySettingsFile);
+    if (QFile::exists(tavo::path(factory)))
         qInfo("exists factory setting file");
-        QFile::remove(factory);
+    QFile settings(tavo::path(QString::fromLatin1(kSettingsFile)));
+    bool saved = settings.open(QIODevice::ReadOnly);
+    QByteArray contents;
+    if (saved) {
+        contents = settings.readAll();
+        saved = settings.error() == QFileDevice::NoError;
     }
-    QFile::copy(tavo::path(QString::fromLatin1(kSettingsFile)), factory);
-    ::sync();
+    saved = saved && tavo::replaceFile(factory, contents);
+    if (saved)
+        return;
+    qWarning("[APP][ERROR]%s: the factory copy of %s was not saved", "on_btSaveFactory_clicked", kSettingsFile);
+    QMessageBox box;
+    box.setStyleSheet(QStringLiteral("QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}"));
+    box.setInformativeText(QStringLiteral("<font size = 15>Factory Setting was not saved</font>"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 void printer_test::on_btnInkDropDataInit_clicked()

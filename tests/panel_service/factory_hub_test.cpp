@@ -159,6 +159,14 @@ TEST_F(Hub, FactoryCopyReplacesAnOlderCopy)
     B("btSaveFactory")->click();
     EXPECT_EQ(ReadRootFile(QStringLiteral("/opt/vorelsettings_fac.ini")), QByteArray("[PRINTERSETTINGS]\nLABELLEN=321\n"));
     EXPECT_EQ(log.Count(QStringLiteral("exists factory setting file")), 0);
+
+    // A copy that fails (no settings file to copy) leaves the older copy and says so.
+    QFile::remove(tavo::path(QStringLiteral("/home/root/vorelsettings.ini")));
+    QString shown;
+    AnswerMessage(&shown);
+    B("btSaveFactory")->click();
+    EXPECT_EQ(shown, QStringLiteral("<font size = 15>Factory Setting was not saved</font>"));
+    EXPECT_EQ(ReadRootFile(QStringLiteral("/opt/vorelsettings_fac.ini")), QByteArray("[PRINTERSETTINGS]\nLABELLEN=321\n"));
 }
 
 TEST_F(Hub, InkResetDeletesBothFilesAndSendsSubCommand32EvenWhenTheyAreMissing)
