@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kNetSetCommand[] = "/usr/bin/vorel_net_set.sh wlan0 sta dhcp %1 %2";
+const char kNetSetScript[] = "/usr/bin/vorel_net_set.sh";
 constexpr int SCRIPT_WAIT_MS = 3000;
 constexpr int NETWORK_ADAPTOR_WIFI = 1;
 
@@ -45,10 +45,9 @@ WifiConnectDialog::~WifiConnectDialog()
     delete ui;
 }
 
-QString WifiConnectDialog::ScriptCommandLine(const QString& name, const QString& password)
+QStringList WifiConnectDialog::ScriptArguments(const QString& name, const QString& password)
 {
-    // Both at once, so that a "%1" inside the name is not replaced again.
-    return QString::fromLatin1(kNetSetCommand).arg(name, password);
+    return {QStringLiteral("wlan0"), QStringLiteral("sta"), QStringLiteral("dhcp"), name, password};
 }
 
 void WifiConnectDialog::ApplyEchoMode()
@@ -86,11 +85,9 @@ void WifiConnectDialog::on_btConnect_clicked()
         qDebug("[APP][INFO]%s: CHANGE STATION DHCP2", "on_btConnect_clicked");
 
     const QString password = ui->linePassword->text();
-    QStringList words = QProcess::splitCommand(ScriptCommandLine(m_strName, password));
-    const QString program = words.takeFirst();
     delete m_pScript;
     m_pScript = new QProcess(this);
-    tavo::startProcess(*m_pScript, program, words);
+    tavo::startProcess(*m_pScript, QString::fromLatin1(kNetSetScript), ScriptArguments(m_strName, password));
     if (!hotspot)
         ui->btConnect->setEnabled(false);
     m_pScript->waitForFinished(CPanelTime::Ms(SCRIPT_WAIT_MS));

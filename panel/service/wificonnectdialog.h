@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -27,9 +28,9 @@ public:
     WifiConnectDialog(QString first, QString name, QWidget* parent = nullptr);
     ~WifiConnectDialog() override;
 
-    // The command line of the network script for `name` and `password`, as
-    // one line: a blank in either splits it into further arguments.
-    static QString ScriptCommandLine(const QString& name, const QString& password);
+    // The network script's arguments for `name` and `password`, each of the
+    // two one argument as it stands (blanks, quotes and all).
+    static QStringList ScriptArguments(const QString& name, const QString& password);
 
 private slots:
     void on_checkBox_toggled(bool checked);

@@ -111,8 +111,7 @@ TEST_F(WifiConnect, ConnectRunsTheScriptThenRestartsTheNetworkAndStoresTheChoice
 
     const QList<QStringList> calls = tavo::recordedCommands();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls.at(0), (QStringList{"/usr/bin/vorel_net_set.sh", "wlan0", "sta", "dhcp", "Home", "Net", "pass",
-                                        "word"}));
+    EXPECT_EQ(calls.at(0), (QStringList{"/usr/bin/vorel_net_set.sh", "wlan0", "sta", "dhcp", "Home Net", "pass word"}));
     EXPECT_EQ(calls.at(1), (QStringList{"/usr/bin/vorel_net_run.sh", "start"}));
 
     settings_app stored;
@@ -126,10 +125,25 @@ TEST_F(WifiConnect, ConnectRunsTheScriptThenRestartsTheNetworkAndStoresTheChoice
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(WifiConnect, TheCommandLineTakesNameAndPasswordAsTheyAre)
+// Each of name and password is one argument of the script, whatever it holds.
+TEST_F(WifiConnect, TheScriptTakesNameAndPasswordAsOneArgumentEach)
 {
-    EXPECT_EQ(WifiConnectDialog::ScriptCommandLine(QStringLiteral("Cafe %2"), QStringLiteral("%1")),
-              QStringLiteral("/usr/bin/vorel_net_set.sh wlan0 sta dhcp Cafe %2 %1"));
+    const struct {
+        const char* name;
+        const char* password;
+    } cases[] = {{"Cafe %2", "%1"}, {"Joe's \"Net\"", "a 'b' \"c\" d"}, {" lead", "tail "}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(tavo::path(QString::fromLatin1(tavo::kCommandLog)));
+        WifiConnectDialog dialog(QString(), QString::fromUtf8(c.name));
+        dialog.show();
+        Password(dialog)->setText(QString::fromUtf8(c.password));
+        Button(dialog, "btConnect")->click();
+        const QList<QStringList> calls = tavo::recordedCommands();
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.at(0), (QStringList{"/usr/bin/vorel_net_set.sh", "wlan0", "sta", "dhcp",
+                                            QString::fromUtf8(c.name), QString::fromUtf8(c.password)}));
+    }
 }
 
 TEST_F(WifiConnect, EnterInThePasswordFieldConnects)
