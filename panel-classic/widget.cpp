@@ -98,6 +98,8 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
 
     CTavoPrinter* link = CreatePrinterLink(this, SendDataToPrinterCB);
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);
+    // A log save ends with the print server's answer.
+    connect(link, &CTavoPrinter::sig_SaveLogResult, this, [this] { ui->btnSaveLog->setEnabled(true); });
 
     ConnectPrintServer(this);
     StartStatusPoll();

@@ -4,9 +4,9 @@
 //
 // Sticks are the mounts of "/etc/mtab" under "/run/media/sd", read by the
 // one walk of the mount table (WalkUsbMounts) that the menu and the file
-// dialogs use too. Save Logs stays disabled for the rest of the run once
-// pressed: the print server answers with reply 26 only once per request,
-// and the link shows that answer itself.
+// dialogs use too. Save Logs is disabled while an attempt runs: it ends with
+// the message when no stick is found, or with the print server's answer,
+// which the link shows itself.
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -89,10 +89,12 @@ void Widget::on_btnSaveLog_clicked()
     QString path;
     if (Get_UsbPath(path) != 1) {
         ShowPlainMessage(kUsbNotFound);
+        ui->btnSaveLog->setEnabled(true);
         return;
     }
     if (!QDir(tavo::path(path)).exists()) {
         ShowPlainMessage(kInsertUsb);
+        ui->btnSaveLog->setEnabled(true);
         return;
     }
     qInfo() << "USB found location is " << path;

@@ -666,4 +666,5 @@ void CTavoPrinter::ShowSaveLogResult(int result)
     box.setStyleSheet(kSaveLogBoxStyle);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+    emit sig_SaveLogResult(result);
 }

@@ -211,6 +211,8 @@ public:
 signals:
     // Raised in the GUI thread, after the mirror member has been written.
     void sig_CallEvent(int iEvt);
+    // Raised in the GUI thread once the log save's result has been shown.
+    void sig_SaveLogResult(int result);
 
 protected:
     void run() override;

@@ -130,7 +130,7 @@ TEST_F(ClassicUsb, UpgradeRunsTheSticksScriptInModeOneAndReboots)
     EXPECT_TRUE(Button("btnFWUpgrade")->isEnabled());
 }
 
-TEST_F(ClassicUsb, SaveLogsAsksThePrintServerOnceAndStaysDisabled)
+TEST_F(ClassicUsb, SaveLogsAsksThePrintServerOnceAndIsEnabledWhenTheAttemptEnds)
 {
     g_AppConfig.m_iLogoEnabled = 0;
     g_AppConfig.Settings_save();
@@ -141,7 +141,7 @@ TEST_F(ClassicUsb, SaveLogsAsksThePrintServerOnceAndStaysDisabled)
     });
     Button("btnSaveLog")->click();
     EXPECT_EQ(said, "USB Storage can not fount.");
-    EXPECT_FALSE(Button("btnSaveLog")->isEnabled());
+    EXPECT_TRUE(Button("btnSaveLog")->isEnabled()) << "the attempt ended with its message";
     Settle();
     EXPECT_EQ(m_Server->FramesOf(CMD_DEV).size() - [&] {
         int sensor = 0;
@@ -150,11 +150,10 @@ TEST_F(ClassicUsb, SaveLogsAsksThePrintServerOnceAndStaysDisabled)
         return sensor;
     }(), 0);
 
-    // A stick now: the button is pressed again (it stays disabled for the
-    // run, so the test enables it).
+    // A stick now: the button is pressed again and stays disabled until the
+    // print server has answered.
     WriteFile(QStringLiteral("/etc/mtab"), kStickA);
     QDir().mkpath(tavo::path(QStringLiteral("/run/media/sda1")));
-    Button("btnSaveLog")->setEnabled(true);
     m_Server->ClearFrames();
     Button("btnSaveLog")->click();
     EXPECT_FALSE(Button("btnSaveLog")->isEnabled());
@@ -189,6 +188,7 @@ TEST_F(ClassicUsb, SaveLogsAsksThePrintServerOnceAndStaysDisabled)
         m_Server->Send(CFakePrintServer::RecordFrame(CMD_DEV, reply));
         ASSERT_TRUE(WaitUntil([&] { return !shown.isEmpty(); }));
         EXPECT_EQ(shown, r.text);
+        EXPECT_TRUE(WaitUntil([&] { return Button("btnSaveLog")->isEnabled(); }));
     }
 }
 
