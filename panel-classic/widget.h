@@ -67,11 +67,13 @@ public:
     QString m_strImagePath;
     uint16_t m_iCopies = 1;
 
+    // The label canvas editor on the loaded picture; no button of the form
+    // opens it. A plain method, not a slot: the form's auto-connection would
+    // look for a button of that name and warn that there is none.
+    void on_BtnEditImg_clicked();
+
 public slots:
     void slot_printer_event(int iEvt);
-    // The label canvas editor on the loaded picture; no button of the form
-    // opens it.
-    void on_BtnEditImg_clicked();
     // The status poll and the firmware-version retry of the base.
     void timer_update_printer_status();
     void timercb_InitSettings();

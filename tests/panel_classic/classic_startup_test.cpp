@@ -195,6 +195,8 @@ TEST(ClassicProgram, BannerThenStartUpAndASecondInstanceRunsUnreported)
         EXPECT_GE(start, 0);
         EXPECT_GT(reload, start);
         EXPECT_GT(screen, reload);
+        // every connection the start-up makes by name finds its signal
+        EXPECT_FALSE(out.join('\n').contains("No matching signal")) << out.join('\n').toStdString();
 
         RunningUkt second(root.path());
         ASSERT_TRUE(second.WaitForLine(finished)) << second.Output().join('\n').toStdString();
