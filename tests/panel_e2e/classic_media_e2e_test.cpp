@@ -11,7 +11,6 @@
 #include "ctavoprinter.h"
 #include "fake_print_server.h"
 #include "panel_e2e_fixture.h"
-#include "protocol_printer.h"
 #include "widget.h"
 
 namespace {
@@ -45,9 +44,8 @@ TEST_F(ClassicMediaEndToEnd, CalibrationOnDieCutLabelsEndsInTheSuccessText)
               0u);
     ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).Quality != 0; }, WAIT_MS))
         << Logs();
-    // A calibration asked while the mechanism still starts up is not run.
-    const QString ready = QStringLiteral("PRINTER : ") + get_printerstatus_str(PRINTER_STATE_READY);
-    ASSERT_TRUE(WaitUntil([&] { return Child<QLabel>("lbl_PrinterStatus")->text() == ready; }, WAIT_MS)) << Logs();
+    // Asked at once, while the mechanism may still be starting up: the driver
+    // keeps the request until its loop is done with the start-up's own.
     Child<QTabWidget>("tabWidget")->setCurrentIndex(TAB_MEDIA);
     QComboBox* sensor = Child<QComboBox>("comboMedia");
     sensor->setCurrentIndex(PS_MEDIA_GAP);
