@@ -19,6 +19,9 @@
 
 #define FPGA_VERSION_DEFAULT    0x20200101u
 #define TEMPERATURE_DEFAULT     45
+/* The identity an accepted pen reports, as the print server keeps its ink
+ * totals by it; 0 is a pen that reports none. */
+#define PEN_ID_DEFAULT          0x0A5E0001u
 
 void *ink_printer_info;
 int g_dynamic_fire_pos_offset;
@@ -35,13 +38,15 @@ struct pen_scenario {
 	uint32_t encoder_pos;
 	int heat_misses;        /* waits for the temperature still to miss, -1: all */
 	int prepare_failures;   /* print preparations still to fail, -1: all */
+	uint32_t id;
 };
 
 #define SCENARIO_DEFAULT                                                        \
 	((struct pen_scenario){ .presence = PEN_PRESENT,                        \
 				.fpga_version = FPGA_VERSION_DEFAULT,           \
 				.temperature = TEMPERATURE_DEFAULT,             \
-				.prepare_spit_result = 1 })
+				.prepare_spit_result = 1,                       \
+				.id = PEN_ID_DEFAULT })
 
 /*
  * What the pen reports in its data area: the kind whose colour arrays lie
@@ -270,6 +275,17 @@ PEN_SETTER(pen_set_prepare_spit_result, int, prepare_spit_result)
 PEN_SETTER(pen_set_encoder_pos, uint32_t, encoder_pos)
 PEN_SETTER(pen_set_heat_misses, int, heat_misses)
 PEN_SETTER(pen_set_prepare_failures, int, prepare_failures)
+PEN_SETTER(pen_set_id, uint32_t, id)
+
+uint32_t pen_id(void)
+{
+	uint32_t id;
+
+	pthread_mutex_lock(&pen_lock);
+	id = pen.sc.id;
+	pthread_mutex_unlock(&pen_lock);
+	return id;
+}
 
 /* ---- firing -------------------------------------------------------------- */
 
@@ -444,6 +460,7 @@ int read_id_bit(void)
 	return presence == PEN_ABSENT ? 1 : presence == PEN_REJECTED ? 2 : 0;
 }
 
+/* An accepted pen puts its identity into the data area. */
 int hp_check_cartridge(void)
 {
 	struct pen_scenario sc;
@@ -458,6 +475,8 @@ int hp_check_cartridge(void)
 	case PEN_REJECTED:
 		return 2;
 	default:
+		if (sc.cartridge_result == 0 && ink_printer_info)
+			((struct printer_info *)ink_printer_info)->pen.pen_id = sc.id;
 		return sc.cartridge_result;
 	}
 }

@@ -20,7 +20,8 @@
  * its plane and row on the paper (paper_drop). work_prt() returns when the
  * pass has fired its last record, its carriage has stopped or 2 s have
  * passed; fifo_cancel() ends a pass. The data area reports pen kind 4 and
- * channel order 0.
+ * channel order 0, and an accepted pen's identity (pen_set_id; 0 reports
+ * none) from hp_check_cartridge() on.
  */
 #ifndef MECHANISM_PEN_H
 #define MECHANISM_PEN_H
@@ -104,6 +105,9 @@ void pen_set_heat_misses(int n);
 /* The next n print preparations (hpinkjet_prepare_print, prepare_print) fail
  * (-1: every one; 0: none). */
 void pen_set_prepare_failures(int n);
+/* The identity hp_check_cartridge() reports for an accepted pen. */
+void pen_set_id(uint32_t id);
+uint32_t pen_id(void);
 /* One carriage encoder edge: the pen module counts the FPGA's edges too. */
 void pen_encoder_step(int step);
 

@@ -451,6 +451,8 @@ const Control CONTROLS[] = {
     {"pen-prepare-spit", KEY_NONE, "<prepare_spit result>",
      setPenInt<pen_set_prepare_spit_result>, nullptr},
     {"pen-encoder-pos", KEY_NONE, "<32-bit position>", setPenWord<pen_set_encoder_pos>, nullptr},
+    {"pen-id", KEY_NONE, "<32-bit identity an accepted pen reports, 0 none>", setPenWord<pen_set_id>,
+     [](const Key &) { return hex(pen_id()); }},
     {"cover", KEY_NONE, "0|1 (1: open)", setLevelOf<board_set_cover_open>, getInput<COVER_LINE>},
     {"button", KEY_BUTTON, "0|1 (1: pressed)", setButton, getButton},
     {"roll-end", KEY_NONE, "0|1 (1: the roll sensor reports the end)",

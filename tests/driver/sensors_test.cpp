@@ -358,7 +358,8 @@ TEST_F(Sensors, ThePenCheckPowersThePenAndAlwaysSwitchesItOffAgain)
         status_check_ink_status(&bits);
 
         EXPECT_EQ(bits, c.after);
-        EXPECT_EQ(block()->pen.pen_id, c.identityCleared ? 0u : 0x1234u);
+        // an accepted pen reports its own identity; a check that ends early keeps the old one
+        EXPECT_EQ(block()->pen.pen_id, c.identityCleared ? 0u : c.cartridgeChecks ? pen_id() : 0x1234u);
         EXPECT_EQ(board_output("ink-pwr"), 1) << "the pen is left powered";
         EXPECT_EQ(status().pen_power_request, 0u);
         EXPECT_EQ(pen_calls(PEN_CHECK_CARTRIDGE), c.cartridgeChecks);

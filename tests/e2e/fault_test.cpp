@@ -657,6 +657,16 @@ struct Bookkeeping {
     std::string ink, hw;
 };
 
+// The record of pen `id` in the bytes of an ink file; null without one.
+const _InkDropRecord_ *penRecord(const std::string &ink, uint32_t id)
+{
+    const _InkDropRecord_ *found = nullptr;
+    for (size_t at = 0; at + sizeof(_InkDropRecord_) <= ink.size(); at += sizeof(_InkDropRecord_))
+        if (reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at)->PenId == id)
+            found = reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at);
+    return found;
+}
+
 // printcored killed at points of saving the ink totals (InkDropData.bin) and
 // the counters (HwInfo.bin) after a page: both files are whole records
 // afterwards, the pen's totals and the page count never go back, and the
@@ -670,13 +680,16 @@ TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFile
     };
     CPrinterRig rig;
     ASSERT_TRUE(rig.start()) << rig.why();
+    // the pen's identity from its next check on, and in the block now
+    ASSERT_EQ(rig.control("set pen-id 0x2A5C0011"), "ok");
     uint32_t cyan = 0, pages = 0;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        // the pen's identity as an identified pen leaves it in the block
         rig.block()->pen.pen_id = kPenId;
         const bool hadInk = !rig.readFile(INK_DROP_DATA_PATH).empty();
         const bool hadHw = !rig.readFile(HW_INFO_PATH).empty();
+        // the file may hold the record of the pen found at start first
+        const bool hadPen = penRecord(rig.readFile(INK_DROP_DATA_PATH), kPenId) != nullptr;
         ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "60"}, 90000), 0) << rig.why();
         ASSERT_TRUE(rig.waitForServerLog(kPoints[round % 2], 120000)) << rig.why();
         // and from there a little later each round, into the writes
@@ -689,11 +702,8 @@ TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFile
         // is not there yet
         ASSERT_TRUE(!ink.empty() || !hadInk);
         ASSERT_EQ(ink.size() % sizeof(_InkDropRecord_), 0u);
-        const _InkDropRecord_ *pen = nullptr;
-        for (size_t at = 0; at < ink.size(); at += sizeof(_InkDropRecord_))
-            if (reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at)->PenId == kPenId)
-                pen = reinterpret_cast<const _InkDropRecord_ *>(ink.data() + at);
-        ASSERT_TRUE(pen || !hadInk);
+        const _InkDropRecord_ *pen = penRecord(ink, kPenId);
+        ASSERT_TRUE(pen || !hadPen);
         if (pen) {
             EXPECT_GE(pen->CyanDrops, cyan);
             cyan = pen->CyanDrops;

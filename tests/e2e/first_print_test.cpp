@@ -1,12 +1,16 @@
 // The first print from end to end: the sample page sent over port 9100 as a
 // host sends it comes out of the simulated printer as one cut piece whose
-// picture shows the page's drops.
+// picture shows the page's drops, and the print server keeps the pen's ink
+// totals by its identity.
 #include "printer_rig.h"
+#include "printer_status.h"
 #include "sample_page.h"
 
 #include <QImage>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -16,6 +20,22 @@ bool dropUnits(const std::string &text, const char *format, size_t at, long long
 {
     return at != std::string::npos
            && std::sscanf(text.c_str() + at, format, &out[0], &out[1], &out[2]) == 3;
+}
+
+// The records of the print server's ink file.
+std::vector<_InkDropRecord_> inkRecords(const std::string &bytes)
+{
+    std::vector<_InkDropRecord_> out(bytes.size() / sizeof(_InkDropRecord_));
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(_InkDropRecord_));
+    return out;
+}
+
+std::string hexWord(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
 }
 
 // The share of a picture's pixels that carry ink.
@@ -58,6 +78,33 @@ TEST(FirstPrint, TheSamplePageComesOutAsOnePiece)
     ASSERT_TRUE(dropUnits(pen, "ok cyan=%lld magenta=%lld yellow=%lld", 0, fired)) << pen;
     for (int ink = 0; ink < 3; ++ink)
         EXPECT_EQ(fired[ink], counted[ink]) << "ink " << ink << ": " << pen;
+
+    // printcored keeps the pen's totals in its ink file, by the pen's identity
+    const uint32_t id = rig.block()->pen.pen_id;
+    ASSERT_EQ(rig.control("get pen-id"), "ok 0x" + hexWord(id)) << rig.logs();
+    std::vector<_InkDropRecord_> records;
+    const auto inkFile = [&] {
+        records = inkRecords(rig.readFile(INK_DROP_DATA_PATH));
+        return records;
+    };
+    ASSERT_TRUE(pollUntil([&] { return inkFile().size() == 1 && records[0].CyanDrops != 0; }, 60000, 50))
+        << records.size() << "\n" << rig.logs();
+    const struct status_area &st = rig.block()->status;
+    EXPECT_EQ(records[0].PenId, id);
+    EXPECT_EQ(records[0].CyanDrops, st.drop_total[INK_C]);
+    EXPECT_EQ(records[0].MagentaDrops, st.drop_total[INK_M]);
+    EXPECT_EQ(records[0].YellowDrops, st.drop_total[INK_Y]);
+    EXPECT_GT(records[0].MagentaDrops, 0u);
+
+    // a new pen, found by the pen check that a pen power request runs (as
+    // the print server asks for it), gets its own record; the first stays
+    ASSERT_EQ(rig.control("set pen-id 0x0A5E0002"), "ok");
+    rig.block()->status.pen_power_request = 1;
+    ASSERT_TRUE(pollUntil([&] { return rig.block()->pen.pen_id == 0x0A5E0002u; }, 60000, 10)) << rig.logs();
+    ASSERT_TRUE(pollUntil([&] { return inkFile().size() == 2; }, 60000, 50)) << rig.logs();
+    EXPECT_EQ(records[0].PenId, id);
+    EXPECT_EQ(records[1].PenId, 0x0A5E0002u);
+    EXPECT_EQ(records[1].CyanDrops, 0u);
 }
 
 // Without a QA file printcored saves the driver's values as the file and

@@ -51,6 +51,7 @@ TEST_F(ControlCommands, EachInputLandsOnTheBoardInputItNames)
         {"set pen-fpga-test 7", [] { return test_fpga() == 7; }},
         {"set pen-fpga-version 0x20210218", [] { return get_fpga_ver() == 0x20210218u; }},
         {"set pen-encoder-pos 4000000000", [] { return get_encoder_pos() == 4000000000u; }},
+        {"set pen-id 0x2A5C0011", [] { return pen_id() == 0x2A5C0011u; }},
         {"set encoder -25 4096", [] {
              return int32_t(fpga_word(FPGA_ENC_SET)) == -25 && fpga_word(FPGA_ENC_CLR) == 4096;
          }},
@@ -73,6 +74,7 @@ TEST_F(ControlCommands, EachInputLandsOnTheBoardInputItNames)
     EXPECT_EQ(controlRequest("get xadc.18"), "ok 4660");
     EXPECT_EQ(controlRequest("get encoder"), "ok -25 4096");
     EXPECT_EQ(controlRequest("get pwm-pending"), "ok 0x5");
+    EXPECT_EQ(controlRequest("get pen-id"), "ok 0x2a5c0011");
     // an output the driver does not drive yet
     EXPECT_EQ(controlRequest("get line.led-r"), "ok -");
     EXPECT_EQ(controlRequest("get line-label.led-r"), "ok");
