@@ -220,8 +220,17 @@ void pru_move_slow(int backward, int distance)
 	carridgeMove();
 }
 
+/*
+ * A slow pass across the paper, a margin past the fire position of the far
+ * side (the width scan, the mechanism check). Fire positions come from the
+ * print positions a user saves: the pass goes at most the same margin past
+ * the ends of the carriage's travel, which large offsets would take it
+ * beyond, into the end stop.
+ */
 void slow_pru_motor(void)
 {
+	s32 target;
+
 	if (Motor->svc_target == 0)
 		do_change_ink();
 	if (carriage_running()) {
@@ -233,8 +242,9 @@ void slow_pru_motor(void)
 	g_pwm_data->moving_speed = HOMING_SPEED;
 	SERVO_WORD(SERVO_PRINT_MODE) = 1;
 	g_pwm_data->position_mode = 1;
-	set_target(position() < HALF_TRAVEL ? QA->fire2_pos + FIRE_MARGIN :
-					      QA->fire1_pos - FIRE_MARGIN);
+	target = position() < HALF_TRAVEL ? QA->fire2_pos + FIRE_MARGIN : QA->fire1_pos - FIRE_MARGIN;
+	set_target(clamp_t(s32, target, g_pwm_data->start_position - FIRE_MARGIN,
+			   g_pwm_data->end_position + FIRE_MARGIN));
 	Slow_PruMove();
 }
 

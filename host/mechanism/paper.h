@@ -47,10 +47,10 @@ extern "C" {
 #define PAPER_CUTTER_AT         (PAPER_PRINT_LINE_AT + 1891)
 #define PAPER_BM_SENSOR_AT      (-1727)
 #define PAPER_ROLL_SENSOR_AT    (-2600)
-/* the carriage's spot sensor sees the paper a little behind the print line,
- * inside the pen's swath, so paper whose edge was brought to the print line
- * lies under it */
-#define PAPER_SPOT_AT           (PAPER_PRINT_LINE_AT - 100)
+/* the carriage's spot sensor sees the paper 10 mm behind the print line,
+ * inside the pen's swath, so paper whose edge was brought to the print line,
+ * or to any load position the screens allow, lies under it */
+#define PAPER_SPOT_AT           (PAPER_PRINT_LINE_AT - 380)
 
 /* sensor levels: gap sensor (XADC 17), black-mark sensor (XADC 19) */
 #define PAPER_LEVEL_LABEL         8000

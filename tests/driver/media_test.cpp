@@ -1,8 +1,12 @@
 // Media sensing: thresholds and the edge scanner on known samples, and the
 // paper-type check on the simulated strip, run as the loop thread runs it.
 #include "feed_support.h"
+#include "carriage.h"
 
+#include <algorithm>
 #include <vector>
+
+extern "C" int g_iNewPaperCheck;
 
 namespace {
 
@@ -173,6 +177,45 @@ TEST_F(Media, BlackMarksAreFoundThroughTheGapSensorOrTheirOwnSensor)
     EXPECT_GT(g_bmark_th, 10000);
     EXPECT_LT(g_bmark_th, 50000);
     EXPECT_NEAR(g_bmark_width, 100, 12);
+}
+
+// The print positions saved in the factory hub set where the alignment's
+// width check runs: the paper lies under the spot sensor at every load
+// position the screens allow, and fire positions pushed far to the right by
+// large offsets do not send the scan into the carriage's end stop.
+TEST_F(Media, TheAlignmentMeasuresThePaperAtEverySavedLoadAndFirePosition)
+{
+    const struct {
+        const char *name;
+        uint16_t load;
+        int shift;      // added to both fire positions
+    } cases[] = {
+        {"the shortest load position", 600, 0},
+        {"the longest load position", 1000, 0},
+        {"fire positions 1000 counts to the right", 800, 1000},
+    };
+    qaByte(67) = PAPER_CONTINUOUS;
+    g_iNewPaperCheck = 0;
+    const uint16_t fire1 = qa().fire1_pos, fire2 = qa().fire2_pos;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+        qa().load_pos = c.load;
+        qa().fire1_pos = uint16_t(fire1 + c.shift);
+        qa().fire2_pos = uint16_t(fire2 + c.shift);
+        status().error_code_bits = 0;
+        status().state = PRT_READY;
+        hostk_log_clear();
+        double farthest = 0;   // written by the sampler only while the driver waits
+        runAsLoop([] { align_position(1, 0); }, [&] { farthest = std::max(farthest, carriage_position()); });
+        EXPECT_EQ(status().error_code_bits, 0u);
+        EXPECT_EQ(logged("PAPER WIDTH SENSOR OK!"), 1u);
+        EXPECT_EQ(logged("Motor stall"), 0u);
+        // the scan's margin past the end of the travel, as far as the driver's own positions take it
+        EXPECT_LE(farthest, drv_servo()->end_position + 350);
+    }
+    qa().fire1_pos = fire1;
+    qa().fire2_pos = fire2;
 }
 
 TEST_F(Media, TheCheckDoesNothingWithTheMechanismDisabled)
