@@ -15,13 +15,11 @@
 #include <memory>
 
 #include "content_files.h"
-#include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "dialog_labeleditor.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "fileexplorer.h"
 #include "log_lines.h"
-#include "modal_driver.h"
 #include "multipage_tiff.h"
 #include "numkeydialog.h"
 #include "page_select_dialog.h"
@@ -42,7 +40,7 @@ QImage Filled(int w, int h, QColor colour)
     return image;
 }
 
-class ClassicImageTab : public ::testing::Test
+class ClassicImageTab : public CFakeServerScreen<Widget, 20>
 {
 protected:
     void SetUp() override
@@ -50,25 +48,13 @@ protected:
         for (const char* dir : {"/home/root/download", "/run"})
             QDir(tavo::path(dir)).removeRecursively();
         QFile::remove(tavo::path("/etc/mtab"));
-        CPanelTime::SetDivisor(20);
         g_AppConfig = settings_app();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-        m_Server->ClearFrames();
+        CFakeServerScreen::SetUp();
     }
     void TearDown() override
     {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
+        CFakeServerScreen::TearDown();
         g_AppConfig = settings_app();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
     }
     template <typename T>
     T* Child(const char* name) const
@@ -119,9 +105,6 @@ protected:
         act();
         return text;
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
 };
 
 TEST_F(ClassicImageTab, LoadsReachTheirReaderAndFailuresKeepThePreviousPicture)

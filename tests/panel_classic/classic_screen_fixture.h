@@ -15,43 +15,20 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <memory>
-
-#include "cpaneltime.h"
 #include "ctavoprinter.h"
-#include "fake_print_server.h"
-#include "modal_driver.h"
+#include "fake_server_screen.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "widget.h"
 
-class ClassicTabs : public ::testing::Test
+// One poll every 50 ms; the calibration's 5 s first check in 250 ms.
+class ClassicTabs : public CFakeServerScreen<Widget, 20>
 {
 protected:
-    // One poll every 50 ms; the calibration's 5 s first check in 250 ms.
-    static constexpr int DIVISOR = 20;
-
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig.m_iVendor = 0;
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-        // The start-up requests are out (the media request is the last).
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-        m_Server->ClearFrames();
-    }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+        CFakeServerScreen::SetUp();
     }
 
     void ShowTab(int index)
@@ -106,9 +83,6 @@ protected:
         QDir(tavo::path(QStringLiteral("/run/media"))).removeRecursively();
         QFile::remove(tavo::path(QStringLiteral("/etc/mtab")));
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
 };
 
 #endif  // TAVOLIN_CLASSIC_SCREEN_FIXTURE_H

@@ -68,10 +68,6 @@ protected:
         EXPECT_TRUE(m_Boxes.isEmpty()) << m_Boxes.join('|').toStdString();
         CPanelEndToEnd::TearDown();
     }
-    bool WaitReady()
-    {
-        return WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS);
-    }
     QTimer* m_pBoxes = nullptr;
     QStringList m_Boxes;
 
@@ -86,7 +82,7 @@ protected:
 
 TEST_F(AlignmentDeveloperEndToEnd, AlignmentShowsThePrintServersPositionsSavesFactoryDefaultsAndPrintsThePattern)
 {
-    ASSERT_TRUE(WaitReady()) << Logs();
+    ASSERT_TRUE(WaitPrinterReady()) << Logs();
     dialog_headalignment dialog(nullptr);
     dialog.SetbUseFactorySave(true);
     // However loaded the machine is, the answer comes before the message.
@@ -117,7 +113,7 @@ TEST_F(AlignmentDeveloperEndToEnd, AlignmentShowsThePrintServersPositionsSavesFa
     ASSERT_GE(before, 0);
     ASSERT_TRUE(WaitUntil([&] { return dialog.findChild<QPushButton*>(QStringLiteral("btnPatternPrint"))->isEnabled(); },
                           WAIT_MS));
-    ASSERT_TRUE(WaitReady()) << Logs();
+    ASSERT_TRUE(WaitPrinterReady()) << Logs();
     dialog.findChild<QPushButton*>(QStringLiteral("btnPatternPrint"))->click();
     ASSERT_TRUE(WaitUntil([&] { return Pieces() >= before + 2; }, 4 * WAIT_MS)) << Pieces() << "\n" << Logs();
     dialog.close();
@@ -125,7 +121,7 @@ TEST_F(AlignmentDeveloperEndToEnd, AlignmentShowsThePrintServersPositionsSavesFa
 
 TEST_F(AlignmentDeveloperEndToEnd, TheDeveloperMenuPlotsAndSavesTheCaptureOfASimulatedMove)
 {
-    ASSERT_TRUE(WaitReady()) << Logs();
+    ASSERT_TRUE(WaitPrinterReady()) << Logs();
     developer_menu menu(nullptr);
     menu.show();
     // The first read fills the motor fields.

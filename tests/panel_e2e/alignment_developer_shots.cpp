@@ -64,7 +64,7 @@ TEST_F(ServiceShots, AlignmentBootingCheckAndDeveloperMenu)
     ASSERT_FALSE(qgetenv("SHOT_OUT_DIR").isEmpty()) << "SHOT_OUT_DIR names the folder of the pictures";
     ASSERT_TRUE(WriteAlignPatterns(tavo::path(QStringLiteral("/home/root"))));
     ASSERT_TRUE(StartPanel(0, MECHSIM_SPEED, [](qa_block&) {})) << Logs();
-    ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS));
+    ASSERT_TRUE(WaitPrinterReady());
 
     const struct {
         const char* name;

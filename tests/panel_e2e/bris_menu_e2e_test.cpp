@@ -23,25 +23,6 @@ constexpr int MECHSIM_SPEED = 8;
 constexpr double IMAGE_DPI = 300.0;
 constexpr double PIECE_DPI = 600.0;
 
-// The bounding box of a piece's inked pixels.
-QRect InkedBox(const QImage& piece)
-{
-    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
-    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 class BrisMenuEndToEnd : public CPanelEndToEnd
 {
 protected:
@@ -49,18 +30,8 @@ protected:
     {
         ASSERT_TRUE(StartPanel(EDITION_STANDARD, MECHSIM_SPEED, [](qa_block&) {}));
         g_AppConfig.m_iVendorFunction = VENDORFUNC_BRISALTO_MENU;
-        ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; },
-                              WAIT_MS))
-            << Logs();
-        // Cut every label, the picture as it is, no turning.
-        _Printer_Settings_ settings{};
-        g_PtrCtrl->EditMirror([&settings](CTavoMirror& m) {
-            m.m_PrinterSettings.CutOption = PS_CUT_EVERY_PAGE;
-            m.m_PrinterSettings.Layout = 0;
-            m.m_PrinterSettings.AutoRotation = 0;
-            settings = m.m_PrinterSettings;
-        });
-        g_PtrCtrl->SetPrinterSettings(&settings);
+        ASSERT_TRUE(WaitPrinterReady()) << Logs();
+        CutEveryPageAsItIs();
     }
 };
 
@@ -88,8 +59,7 @@ TEST_F(BrisMenuEndToEnd, AnItemReachedByClicksPrintsAsOnePieceOfItsSize)
 
     ASSERT_TRUE(WaitUntil([&] { return Pieces() > before && PieceFiles().size() > files; }, 4 * WAIT_MS))
         << Logs();
-    ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; },
-                          WAIT_MS));
+    ASSERT_TRUE(WaitPrinterReady());
     EXPECT_EQ(Pieces(), before + 1) << "one page, one piece";
     const QImage piece(PieceFiles().at(files));
     ASSERT_FALSE(piece.isNull());

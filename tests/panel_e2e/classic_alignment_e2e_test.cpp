@@ -18,7 +18,6 @@
 #include "panel_e2e_fixture.h"
 #include "printer_info.h"
 #include "protocol_printer.h"
-#include "tavo_path.h"
 #include "vorellineedit.h"
 
 namespace {
@@ -42,18 +41,6 @@ protected:
         g_PtrCtrl->SetPrinterSettings(&settings);
     }
     QString Text(const char* name) const { return m_pScreen->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
-    double InkShare(int piece) const
-    {
-        const QImage image(
-            tavo::path(QStringLiteral("/var/mechsim/pieces/piece-%1-ink.png").arg(piece, 4, 10, QChar('0'))));
-        if (image.isNull())
-            return -1;
-        long long inked = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                inked += (image.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        return double(inked) / (double(image.width()) * image.height());
-    }
 };
 
 TEST_F(ClassicAlignmentEndToEnd, PatternPrintComesOutAsTwoInkedPieces)

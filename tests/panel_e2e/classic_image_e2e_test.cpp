@@ -26,25 +26,6 @@ constexpr double IMAGE_DPI = 300.0;
 constexpr double PIECE_DPI = 600.0;
 const QString kStorage = QStringLiteral("/home/root/download");
 
-// The bounding box of a piece's inked pixels.
-QRect InkedBox(const QImage& piece)
-{
-    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
-    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 class ClassicImageEndToEnd : public CPanelEndToEnd
 {
 protected:
@@ -54,15 +35,7 @@ protected:
         // the edition.
         ASSERT_TRUE(StartPanel(0, MECHSIM_SPEED, [](qa_block&) {}));
         ASSERT_TRUE(WaitUntil([&] { return Text("lbl_PrinterStatus") == Ready(); }, WAIT_MS)) << Logs();
-        // Cut every label, the picture as it is, no turning.
-        _Printer_Settings_ settings{};
-        g_PtrCtrl->EditMirror([&settings](CTavoMirror& m) {
-            m.m_PrinterSettings.CutOption = PS_CUT_EVERY_PAGE;
-            m.m_PrinterSettings.Layout = 0;
-            m.m_PrinterSettings.AutoRotation = 0;
-            settings = m.m_PrinterSettings;
-        });
-        g_PtrCtrl->SetPrinterSettings(&settings);
+        CutEveryPageAsItIs();
     }
     QString Text(const char* name) const { return m_pScreen->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
     QPushButton* Button(const char* name) const

@@ -32,43 +32,14 @@ constexpr int MECHSIM_SPEED = 8;
 // The pages' dots per inch and the pieces'.
 constexpr int PAGE_TO_PIECE = 600 / 300;
 
-// The bounding box of a piece's inked pixels.
-QRect InkedBox(const QImage& piece)
-{
-    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
-    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 class DemoScreensEndToEnd : public CPanelEndToEnd
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartPanel(VENDOR_STANDARD, MECHSIM_SPEED, [](qa_block&) {}));
-        ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; },
-                              WAIT_MS))
-            << Logs();
-        // One piece per page, the page as it is.
-        _Printer_Settings_ settings{};
-        g_PtrCtrl->EditMirror([&settings](CTavoMirror& m) {
-            m.m_PrinterSettings.CutOption = PS_CUT_EVERY_PAGE;
-            m.m_PrinterSettings.Layout = 0;
-            m.m_PrinterSettings.AutoRotation = 0;
-            settings = m.m_PrinterSettings;
-        });
-        g_PtrCtrl->SetPrinterSettings(&settings);
+        ASSERT_TRUE(WaitPrinterReady()) << Logs();
+        CutEveryPageAsItIs();
         // The demos read their data by relative names.
         ASSERT_TRUE(m_WorkDir.isValid());
         m_OldDir = QDir::currentPath();
@@ -107,8 +78,7 @@ protected:
         print();
         EXPECT_TRUE(WaitUntil([&] { return Pieces() > before && PieceFiles().size() > files; }, 4 * WAIT_MS))
             << Pieces() << " pieces\n" << Logs();
-        EXPECT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; },
-                              WAIT_MS));
+        EXPECT_TRUE(WaitPrinterReady());
         EXPECT_EQ(Pieces(), before + 1) << "no further piece";
         const QStringList names = PieceFiles();
         return names.size() > files ? QImage(names[files]) : QImage();

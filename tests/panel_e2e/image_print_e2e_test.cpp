@@ -39,25 +39,6 @@ constexpr double IMAGE_DPI = 300.0;
 constexpr double PIECE_DPI = 600.0;
 const QString kStick = QStringLiteral("/run/media/sda1");
 
-// The bounding box of a piece's inked pixels.
-QRect InkedBox(const QImage& piece)
-{
-    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
-    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // A black frame of `line` units along the edges of a w x h area.
 void DrawFrame(QPainter& p, int w, int h, int line)
 {
@@ -124,7 +105,7 @@ protected:
                 if (loaded && screen->m_SelectMask == 0x01) {
                     screen->findChild<QPushButton*>("BtnPrint")->click();
                     WaitUntil([&] { return !InkiestPiece(files).isEmpty(); }, 4 * WAIT_MS);
-                    WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS);
+                    WaitPrinterReady();
                 }
                 screen->findChild<QPushButton*>("btnClose")->click();
             },
@@ -144,19 +125,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartPanel(EDITION_STANDARD, MECHSIM_SPEED, [this](qa_block& qa) { EditQa(qa); }));
-        ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; },
-                              WAIT_MS))
-            << Logs();
+        ASSERT_TRUE(WaitPrinterReady()) << Logs();
         ASSERT_TRUE(WriteMountTable({StickLine("sda1", kStick)}));
-        // Cut every label, the pictures as they are, no turning.
-        _Printer_Settings_ settings{};
-        g_PtrCtrl->EditMirror([&settings](CTavoMirror& m) {
-            m.m_PrinterSettings.CutOption = PS_CUT_EVERY_PAGE;
-            m.m_PrinterSettings.Layout = 0;
-            m.m_PrinterSettings.AutoRotation = 0;
-            settings = m.m_PrinterSettings;
-        });
-        g_PtrCtrl->SetPrinterSettings(&settings);
+        CutEveryPageAsItIs();
     }
 };
 
@@ -189,7 +160,7 @@ TEST_F(ImagePrintEndToEnd, TwoPicturesFromAStickPrintAsTwoPiecesEachInkedOverIts
             if (loaded && screen->m_SelectMask == 0x03) {
                 screen->findChild<QPushButton*>("BtnPrint")->click();
                 WaitUntil([&] { return Pieces() >= before + 2 && PieceFiles().size() >= files + 2; }, 4 * WAIT_MS);
-                WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS);
+                WaitPrinterReady();
             }
             screen->findChild<QPushButton*>("btnClose")->click();
         },

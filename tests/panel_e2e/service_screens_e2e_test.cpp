@@ -68,8 +68,7 @@ protected:
 TEST_F(ServiceScreensEndToEnd, TheWidthCheckShowsTheWidthOfThePaper)
 {
     ASSERT_EQ(Control("set media continuous width 100 left 360").rfind("ok", 0), 0u);
-    ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, WAIT_MS))
-        << Logs();
+    ASSERT_TRUE(WaitPrinterReady()) << Logs();
     sensor_test screen(m_pScreen);
     screen.show();
     auto* width = screen.findChild<QLabel*>(QStringLiteral("PaperWidth"));

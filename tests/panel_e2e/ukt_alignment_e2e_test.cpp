@@ -61,18 +61,6 @@ protected:
             },
             WAIT_MS);
     }
-    // Share of a piece's dots that carry ink (its ink beside its picture).
-    double InkShare(int piece) const
-    {
-        const QImage image(tavo::path(QStringLiteral("/var/mechsim/pieces/piece-%1-ink.png").arg(piece, 4, 10, QChar('0'))));
-        if (image.isNull())
-            return -1;
-        long long inked = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                inked += (image.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
-        return double(inked) / (double(image.width()) * image.height());
-    }
     // The pattern printed from the tab: the number of its first page's piece.
     int PrintPattern()
     {

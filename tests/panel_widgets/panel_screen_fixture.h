@@ -9,42 +9,23 @@
 #include <QList>
 #include <QPushButton>
 
-#include <memory>
-
-#include "cpaneltime.h"
 #include "ctavoprinter.h"
-#include "fake_print_server.h"
-#include "modal_driver.h"
+#include "fake_server_screen.h"
 #include "settings_app.h"
 #include "widget.h"
 
-class PanelScreen : public ::testing::Test
+class PanelScreen : public CFakeServerScreen<Widget, 100>
 {
 protected:
-    static constexpr int DIVISOR = 100;
-
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig = settings_app();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-        // The start-up requests are out before a test counts frames.
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-        m_Server->ClearFrames();
+        CFakeServerScreen::SetUp();
     }
     void TearDown() override
     {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
+        CFakeServerScreen::TearDown();
         g_AppConfig = settings_app();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
     }
 
     // The frames sent since the last ClearFrames, without the main screen's
@@ -75,9 +56,6 @@ protected:
         EXPECT_NE(button, nullptr) << name;
         return button;
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
 };
 
 #endif  // TAVOLIN_PANEL_SCREEN_FIXTURE_H

@@ -5,14 +5,17 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <csignal>
 
 #include "cmainscreenbase.h"
 #include "cpaneltime.h"
+#include "ctavoprinter.h"
 #include "enc_pwm_device.h"
 #include "fake_print_server.h"
 #include "printer_info.h"
 #include "settings_app.h"
+#include "tavo_path.h"
 
 #ifndef MECHSIM_PATH
 #error "MECHSIM_PATH names the simulator"
@@ -237,4 +240,52 @@ std::string CPanelEndToEnd::Logs() const
     if (m_pPrintcored)
         out += "--- printcored\n" + m_pPrintcored->err();
     return out;
+}
+
+bool CPanelEndToEnd::WaitPrinterReady(int timeoutMs)
+{
+    return WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == 1; }, timeoutMs);
+}
+
+void CPanelEndToEnd::CutEveryPageAsItIs()
+{
+    _Printer_Settings_ settings{};
+    g_PtrCtrl->EditMirror([&settings](CTavoMirror& m) {
+        m.m_PrinterSettings.CutOption = PS_CUT_EVERY_PAGE;
+        m.m_PrinterSettings.Layout = 0;
+        m.m_PrinterSettings.AutoRotation = 0;
+        settings = m.m_PrinterSettings;
+    });
+    g_PtrCtrl->SetPrinterSettings(&settings);
+}
+
+QRect CPanelEndToEnd::InkedBox(const QImage& piece)
+{
+    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+double CPanelEndToEnd::InkShare(int piece)
+{
+    const QImage image(
+        tavo::path(QStringLiteral("/var/mechsim/pieces/piece-%1-ink.png").arg(piece, 4, 10, QChar('0'))));
+    if (image.isNull())
+        return -1;
+    long long inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += (image.pixel(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+    return double(inked) / (double(image.width()) * image.height());
 }

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -70,6 +72,19 @@ protected:
 
     // The two programs' standard error, for failure messages.
     std::string Logs() const;
+
+    // Whether the printer link's mirror holds the printer ready, within
+    // `timeoutMs`.
+    bool WaitPrinterReady(int timeoutMs = WAIT_MS);
+    // Every page cut into a piece of its own and printed as it is (no layout,
+    // no turning), in the link's mirror and in the print server.
+    static void CutEveryPageAsItIs();
+    // The bounding box of a piece's inked (not white) pixels; empty when it
+    // has none.
+    static QRect InkedBox(const QImage& piece);
+    // The share of piece number `piece`'s dots that carry ink (its ink file
+    // beside its picture), -1 when there is no such piece.
+    static double InkShare(int piece);
 
     QWidget* m_pScreen = nullptr;
 
