@@ -15,7 +15,7 @@
 #include "ctavoprinter.h"
 #include "dialog_qal_menu.h"
 #include "dialog_qal_vote.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "log_lines.h"
 #include "modal_driver.h"
 #include "settings_app.h"
@@ -24,33 +24,21 @@ namespace {
 
 constexpr int DIVISOR = 100;
 
-class ClassicBallot : public ::testing::Test
+class ClassicBallot : public CFakeServerScreen<Dialog_qal_vote, DIVISOR>
 {
 protected:
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig = settings_app();
         g_AppConfig.SetKeyProfile(SETTINGS_PROFILE_OLDER);
         g_AppConfig.m_iVendor = 5;
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Dialog_qal_vote(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-        m_Server->ClearFrames();
+        CFakeServerScreen::SetUp();
     }
     void TearDown() override
     {
         m_pMenu.reset();
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
+        CFakeServerScreen::TearDown();
         g_AppConfig = settings_app();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
     }
     void Reply(uint8_t printerState)
     {
@@ -79,8 +67,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Dialog_qal_vote* m_pScreen = nullptr;
     std::unique_ptr<dialog_qal_menu> m_pMenu;
 };
 

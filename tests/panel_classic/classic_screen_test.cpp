@@ -18,7 +18,7 @@
 #include "cdialog_password.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "listener.h"
 #include "log_lines.h"
 #include "modal_driver.h"
@@ -40,30 +40,15 @@ QByteArray SensorReply(uint16_t first)
     return CFakePrintServer::RecordFrame(CMD_DEV, sensor);
 }
 
-class ClassicScreen : public ::testing::Test
+class ClassicScreen : public CFakeServerScreen<Widget, DIVISOR>
 {
 protected:
+    // The screen is started by each test (StartScreen).
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig.m_iVendor = 0;
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
+        Prepare();
         ASSERT_TRUE(m_Server->Listen());
-    }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
-    }
-    void StartScreen()
-    {
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
     }
     // Shows one status reply the way the print server sends it.
     void ShowStatus(const _GetStatus2Body_& body)
@@ -77,8 +62,6 @@ protected:
     QString Style(const char* name) const { return m_pScreen->findChild<QLabel*>(name)->styleSheet(); }
     QPushButton* Button(const char* name) const { return m_pScreen->findChild<QPushButton*>(name); }
 
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
     int m_Shown = 0;
 };
 

@@ -1,12 +1,11 @@
 // fake_server_screen.h - a main screen made as its program makes it, against
-// the fake print server on port 9999: the printer link exists and is
-// connected, the start-up requests are out (the media request is the last)
-// and cleared before a test counts frames, and the time seam is shortened by
-// `Divisor`. `Screen` is the main screen class of the build the test links:
-// appTavolin's standard screen or appUkt's classic one (both `Widget`).
+// the fake print server on port 9999, with the panel's waits shortened by
+// `Divisor`: the printer link exists and is connected to the fake server.
+// `Screen` is the main screen class: appTavolin's standard screen or appUkt's
+// classic one (both `Widget` in their builds), or an edition's own.
 //
-// A fixture sets the settings it starts from before it calls SetUp. Tests
-// that use it hold the CTest resource lock "port9999".
+// A fixture sets the settings it starts from before it calls SetUp (or
+// Prepare). Tests that use it hold the CTest resource lock "port9999".
 #ifndef TAVOLIN_FAKE_SERVER_SCREEN_H
 #define TAVOLIN_FAKE_SERVER_SCREEN_H
 
@@ -25,16 +24,36 @@ class CFakeServerScreen : public ::testing::Test
 protected:
     static constexpr int DIVISOR = Divisor;
 
+    // The time seam shortened, no unexpected box seen yet, the fake server
+    // listening, and the screen started with its first requests cleared.
     void SetUp() override
+    {
+        Prepare();
+        ASSERT_TRUE(m_Server->Listen());
+        ASSERT_NO_FATAL_FAILURE(StartQuiet());
+    }
+    // The same without the server listening or the screen: a fixture that
+    // starts them itself calls this in its SetUp in place of the above.
+    void Prepare()
     {
         CPanelTime::SetDivisor(DIVISOR);
         UnexpectedModals().clear();
         m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
+    }
+    // Makes and shows the screen; returns once it is connected to the
+    // listening server.
+    virtual void StartScreen()
+    {
         m_pScreen = new Screen(nullptr);
         m_pScreen->show();
         ASSERT_TRUE(m_Server->WaitForClient());
         ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
+    }
+    // Started, with the start-up requests out (the media request is the
+    // last) and cleared before a test counts frames.
+    void StartQuiet()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartScreen());
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
         m_Server->ClearFrames();
     }

@@ -28,7 +28,7 @@
 #include "ctavoprinter.h"
 #include "dialog_demo_menu.h"
 #include "dialog_vyxvotelogo.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "imagedialog.h"
 #include "keyboard.h"
 #include "log_lines.h"
@@ -47,39 +47,21 @@ namespace {
 constexpr int DIVISOR = 100;
 constexpr Qt::WindowFlags kServiceFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
-class MainScreen : public ::testing::Test
+class MainScreen : public CFakeServerScreen<Widget, DIVISOR>
 {
 protected:
+    // The screen is started by each test (StartScreen).
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig.m_iVendor = 0;
         g_AppConfig.m_iVendorFunction = 0;
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
+        Prepare();
         ASSERT_TRUE(m_Server->Listen());
-    }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
-    }
-    void StartScreen()
-    {
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
     }
     QString Text(const char* name) const { return m_pScreen->findChild<QLabel*>(name)->text(); }
     QString Style(const char* name) const { return m_pScreen->findChild<QLabel*>(name)->styleSheet(); }
     QPushButton* Button(const char* name) const { return m_pScreen->findChild<QPushButton*>(name); }
     void PressAt(int x, int y) { QTest::mousePress(m_pScreen, Qt::LeftButton, {}, QPoint(x, y)); }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
 };
 
 // ---- status lines ---------------------------------------------------------------

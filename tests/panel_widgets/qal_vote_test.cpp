@@ -22,7 +22,7 @@
 #include "ctavoprinter.h"
 #include "dialog_qal_menu.h"
 #include "dialog_qal_vote.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "log_lines.h"
 #include "modal_driver.h"
 #include "printer_test.h"
@@ -59,42 +59,29 @@ void WriteStoredFirmware(const QString& version)
     fw.sync();
 }
 
-class BallotScreen : public ::testing::Test
+// The screen is started by each test (StartScreen or StartQuiet), the
+// server listening first.
+class BallotScreen : public CFakeServerScreen<Dialog_qal_vote, DIVISOR>
 {
 protected:
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig = settings_app();
         g_AppConfig.m_iVendor = EDITION_BALLOT;
         g_AppConfig.Settings_save();
         WriteStoredFirmware(QStringLiteral("20261201"));
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
+        Prepare();
     }
     void TearDown() override
     {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
+        CFakeServerScreen::TearDown();
         g_AppConfig = settings_app();
         g_AppConfig.Settings_save();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
     }
-    void StartScreen()
+    void StartScreen() override
     {
         ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Dialog_qal_vote(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-    }
-    // Started, with the first requests out of the way.
-    void StartQuiet()
-    {
-        ASSERT_NO_FATAL_FAILURE(StartScreen());
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-        m_Server->ClearFrames();
+        ASSERT_NO_FATAL_FAILURE(CFakeServerScreen::StartScreen());
     }
     // Shows `body` as the print server's status reply and waits until the
     // screen has taken it.
@@ -134,9 +121,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Dialog_qal_vote* m_pScreen = nullptr;
 };
 
 // ---- construction and the link ----------------------------------------------------

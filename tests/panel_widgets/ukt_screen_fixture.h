@@ -20,7 +20,7 @@
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "dialog_main_ukt.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "modal_driver.h"
 #include "protocol_printer.h"
 #include "settings_app.h"
@@ -28,34 +28,26 @@
 // The 1 s poll runs every 10 ms.
 constexpr int UKT_TEST_DIVISOR = 100;
 
-class UktScreen : public ::testing::Test
+class UktScreen : public CFakeServerScreen<dialog_main_ukt, UKT_TEST_DIVISOR>
 {
 protected:
     void SetUp() override
     {
-        CPanelTime::SetDivisor(UKT_TEST_DIVISOR);
         g_AppConfig = settings_app();
         g_AppConfig.m_iVendor = 2;
         g_AppConfig.Settings_save();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
+        Prepare();
     }
     void TearDown() override
     {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
+        CFakeServerScreen::TearDown();
         g_AppConfig = settings_app();
         g_AppConfig.Settings_save();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
     }
-    void StartScreen()
+    void StartScreen() override
     {
         ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new dialog_main_ukt(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
+        ASSERT_NO_FATAL_FAILURE(CFakeServerScreen::StartScreen());
     }
     // Started, with the first requests out of the way.
     void StartQuiet()
@@ -110,9 +102,6 @@ protected:
         m_Server->Send(CFakePrintServer::StatusReply(state));
         ASSERT_TRUE(WaitUntil([&] { return g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState == state; }));
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    dialog_main_ukt* m_pScreen = nullptr;
 };
 
 #endif  // TAVOLIN_UKT_SCREEN_FIXTURE_H
