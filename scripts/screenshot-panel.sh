@@ -23,53 +23,48 @@
 #                      Print), demo (Bespoke Menu), menu (MENU); factory is the
 #                      factory test hub, reached through the hidden corner and
 #                      the developer code typed on the keyboard
-# The Ukt edition's main screen (APPCONFIG/VENDOR 2):
-#   --ukt              one PNG per tab, each reached by a click on its icon,
-#                      and one of the status strip with the printer in error,
-#                      into build/screenshots/ (or the folder of OUT.png); the
-#                      media tab twice more after its calibration button: in
-#                      English when it succeeded, in German with a custom
-#                      width when it failed (see --ukt-media);
-#                      then the image tab's content screens, reached by Load
-#                      Image (see UKT_CONTENT_SHOTS), with a USB stick and
-#                      pictures in the root
-#                      and the system tab's shots (see UKT_SYSTEM_SHOTS)
-#   --ukt-system NAME  one of the system tab's shots into OUT.png
+# The modes that shoot many screens, one PNG each, into build/screenshots/
+# (or the folder of OUT.png); each shot is a line of its table (see "the
+# shots of each mode" below):
+#   --dialogs          the system menu and its dialogs (MENU_DIALOGS), the
+#                      factory test hub, the image print screen, the demo menu
+#                      and what it opens (DIALOG_SESSIONS), and the dialogs no
+#                      screen opens yet, drawn by the shot programs
+#                      (DIALOG_PROGRAMS)
+#   --dialog NAME      one of the sessions into OUT.png
+#   --ukt              the Ukt edition's main screen (APPCONFIG/VENDOR 2): one
+#                      PNG per tab, each reached by a click on its icon (the
 #                      offsets and alignment tabs show values stored in the
-#                      settings, and panel-ukt-alignment-refused.png the box
-#                      a pattern print gets from a printer in error
-# The ballot edition (APPCONFIG/VENDOR 5) and the VYXTA logo:
-#   --ballot           into build/screenshots/ (or the folder of OUT.png): the
-#                      ballot screen healthy and with error bits 0x81, its menu
-#                      opened by a click on its menu button, and the VYXTA logo
-#                      as the standard screen shows it at start
-#                      (APPCONFIG/VENDORFUNCTION 3); see BALLOT_SHOTS
+#                      settings); the image tab's content screens, reached by
+#                      Load Image with a USB stick and pictures in the root;
+#                      the system tab's shots; and, against the fake server,
+#                      the status strip with the printer in error, the media
+#                      tab after its calibration button (in English when it
+#                      succeeded, in German with a custom width when it
+#                      failed) and the box a pattern print gets from a printer
+#                      in error (UKT_SESSIONS, UKT_FAKE_SERVER_SESSIONS)
+#   --ukt-tab N, --ukt-content NAME, --ukt-system NAME, --ukt-media NAME
+#                      one of them into OUT.png
+#   --ballot           the ballot edition (APPCONFIG/VENDOR 5): its screen
+#                      healthy and with error bits 0x81, its menu opened by a
+#                      click on its menu button, and the VYXTA logo as the
+#                      standard screen shows it at start
+#                      (APPCONFIG/VENDORFUNCTION 3) (BALLOT_SESSIONS)
 #   --ballot-shot NAME one of them into OUT.png
-# The system menu and its dialogs (one PNG each, see shoot_menu_dialogs) and
-# the dialogs no screen opens yet (see shoot_core_dialogs and
-# shoot_upgrade_print_client):
-#   --dialogs          every shot of both, and the factory test hub's (see
-#                      HUB_SHOTS) and the service screens' (see
-#                      SERVICE_SHOTS), into build/screenshots/ (or the folder of
-#                      OUT.png)
-#   --dialog NAME      one of them into OUT.png
-#
-# appUkt, the older build (any edition opens its classic main screen):
-#   --classic          one PNG per tab (0 to 6, each reached by a click on its
-#                      icon), the image tab with the printer in error, the
-#                      media tab in Korean (APPCONFIG/LANGUAGE 1), and the
-#                      image tab once against printcored, the access-code
-#                      dialog from ten presses in the hidden corner, into
-#                      build/screenshots/ (or the folder of OUT.png)
+#   --classic          appUkt, the older build (any edition opens its classic
+#                      main screen): one PNG per tab (0 to 6, each reached by
+#                      a click on its icon), the image tab with the printer in
+#                      error, the media tab in Korean (APPCONFIG/LANGUAGE 1),
+#                      the image tab once against printcored, the system menu
+#                      with the dialogs it opens, the picture path, the
+#                      access-code dialog from ten presses in the hidden
+#                      corner (CLASSIC_SESSIONS); the image print screen,
+#                      which no screen of appUkt opens, as a program builds
+#                      it; and the factory hub, the serial dialog, the ballot
+#                      window (Korean status) and its menu, likewise
+#                      (CLASSIC_PROGRAMS)
 #   --classic-tab N    tab N of the classic screen into OUT.png (with
 #                      --korean: in Korean)
-#                      --classic also shoots the picture path (see
-#                      CLASSIC_PICTURE_SHOTS) and the image print screen,
-#                      which no screen of appUkt opens, as a program builds it;
-#                      the system menu with the dialogs it opens (see
-#                      CLASSIC_MENU_SHOTS); and the factory hub, the serial
-#                      dialog, the ballot window (Korean status) and its menu,
-#                      likewise
 #   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -82,167 +77,133 @@
 # SHOT_FAULTS_LOG names a file that collects the faults.
 set -euo pipefail
 
-# The panel core's dialogs that no screen opens (page chooser on page 2 of 3,
-# loading at "Configuring...3", a two-line message box, printing at
-# "Printing... (5 s)", paper edit), each as a 1024x600 PNG in $1, drawn by
-# panel_dialog_shots (in build folder $2) under a temporary TAVOLIN_ROOT.
-shoot_core_dialogs() {
-  local outdir="$1" build="$2" shots root
-  shots="$(find "$build" -type f -name panel_dialog_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: panel_dialog_shots not built in $build" >&2; return 1; }
-  outdir="$(cd "$outdir" && pwd)"
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
-  rm -rf "$root"
-  for f in page-chooser loading message printing paperedit; do
-    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
-  done
-}
+# ---- the shot programs ---------------------------------------------------------
+# Programs that draw their screens themselves, each into the folder it is
+# given, as 1024x600 PNGs named PREFIX-NAME.png. A line: the program, how it
+# runs, the prefix and the names of what it draws. How it runs:
+#   display     on a virtual display under a temporary TAVOLIN_ROOT
+#   wlan        the same, where network namespaces are available in one whose
+#               "wlan0" has an address and the MAC 00:1a:2b:3c:4d:5e (which
+#               names the hotspot); the machine's own network is not touched
+#   wlan-route  the same with a default route through "wlan0", so that the
+#               Wi-Fi status window has something to show
+#   demo        on a virtual display with the demo data copied into the root,
+#               which is its working directory
+#   offscreen   on the offscreen platform against printcored over mechsim,
+#               in a network namespace of its own where there is one
+# What they draw:
+# - panel_dialog_shots: the panel core's dialogs that no screen opens (page
+#   chooser on page 2 of 3, loading at "Configuring...3", a two-line message
+#   box, printing at "Printing... (5 s)", paper edit);
+# - upgrade_print_client_shots: the firmware upgrade dialog, its failure box,
+#   and the WebSocket print client after an image from a scripted peer on
+#   port 8080;
+# - service_screen_shots: the live sensor screen with values, the mechanism
+#   check at its first touch target and at a failure caption, the QA editor
+#   and the serial dialog; the replies the screens show are handed to the
+#   printer link directly;
+# - demo_screen_shots: the pharmacy label and price tag demos after the
+#   scanner typed "vorel test image 3", and the ID card dialog after a code
+#   (the demo menu opens the first two; no screen opens the ID card dialog);
+# - network_dialog_shots: the interface test with its USB box (two sticks'
+#   reports in the root), the Wi-Fi dialog over it with a fake scanner's
+#   networks and its status window;
+# - network_settings_shots: the network settings screen for the cached
+#   adaptors "none", "eth0" with static addresses, "wlan0" as a station and
+#   "wlan0" as a hotspot, and the Wi-Fi connect dialog alone;
+# - alignment_developer_shots: the head alignment dialog (English, the ballot
+#   edition, the ballot edition in factory mode), the booting check and the
+#   developer menu's tabs with the plot of a simulated carriage move.
+DIALOG_PROGRAMS="
+panel_dialog_shots          display     panel-dialog page-chooser loading message printing paperedit
+upgrade_print_client_shots  display     panel-dialog fwupgrade fwupgrade-failed websocket
+service_screen_shots        display     panel-dialog sensor lcdtest-target lcdtest-failure qa serial
+demo_screen_shots           demo        panel-demo   pharmacy pricetag idcard
+network_dialog_shots        wlan-route  panel-dialog interface-test wifi wifi-status
+network_settings_shots      wlan        panel-dialog network-none network-eth0 network-wlan0-station network-wlan0-ap wifi-connect
+alignment_developer_shots   offscreen   panel-dialog align align-ed5 align-ed5-factory booting developer-cartridge developer-motor developer-plot
+"
 
-# The firmware upgrade dialog, its failure box, and the WebSocket print
-# client after an image from a scripted peer on port 8080, each as a 1024x600
-# PNG in $1, drawn by upgrade_print_client_shots (in build folder $2) under a
-# temporary root.
-shoot_upgrade_print_client() {
-  local outdir="$1" build="$2" shots root
-  shots="$(find "$build" -type f -name upgrade_print_client_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: upgrade_print_client_shots not built in $build" >&2; return 1; }
+# Runs shot program $1 (in the build folder) as $2 says into the folder $3,
+# and names the PNGs it wrote: $4-NAME.png for each further NAME.
+run_shot_program() {
+  local program="$1" how="$2" outdir="$3" prefix="$4" shots root cwd status=0 setup netns=() name
+  shift 4
+  shots="$(find "$build" -type f -name "$program" -perm -u+x 2>/dev/null | head -n 1)"
+  [ -n "$shots" ] || { echo "screenshot-panel: $program not built in $build" >&2; return 1; }
+  shots="$(cd "$(dirname "$shots")" && pwd)/$program"
   outdir="$(cd "$outdir" && pwd)"
   root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
-  rm -rf "$root"
-  for f in fwupgrade fwupgrade-failed websocket; do
-    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
-  done
-}
-
-# The live sensor screen with values, the mechanism check at its first touch
-# target and at a failure caption, the QA editor and the serial dialog, each as
-# a 1024x600 PNG in $1, drawn by service_screen_shots (in build folder $2)
-# under a temporary root; the replies the screens show are handed to the
-# printer link directly.
-shoot_service_screens() {
-  local outdir="$1" build="$2" shots root
-  shots="$(find "$build" -type f -name service_screen_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: service_screen_shots not built in $build" >&2; return 1; }
-  outdir="$(cd "$outdir" && pwd)"
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
-  rm -rf "$root"
-  for f in sensor lcdtest-target lcdtest-failure qa serial; do
-    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
-  done
-}
-
-# The interface test with its USB box (two sticks' reports in the root), the
-# Wi-Fi dialog over it with a fake scanner's networks and its status window,
-# each as a 1024x600 PNG in $1, drawn by network_dialog_shots (in build folder
-# $2). Where network namespaces are available the program runs in one whose
-# "wlan0" has an address, a MAC and a default route, so that the status
-# window has something to show; the machine's own network is not touched.
-shoot_network_dialogs() {
-  local outdir="$1" build="$2" shots root netns=()
-  shots="$(find "$build" -type f -name network_dialog_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: network_dialog_shots not built in $build" >&2; return 1; }
-  outdir="$(cd "$outdir" && pwd)"
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-    netns=(unshare -n sh -c 'ip link set lo up && ip link add eth0 type veth peer name wlan0 &&
-      ip link set wlan0 address 00:1a:2b:3c:4d:5e && ip addr add 198.51.100.7/24 dev wlan0 &&
-      ip link set eth0 up && ip link set wlan0 up && ip route add default via 198.51.100.1 dev wlan0 &&
-      exec "$@"' sh)
+  cwd="$PWD"
+  setup='ip link set lo up'
+  case "$how" in
+    wlan|wlan-route)
+      setup="$setup && ip link add eth0 type veth peer name wlan0 &&
+        ip link set wlan0 address 00:1a:2b:3c:4d:5e && ip addr add 198.51.100.7/24 dev wlan0 &&
+        ip link set eth0 up && ip link set wlan0 up"
+      [ "$how" = wlan-route ] && setup="$setup && ip route add default via 198.51.100.1 dev wlan0"
+      ;;
+    demo)
+      cp -r "$(dirname "$0")/../panel/content/demo_data/." "$root/"
+      cwd="$root"
+      ;;
+  esac
+  case "$how" in
+    wlan|wlan-route|offscreen)
+      if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+        netns=(unshare -n sh -c "$setup && exec \"\$@\"" sh)
+      fi
+      ;;
+  esac
+  if [ "$how" = offscreen ]; then
+    SHOT_OUT_DIR="$outdir" TMPDIR="$root" QT_QPA_PLATFORM=offscreen "${netns[@]}" "$shots" >"$root/shots.log" 2>&1 ||
+      { tail -n 40 "$root/shots.log" >&2; status=1; }
+  else
+    mkdir -p "$root/runtime"
+    chmod 700 "$root/runtime"
+    (cd "$cwd" && TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
+      "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir") || status=1
   fi
-  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
   rm -rf "$root"
-  for f in interface-test wifi wifi-status; do
-    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+  [ "$status" = 0 ] || return 1
+  for name; do
+    echo "screenshot-panel: $outdir/$prefix-$name.png"
   done
 }
 
-# The network settings screen for the cached adaptors "none", "eth0" with
-# static addresses, "wlan0" as a station and "wlan0" as a hotspot, and the
-# Wi-Fi connect dialog alone, each as a 1024x600 PNG in $1, drawn by
-# network_settings_shots (in build folder $2) under a temporary root. Where
-# network namespaces are available it runs in one whose "wlan0" has the MAC
-# 00:1a:2b:3c:4d:5e, which names the hotspot; the machine's network is not
-# touched.
-NETWORK_SETTINGS_SHOTS="network-none network-eth0 network-wlan0-station network-wlan0-ap wifi-connect"
-shoot_network_settings() {
-  local outdir="$1" build="$2" shots root netns=()
-  shots="$(find "$build" -type f -name network_settings_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: network_settings_shots not built in $build" >&2; return 1; }
-  outdir="$(cd "$outdir" && pwd)"
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-    netns=(unshare -n sh -c 'ip link set lo up && ip link add eth0 type veth peer name wlan0 &&
-      ip link set wlan0 address 00:1a:2b:3c:4d:5e && ip addr add 198.51.100.7/24 dev wlan0 &&
-      ip link set eth0 up && ip link set wlan0 up && exec "$@"' sh)
-  fi
-  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir" || { rm -rf "$root"; return 1; }
-  rm -rf "$root"
-  for f in $NETWORK_SETTINGS_SHOTS; do
-    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
+# Every program of the table $2, in its order, into the folder $1.
+run_shot_programs() {
+  local dir="$1" line
+  local -a words lines
+  mapfile -t lines <<<"$2"
+  for line in "${lines[@]}"; do
+    read -r -a words <<<"$line"
+    [ "${#words[@]}" -gt 0 ] || continue
+    run_shot_program "${words[0]}" "${words[1]}" "$dir" "${words[@]:2}" </dev/null || return 1
   done
 }
 
-# The head alignment dialog (English, the ballot edition, the ballot edition
-# in factory mode), the booting check and the developer menu's tabs with the
-# plot of a simulated carriage move, each as a 1024x600 PNG in $1, drawn by
-# alignment_developer_shots (in build folder $2) against printcored over mechsim
-# under a temporary root, in a network namespace of its own where there is one.
-ALIGN_DEV_SHOTS="align align-ed5 align-ed5-factory booting developer-cartridge developer-motor developer-plot"
-shoot_alignment_developer() {
-  local outdir="$1" build="$2" shots root netns=()
-  shots="$(find "$build" -type f -name alignment_developer_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: alignment_developer_shots not built in $build" >&2; return 1; }
-  outdir="$(cd "$outdir" && pwd)"
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  if command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-    netns=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh)
-  fi
-  SHOT_OUT_DIR="$outdir" TMPDIR="$root" QT_QPA_PLATFORM=offscreen "${netns[@]}" "$shots" >"$root/shots.log" 2>&1 || {
-    tail -n 40 "$root/shots.log" >&2; rm -rf "$root"; return 1; }
-  rm -rf "$root"
-  for f in $ALIGN_DEV_SHOTS; do
-    echo "screenshot-panel: $outdir/panel-dialog-$f.png"
-  done
-}
-
-# The pharmacy label and price tag demos after the scanner typed "vorel test
-# image 3", and the ID card dialog after a code, each as a 1024x600 PNG in $1,
-# drawn by demo_screen_shots (in build folder $2) with the demo data copied
-# into its working directory. The demo menu opens the first two; no screen
-# opens the ID card dialog.
-shoot_demo_screens() {
-  local outdir="$1" build="$2" shots root
-  shots="$(find "$build" -type f -name demo_screen_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$shots" ] || { echo "screenshot-panel: demo_screen_shots not built in $build" >&2; return 1; }
-  shots="$(cd "$(dirname "$shots")" && pwd)/demo_screen_shots"
-  outdir="$(cd "$outdir" && pwd)"
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  cp -r "$(dirname "$0")/../panel/content/demo_data/." "$root/"
-  (cd "$root" && TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1024x600x24" "$shots" "$outdir") || { rm -rf "$root"; return 1; }
-  rm -rf "$root"
-  for f in pharmacy pricetag idcard; do
-    echo "screenshot-panel: $outdir/panel-demo-$f.png"
+# Every session of the table $2 into the folder $1, one at a time: a line
+# names the PNG and the options this script starts with for it; words of the
+# form NAME=VALUE among them go into its environment. Further arguments
+# ($3...) go to every session.
+shoot_sessions() {
+  local dir="$1" line word
+  local -a words env args lines
+  mapfile -t lines <<<"$2"
+  shift 2
+  for line in "${lines[@]}"; do
+    read -r -a words <<<"$line"
+    [ "${#words[@]}" -gt 0 ] || continue
+    env=()
+    args=()
+    for word in "${words[@]:1}"; do
+      case "$word" in
+        [A-Z]*=*) env+=("$word") ;;
+        *) args+=("$word") ;;
+      esac
+    done
+    env "${env[@]}" "$0" "$@" "${args[@]}" "$dir/${words[0]}" "$build" </dev/null || return 1
   done
 }
 
@@ -301,9 +262,25 @@ open_keyboard() {
 # the main screen at 192,20; the printer settings, print position and time
 # dialogs fill the screen; the speed dialog and the message boxes are centred.
 
-# Shots: name, what it shows.
-MENU_DIALOG_SHOTS="menu menu-ed5 printer-common printer-paper printer-label printer-etc printer-info
-position position-ed5 speed time nostick"
+# A line a shot: its name; where the dialog opens: "panel" for the main
+# screen's MENU, else the mode of panel_dialog_viewer that opens it (the
+# ballot edition's main screen has no MENU button yet and no edition shows
+# System Time); and the clicks (x,y on the screen) that reach the dialog from
+# there. Names that end in -ed5 run as the ballot edition (APPCONFIG/VENDOR 5).
+MENU_DIALOGS="
+menu            panel
+menu-ed5        menu
+printer-common  panel  365,183              # Printer
+printer-paper   panel  365,183 300,94       # Printer, then its tabs
+printer-label   panel  365,183 500,94
+printer-etc     panel  365,183 700,94
+printer-info    panel  365,183 900,94
+position        panel  657,107              # Printing Position
+position-ed5    menu   657,107
+speed           panel  511,271              # Special
+time            time
+nostick         panel  511,389              # Upgrade(USB), no stick in the root
+"
 
 # A click at x y of the screen.
 click_at() {
@@ -311,22 +288,33 @@ click_at() {
   sleep 0.3
 }
 
-# The ballot edition's main screen has no MENU button yet and no edition shows
-# System Time: those shots open the dialog in panel_dialog_viewer.
+# The words after the name of shot $1 in MENU_DIALOGS; fails for no such shot.
+menu_dialog() {
+  local line
+  local -a words
+  while IFS= read -r line; do
+    read -r -a words <<<"${line%%#*}"
+    [ "${words[0]:-}" = "$1" ] && { echo "${words[*]:1}"; return 0; }
+  done <<<"$MENU_DIALOGS"
+  return 1
+}
+
+# The viewer mode that opens shot $1, empty for the main screen's MENU.
 menu_dialog_app() {
-  case "$1" in
-    menu-ed5|position-ed5) echo "menu" ;;
-    time) echo "time" ;;
-    *) echo "" ;;
-  esac
+  local -a words
+  read -r -a words <<<"$(menu_dialog "$1")"
+  [ "${words[0]:-panel}" = panel ] || echo "${words[0]}"
 }
 
 drive_menu_dialog() {
-  local main
+  local main spec click
+  local -a words
   case "$SHOT_DIALOG" in hub*) drive_hub; return ;; esac
   case "$SHOT_DIALOG" in image*) drive_image; return ;; esac
   case "$SHOT_DIALOG" in demo*) drive_demo; return ;; esac
-  if [ -z "$(menu_dialog_app "$SHOT_DIALOG")" ]; then
+  spec="$(menu_dialog "$SHOT_DIALOG")" || { echo "screenshot-panel: unknown dialog $SHOT_DIALOG" >&2; return 1; }
+  read -r -a words <<<"$spec"
+  if [ "${words[0]}" = panel ]; then
     main="$(wait_window Widget)" || return 1
     sleep 2.5                           # the first replies, the printer settings among them
     click_in "$main" 220 538            # MENU
@@ -335,32 +323,20 @@ drive_menu_dialog() {
     wait_window Dialog >/dev/null || return 1
     sleep 0.5
   fi
-  case "$SHOT_DIALOG" in
-    menu|menu-ed5|time) ;;
-    printer-common|printer-paper|printer-label|printer-etc|printer-info)
-      click_at 365 183                  # Printer
-      case "$SHOT_DIALOG" in
-        printer-paper) click_at 300 94 ;;
-        printer-label) click_at 500 94 ;;
-        printer-etc) click_at 700 94 ;;
-        printer-info) click_at 900 94 ;;
-      esac
-      ;;
-    position|position-ed5) click_at 657 107 ;;   # Printing Position
-    speed) click_at 511 271 ;;                    # Special
-    nostick) click_at 511 389 ;;                  # Upgrade(USB), no stick in the root
-    *) echo "screenshot-panel: unknown dialog $SHOT_DIALOG" >&2; return 1 ;;
-  esac
+  for click in "${words[@]:1}"; do
+    click_at "${click%,*}" "${click#*,}"
+  done
   sleep 0.7
 }
 
-# Every shot, one session each, into the folder $1.
-shoot_menu_dialogs() {
-  local dir="$1" name
-  shift
-  for name in $MENU_DIALOG_SHOTS; do
-    "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
-  done
+# The sessions of the menu dialogs, for shoot_sessions.
+menu_dialog_sessions() {
+  local line
+  local -a words
+  while IFS= read -r line; do
+    read -r -a words <<<"${line%%#*}"
+    [ "${#words[@]}" -eq 0 ] || echo "panel-dialog-${words[0]}.png --dialog ${words[0]}"
+  done <<<"$MENU_DIALOGS"
 }
 
 # ---- the factory test hub (--dialogs) ----------------------------------------------
@@ -368,7 +344,6 @@ shoot_menu_dialogs() {
 # screen. hub: as it opens (edition 0); hub-vendor5: after a press on
 # "VENDOR\nQAL VOTE"; hub-test: the service station test running, its count
 # typed on the keyboard.
-HUB_SHOTS="hub hub-vendor5 hub-test"
 
 open_hub() {
   open_keyboard || return 1
@@ -400,14 +375,6 @@ drive_hub() {
   sleep 0.7
 }
 
-shoot_hub_dialogs() {
-  local dir="$1" name
-  shift
-  for name in $HUB_SHOTS; do
-    "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
-  done
-}
-
 # ---- the image print screen (--dialogs) ------------------------------------------
 # Reached by "Image Print" on the main screen (the screen fills the display).
 # image-slots: four pictures from a stick loaded through the explorer (the
@@ -415,7 +382,6 @@ shoot_hub_dialogs() {
 # the printer in error (the demo server's --error scenario); image-quality:
 # the quality dialog. Explorer: the list's rows of about 62 px from 331,11
 # (padded items), Open at 880,560.
-IMAGE_SHOTS="image-slots image-quality"
 IMAGE_ROW_Y="41 103 165 227"
 
 # Four pictures on a stick at /run/media/sda1 under the root $1.
@@ -466,8 +432,6 @@ drive_image() {
 # live preview after the first Return (the camera stand-in shows
 # host/camera/portrait.jpg as the root's "/dev/video0"); demo-camera-badge:
 # the badge after the scanner typed "vorel test image 4".
-DEMO_SHOTS="demo-menu demo-menu-ed4 demo-menu-ed1 demo-editor demo-qumara demo-bris demo-pharmacy demo-pricetag
-demo-camera demo-camera-badge"
 
 # The edition and vendor function of a demo shot, and the editor's picture.
 demo_setup() {
@@ -550,26 +514,9 @@ drive_demo() {
   sleep 0.7
 }
 
-shoot_image_dialogs() {
-  local dir="$1" name
-  shift
-  for name in $IMAGE_SHOTS; do
-    "$0" --error "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
-  done
-}
-
-shoot_demo_dialogs() {
-  local dir="$1" name
-  shift
-  for name in $DEMO_SHOTS; do
-    "$0" "$@" --dialog "$name" "$dir/panel-dialog-$name.png" "$build" || return 1
-  done
-}
-
 # ---- the Ukt main screen (--ukt) -------------------------------------------------
 # Its tab bar lies along the bottom of the tab widget (610 x 490 at 140,20):
 # seven tabs of 85 x 45 from the left.
-UKT_TABS="0:counters 1:image 2:offsets 3:media 4:alignment 5:system 6:help"
 ukt_tab_x() { echo $(( 140 + 85 * $1 + 42 )); }
 UKT_TAB_Y=487
 
@@ -619,30 +566,9 @@ drive_ukt_media() {
   esac
 }
 
-# Every tab, then the strip in error, one session each, into the folder $1.
-shoot_ukt() {
-  local dir="$1" tab
-  shift
-  for tab in $UKT_TABS; do
-    "$0" "$@" --ukt-tab "${tab%%:*}" "$dir/panel-ukt-${tab#*:}.png" "$build" || return 1
-  done
-  for tab in $UKT_CONTENT_SHOTS; do
-    "$0" "$@" --ukt-content "$tab" "$dir/panel-ukt-$tab.png" "$build" || return 1
-  done
-  for shot in $UKT_SYSTEM_SHOTS; do
-    "$0" "$@" --ukt-tab 5 --ukt-system "$shot" "$dir/panel-ukt-system-$shot.png" "$build" || return 1
-  done
-  [ "$use_printcored" = 1 ] && return 0
-  "$0" --error --ukt-tab 1 "$dir/panel-ukt-error.png" "$build" || return 1
-  "$0" --ukt-tab 3 --ukt-media calibrated "$dir/panel-ukt-media-calibrated.png" "$build" || return 1
-  "$0" --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed "$dir/panel-ukt-media-de-custom-failed.png" "$build" || return 1
-  SHOT_UKT_PATTERN=1 "$0" --error --ukt-tab 4 "$dir/panel-ukt-alignment-refused.png" "$build"
-}
-
 # ---- appUkt's classic main screen (--classic) -----------------------------------
 # Its tab bar lies along the bottom of the tab widget (610 x 490 at 140,20):
 # seven tabs of 87 x 44 from the left.
-CLASSIC_TABS="0:menu 1:image 2:margins 3:quality 4:media 5:system 6:empty"
 classic_tab_x() { echo $(( 140 + 87 * $1 + 43 )); }
 CLASSIC_TAB_Y=488
 
@@ -655,23 +581,6 @@ drive_classic() {
   [ -z "${SHOT_CLASSIC_PICTURE:-}" ] || drive_classic_picture || return 1
   [ -z "${SHOT_CLASSIC_CORNER:-}" ] || drive_classic_corner "$main" || return 1
   [ -z "${SHOT_CLASSIC_MENU:-}" ] || drive_classic_menu || return 1
-}
-
-# Every tab, the image tab in error, the media tab in Korean and the image
-# tab against printcored, one session each, into the folder $1.
-shoot_classic() {
-  local dir="$1" tab
-  shift
-  for tab in $CLASSIC_TABS; do
-    "$0" "$@" --classic-tab "${tab%%:*}" "$dir/panel-classic-${tab#*:}.png" "$build" || return 1
-  done
-  "$0" --error --classic-tab 1 "$dir/panel-classic-error.png" "$build" || return 1
-  "$0" --korean --classic-tab 4 "$dir/panel-classic-korean.png" "$build" || return 1
-  "$0" --printcored --classic-tab 1 "$dir/panel-classic-printcored.png" "$build" || return 1
-  shoot_classic_menu "$dir" || return 1
-  shoot_classic_pictures "$dir" || return 1
-  SHOT_CLASSIC_CORNER=1 "$0" --classic-tab 5 "$dir/panel-classic-corner-code.png" "$build" || return 1
-  shoot_classic_services "$dir"
 }
 
 # The hidden service entry: ten presses in the top-left corner (x <= 99,
@@ -691,7 +600,6 @@ drive_classic_corner() {
 # the menu (412 x 365, centred on the screen). SHOT_CLASSIC_MENU names the
 # shot: the menu itself ("open") or the dialog one of its buttons opens; in
 # edition 5 for "-ed5" (Korean captions), else in edition 0.
-CLASSIC_MENU_SHOTS="open open-ed5 alignment alignment-ed5 margins printer network"
 CLASSIC_MENU_X=446
 CLASSIC_MENU_Y=231
 
@@ -713,15 +621,6 @@ drive_classic_menu() {
   sleep 1
 }
 
-# The menu in both editions and the dialogs it opens, one session each, into
-# the folder $1.
-shoot_classic_menu() {
-  local dir="$1" name
-  for name in $CLASSIC_MENU_SHOTS; do
-    SHOT_CLASSIC_MENU="$name" "$0" --classic-tab 0 "$dir/panel-classic-menu-$name.png" "$build" || return 1
-  done
-}
-
 # ---- appUkt's picture path (--classic) ---------------------------------------------
 # Reached by clicks from tab 1 (its page at 141,21): picture: a picture of
 # the stick loaded and previewed; browser: the file explorer on the stick
@@ -731,7 +630,6 @@ shoot_classic_menu() {
 # explorer fills the screen (its list from 370,10, rows of about 62 px; OPEN
 # at 904,555, "Copy To" at 829,555) and builds its views a second after it
 # opens; the chooser (600 x 550) is centred, its next button at 447,525.
-CLASSIC_PICTURE_SHOTS="picture browser chooser dirsel unreadable"
 
 # A stick at /run/media/sda1 with a picture and a three-page PDF, and a
 # picture in the printer's storage, under the root $1.
@@ -776,13 +674,10 @@ drive_classic_picture() {
   sleep 1
 }
 
-# The picture path's shots, and the image print screen with two pictures of
-# the stick, into the folder $1.
-shoot_classic_pictures() {
-  local dir="$1" name tool sample root
-  for name in $CLASSIC_PICTURE_SHOTS; do
-    "$0" --classic-picture "$name" "$dir/panel-classic-$name.png" "$build" || return 1
-  done
+# The image print screen, which no screen of appUkt opens, with two pictures
+# of the stick, as classic_picture_shots builds it, into the folder $1.
+shoot_classic_image_dialog() {
+  local dir="$1" tool sample root
   tool="$(find "$build" -type f -name classic_picture_shots -perm -u+x 2>/dev/null | head -n 1)"
   sample="$(find "$build" -type f -name samplepage -perm -u+x 2>/dev/null | head -n 1)"
   [ -n "$tool" ] && [ -n "$sample" ] || { echo "screenshot-panel: classic_picture_shots not built in $build" >&2; return 1; }
@@ -798,29 +693,12 @@ shoot_classic_pictures() {
   echo "screenshot-panel: $dir/panel-classic-image-dialog.png"
 }
 
-# ---- appUkt's factory hub, serial dialog and ballot screens (--classic) -----------
-# Built by a helper as appUkt builds them: the ballot window and its menu are
-# opened by no screen of appUkt; the hub is drawn as its openers show it.
-shoot_classic_services() {
-  local dir="$1" tool root
-  tool="$(find "$build" -type f -name classic_service_shots -perm -u+x 2>/dev/null | head -n 1)"
-  [ -n "$tool" ] || { echo "screenshot-panel: classic_service_shots not built in $build" >&2; return 1; }
-  root="$(mktemp -d /tmp/tavolin-shot.XXXXXX)"
-  mkdir -p "$root/runtime"
-  chmod 700 "$root/runtime"
-  dir="$(cd "$dir" && pwd)"
-  TAVOLIN_ROOT="$root" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1024x600x24" "$tool" "$dir" || { rm -rf "$root"; return 1; }
-  rm -rf "$root"
-}
-
 # ---- the Ukt image tab's content screens (--ukt) ---------------------------------
 # Shots: the tab with a picture loaded from the stick; the file explorer on
 # USB0: with a file's preview, and on PRINTER; the destination chooser of
 # CopyTo. The screen opens on the image tab; Load Image lies at 440,15 of the
 # tab's page (the page at 141,21). The explorer fills the screen; its first
 # poll builds its views a second after it opens.
-UKT_CONTENT_SHOTS="image-loaded explorer-usb explorer-printer chooser"
 
 drive_ukt_content() {
   local main explorer
@@ -872,7 +750,6 @@ make_ukt_content() {
 # with a stick holding one firmware file; progress: that confirmed; nofile:
 # the firmware button without a stick. Positions on the screen: the firmware
 # button at 162,82 (90 x 60), the language list at 402,214 (151 x 31).
-UKT_SYSTEM_SHOTS="german confirm progress nofile"
 
 # The stick the upgrade shots find, under the root $1.
 ukt_stick() {
@@ -902,7 +779,6 @@ drive_ukt_system() {
 # main: the ballot screen (its title is "Dialog") after the first replies;
 # error: the same with error bits 0x81; menu: its menu button (201 x 61 at
 # 810,10) clicked; vyxlogo: the logo the standard screen opens first.
-BALLOT_SHOTS="main error menu vyxlogo"
 
 ballot_settings() {
   mkdir -p "$SHOT_ROOT/home/root"
@@ -926,18 +802,6 @@ drive_ballot() {
     *) echo "screenshot-panel: unknown ballot shot $SHOT_BALLOT" >&2; return 1 ;;
   esac
   sleep 0.7
-}
-
-shoot_ballot() {
-  local dir="$1" name
-  shift
-  for name in $BALLOT_SHOTS; do
-    case "$name" in
-      error) "$0" "$@" --error-bits 0x81 --ballot-shot "$name" "$dir/panel-ballot-$name.png" "$build" || return 1 ;;
-      vyxlogo) "$0" "$@" --ballot-shot "$name" "$dir/panel-vyxlogo.png" "$build" || return 1 ;;
-      *) "$0" "$@" --ballot-shot "$name" "$dir/panel-ballot-$name.png" "$build" || return 1 ;;
-    esac
-  done
 }
 
 drive_panel() {
@@ -1108,6 +972,129 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
   exit "$status"
 fi
 
+# ---- the shots of each mode ---------------------------------------------------
+# A session: one start of this script for one PNG, named first on its line,
+# with the options after it (NAME=VALUE words go into its environment); the
+# clicks that reach the screen are in the drive_ function its options lead
+# to. Adding a shot of a screen those functions reach is one line here (for a
+# system menu dialog, one line in MENU_DIALOGS).
+
+# --dialogs, besides the menu dialogs and the shot programs (DIALOG_PROGRAMS):
+# see drive_hub, drive_image and drive_demo.
+DIALOG_SESSIONS="
+panel-dialog-hub.png                  --dialog hub
+panel-dialog-hub-vendor5.png          --dialog hub-vendor5
+panel-dialog-hub-test.png             --dialog hub-test
+panel-dialog-image-slots.png          --error --dialog image-slots
+panel-dialog-image-quality.png        --error --dialog image-quality
+panel-dialog-demo-menu.png            --dialog demo-menu
+panel-dialog-demo-menu-ed4.png        --dialog demo-menu-ed4
+panel-dialog-demo-menu-ed1.png        --dialog demo-menu-ed1
+panel-dialog-demo-editor.png          --dialog demo-editor
+panel-dialog-demo-qumara.png          --dialog demo-qumara
+panel-dialog-demo-bris.png            --dialog demo-bris
+panel-dialog-demo-pharmacy.png        --dialog demo-pharmacy
+panel-dialog-demo-pricetag.png        --dialog demo-pricetag
+panel-dialog-demo-camera.png          --dialog demo-camera
+panel-dialog-demo-camera-badge.png    --dialog demo-camera-badge
+"
+
+# --ukt: every tab, the image tab's content screens and the system tab's
+# shots (see drive_ukt, drive_ukt_content and drive_ukt_system).
+UKT_SESSIONS="
+panel-ukt-counters.png                --ukt-tab 0
+panel-ukt-image.png                   --ukt-tab 1
+panel-ukt-offsets.png                 --ukt-tab 2
+panel-ukt-media.png                   --ukt-tab 3
+panel-ukt-alignment.png               --ukt-tab 4
+panel-ukt-system.png                  --ukt-tab 5
+panel-ukt-help.png                    --ukt-tab 6
+panel-ukt-image-loaded.png            --ukt-content image-loaded
+panel-ukt-explorer-usb.png            --ukt-content explorer-usb
+panel-ukt-explorer-printer.png        --ukt-content explorer-printer
+panel-ukt-chooser.png                 --ukt-content chooser
+panel-ukt-system-german.png           --ukt-tab 5 --ukt-system german
+panel-ukt-system-confirm.png          --ukt-tab 5 --ukt-system confirm
+panel-ukt-system-progress.png         --ukt-tab 5 --ukt-system progress
+panel-ukt-system-nofile.png           --ukt-tab 5 --ukt-system nofile
+"
+# ... and these against the fake print server only (not with --printcored):
+# the status strip in error, the media tab's calibration (see --ukt-media)
+# and the box a pattern print gets from a printer in error.
+UKT_FAKE_SERVER_SESSIONS="
+panel-ukt-error.png                   --error --ukt-tab 1
+panel-ukt-media-calibrated.png        --ukt-tab 3 --ukt-media calibrated
+panel-ukt-media-de-custom-failed.png  --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed
+panel-ukt-alignment-refused.png       SHOT_UKT_PATTERN=1 --error --ukt-tab 4
+"
+
+# --ballot (see drive_ballot).
+BALLOT_SESSIONS="
+panel-ballot-main.png                 --ballot-shot main
+panel-ballot-error.png                --error-bits 0x81 --ballot-shot error
+panel-ballot-menu.png                 --ballot-shot menu
+panel-vyxlogo.png                     --ballot-shot vyxlogo
+"
+
+# --classic: every tab, the image tab in error, the media tab in Korean, the
+# image tab against printcored, the system menu and its dialogs, the picture
+# path and the access-code dialog from the hidden corner (see drive_classic).
+CLASSIC_SESSIONS="
+panel-classic-menu.png                --classic-tab 0
+panel-classic-image.png               --classic-tab 1
+panel-classic-margins.png             --classic-tab 2
+panel-classic-quality.png             --classic-tab 3
+panel-classic-media.png               --classic-tab 4
+panel-classic-system.png              --classic-tab 5
+panel-classic-empty.png               --classic-tab 6
+panel-classic-error.png               --error --classic-tab 1
+panel-classic-korean.png              --korean --classic-tab 4
+panel-classic-printcored.png          --printcored --classic-tab 1
+panel-classic-menu-open.png           SHOT_CLASSIC_MENU=open --classic-tab 0
+panel-classic-menu-open-ed5.png       SHOT_CLASSIC_MENU=open-ed5 --classic-tab 0
+panel-classic-menu-alignment.png      SHOT_CLASSIC_MENU=alignment --classic-tab 0
+panel-classic-menu-alignment-ed5.png  SHOT_CLASSIC_MENU=alignment-ed5 --classic-tab 0
+panel-classic-menu-margins.png        SHOT_CLASSIC_MENU=margins --classic-tab 0
+panel-classic-menu-printer.png        SHOT_CLASSIC_MENU=printer --classic-tab 0
+panel-classic-menu-network.png        SHOT_CLASSIC_MENU=network --classic-tab 0
+panel-classic-picture.png             --classic-picture picture
+panel-classic-browser.png             --classic-picture browser
+panel-classic-chooser.png             --classic-picture chooser
+panel-classic-dirsel.png              --classic-picture dirsel
+panel-classic-unreadable.png          --classic-picture unreadable
+panel-classic-corner-code.png         SHOT_CLASSIC_CORNER=1 --classic-tab 5
+"
+# ... then the image print screen (shoot_classic_image_dialog), and the
+# factory hub, the serial dialog, the ballot window (Korean status) and its
+# menu, built by a helper as appUkt builds them: no screen of appUkt opens
+# the ballot window and its menu; the hub is drawn as its openers show it.
+CLASSIC_PROGRAMS="
+classic_service_shots                 display -
+"
+
+# Every shot of mode $1 (dialogs, ukt, ballot, classic) into the folder $2.
+shoot_mode() {
+  local dir="$2"
+  local -a opts=()
+  [ "$use_printcored" = 1 ] && opts+=(--printcored)
+  case "$1" in
+    dialogs)
+      run_shot_programs "$dir" "$DIALOG_PROGRAMS" || return 1
+      shoot_sessions "$dir" "$(menu_dialog_sessions)"$'\n'"$DIALOG_SESSIONS" "${opts[@]}"
+      ;;
+    ukt)
+      shoot_sessions "$dir" "$UKT_SESSIONS" "${opts[@]}" || return 1
+      [ "$use_printcored" = 1 ] || shoot_sessions "$dir" "$UKT_FAKE_SERVER_SESSIONS"
+      ;;
+    ballot) shoot_sessions "$dir" "$BALLOT_SESSIONS" "${opts[@]}" ;;
+    classic)
+      shoot_sessions "$dir" "$CLASSIC_SESSIONS" || return 1
+      shoot_classic_image_dialog "$dir" || return 1
+      run_shot_programs "$dir" "$CLASSIC_PROGRAMS"
+      ;;
+  esac
+}
+
 # ---- first half: options, programs, the virtual display ----------------------
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -1160,48 +1147,17 @@ build="$(cd "$build" 2>/dev/null && pwd)" || { echo "screenshot-panel: no build 
 export SHOT_CHECK_PLUGINS="$build/tests/support/plugins"
 [ -f "$SHOT_CHECK_PLUGINS/generic/libscreen_check_plugin.so" ] ||
   { echo "screenshot-panel: the screen check plugin is not built in $build" >&2; exit 1; }
-if [ "$dialogs" = 1 ]; then
-  dir="$here/build/screenshots"
-  [ $# -ge 1 ] && dir="$(dirname "$1")"
-  mkdir -p "$dir"
-  opts=()
-  [ "$use_printcored" = 1 ] && opts+=(--printcored)
-  shoot_core_dialogs "$dir" "$build"
-  shoot_upgrade_print_client "$dir" "$build"
-  shoot_service_screens "$dir" "$build"
-  shoot_demo_screens "$dir" "$build"
-  shoot_network_dialogs "$dir" "$build"
-  shoot_network_settings "$dir" "$build"
-  shoot_menu_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_hub_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_image_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_demo_dialogs "$dir" "${opts[@]}" || exit 1
-  shoot_alignment_developer "$dir" "$build"
-  exit $?
+mode=""
+if [ "$dialogs" = 1 ]; then mode=dialogs
+elif [ "$ukt" = 1 ]; then mode=ukt
+elif [ "$ballot" = 1 ]; then mode=ballot
+elif [ "$classic" = 1 ]; then mode=classic
 fi
-if [ "$ukt" = 1 ]; then
+if [ -n "$mode" ]; then
   dir="$here/build/screenshots"
   [ $# -ge 1 ] && dir="$(dirname "$1")"
   mkdir -p "$dir"
-  opts=()
-  [ "$use_printcored" = 1 ] && opts+=(--printcored)
-  shoot_ukt "$dir" "${opts[@]}"
-  exit $?
-fi
-if [ "$ballot" = 1 ]; then
-  dir="$here/build/screenshots"
-  [ $# -ge 1 ] && dir="$(dirname "$1")"
-  mkdir -p "$dir"
-  opts=()
-  [ "$use_printcored" = 1 ] && opts+=(--printcored)
-  shoot_ballot "$dir" "${opts[@]}"
-  exit $?
-fi
-if [ "$classic" = 1 ]; then
-  dir="$here/build/screenshots"
-  [ $# -ge 1 ] && dir="$(dirname "$1")"
-  mkdir -p "$dir"
-  shoot_classic "$dir"
+  shoot_mode "$mode" "$dir"
   exit $?
 fi
 mkdir -p "$(dirname "$out")"
