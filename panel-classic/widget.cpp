@@ -76,6 +76,7 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     if (listener != nullptr)
         installEventFilter(listener);
     ui->setupUi(this);
+    BindNetworkBlock();
     qInfo("[APP][INFO]%s: Application initialization..........", "Widget");
     g_me = this;
 

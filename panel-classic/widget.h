@@ -23,7 +23,6 @@
 
 #include <QImage>
 #include <QList>
-#include <QNetworkInterface>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -31,10 +30,10 @@
 #include <cstdint>
 
 #include "cmainscreenbase.h"
+#include "wired_network_block.h"
 
 class QLineEdit;
 class QMouseEvent;
-class QRegularExpressionValidator;
 
 namespace Ui {
 class Widget;
@@ -154,6 +153,7 @@ private:
     void ShowQuality();
     void ShowMedia();
     void ShowSystem();
+    void BindNetworkBlock();
     void RefreshNetworkBlock();
     void SaveMargins();
     // Changes the mirror's printer settings under its lock and sends the
@@ -169,14 +169,8 @@ private:
     bool m_bSensorAsked = false;
     // Label calibration: checks left after the first.
     int m_iCaliCount = 0;
-    // Network block: the adapter on show, the validator, the printer's
-    // records as last copied from the mirror, the panel's wired adapter.
-    QString m_strAdaptorName;
-    QRegularExpressionValidator* m_pIpValidator = nullptr;
-    _Interface_Settings_ m_IFSettings = {};
-    _Interface_WiFi_Extra_Settings_ m_WiFiSettings = {};
-    QList<QNetworkInterface> m_EthInterfaces;
-    bool m_bEthFound = false;
+    // Network block: its state and work (wired_network_block.h).
+    CWiredNetworkBlock m_NetworkBlock{CWiredNetworkBlock::FIELDS_UTF8};
     QPixmap m_ImageBackground;   // tab 1
     QPixmap m_Background;        // every other tab
     Ui::Widget* ui;

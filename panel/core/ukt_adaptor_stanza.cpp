@@ -12,6 +12,24 @@ const char kInterfacesFile[] = "/etc/network/interfaces";
 
 }  // namespace
 
+bool NextAdaptorStanzaLine(QTextStream& in, const QString& adaptor, QString* line)
+{
+    while (!in.atEnd()) {
+        const QString text = in.readLine().trimmed();
+        if (text.isEmpty()) {
+            qDebug() << "length is " << text.length();
+        } else if (text.contains(QLatin1Char('#'))) {
+            qDebug() << "containts # " << text;
+        } else if (text.contains(adaptor) && text.contains(QLatin1String("iface"))) {
+            *line = text;
+            return true;
+        } else {
+            qDebug() << "skip " << text;
+        }
+    }
+    return false;
+}
+
 UktStanza FindAdaptorStanza(const QString& adaptor, const char* function)
 {
     UktStanza found;
@@ -22,29 +40,14 @@ UktStanza FindAdaptorStanza(const QString& adaptor, const char* function)
     }
     found.kind = UKT_STANZA_MISSING;
     QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty()) {
-            qDebug() << "length is " << line.length();
-            continue;
-        }
-        if (line.contains(QLatin1Char('#'))) {
-            qDebug() << "containts # " << line;
-            continue;
-        }
-        if (!line.contains(adaptor) || !line.contains(QLatin1String("iface"))) {
-            qDebug() << "skip " << line;
-            continue;
-        }
-        qInfo("[APP][INFO]%s:  Start Parsing %s", function, qPrintable(adaptor));
-        found.line = line;
-        if (line.contains(QLatin1String("static")))
-            found.kind = UKT_STANZA_STATIC;
-        else if (line.contains(QLatin1String("dhcp")))
-            found.kind = UKT_STANZA_DHCP;
-        else
-            found.kind = UKT_STANZA_UNKNOWN;
+    if (!NextAdaptorStanzaLine(in, adaptor, &found.line))
         return found;
-    }
+    qInfo("[APP][INFO]%s:  Start Parsing %s", function, qPrintable(adaptor));
+    if (found.line.contains(QLatin1String("static")))
+        found.kind = UKT_STANZA_STATIC;
+    else if (found.line.contains(QLatin1String("dhcp")))
+        found.kind = UKT_STANZA_DHCP;
+    else
+        found.kind = UKT_STANZA_UNKNOWN;
     return found;
 }

@@ -18,6 +18,7 @@
 
 #include "settings_app.h"
 #include "tavo_path.h"
+#include "ukt_adaptor_stanza.h"
 
 CConfigNetwork g_ConfigNetwork;
 
@@ -269,23 +270,8 @@ int CConfigNetwork::get_gateway_from_interfaces(char* dest)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
     QTextStream in(&file);
-    const QString name = QString::fromLocal8Bit(ifname);
-    bool found = false;
     QString line;
-    while (!in.atEnd()) {
-        line = in.readLine().trimmed();
-        if (line.isEmpty()) {
-            qDebug() << "length is " << line.length();
-        } else if (line.contains(QLatin1Char('#'))) {
-            qDebug() << "containts # " << line;
-        } else if (line.contains(name) && line.contains(QLatin1String("iface"))) {
-            found = true;
-            break;
-        } else {
-            qDebug() << "skip " << line;
-        }
-    }
-    if (!found)
+    if (!NextAdaptorStanzaLine(in, QString::fromLocal8Bit(ifname), &line))
         return -1;
     qDebug("[APP][INFO]%s:  Start Parsing %s", __func__, ifname);
     if (!line.contains(QLatin1String("static")))

@@ -23,6 +23,7 @@
 #include "settingwifi.h"
 #include "tavo_path.h"
 #include "touch_area.h"
+#include "ukt_adaptor_stanza.h"
 
 namespace {
 
@@ -187,20 +188,7 @@ bool Dialog_setting_network::FindStanza(QString* line) const
         return false;
     }
     QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString text = in.readLine().trimmed();
-        if (text.isEmpty()) {
-            qDebug() << "length is " << text.length();
-        } else if (text.contains(QLatin1Char('#'))) {
-            qDebug() << "containts # " << text;
-        } else if (text.contains(m_strAdaptor) && text.contains(QLatin1String("iface"))) {
-            *line = text;
-            return true;
-        } else {
-            qDebug() << "skip " << text;
-        }
-    }
-    return false;
+    return NextAdaptorStanzaLine(in, m_strAdaptor, line);
 }
 
 void Dialog_setting_network::ShowStaticView(bool dhcp)

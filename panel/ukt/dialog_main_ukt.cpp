@@ -45,6 +45,7 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
         installEventFilter(listener);
     ui->setupUi(this);
     g_ukt_me = this;
+    BindNetworkBlock();
 
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperChecking));
     ui->lbl_PrinterStatus->setText(QString::fromLatin1(kPrinterChecking));

@@ -17,16 +17,15 @@
 
 #include <QImage>
 #include <QList>
-#include <QNetworkInterface>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 class QLineEdit;
-class QValidator;
 
 #include "cmainscreenbase.h"
+#include "wired_network_block.h"
 
 namespace Ui {
 class dialog_main_ukt;
@@ -107,22 +106,12 @@ public:
     int m_iAlignWaitsPending = 0;
 
     // System tab's network block (dialog_main_ukt_network.cpp), hidden by the
-    // constructor: cmbAdaptor shows entry `iSel` ("none" 0, "eth0" 1; 2 shows
-    // 1, any other value 0).
+    // constructor; its work and state are m_NetworkBlock's (wired_network_block.h).
     void select_item(int iSel);
-    // The system's interfaces named "eth0" into m_EthInterfaces.
     void update_network_adaptor_info();
-    // DHCP and the addresses of the adapter on show.
     void update_network_adaptor_info_detail();
-    // The four address fields, enabled or disabled together.
     void ctrls_enabled(bool enable);
-    QString m_strAdaptorName;                        // "none" or an interface name
-    _Interface_Settings_ m_IFSettings{};             // the link's records, copied at activation
-    _Interface_WiFi_Extra_Settings_ m_WiFiSettings{};
-    QList<QNetworkInterface> m_EthInterfaces;
-    bool m_bEthFound = false;
-    // The IPv4 validator of the four fields, made at the first activation.
-    QValidator* m_pIpValidator = nullptr;
+    CWiredNetworkBlock m_NetworkBlock{CWiredNetworkBlock::FIELDS_LATIN1};
 
 public slots:
     void slot_printer_event(int iEvt);
@@ -237,6 +226,7 @@ private:
     // The network block: the link's records, the adapter choice and what it
     // shows; the pad on an address field, whose entry must pass IsAvailableIP
     // (the refusal's text as the box's informative or main text).
+    void BindNetworkBlock();
     void RefreshNetworkBlock();
     void EditAddress(QLineEdit* field, bool informative);
 

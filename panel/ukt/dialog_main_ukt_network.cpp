@@ -2,183 +2,68 @@
 // and its three addresses, and a save button that sends them to the print
 // server. The constructor hides the whole block and nothing shows it again;
 // its refresh still runs at every activation of the system tab, from the
-// link's copy of the interface records.
-//
-// The addresses come from the record when it names the adapter on show, else
-// from the adapter's stanza in "/etc/network/interfaces" and its live
-// addresses (g_ConfigNetwork). The DNS field is shown nowhere and saved
-// nowhere.
-#include <QDebug>
+// link's copy of the interface records. The block's work is
+// CWiredNetworkBlock's; the screen keeps its entries and the address pad,
+// whose refusal is this screen's own box.
 #include <QMessageBox>
-#include <QNetworkInterface>
-#include <QRegularExpressionValidator>
-#include <QThread>
 
-#include <algorithm>
-#include <cstring>
-
-#include "adaptor_record.h"
 #include "cconfignetwork.h"
-#include "cpaneltime.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
 #include "numkeydialog.h"
 #include "ui_dialog_main_ukt.h"
-#include "ukt_adaptor_stanza.h"
 
 namespace {
-
-const char kAdaptorNone[] = "none";
-const char kAdaptorEth[] = "eth0";
-const char kNoAddress[] = "0.0.0.0";
-
-// cmbAdaptor's entries.
-constexpr int ENTRY_NONE = 0;
-constexpr int ENTRY_ETH = 1;
 
 constexpr unsigned int TEXT_VALUE_INVALID = 62;
 const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kMessageText[] = "<font size = 15>%1</font>";
 
-// Save: the wait before the interface records are asked for again, and after.
-constexpr qint64 SAVE_SETTLE_MS = 2000;
-constexpr qint64 SAVE_AFTER_REQUEST_MS = 1000;
-
-// A field's text into the record: up to 15 characters with their zero (the
-// rest of the field cleared), a longer text as its first 16 characters.
-void SetFieldText(char (&field)[IFACE_ADDRESS_FIELD], const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    std::memset(field, 0, IFACE_ADDRESS_FIELD);
-    std::memcpy(field, bytes.constData(), std::min(static_cast<size_t>(bytes.size()), IFACE_ADDRESS_FIELD));
-}
-
 }  // namespace
 
-// ---- refresh ------------------------------------------------------------------------
+// ---- the block (wired_network_block.cpp) ----------------------------------------------
+
+void dialog_main_ukt::BindNetworkBlock()
+{
+    m_NetworkBlock.Bind({this, ui->cmbAdaptor, ui->btnDhcp, ui->edtIP, ui->edtSubnet, ui->edtGateway, ui->edtDns,
+                         ui->lblDns});
+}
 
 void dialog_main_ukt::RefreshNetworkBlock()
 {
-    m_strAdaptorName = QString::fromLatin1(kAdaptorNone);
-    ui->edtDns->hide();
-    ui->lblDns->hide();
-    if (m_pIpValidator == nullptr)
-        m_pIpValidator = NewIpAddressValidator(this);
-    for (QLineEdit* field : {ui->edtIP, ui->edtSubnet, ui->edtGateway, ui->edtDns})
-        field->setValidator(m_pIpValidator);
-
-    // Emptying and filling the choice runs its handler at each change of the
-    // current entry, as a change by the operator would.
-    ui->cmbAdaptor->clear();
-    ui->cmbAdaptor->addItem(QString::fromLatin1(kAdaptorNone));
-    ui->cmbAdaptor->addItem(QString::fromLatin1(kAdaptorEth));
-
-    if (g_PtrCtrl != nullptr) {
-        g_PtrCtrl->ReadMirror([this](const CTavoMirror& mirror) {
-            m_IFSettings = mirror.m_IFSettings;
-            m_WiFiSettings = mirror.m_WiFiSettings;
-        });
-    }
-    select_item(m_IFSettings.IfaceSelected);
-    update_network_adaptor_info();
-    update_network_adaptor_info_detail();
+    m_NetworkBlock.Refresh();
 }
 
 void dialog_main_ukt::select_item(int iSel)
 {
-    qInfo("[RIR][INFO]%s: iSel = %d", "select_item", iSel);
-    // Entry 1 for 1 and for eth0's 2; any other value shows "none".
-    const int entry = iSel == 1 || iSel == IFACE_ETHERNET ? ENTRY_ETH : ENTRY_NONE;
-    ui->cmbAdaptor->setCurrentIndex(entry);
+    m_NetworkBlock.select_item(iSel);
 }
 
 void dialog_main_ukt::update_network_adaptor_info()
 {
-    m_EthInterfaces = WiredInterfaces();
-    m_bEthFound = !m_EthInterfaces.isEmpty();
+    m_NetworkBlock.update_network_adaptor_info();
 }
 
 void dialog_main_ukt::update_network_adaptor_info_detail()
 {
-    const char* const fn = "update_network_adaptor_info_detail";
-    const QString adaptor = m_strAdaptorName;
-    // The choice is being emptied: no adapter, nothing to show. An empty name
-    // would match every stanza of the file.
-    if (adaptor.isEmpty())
-        return;
-    if (adaptor == QLatin1String(kAdaptorNone)) {
-        ui->btnDhcp->setEnabled(false);
-        ctrls_enabled(false);
-        for (QLineEdit* field : {ui->edtIP, ui->edtSubnet, ui->edtGateway, ui->edtDns})
-            field->setText(QString::fromLatin1(kNoAddress));
-        return;
-    }
-
-    const QString recorded = AdaptorOfIface(m_IFSettings.IfaceSelected);
-    if (!recorded.isNull() && ui->cmbAdaptor->currentText() == recorded) {
-        ui->btnDhcp->setChecked(m_IFSettings.Dhcp == 1);
-        ui->btnDhcp->setEnabled(true);
-        ctrls_enabled(m_IFSettings.Dhcp != 1);
-        ui->edtIP->setText(IfaceAddressText(m_IFSettings.IpAddress));
-        ui->edtSubnet->setText(IfaceAddressText(m_IFSettings.SubnetMask));
-        ui->edtGateway->setText(IfaceAddressText(m_IFSettings.Gateway));
-        return;
-    }
-
-    // Another adapter: its stanza in the system's file says how it is set up.
-    const QByteArray name = adaptor.toLatin1();
-    g_ConfigNetwork.set_ifname(name.constData());
-    const UktStanza stanza = FindAdaptorStanza(adaptor, fn);
-    switch (stanza.kind) {
-    case UKT_STANZA_STATIC:
-    case UKT_STANZA_DHCP: {
-        const bool dhcp = stanza.kind == UKT_STANZA_DHCP;
-        ui->btnDhcp->setChecked(dhcp);
-        ui->btnDhcp->setEnabled(true);
-        ctrls_enabled(!dhcp);
-        g_ConfigNetwork.load_network_config();
-        ui->edtIP->setText(QString::fromLatin1(g_ConfigNetwork.ip));
-        ui->edtSubnet->setText(QString::fromLatin1(g_ConfigNetwork.subnet));
-        ui->edtGateway->setText(QString::fromLatin1(g_ConfigNetwork.gateway));
-        return;
-    }
-    case UKT_STANZA_UNKNOWN:
-        qWarning("[APP][ERROR]%s: Unknown Settings : %s ", fn, qPrintable(stanza.line));
-        ui->btnDhcp->setChecked(true);
-        ui->btnDhcp->setEnabled(false);
-        ctrls_enabled(false);
-        return;
-    case UKT_STANZA_NO_FILE:
-    case UKT_STANZA_MISSING:
-        break;
-    }
-    qWarning("[APP][ERROR]%s: - Can not find Adaptor Information %s ", fn, name.constData());
-    if (adaptor == QLatin1String(kAdaptorEth)) {
-        ui->btnDhcp->setEnabled(true);
-        ctrls_enabled(true);
-    }
+    m_NetworkBlock.update_network_adaptor_info_detail();
 }
 
 void dialog_main_ukt::ctrls_enabled(bool enable)
 {
-    for (QLineEdit* field : {ui->edtIP, ui->edtSubnet, ui->edtGateway, ui->edtDns})
-        field->setEnabled(enable);
+    m_NetworkBlock.ctrls_enabled(enable);
 }
 
 // ---- operator -----------------------------------------------------------------------
 
 void dialog_main_ukt::on_cmbAdaptor_currentIndexChanged(const QString& text)
 {
-    m_strAdaptorName = text;
-    qInfo("[APP][INFO]%s:  %s ", "on_cmbAdaptor_currentIndexChanged", qPrintable(text));
-    update_network_adaptor_info_detail();
+    m_NetworkBlock.AdaptorChanged(text);
 }
 
 void dialog_main_ukt::on_btnDhcp_toggled(bool checked)
 {
-    qInfo("[APP][INFO]%s: toogle button clicked %d", "on_btnDhcp_toggled", checked ? 1 : 0);
-    // With DHCP on, the addresses are the server's to give.
-    ctrls_enabled(!checked);
+    m_NetworkBlock.DhcpToggled(checked);
 }
 
 void dialog_main_ukt::EditAddress(QLineEdit* field, bool informative)
@@ -225,25 +110,5 @@ void dialog_main_ukt::run_keyboard_lineEdit8()
 
 void dialog_main_ukt::on_btnSave_2_clicked()
 {
-    const char* const fn = "on_btnSave_2_clicked";
-    const _Printer_Settings_ settings = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-    g_PtrCtrl->SetPrinterSettings(&settings);
-    if (m_strAdaptorName.contains(QLatin1String(kAdaptorNone))) {
-        qInfo("[APP][INFO]%s:  Adaptor selected none", fn);
-        return;
-    }
-
-    m_IFSettings.IfaceSelected = ui->cmbAdaptor->currentIndex() == ENTRY_ETH ? IFACE_ETHERNET : IFACE_NONE;
-    m_IFSettings.Dhcp = ui->btnDhcp->isChecked() ? 1 : 0;
-    SetFieldText(m_IFSettings.IpAddress, ui->edtIP->text());
-    SetFieldText(m_IFSettings.SubnetMask, ui->edtSubnet->text());
-    SetFieldText(m_IFSettings.Gateway, ui->edtGateway->text());
-    g_PtrCtrl->SetIFSettings(&m_IFSettings, &m_WiFiSettings);
-
-    // The print server applies the settings meanwhile; the screen waits and
-    // takes nothing, then asks for the records it now holds. The reply shows
-    // at the next activation of the tab.
-    QThread::msleep(static_cast<unsigned long>(CPanelTime::Ms(SAVE_SETTLE_MS)));
-    g_PtrCtrl->GetIFSettings();
-    QThread::msleep(static_cast<unsigned long>(CPanelTime::Ms(SAVE_AFTER_REQUEST_MS)));
+    m_NetworkBlock.Save();
 }

@@ -320,7 +320,7 @@ TEST_F(UktNetwork, TheBlockShowsTheRecordOrTheFileForEachAdapter)
         EXPECT_EQ(Adaptor()->count(), 2);
         EXPECT_EQ(Adaptor()->itemText(0), "none");
         EXPECT_EQ(Adaptor()->itemText(1), "eth0");
-        EXPECT_EQ(m_pScreen->m_strAdaptorName, c.adaptor);
+        EXPECT_EQ(m_pScreen->m_NetworkBlock.m_strAdaptorName, c.adaptor);
         EXPECT_EQ(Child<QPushButton>("btnDhcp")->isChecked(), c.dhcpChecked);
         EXPECT_EQ(Child<QPushButton>("btnDhcp")->isEnabled(), c.dhcpEnabled);
         EXPECT_EQ(FieldsEnabled(), c.fieldsEnabled);
@@ -341,7 +341,7 @@ TEST_F(UktNetwork, TheBlockShowsTheRecordOrTheFileForEachAdapter)
             EXPECT_TRUE(Child<QWidget>(name)->isHidden()) << name;
     }
     EXPECT_TRUE(Sent().isEmpty()) << "a refresh only reads";
-    EXPECT_EQ(m_pScreen->m_bEthFound, QNetworkInterface::interfaceFromName(QStringLiteral("eth0")).isValid());
+    EXPECT_EQ(m_pScreen->m_NetworkBlock.m_bEthFound, QNetworkInterface::interfaceFromName(QStringLiteral("eth0")).isValid());
 }
 
 TEST_F(UktNetwork, OneIpv4ValidatorOnTheFourFields)
