@@ -1,13 +1,13 @@
 #include "dialog_headalignment.h"
 
 #include <QImage>
-#include <QMessageBox>
 
 #include <algorithm>
 
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "keyboard.h"
+#include "message_box.h"
 #include "panel_editions.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
@@ -37,7 +37,6 @@ const char* const kEntryFunctions[ALIGN_VALUE_COUNT] = {"run_keyboard_lineEdit1"
                                                         "run_keyboard_lineEdit3", "run_keyboard_lineEdit4",
                                                         "run_keyboard_lineEdit5", "run_keyboard_lineEdit6"};
 
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kCannotPrint[] = "<font size = 15> Printer can not print alignment page. Check Printer!. </font>";
 const char* const kPatternPages[] = {":/img/AlignTest2.bmp", ":/img/AlignTest3.bmp"};
 
@@ -285,11 +284,7 @@ void dialog_headalignment::on_btnPatternPrint_clicked()
         return;
     const uint8_t state = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState;
     if (state != STATE_READY && state != STATE_PRINTING) {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-        box.setInformativeText(QString::fromLatin1(kCannotPrint));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        RunStyledMessage(QString::fromLatin1(kCannotPrint));
         return;
     }
     SendRotation(0);

@@ -1,13 +1,13 @@
 #include "dialog_brisfunc.h"
 
 #include <QImage>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "message_box.h"
 #include "touch_area.h"
 #include "ui_dialog_brisfunc.h"
 
@@ -17,7 +17,6 @@ namespace {
 constexpr uint8_t STATE_READY = 1;
 constexpr uint8_t STATE_PRINTING = 2;
 
-const char kRefusedStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kRefusedText[] = "<font size = 15> Printer can not print. Check Printer Status!. </font>";
 
 }  // namespace
@@ -65,11 +64,7 @@ void dialog_brisfunc::print_res(QString path)
     // The state of the last status reply of the main screen's poll.
     const uint8_t state = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState;
     if (state != STATE_READY && state != STATE_PRINTING) {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kRefusedStyle));
-        box.setInformativeText(QString::fromLatin1(kRefusedText));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        RunStyledMessage(QString::fromLatin1(kRefusedText));
         return;
     }
     SetItemsEnabled(false);

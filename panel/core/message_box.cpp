@@ -5,6 +5,31 @@
 
 #include "touch_area.h"
 
+const char kMessageBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
+const char kSmallMessageBoxStyle[] = "QLabel{min-width: 600px;height: 150px;} QPushButton{width: 100px;height: 50px;}";
+
+void SetUpStyledBox(QMessageBox& box, const QString& text, const StyledBox& how)
+{
+    box.setStyleSheet(QString::fromLatin1(how.style));
+    if (how.informative)
+        box.setInformativeText(text);
+    else
+        box.setText(text);
+    box.setStandardButtons(how.buttons);
+}
+
+QString LargeBoxText(const QString& text)
+{
+    return QStringLiteral("<font size = 15>") + text + QStringLiteral("</font>");
+}
+
+int RunStyledMessage(const QString& text, const StyledBox& how)
+{
+    QMessageBox box(how.parent);
+    SetUpStyledBox(box, text, how);
+    return box.exec();
+}
+
 void FitButtonsForTouch(QMessageBox& box)
 {
     for (QAbstractButton* button : box.buttons())

@@ -7,8 +7,34 @@
 #ifndef TAVOLIN_MESSAGE_BOX_H
 #define TAVOLIN_MESSAGE_BOX_H
 
-class QMessageBox;
+#include <QMessageBox>
+
 class QString;
+class QWidget;
+
+// The screens' boxes: a text at least 600 px wide, 100 x 70 px buttons; the
+// service screens' smaller boxes: 100 x 50 px buttons.
+extern const char kMessageBoxStyle[];
+extern const char kSmallMessageBoxStyle[];
+
+// How a styled box is built: its style sheet, its standard buttons, whether
+// the text is the box's informative text (the usual) or its main text, and
+// its parent.
+struct StyledBox {
+    const char* style = kMessageBoxStyle;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    bool informative = true;
+    QWidget* parent = nullptr;
+};
+
+// Sets `how`'s style, text and buttons on `box` (its parent is the box's own).
+void SetUpStyledBox(QMessageBox& box, const QString& text, const StyledBox& how = StyledBox());
+
+// `text` in the large type of the screens' boxes.
+QString LargeBoxText(const QString& text);
+
+// A modal box so built; returns once it is answered, with exec()'s answer.
+int RunStyledMessage(const QString& text, const StyledBox& how = StyledBox());
 
 // Every button the box holds now grows to at least kTouchSize each way.
 void FitButtonsForTouch(QMessageBox& box);

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QTimer>
 
@@ -11,6 +10,7 @@
 #include "ctavoprinter.h"
 #include "factory_records.h"
 #include "keyboard.h"
+#include "message_box.h"
 #include "panel_editions.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
@@ -42,7 +42,6 @@ constexpr int CUT_MAX = 2000;
 constexpr int FEED_MAX = 1500;
 constexpr int NO_LOWER = -1;
 
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 
 const char kPatternFirst[] = "/home/root/AlignTestFirst.bmp";
 const char kPatternSecond[] = "/home/root/AlignTestSecond.bmp";
@@ -55,11 +54,7 @@ const QRect kPatternButtonWide(10, 80, 341, 71);
 
 void ShowMessage(const char* text)
 {
-    QMessageBox box;
-    box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-    box.setInformativeText(QString::fromUtf8(text));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    RunStyledMessage(QString::fromUtf8(text));
 }
 
 void SetAlignMode(uint32_t on)

@@ -11,6 +11,7 @@
 #include "ctavoprinter.h"
 #include "ctrl_mtd.h"
 #include "factory_flash_record.h"
+#include "message_box.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
 #include "tavo_path.h"
@@ -46,11 +47,9 @@ QString StoredSerial()
 
 void ShowFailed()
 {
-    QMessageBox box;
-    box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-    box.setInformativeText(QString::fromLatin1(kSaveFailed));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    StyledBox how;
+    how.style = kMessageStyle;
+    RunStyledMessage(QString::fromLatin1(kSaveFailed), how);
 }
 
 }  // namespace
@@ -123,8 +122,10 @@ void save_sn_dialog::on_pushButton_2_clicked()
 void save_sn_dialog::on_lineEdit_returnPressed()
 {
     QMessageBox box;
-    box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-    box.setInformativeText(QString::fromLatin1(kSaveQuestion));
+    StyledBox how;
+    how.style = kMessageStyle;
+    how.buttons = QMessageBox::NoButton;
+    SetUpStyledBox(box, QString::fromLatin1(kSaveQuestion), how);
     QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::ActionRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
     box.setGeometry(212, 250, 600, 150);

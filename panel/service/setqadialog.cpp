@@ -11,6 +11,7 @@
 #include "caption_fit.h"
 #include "ctavoprinter.h"
 #include "keyboard.h"
+#include "message_box.h"
 #include "printer_info.h"
 #include "protocol_devsub.h"
 #include "record_file.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const char kQuestionStyle[] = "QLabel{min-width: 600px;height: 150px;} QPushButton{width: 100px;height: 50px;}";
 const char kQuestion[] = "<font size = 15> Do you want to save your changes? </font>";
 const char kSaveFailed[] = "<font size = 15> Failed to save QA file! </font>";
 
@@ -68,11 +68,9 @@ bool IsSignedWord(int offset)
 
 void ShowSaveFailed()
 {
-    QMessageBox box;
-    box.setStyleSheet(QString::fromLatin1(kQuestionStyle));
-    box.setInformativeText(QString::fromLatin1(kSaveFailed));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    StyledBox how;
+    how.style = kSmallMessageBoxStyle;
+    RunStyledMessage(QString::fromLatin1(kSaveFailed), how);
 }
 
 }  // namespace
@@ -223,9 +221,10 @@ void setQaDialog::on_tableWidget_cellClicked(int row, int column)
 void setQaDialog::on_btSave_clicked()
 {
     QMessageBox question;
-    question.setStyleSheet(QString::fromLatin1(kQuestionStyle));
-    question.setInformativeText(QString::fromLatin1(kQuestion));
-    question.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
+    StyledBox how;
+    how.style = kSmallMessageBoxStyle;
+    how.buttons = QMessageBox::Save | QMessageBox::Cancel;
+    SetUpStyledBox(question, QString::fromLatin1(kQuestion), how);
     question.setDefaultButton(QMessageBox::Cancel);
     if (question.exec() != QMessageBox::Save)
         return;

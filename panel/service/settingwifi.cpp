@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QIcon>
 #include <QListWidgetItem>
-#include <QMessageBox>
 #include <QScrollBar>
 #include <QStringList>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "message_box.h"
 #include "ui_settingwifi.h"
 #include "wifistatusdialog.h"
 
@@ -181,11 +181,7 @@ void SettingWifi::on_btConnect_clicked()
     QListWidgetItem* item = ui->listWifi->currentItem();
     if (ui->listWifi->currentRow() < 0 || item == nullptr) {
         qDebug("[APP][INFO]%s: Can not found APs", function);
-        QMessageBox box;
-        box.setStyleSheet(QStringLiteral("QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}"));
-        box.setInformativeText(QStringLiteral("<font size = 15> Can not found APs. Select AP...</font>"));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        RunStyledMessage(QStringLiteral("<font size = 15> Can not found APs. Select AP...</font>"));
         return;
     }
     if (mode == 0) {

@@ -7,12 +7,12 @@
 // disable the pattern button and arm a timer (WaitPrintTimer) that puts the
 // auto rotation and the align mode back.
 #include <QImage>
-#include <QMessageBox>
 #include <QTimer>
 
 #include "cpaneltime.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "message_box.h"
 #include "factory_records.h"
 #include "numkeydialog.h"
 #include "protocol_devsub.h"
@@ -40,7 +40,6 @@ constexpr int PRINTER_STATE_PRINTING = 2;
 constexpr _factory_setting_file_ kBuiltInFactory = {
     FACTORY_SETTING_VERSION, FACTORY_SETTING_SIZE, 0, 0, 0, 130, 820, 1220, 530};
 
-const char kMessageBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 
 // The two pattern pages: on gap or black-mark media the label-sized pair.
 const char* const kPatternFiles[2][2] = {
@@ -251,12 +250,9 @@ void dialog_main_ukt::on_btnPrintAlign_clicked()
 {
     const int state = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState;
     if (state != PRINTER_STATE_READY && state != PRINTER_STATE_PRINTING) {
-        QMessageBox box(this);
-        box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
-        box.setInformativeText(QStringLiteral("<font size = 15>") +
-                               CUILanguage::get_gui_str(GUI_STR_CANNOT_PRINT_ALIGNMENT) + QStringLiteral("</font>"));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        StyledBox how;
+        how.parent = this;
+        RunStyledMessage(LargeBoxText(CUILanguage::get_gui_str(GUI_STR_CANNOT_PRINT_ALIGNMENT)), how);
         return;
     }
 

@@ -2,7 +2,6 @@
 // PDF's first page at 300 dpi, a chosen TIFF page, any picture Qt reads),
 // previewed, printed as one page with a number of copies.
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 
 #include <algorithm>
@@ -33,7 +32,6 @@ constexpr unsigned GUI_STR_NO_IMAGE_LOADED = 63;
 // RemoveDownImage: every stored-image slot of the print server.
 constexpr int ALL_STORED_IMAGES = 255;
 
-const char kMessageBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 
 }  // namespace
 
@@ -136,12 +134,9 @@ void dialog_main_ukt::on_prtCopies_editingFinished()
 void dialog_main_ukt::on_BtnPrint_clicked()
 {
     if (!m_bImageLoaded) {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setText(QStringLiteral("<font size = 15>") + CUILanguage::get_gui_str(GUI_STR_NO_IMAGE_LOADED) +
-                    QStringLiteral("</font>"));
-        box.exec();
+        StyledBox how;
+        how.informative = false;
+        RunStyledMessage(LargeBoxText(CUILanguage::get_gui_str(GUI_STR_NO_IMAGE_LOADED)), how);
         return;
     }
     g_PtrCtrl->StartDoc();

@@ -7,7 +7,6 @@
 // media information from a chain of single-shot timers. The paper width goes
 // out as a print option (command 27) in dots at 300 dpi, entered in inches for
 // English and in millimetres for every other language.
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "ctavoprinter.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "message_box.h"
 #include "numkeydialog.h"
 #include "settings_app.h"
 #include "ui_dialog_main_ukt.h"
@@ -27,7 +27,6 @@ namespace {
 constexpr int CALIBRATION_RETRIES = 10;
 constexpr int CALIBRATION_FIRST_CHECK_MS = 5000;
 constexpr int CALIBRATION_POLL_MS = 2000;
-const char kContinuousBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 constexpr int GUI_STR_CALIBRATION_NEEDS_LABELS = 61;   // "Available When Media is Gap or Black Mark"
 
 // ---- paper width -------------------------------------------------------------------
@@ -216,12 +215,7 @@ void dialog_main_ukt::on_btnDefaultSettings_clicked()
 void dialog_main_ukt::on_btnLabelAutoCali_clicked()
 {
     if (g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).MediaType == PS_MEDIA_CONTINUOUS) {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kContinuousBoxStyle));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setInformativeText(QStringLiteral("<font size = 15>") + Gui(GUI_STR_CALIBRATION_NEEDS_LABELS) +
-                               QStringLiteral("</font>"));
-        box.exec();
+        RunStyledMessage(LargeBoxText(Gui(GUI_STR_CALIBRATION_NEEDS_LABELS)));
         return;
     }
     // The print server hands the sensor on to the mechanism with the record,

@@ -5,19 +5,16 @@
 // link's copy of the interface records. The block's work is
 // CWiredNetworkBlock's; the screen keeps its entries and the address pad,
 // whose refusal is this screen's own box.
-#include <QMessageBox>
-
 #include "cconfignetwork.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "message_box.h"
 #include "numkeydialog.h"
 #include "ui_dialog_main_ukt.h"
 
 namespace {
 
 constexpr unsigned int TEXT_VALUE_INVALID = 62;
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
-const char kMessageText[] = "<font size = 15>%1</font>";
 
 }  // namespace
 
@@ -74,15 +71,10 @@ void dialog_main_ukt::EditAddress(QLineEdit* field, bool informative)
     pad.exec();
     const QByteArray entered = field->text().toLatin1();
     if (!IsAvailableIP(entered.constData())) {
-        QMessageBox box(this);
-        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-        const QString text = QString::fromLatin1(kMessageText).arg(CUILanguage::get_gui_str(TEXT_VALUE_INVALID));
-        if (informative)
-            box.setInformativeText(text);
-        else
-            box.setText(text);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        StyledBox how;
+        how.informative = informative;
+        how.parent = this;
+        RunStyledMessage(LargeBoxText(CUILanguage::get_gui_str(TEXT_VALUE_INVALID)), how);
         field->setText(kept);
     }
     field->activateWindow();

@@ -1,5 +1,4 @@
 // The Ukt screen's status strip and operator buttons.
-#include <QMessageBox>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include "caption_fit.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "message_box.h"
 #include "ui_dialog_main_ukt.h"
 
 namespace {
@@ -45,7 +45,6 @@ const char kRunningStyle[] =
     "background:transparent; background-image: url(:/resimg/PAUSE.png)\n}\nQPushButton::pressed  {\n"
     "    background:transparent; background-image: url(:/resimg/PAUSE_S.png)";
 
-const char kMessageBoxStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kMessageText[] = "<font size = 15>%1 </font>";
 
 }  // namespace
@@ -181,9 +180,5 @@ void dialog_main_ukt::on_btnHeadCleaning_clicked()
         g_PtrCtrl->HeadCleaning();
         return;
     }
-    QMessageBox box;
-    box.setStyleSheet(QString::fromLatin1(kMessageBoxStyle));
-    box.setInformativeText(QString::fromLatin1(kMessageText).arg(CUILanguage::get_gui_str(GUI_STR_MSG_FIRST)));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    RunStyledMessage(QString::fromLatin1(kMessageText).arg(CUILanguage::get_gui_str(GUI_STR_MSG_FIRST)));
 }

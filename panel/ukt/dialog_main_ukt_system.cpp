@@ -19,6 +19,7 @@
 #include "cpaneltime.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "message_box.h"
 #include "printer_test.h"
 #include "protocol_devsub.h"
 #include "screen_shade.h"
@@ -40,9 +41,7 @@ constexpr unsigned int TEXT_INSERT_USB = 59;
 constexpr unsigned int TEXT_USB_NOT_FOUND = 60;
 constexpr unsigned int PRINTER_STATE_UPDATING_FW = 11;
 
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kConfirmStyle[] = "QLabel{min-width: 600px;height: 450px;} QPushButton{width: 100px;height: 70px;}";
-const char kMessageText[] = "<font size = 15>%1</font>";
 const char kConfirmText[] = "<font size = 15><div>%1</div> <div> %2 </div></font>";
 
 const char kFwPattern[] = "*.tvfw";
@@ -73,18 +72,9 @@ constexpr int SAVE_LOG_REQUEST_WORDS = 4;
 // The serial number follows "sn:" in the factory text.
 constexpr int SERIAL_PREFIX_LENGTH = 3;
 
-int ShowMessage(const char* style, const QString& text, QMessageBox::StandardButtons buttons)
-{
-    QMessageBox box;
-    box.setStyleSheet(QString::fromLatin1(style));
-    box.setInformativeText(text);
-    box.setStandardButtons(buttons);
-    return box.exec();
-}
-
 void ShowText(unsigned int id)
 {
-    ShowMessage(kMessageStyle, QString::fromLatin1(kMessageText).arg(CUILanguage::get_gui_str(id)), QMessageBox::Ok);
+    RunStyledMessage(LargeBoxText(CUILanguage::get_gui_str(id)));
 }
 
 void RestartIdleTimer()
@@ -180,7 +170,10 @@ void dialog_main_ukt::on_btnFWUpgrade_clicked()
 
     const QString confirm =
         QString::fromLatin1(kConfirmText).arg(CUILanguage::get_gui_str(TEXT_PRESS_OK_TO_UPGRADE), name);
-    if (ShowMessage(kConfirmStyle, confirm, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    StyledBox how;
+    how.style = kConfirmStyle;
+    how.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    if (RunStyledMessage(confirm, how) != QMessageBox::Ok) {
         ui->btnFWUpgrade->setEnabled(true);
         return;
     }
