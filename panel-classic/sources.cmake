@@ -11,13 +11,13 @@ set(TAVOLIN_CLASSIC_SOURCES
 # Tab 1 of the main screen, and the picture path it shares with the image
 # print screen and the demo menu's Image Editor: PDF pages through
 # poppler-qt5 (also as the page chooser's source), the older image print
-# screen's form, modes and status strip, the older file dialogs, and the
+# screen's form, modes and (absent) pen line, the older file dialogs, and the
 # label editor's opening length.
 list(APPEND TAVOLIN_CLASSIC_SOURCES
   widget_image.cpp
   picture_file.cpp picture_file.h
   page_select_pdf.cpp page_select_pdf.h
-  imagedialog.ui imagedialog_download.cpp imagedialog_status.cpp imagedialog_pdf.cpp imagedialog_pause.cpp
+  imagedialog.ui imagedialog_download.cpp imagedialog_pen.cpp imagedialog_pdf.cpp imagedialog_pause.cpp
   fileexplorer.ui fileexplorer_captions.cpp fileexplorer_trigger.cpp fileexplorer_preview.cpp
   dialogdirsel.ui
   dialog_labeleditor_length.cpp

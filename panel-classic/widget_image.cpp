@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int COPIES_MIN = 1;
-constexpr int COPIES_MAX = 100;
 // Where the copies pad opens on the screen.
 constexpr int COPIES_PAD_X = 150;
 constexpr int COPIES_PAD_Y = 70;
@@ -46,7 +44,7 @@ void Widget::InitImageTab()
 {
     connect(ui->prtCopies, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit9);
     m_bImageLoaded = false;
-    m_iCopies = COPIES_MIN;
+    m_iCopies = COPIES_FIELD_MIN;
     ui->prtCopies->setText(QString::number(m_iCopies));
 }
 
@@ -96,16 +94,12 @@ void Widget::on_BtnDeleteImg_clicked()
 
 void Widget::on_IncCopy_clicked()
 {
-    if (m_iCopies < COPIES_MAX)
-        ++m_iCopies;
-    ui->prtCopies->setText(QString::number(m_iCopies));
+    StepCopiesField(ui->prtCopies, &m_iCopies, 1);
 }
 
 void Widget::on_DecCopy_clicked()
 {
-    if (m_iCopies > COPIES_MIN)
-        --m_iCopies;
-    ui->prtCopies->setText(QString::number(m_iCopies));
+    StepCopiesField(ui->prtCopies, &m_iCopies, -1);
 }
 
 void Widget::ReadCopiesField()
@@ -113,7 +107,7 @@ void Widget::ReadCopiesField()
     // The whole number, not its low 16 bits: "0" or "65535" typed on a
     // keyboard would otherwise reach the print server as the copy count.
     const qlonglong entered = WholeNumberOf(ui->prtCopies->text());
-    const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_MIN, COPIES_MAX);
+    const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_FIELD_MIN, COPIES_FIELD_MAX);
     m_iCopies = static_cast<uint16_t>(copies);
     if (ui->prtCopies->text() != QString::number(copies))
         ui->prtCopies->setText(QString::number(copies));

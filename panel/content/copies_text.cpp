@@ -1,7 +1,9 @@
 #include "copies_text.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 
 qlonglong WholeNumberOf(const QString& text)
@@ -12,4 +14,23 @@ qlonglong WholeNumberOf(const QString& text)
         return value;
     static const QRegularExpression digits(QStringLiteral("^\\s*\\+?\\d+\\s*$"));
     return digits.match(text).hasMatch() ? LLONG_MAX : 0;
+}
+
+void StepCopiesField(QLineEdit* field, uint16_t* copies, int step)
+{
+    if (step > 0 && *copies < COPIES_FIELD_MAX)
+        ++*copies;
+    else if (step < 0 && *copies > COPIES_FIELD_MIN)
+        --*copies;
+    field->setText(QString::number(*copies));
+}
+
+void ReadCopiesField(QLineEdit* field, uint16_t* copies)
+{
+    // The whole number, not its low 16 bits: "-5" or "65537" are no count.
+    const qlonglong entered = WholeNumberOf(field->text());
+    const qlonglong clamped = std::clamp<qlonglong>(entered, COPIES_FIELD_MIN, COPIES_FIELD_MAX);
+    *copies = static_cast<uint16_t>(clamped);
+    if (clamped != entered)
+        field->setText(QString::number(clamped));
 }

@@ -10,8 +10,24 @@
 
 #include <QString>
 
+#include <cstdint>
+
+class QLineEdit;
+
 // The text as a whole decimal number: text that is no number counts as 0, a
 // run of digits too long for any integer as the largest.
 qlonglong WholeNumberOf(const QString& text);
+
+// The copies field of the image tabs and the image print screen: 1 to 100.
+constexpr int COPIES_FIELD_MIN = 1;
+constexpr int COPIES_FIELD_MAX = 100;
+
+// The + (step 1) and - (step -1) buttons: one more or one fewer within the
+// limits; the field shows the count.
+void StepCopiesField(QLineEdit* field, uint16_t* copies, int step);
+
+// The field's whole number, clamped to the limits, into `copies`; the field
+// shows the clamped count when the number was outside them.
+void ReadCopiesField(QLineEdit* field, uint16_t* copies);
 
 #endif  // TAVOLIN_COPIES_TEXT_H

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int COPIES_MIN = 1;
-constexpr int COPIES_MAX = 100;
 // The status strip's refresh period.
 constexpr int STATUS_PERIOD_MS = 1000;
 // Where the copies keyboard opens on the screen, and its size.
@@ -79,7 +77,7 @@ ImageDialog::ImageDialog(QWidget* parent) : QDialog(parent), ui(new Ui::ImageDia
     update_quality_btn();
 
     m_SelectMask = 0;
-    m_iCopies = COPIES_MIN;
+    m_iCopies = COPIES_FIELD_MIN;
     ui->prtCopies->setText(QString::number(m_iCopies));
     m_iImageCount = 0;
     m_iImagePos = 0;
@@ -287,26 +285,17 @@ void ImageDialog::on_BtnDeleteImg_clicked()
 
 void ImageDialog::on_IncCopy_clicked()
 {
-    if (m_iCopies < COPIES_MAX)
-        ++m_iCopies;
-    ui->prtCopies->setText(QString::number(m_iCopies));
+    StepCopiesField(ui->prtCopies, &m_iCopies, 1);
 }
 
 void ImageDialog::on_DecCopy_clicked()
 {
-    if (m_iCopies > COPIES_MIN)
-        --m_iCopies;
-    ui->prtCopies->setText(QString::number(m_iCopies));
+    StepCopiesField(ui->prtCopies, &m_iCopies, -1);
 }
 
 void ImageDialog::ReadCopiesField()
 {
-    // The whole number, not its low 16 bits: "-5" or "65536" are no count.
-    const qlonglong entered = WholeNumberOf(ui->prtCopies->text());
-    const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_MIN, COPIES_MAX);
-    m_iCopies = static_cast<uint16_t>(copies);
-    if (copies != entered)
-        ui->prtCopies->setText(QString::number(copies));
+    ::ReadCopiesField(ui->prtCopies, &m_iCopies);
 }
 
 void ImageDialog::run_keyboard_lineEdit3()

@@ -56,6 +56,8 @@ public:
     int imgdlg_check_printer_status();
     // Asks the printer for the pen's TSR value and temperature.
     void gettsrtemp();
+    // The status tick's pen line (none in the older build).
+    void ShowPenValues();
     // Nothing switches the mode: it is only logged.
     void SetDownloadMode(int mode);
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int COPIES_MIN = 1;
-constexpr int COPIES_MAX = 100;
 constexpr int PRINT_DPI = 300;
 // Where the copies pad opens on the screen.
 constexpr int COPIES_PAD_X = 150;
@@ -39,7 +37,7 @@ void dialog_main_ukt::InitImageTab()
 {
     connect(ui->prtCopies, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_lineEdit9);
     m_bImageLoaded = false;
-    m_iCopies = COPIES_MIN;
+    m_iCopies = COPIES_FIELD_MIN;
     ui->prtCopies->setText(QString::number(m_iCopies));
 }
 
@@ -95,26 +93,17 @@ void dialog_main_ukt::on_BtnDeleteImg_clicked()
 
 void dialog_main_ukt::on_IncCopy_clicked()
 {
-    if (m_iCopies < COPIES_MAX)
-        ++m_iCopies;
-    ui->prtCopies->setText(QString::number(m_iCopies));
+    StepCopiesField(ui->prtCopies, &m_iCopies, 1);
 }
 
 void dialog_main_ukt::on_DecCopy_clicked()
 {
-    if (m_iCopies > COPIES_MIN)
-        --m_iCopies;
-    ui->prtCopies->setText(QString::number(m_iCopies));
+    StepCopiesField(ui->prtCopies, &m_iCopies, -1);
 }
 
 void dialog_main_ukt::ReadCopiesField()
 {
-    // The whole number, not its low 16 bits: "65537" is far too many, not 1.
-    const qlonglong entered = WholeNumberOf(ui->prtCopies->text());
-    const qlonglong copies = std::clamp<qlonglong>(entered, COPIES_MIN, COPIES_MAX);
-    m_iCopies = static_cast<uint16_t>(copies);
-    if (copies != entered)
-        ui->prtCopies->setText(QString::number(copies));
+    ::ReadCopiesField(ui->prtCopies, &m_iCopies);
 }
 
 void dialog_main_ukt::run_keyboard_lineEdit9()
