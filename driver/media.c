@@ -3,8 +3,9 @@
  * media.c - media sensing: the gap and black-mark sensors, the sample rings
  * that the feed fills by feed position and the threshold work area.
  *
- * Limitations: media detection and calibration are not driven yet; this
- * file holds the buffers and the black-mark sensor state.
+ * The paper check (check_paper_type) feeds the stock and learns from these
+ * rings whether it is continuous, labels with gaps or black-marked, and where
+ * the first gap or mark ends.
  */
 #include <linux/kernel.h>
 #include <linux/delay.h>
@@ -270,11 +271,30 @@ static void refine(const u16 *ring, int size, int first, int pos, int wrapped,
 	*width2 = s->run + b + t - 58;
 }
 
-int PAPER_FHU_Wait_until_gap(int limit)
+/*
+ * One sensor's ring as the waits below read it during a move: where its
+ * history starts, the stretch its threshold is learned over once the ring has
+ * wrapped, and where the mark found is kept.
+ */
+struct paper_wait {
+	const char *name;
+	u16 *ring;
+	int size;
+	const int *pos;         /* the feed's write position in the ring */
+	int first;
+	int wrapped_count;
+	int (*calc_th)(int start, int count, int *out);
+	int percent;
+	int min_end1;           /* an end of 0 reads as none found */
+	int *end1, *width1, *th, *end2, *width2;
+};
+
+/* Waits up to limit / 10 passes of the move for the first valid mark. */
+static int paper_wait_mark(const struct paper_wait *w, int limit)
 {
 	struct edge_scan s;
 	int passes = limit / 10;
-	int next = 100, pos, i, th, th2, gap_th, found = 0, wrapped = 0;
+	int next = w->first, pos, i, th, th2, mark_th, found = 0, wrapped = 0;
 
 	msleep(200);
 	memset(&s, 0, sizeof(s));
@@ -283,27 +303,26 @@ int PAPER_FHU_Wait_until_gap(int limit)
 			break;
 		msleep(100);
 		if (passes == 0) {
-			pr_info("[PWM]%s: Timeout %d \n", __func__, limit);
+			pr_info("[PWM]%s: Timeout %d \n", w->name, limit);
 			break;
 		}
-		pos = g_iGapDataPos;
+		pos = *w->pos;
 		if (pos < next)
 			wrapped = 1;
-		th = calc_label_th(100, wrapped ? 24475 : pos - 101, &th2);
+		th = w->calc_th(w->first, wrapped ? w->wrapped_count : pos - w->first - 1, &th2);
 		s.th = th;
 		s.th2 = th2;
 		s.rising = 1;
 		s.reset = 10;
-		for (i = next; i != pos; i = (i + 1) % GAP_SAMPLES) {
-			if (!edge_scan_step(&s, g_pGapSensorData[i],
-					    ring_at(g_pGapSensorData, GAP_SAMPLES, i - 10)))
+		for (i = next; i != pos; i = (i + 1) % w->size) {
+			if (!edge_scan_step(&s, w->ring[i], ring_at(w->ring, w->size, i - 10)))
 				continue;
-			g_gap_end1 = i ? i : 1;
-			WRITE_ONCE(gap_width, s.run);
-			gap_th = READ_ONCE(g_label_gap_th);
-			refine(g_pGapSensorData, GAP_SAMPLES, 100, pos, wrapped, &s, i, 50,
-			       &gap_th, &g_gap_end2, &gap_width2);
-			WRITE_ONCE(g_label_gap_th, gap_th);
+			*w->end1 = max(i, w->min_end1);
+			WRITE_ONCE(*w->width1, s.run);
+			mark_th = READ_ONCE(*w->th);
+			refine(w->ring, w->size, w->first, pos, wrapped, &s, i, w->percent,
+			       &mark_th, w->end2, w->width2);
+			WRITE_ONCE(*w->th, mark_th);
 			found = 1;
 			break;
 		}
@@ -316,47 +335,30 @@ int PAPER_FHU_Wait_until_gap(int limit)
 	return found;
 }
 
+int PAPER_FHU_Wait_until_gap(int limit)
+{
+	const struct paper_wait w = {
+		.name = __func__, .ring = g_pGapSensorData, .size = GAP_SAMPLES,
+		.pos = &g_iGapDataPos, .first = 100, .wrapped_count = 24475,
+		.calc_th = calc_label_th, .percent = 50, .min_end1 = 1,
+		.end1 = &g_gap_end1, .width1 = &gap_width, .th = &g_label_gap_th,
+		.end2 = &g_gap_end2, .width2 = &gap_width2,
+	};
+
+	return paper_wait_mark(&w, limit);
+}
+
 void PAPER_FHU_Wait_until_bmark(int limit)
 {
-	struct edge_scan s;
-	int passes = limit / 10;
-	int next = 800, pos, i, th, th2, found = 0, wrapped = 0;
+	const struct paper_wait w = {
+		.name = __func__, .ring = g_pBmADCSensorData, .size = BM_SAMPLES,
+		.pos = &g_iBmADCDataPos, .first = 800, .wrapped_count = 36063,
+		.calc_th = calc_bmadc_th, .percent = 80, .min_end1 = 0,
+		.end1 = &g_bmark_end1, .width1 = &g_bmark_width1, .th = &g_bmark_th,
+		.end2 = &g_bmark_end2, .width2 = &g_bmark_width2,
+	};
 
-	msleep(200);
-	memset(&s, 0, sizeof(s));
-	for (;;) {
-		if (!(busy_state & BUSY_FHU))
-			break;
-		msleep(100);
-		if (passes == 0) {
-			pr_info("[PWM]%s: Timeout %d \n", __func__, limit);
-			break;
-		}
-		pos = g_iBmADCDataPos;
-		if (pos < next)
-			wrapped = 1;
-		th = calc_bmadc_th(800, wrapped ? 36063 : pos - 801, &th2);
-		s.th = th;
-		s.th2 = th2;
-		s.rising = 1;
-		s.reset = 10;
-		for (i = next; i != pos; i = (i + 1) % BM_SAMPLES) {
-			if (!edge_scan_step(&s, g_pBmADCSensorData[i],
-					    ring_at(g_pBmADCSensorData, BM_SAMPLES, i - 10)))
-				continue;
-			g_bmark_end1 = i;
-			g_bmark_width1 = s.run;
-			refine(g_pBmADCSensorData, BM_SAMPLES, 800, pos, wrapped, &s, i, 80,
-			       &g_bmark_th, &g_bmark_end2, &g_bmark_width2);
-			found = 1;
-			break;
-		}
-		if (found)
-			break;
-		next = pos;
-		passes--;
-	}
-	end_wait();
+	paper_wait_mark(&w, limit);
 }
 
 int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)

@@ -313,6 +313,18 @@ void CTavoPrinter::DevCmd(const void* data, int length)
     SendFrame(frame);
 }
 
+void CTavoPrinter::DevSub(int32_t subCmd, int32_t arg)
+{
+    const int32_t body[4] = {subCmd, arg, 0, 0};
+    DevCmd(body, sizeof body);
+}
+
+void SendDevSub(int32_t subCmd, int32_t arg)
+{
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->DevSub(subCmd, arg);
+}
+
 void CTavoPrinter::DevCmd_GetPositionInfo()
 {
     if (RequestFlags.load() & REQ_FLAG_POSITION_INFO)

@@ -138,6 +138,9 @@ public:
     // Device sub-command: the first `length` bytes of `data` (at most the
     // 112 of a body) become the body; body word 0 is the sub-command.
     void DevCmd(const void* data, int length);
+    // Device sub-command with one argument: the body is the sub-command, the
+    // argument and two zero words.
+    void DevSub(int32_t subCmd, int32_t arg = 0);
     void DevCmd_GetPositionInfo();
     // One page without start or end of document, with the header taken from
     // m_PrinterSettings.
@@ -270,5 +273,8 @@ private:
 };
 
 extern CTavoPrinter* g_PtrCtrl;
+
+// DevSub on the panel's link; nothing while there is none.
+void SendDevSub(int32_t subCmd, int32_t arg = 0);
 
 #endif  // TAVOLIN_CTAVOPRINTER_H

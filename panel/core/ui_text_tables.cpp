@@ -7,148 +7,85 @@
 #include "cuilanguage.h"
 
 
+// The English caption row; Korean shows the same captions but for the one
+// text it gives in Korean, "Printing".
+#define GUI_STR_ENGLISH_ROW(printing) \
+    "NO INK",  /* 0 */ \
+    "LOW INK",  /* 1 */ \
+    "Printed",  /* 2 */ \
+    "Total Printed",  /* 3 */ \
+    "Show Preview",  /* 4 */ \
+    "Input Unit",  /* 5 */ \
+    "H Offset",  /* 6 */ \
+    "V Offset",  /* 7 */ \
+    "V Offset Page 1",  /* 8 */ \
+    "Quality",  /* 9 */ \
+    "Best",  /* 10 */ \
+    "Normal",  /* 11 */ \
+    "Economy",  /* 12 */ \
+    "Draft",  /* 13 */ \
+    "Sensor",  /* 14 */ \
+    "Continous",  /* 15 */ \
+    "Gap",  /* 16 */ \
+    "Black Mark",  /* 17 */ \
+    "Media Type",  /* 18 */ \
+    "Plain Paper",  /* 19 */ \
+    "Matte Paper",  /* 20 */ \
+    "Matte Synthetic",  /* 21 */ \
+    "Gloss Paper",  /* 22 */ \
+    "Gloss Synthetic PET",  /* 23 */ \
+    "Gloss Synthetic PP",  /* 24 */ \
+    "Premium Gloss Synthetic PP",  /* 25 */ \
+    "Satin Synthetic",  /* 26 */ \
+    "Scaling",  /* 27 */ \
+    "None",  /* 28 */ \
+    "Auto Fit",  /* 29 */ \
+    "Paper Width",  /* 30 */ \
+    "inch",  /* 31 */ \
+    "Custom",  /* 32 */ \
+    "Cutter Setting",  /* 33 */ \
+    "Every Label",  /* 34 */ \
+    "None",  /* 35 */ \
+    "End of Job",  /* 36 */ \
+    "Auto Rotation",  /* 37 */ \
+    "Enabled",  /* 38 */ \
+    "Disabled",  /* 39 */ \
+    "Calibration Successful",  /* 40 */ \
+    "Perform TOF Calibration",  /* 41 */ \
+    "Calibration Failed, Retry",  /* 42 */ \
+    "Unidirectional",  /* 43 */ \
+    "1 - Print Start",  /* 44 */ \
+    "2 - LEFT Offset",  /* 45 */ \
+    "3 - RIGHT Offset",  /* 46 */ \
+    "Feed Length",  /* 47 */ \
+    "Vertical Baseline",  /* 48 */ \
+    "Cut Position",  /* 49 */ \
+    "Serial Number",  /* 50 */ \
+    "Firmware Version",  /* 51 */ \
+    "Power Saving",  /* 52 */ \
+    "Language",  /* 53 */ \
+    "Cannot Print Alignment Page",  /* 54 */ \
+    "Press OK to Upgrade",  /* 55 */ \
+    "Firmware Invalid",  /* 56 */ \
+    "Firmware Invalid",  /* 57 */ \
+    "No File or USB Found",  /* 58 */ \
+    "Insert USB Memory",  /* 59 */ \
+    "USB Not Found",  /* 60 */ \
+    "Available When Media is Gap or Black Mark",  /* 61 */ \
+    "Value is Invalid",  /* 62 */ \
+    "No Image Loaded",  /* 63 */ \
+    "Cannot Print Alignment Page",  /* 64 */ \
+    printing,  /* 65 */ \
+    "Calibration Required",  /* 66 */ \
+    "PRINTER",  /* 67 */ \
+    "MEDIA",  /* 68 */
+
 // Captions and messages by caption id (GuiStrId).
 const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT] = {
     // English
-    "NO INK",  // 0
-    "LOW INK",  // 1
-    "Printed",  // 2
-    "Total Printed",  // 3
-    "Show Preview",  // 4
-    "Input Unit",  // 5
-    "H Offset",  // 6
-    "V Offset",  // 7
-    "V Offset Page 1",  // 8
-    "Quality",  // 9
-    "Best",  // 10
-    "Normal",  // 11
-    "Economy",  // 12
-    "Draft",  // 13
-    "Sensor",  // 14
-    "Continous",  // 15
-    "Gap",  // 16
-    "Black Mark",  // 17
-    "Media Type",  // 18
-    "Plain Paper",  // 19
-    "Matte Paper",  // 20
-    "Matte Synthetic",  // 21
-    "Gloss Paper",  // 22
-    "Gloss Synthetic PET",  // 23
-    "Gloss Synthetic PP",  // 24
-    "Premium Gloss Synthetic PP",  // 25
-    "Satin Synthetic",  // 26
-    "Scaling",  // 27
-    "None",  // 28
-    "Auto Fit",  // 29
-    "Paper Width",  // 30
-    "inch",  // 31
-    "Custom",  // 32
-    "Cutter Setting",  // 33
-    "Every Label",  // 34
-    "None",  // 35
-    "End of Job",  // 36
-    "Auto Rotation",  // 37
-    "Enabled",  // 38
-    "Disabled",  // 39
-    "Calibration Successful",  // 40
-    "Perform TOF Calibration",  // 41
-    "Calibration Failed, Retry",  // 42
-    "Unidirectional",  // 43
-    "1 - Print Start",  // 44
-    "2 - LEFT Offset",  // 45
-    "3 - RIGHT Offset",  // 46
-    "Feed Length",  // 47
-    "Vertical Baseline",  // 48
-    "Cut Position",  // 49
-    "Serial Number",  // 50
-    "Firmware Version",  // 51
-    "Power Saving",  // 52
-    "Language",  // 53
-    "Cannot Print Alignment Page",  // 54
-    "Press OK to Upgrade",  // 55
-    "Firmware Invalid",  // 56
-    "Firmware Invalid",  // 57
-    "No File or USB Found",  // 58
-    "Insert USB Memory",  // 59
-    "USB Not Found",  // 60
-    "Available When Media is Gap or Black Mark",  // 61
-    "Value is Invalid",  // 62
-    "No Image Loaded",  // 63
-    "Cannot Print Alignment Page",  // 64
-    "Printing",  // 65
-    "Calibration Required",  // 66
-    "PRINTER",  // 67
-    "MEDIA",  // 68
+    GUI_STR_ENGLISH_ROW("Printing"),
     // Korean
-    "NO INK",  // 0
-    "LOW INK",  // 1
-    "Printed",  // 2
-    "Total Printed",  // 3
-    "Show Preview",  // 4
-    "Input Unit",  // 5
-    "H Offset",  // 6
-    "V Offset",  // 7
-    "V Offset Page 1",  // 8
-    "Quality",  // 9
-    "Best",  // 10
-    "Normal",  // 11
-    "Economy",  // 12
-    "Draft",  // 13
-    "Sensor",  // 14
-    "Continous",  // 15
-    "Gap",  // 16
-    "Black Mark",  // 17
-    "Media Type",  // 18
-    "Plain Paper",  // 19
-    "Matte Paper",  // 20
-    "Matte Synthetic",  // 21
-    "Gloss Paper",  // 22
-    "Gloss Synthetic PET",  // 23
-    "Gloss Synthetic PP",  // 24
-    "Premium Gloss Synthetic PP",  // 25
-    "Satin Synthetic",  // 26
-    "Scaling",  // 27
-    "None",  // 28
-    "Auto Fit",  // 29
-    "Paper Width",  // 30
-    "inch",  // 31
-    "Custom",  // 32
-    "Cutter Setting",  // 33
-    "Every Label",  // 34
-    "None",  // 35
-    "End of Job",  // 36
-    "Auto Rotation",  // 37
-    "Enabled",  // 38
-    "Disabled",  // 39
-    "Calibration Successful",  // 40
-    "Perform TOF Calibration",  // 41
-    "Calibration Failed, Retry",  // 42
-    "Unidirectional",  // 43
-    "1 - Print Start",  // 44
-    "2 - LEFT Offset",  // 45
-    "3 - RIGHT Offset",  // 46
-    "Feed Length",  // 47
-    "Vertical Baseline",  // 48
-    "Cut Position",  // 49
-    "Serial Number",  // 50
-    "Firmware Version",  // 51
-    "Power Saving",  // 52
-    "Language",  // 53
-    "Cannot Print Alignment Page",  // 54
-    "Press OK to Upgrade",  // 55
-    "Firmware Invalid",  // 56
-    "Firmware Invalid",  // 57
-    "No File or USB Found",  // 58
-    "Insert USB Memory",  // 59
-    "USB Not Found",  // 60
-    "Available When Media is Gap or Black Mark",  // 61
-    "Value is Invalid",  // 62
-    "No Image Loaded",  // 63
-    "Cannot Print Alignment Page",  // 64
-    "인쇄 중",  // 65
-    "Calibration Required",  // 66
-    "PRINTER",  // 67
-    "MEDIA",  // 68
+    GUI_STR_ENGLISH_ROW("인쇄 중"),
     // Spanish
     "SIN TINTA",  // 0
     "TINTA\nBAJA",  // 1
@@ -500,6 +437,8 @@ const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT] = {
     "プリンター",  // 67
     "ラベル用紙  ",  // 68
 };
+
+#undef GUI_STR_ENGLISH_ROW
 
 // Printer state texts; states 8, 10, 13 and 14 have none, nor has Japanese.
 const QString printer_sts_str_arr[UI_LANGUAGE_COUNT * PRINTER_STS_COUNT] = {

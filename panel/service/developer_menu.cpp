@@ -88,18 +88,11 @@ developer_menu::~developer_menu()
 
 // ---- the reply poll -------------------------------------------------------------------
 
-void developer_menu::SendSub(int32_t subCmd, int32_t word1)
-{
-    const int32_t body[4] = {subCmd, word1, 0, 0};
-    if (g_PtrCtrl != nullptr)
-        g_PtrCtrl->DevCmd(body, sizeof body);
-}
-
 void developer_menu::SendAndWait(int32_t subCmd)
 {
     // Counted before the request: its reply is the one that moves it.
     m_uWaitCount = g_PtrCtrl != nullptr ? g_PtrCtrl->ReplyCount(subCmd) : 0;
-    SendSub(subCmd);
+    SendDevSub(subCmd);
     m_iWaitSubCmd = subCmd;
     m_iRcvCheckCnt = 0;
     m_pRcvCheckTimer->start(CPanelTime::Ms(RCV_CHECK_MS));
@@ -283,32 +276,32 @@ void developer_menu::on_BtnStartTrig_clicked()
 
 void developer_menu::on_startMotor_clicked()
 {
-    SendSub(DevSub_MotorStart);
+    SendDevSub(DevSub_MotorStart);
 }
 
 void developer_menu::on_returnMotor_clicked()
 {
-    SendSub(DevSub_MotorReturn);
+    SendDevSub(DevSub_MotorReturn);
 }
 
 void developer_menu::on_stopButton_clicked()
 {
-    SendSub(DevSub_MotorStop);
+    SendDevSub(DevSub_MotorStop);
 }
 
 void developer_menu::on_setPos0_clicked()
 {
-    SendSub(DevSub_MotorEncZeroSet);
+    SendDevSub(DevSub_MotorEncZeroSet);
 }
 
 void developer_menu::on_Move2Pos_clicked()
 {
-    SendSub(DevSub_MotorMove2Pos);
+    SendDevSub(DevSub_MotorMove2Pos);
 }
 
 void developer_menu::on_getDebugCnt_clicked()
 {
-    SendSub(DevSub_GetDebugCnt);
+    SendDevSub(DevSub_GetDebugCnt);
     qInfo("Send DebugCnt");
 }
 
@@ -319,12 +312,12 @@ void developer_menu::on_getDebug_clicked()
 
 void developer_menu::on_checkBox_PosMode_stateChanged(int state)
 {
-    SendSub(DevSub_SetPosMode, state);
+    SendDevSub(DevSub_SetPosMode, state);
 }
 
 void developer_menu::on_chkSpotLamp_stateChanged(int)
 {
-    SendSub(DevSub_GetDebugInfo);
+    SendDevSub(DevSub_GetDebugInfo);
 }
 
 void developer_menu::SetCurve(int curve, int state)

@@ -87,8 +87,6 @@ private:
     // by pointer, not by name).
     void on_RcvCheckTimer();
     void SetUpPlot();
-    // Sends {subCmd, word1, 0, 0}.
-    void SendSub(int32_t subCmd, int32_t word1 = 0);
     // Sends {subCmd, 0, 0, 0} and arms the poll for its reply.
     void SendAndWait(int32_t subCmd);
     void ShowPenId();

@@ -56,15 +56,6 @@ const StepEntry kEntries[] = {
     {"Finish Test", nullptr},           // 13
 };
 
-// A 16-byte body: the sub-command, its argument, zeros.
-void SendDevSub(int32_t subCmd, int32_t arg)
-{
-    if (g_PtrCtrl == nullptr)
-        return;
-    const int32_t body[4] = {subCmd, arg, 0, 0};
-    g_PtrCtrl->DevCmd(body, sizeof body);
-}
-
 bool Inside(const QPoint& p, const Target& t)
 {
     return p.x() > t.X && p.x() < t.X + TARGET_SIZE && p.y() > t.Y && p.y() < t.Y + TARGET_SIZE;

@@ -32,14 +32,6 @@ const char kFactorySettingsFile[] = "/opt/vorelsettings_fac.ini";
 const char kHwInfoFile[] = "/opt2/prj/HwInfo.bin";
 const char kInkDropFile[] = "/opt2/prj/InkDropData.bin";
 
-// Sub-command, argument, then padding to the 16 bytes the server reads.
-struct DevSubRequest16 {
-    int32_t SubCmd;
-    int32_t Arg;
-    int32_t Reserved[2];
-};
-static_assert(sizeof(DevSubRequest16) == 16, "device request body");
-
 template <typename Screen>
 void RunSubScreen(QWidget* hub)
 {
@@ -234,10 +226,7 @@ void printer_test::on_btnInkDropDataInit_clicked()
 {
     QFile::remove(tavo::path(QString::fromLatin1(kHwInfoFile)));
     QFile::remove(tavo::path(QString::fromLatin1(kInkDropFile)));
-    if (g_PtrCtrl != nullptr) {
-        const DevSubRequest16 request = {DevSub_InkDropDataInit, 0, {0, 0}};
-        g_PtrCtrl->DevCmd(&request, sizeof request);
-    }
+    SendDevSub(DevSub_InkDropDataInit);
 }
 
 void printer_test::on_btn_TestEditorStart_clicked()

@@ -2,20 +2,17 @@
 // the first USB stick that holds one, written over the whole boot partition.
 #include "printer_test.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QTextStream>
 
 #include <unistd.h>
 
 #include "ctrl_mtd.h"
 #include "tavo_path.h"
+#include "usb_path.h"
 
 namespace {
 
-const char kMtab[] = "/etc/mtab";
-const char kStickMount[] = "/run/media/sd";
 constexpr int BOOT_PARTITION = 0;
 // Erased flash: what the partition holds past the end of the image.
 constexpr char ERASED = '\xFF';
@@ -62,31 +59,20 @@ bool WriteBootPartition(QByteArray image)
 
 int printer_test::FindBootloaderFile(QString& path)
 {
-    QFile mtab(tavo::path(QString::fromLatin1(kMtab)));
-    if (!mtab.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    int result = -1;
-    QTextStream in(&mtab);
-    for (;;) {
-        // The end of the file reads as an empty line: one field, the end.
-        const QStringList parts = in.readLine().trimmed().split(QLatin1Char(' '));
-        if (parts.size() < 2)
-            break;
-        const QString& mount = parts.at(1);
+    const UsbMountWalk walk = WalkUsbMounts([&path](const QString& mount) {
         qInfo("parts : %s", qPrintable(mount));
-        if (!mount.contains(QLatin1String(kStickMount)))
-            continue;
-        const QStringList files = QDir(tavo::path(mount)).entryList({QStringLiteral("*.bin")}, QDir::Files, QDir::Unsorted);
-        for (const QString& name : files) {
+        for (const QString& name : UsbFolderFiles(mount, QStringLiteral("*.bin"))) {
             qInfo("%s", qPrintable(name));
             if (name.toLower().contains(QLatin1String("boot.bin"))) {
                 path = QStringLiteral("%1/%2").arg(mount, name);
-                return 1;
+                return true;
             }
         }
-        result = 0;
-    }
-    return result;
+        return false;
+    });
+    if (walk.bStopped)
+        return 1;
+    return walk.iSticks > 0 ? 0 : -1;
 }
 
 void printer_test::on_btBootUpgrade_clicked()

@@ -54,21 +54,6 @@ constexpr int BACK_AND_FORTH_WAIT_MS = 1500;
 constexpr int BAND_TOP = 30;
 constexpr int BAND_HEIGHT = 60;
 
-struct DevSubRequest16 {
-    int32_t SubCmd;
-    int32_t Arg;
-    int32_t Reserved[2];
-};
-static_assert(sizeof(DevSubRequest16) == 16, "device request body");
-
-void SendDevSub(int32_t subCommand, int32_t argument)
-{
-    if (g_PtrCtrl == nullptr)
-        return;
-    const DevSubRequest16 request = {subCommand, argument, {0, 0}};
-    g_PtrCtrl->DevCmd(&request, sizeof request);
-}
-
 }  // namespace
 
 // ---- helpers ----------------------------------------------------------------------

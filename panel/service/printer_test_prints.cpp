@@ -55,8 +55,5 @@ void printer_test::on_btnPrint_clicked()
 
 void printer_test::on_btnNozzleTest_clicked()
 {
-    if (g_PtrCtrl == nullptr)
-        return;
-    const int32_t request[2] = {DevSub_NozzlePatternPrint, NOZZLE_PATTERN_TYPE};
-    g_PtrCtrl->DevCmd(request, sizeof request);
+    SendDevSub(DevSub_NozzlePatternPrint, NOZZLE_PATTERN_TYPE);
 }

@@ -115,8 +115,7 @@ void save_sn_dialog::on_pushButton_2_clicked()
 {
     if (!WriteRecord() || !SaveButtonReloads() || g_PtrCtrl == nullptr)
         return;
-    const int32_t body[4] = {DevSub_ReloadSettings, 0, 0, 0};
-    g_PtrCtrl->DevCmd(body, sizeof body);
+    g_PtrCtrl->DevSub(DevSub_ReloadSettings);
 }
 
 void save_sn_dialog::on_lineEdit_returnPressed()

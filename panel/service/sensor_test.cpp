@@ -36,15 +36,6 @@ enum SensorValue {
     SV_ENCODER = 9,
 };
 
-// The two words the print server reads of these requests.
-void SendDevSub(int32_t subCmd, int32_t arg)
-{
-    if (g_PtrCtrl == nullptr)
-        return;
-    const int32_t body[2] = {subCmd, arg};
-    g_PtrCtrl->DevCmd(body, sizeof body);
-}
-
 QString Level(int value, const char* high, const char* low)
 {
     return QString::fromLatin1(value != 0 ? high : low);

@@ -236,10 +236,7 @@ void setQaDialog::on_btSave_clicked()
         ShowSaveFailed();
         return;
     }
-    if (g_PtrCtrl != nullptr) {
-        const int32_t body[4] = {DevSub_ReloadSettings, 0, 0, 0};
-        g_PtrCtrl->DevCmd(body, sizeof body);
-    }
+    SendDevSub(DevSub_ReloadSettings);
     on_btClose_clicked();
 }
 

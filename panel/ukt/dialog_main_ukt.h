@@ -96,8 +96,6 @@ public:
     // 1 and "<stick>/update/usb_fs_copy_cmd.sh"; 0 a stick without it; -1 no
     // table or no stick line.
     int Find_UpgradeScripFile(QString& path);
-    bool FindusbDevFile();
-    bool FindDevFile();
     // The tab's four captions in the current language.
     void update_languagetab();
     // Alignment tab: its timed waits (WaitPrintTimer) not yet run. While one

@@ -138,16 +138,6 @@ int dialog_main_ukt::Find_UpgradeScripFile(QString& path)
     return walk.iSticks > 0 ? 0 : -1;
 }
 
-bool dialog_main_ukt::FindusbDevFile()
-{
-    return StickHoldsDevFile();
-}
-
-bool dialog_main_ukt::FindDevFile()
-{
-    return WorkDirHoldsDevFile();
-}
-
 // ---- firmware upgrade --------------------------------------------------------------------
 
 void dialog_main_ukt::on_btnFWUpgrade_clicked()
