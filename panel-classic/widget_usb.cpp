@@ -8,15 +8,13 @@
 // the message when no stick is found, or with the print server's answer,
 // which the link shows itself.
 #include <QCoreApplication>
-#include <QDir>
-#include <QMessageBox>
 #include <QMouseEvent>
 
 #include "dialog_fwupgrade.h"
 #include "message_box.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
-#include "tavo_path.h"
+#include "stick_actions.h"
 #include "timesetdialog.h"
 #include "ui_widget.h"
 #include "usb_finders.h"
@@ -26,17 +24,12 @@ int g_iCornerPresses = 0;
 
 namespace {
 
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kNoStick[] = "<font size = 15> No Such File or Memory Stick </font>";
-const char kUsbNotFound[] = "USB Storage can not fount.";
-const char kInsertUsb[] = "Insert USB Storage. (FAT32 file system)!";
 
 // The hidden "DEV\nMENU" button's place, and the presses that open the entry.
 constexpr int CORNER_X_MAX = 99;
 constexpr int CORNER_Y_MAX = 49;
 constexpr int CORNER_COUNT = 10;
-
-constexpr int SAVE_LOG_REQUEST_WORDS = 4;
 
 void ShowPlainMessage(const char* text)
 {
@@ -66,43 +59,23 @@ int Widget::Get_UsbPath(QString& path)
 
 void Widget::on_btnFWUpgrade_clicked()
 {
-    ui->btnFWUpgrade->setEnabled(false);
-    QString path;
-    if (Find_UpgradeScripFile(path) == 1) {
-        Dialog_fwupgrade upgrade(nullptr);
-        upgrade.m_strScriptFile = path;
-        upgrade.m_iMode = FWUPGRADE_MODE_RUN;
-        upgrade.exec();
-    } else {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-        box.setInformativeText(QCoreApplication::translate("Widget", kNoStick));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-    }
-    ui->btnFWUpgrade->setEnabled(true);
+    RunStickScriptUpgrade(ui->btnFWUpgrade, [this](QString& path) { return Find_UpgradeScripFile(path); },
+                          FWUPGRADE_MODE_RUN, QCoreApplication::translate("Widget", kNoStick));
 }
 
 void Widget::on_btnSaveLog_clicked()
 {
     ui->btnSaveLog->setEnabled(false);
-    QString path;
-    if (Get_UsbPath(path) != 1) {
-        ShowPlainMessage(kUsbNotFound);
+    const auto refuse = [this](StickMissing, const char* text) {
+        ShowPlainMessage(text);
         ui->btnSaveLog->setEnabled(true);
+    };
+    if (!LogSaveStickReady(refuse))
         return;
-    }
-    if (!QDir(tavo::path(path)).exists()) {
-        ShowPlainMessage(kInsertUsb);
-        ui->btnSaveLog->setEnabled(true);
-        return;
-    }
-    qInfo() << "USB found location is " << path;
     // In memory only: the print server reads its own copy of the store.
     g_AppConfig.m_iLogoEnabled = 1;
     // The print server finds the stick itself; the path is not sent.
-    const int32_t request[SAVE_LOG_REQUEST_WORDS] = {DevSub_SaveLog, 0, 0, 0};
-    g_PtrCtrl->DevCmd(request, sizeof request);
+    SendDevSub(DevSub_SaveLog);
 }
 
 void Widget::on_btnTimeSettings_clicked()

@@ -42,6 +42,47 @@ QByteArray recordBytes(const _InkDropRecord_ &r)
     return QByteArray(reinterpret_cast<const char *>(&r), kDropRecordSize);
 }
 
+// The ink totals file as the savers find it: its bytes, its whole records
+// and the index of the pen's record among them (-1 when it has none).
+struct DropFile {
+    QByteArray data;
+    int count = 0;
+    int found = -1;
+};
+
+// False, logged under `caller`, when the file can be neither opened (it is
+// created when missing) nor read.
+bool readDropFile(const char *caller, quint32 penId, DropFile &drops)
+{
+    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
+    QFile file(tavo::path(logical));
+    if (!file.open(QIODevice::ReadWrite)) {
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", caller, qPrintable(logical));
+        return false;
+    }
+    drops.data = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (readFailed) {
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", caller, qPrintable(logical));
+        return false;
+    }
+    drops.count = drops.data.size() / kDropRecordSize;
+    drops.found = -1;
+    for (int i = 0; i < drops.count && drops.found < 0; ++i) {
+        if (recordAt(drops.data, i).PenId == penId)
+            drops.found = i;
+    }
+    return true;
+}
+
+void writeDropFile(const char *caller, const QByteArray &data)
+{
+    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
+    if (!tavo::replaceFile(logical, data))
+        qDebug("[RIR][ERROR]%s:  Can not save file %s", caller, qPrintable(logical));
+}
+
 // The block's pen whose record would be written now.
 _InkDropRecord_ currentPen(const _Printer *p)
 {
@@ -348,20 +389,11 @@ void CPrinterStatus::SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magen
         qDebug("[RIR][ERROR]%s:  saveInkDropData : printer_write_one == 0!!!!!!!\n", __FUNCTION__);
         return;
     }
-    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
-    QFile file(tavo::path(logical));
-    if (!file.open(QIODevice::ReadWrite)) {
-        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+    DropFile drops;
+    if (!readDropFile(__FUNCTION__, id, drops))
         return;
-    }
-    QByteArray data = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    file.close();
-    if (readFailed) {
-        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
-        return;
-    }
-    const int count = data.size() / kDropRecordSize;
+    QByteArray &data = drops.data;
+    const int count = drops.count;
     qDebug("[RIR][INFO]%s: SavedCount = %d", __FUNCTION__, count);
 
     _InkDropRecord_ record;
@@ -371,12 +403,7 @@ void CPrinterStatus::SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magen
     record.YellowDrops = yellow;
     record.NewPen = newPen;
 
-    int found = -1;
-    for (int i = 0; i < count && found < 0; ++i) {
-        if (recordAt(data, i).PenId == id)
-            found = i;
-    }
-
+    const int found = drops.found;
     const int limitBytes = INK_DROP_MAX_RECORDS * kDropRecordSize;
     if (found >= 0) {
         qDebug("[RIR][INFO]%s: Save Drop Data ID:%x:%ud,%ud,%ud:%ud\n", __FUNCTION__, id, cyan,
@@ -396,42 +423,25 @@ void CPrinterStatus::SaveInkDropDataVer2(quint32 id, quint32 cyan, quint32 magen
 
     qDebug("[RIR][INFO]%s: Save Cnt %d, Save Size %d", __FUNCTION__,
            int(data.size() / kDropRecordSize), int(data.size()));
-    if (!tavo::replaceFile(logical, data))
-        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+    writeDropFile(__FUNCTION__, data);
 }
 
 void CPrinterStatus::saveInkDropData()
 {
     const _InkDropRecord_ record = currentPen(block());
-    const QString logical = QStringLiteral(INK_DROP_DATA_PATH);
-    QFile file(tavo::path(logical));
-    if (!file.open(QIODevice::ReadWrite)) {
-        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+    DropFile drops;
+    if (!readDropFile(__FUNCTION__, record.PenId, drops))
         return;
-    }
-    QByteArray data = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    file.close();
-    if (readFailed) {
-        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
-        return;
-    }
-    const int count = data.size() / kDropRecordSize;
-    int found = -1;
-    for (int i = 0; i < count && found < 0; ++i) {
-        if (recordAt(data, i).PenId == record.PenId)
-            found = i;
-    }
-    if (found >= 0) {
-        data.replace(found * kDropRecordSize, kDropRecordSize, recordBytes(record));
+    QByteArray &data = drops.data;
+    if (drops.found >= 0) {
+        data.replace(drops.found * kDropRecordSize, kDropRecordSize, recordBytes(record));
     } else {
-        qDebug("hp pen id mismatch:%x,%x\n", count ? recordAt(data, count - 1).PenId : 0u,
+        qDebug("hp pen id mismatch:%x,%x\n", drops.count ? recordAt(data, drops.count - 1).PenId : 0u,
                record.PenId);
-        data.truncate(count * kDropRecordSize);
+        data.truncate(drops.count * kDropRecordSize);
         data += recordBytes(record);
     }
-    if (!tavo::replaceFile(logical, data))
-        qDebug("[RIR][ERROR]%s:  Can not save file %s", __FUNCTION__, qPrintable(logical));
+    writeDropFile(__FUNCTION__, data);
 }
 
 void CPrinterStatus::loadHwInfo()

@@ -79,25 +79,31 @@ void idcarddialog::PrintProcess(const QString& code)
     emit signal_putImage();
 }
 
-bool idcarddialog::Load_Data(QString path)
+bool idcarddialog::ShowVisitorData(QWidget* screen, const QString& path, QLabel* name, QLabel* idno, QLabel* issued,
+                                   QLabel* expires)
 {
-    const QString name = QStringLiteral("[NAME]");
-    const QString idno = QStringLiteral("[IDNO]");
-    const QString issued = QStringLiteral("[ISSUED]");
-    const QString expires = QStringLiteral("[EXPIRES]");
+    const QString nameSection = QStringLiteral("[NAME]");
+    const QString idnoSection = QStringLiteral("[IDNO]");
+    const QString issuedSection = QStringLiteral("[ISSUED]");
+    const QString expiresSection = QStringLiteral("[EXPIRES]");
     QMap<QString, QString> sections;
-    if (!ReadSectionedFile(path, {name, idno, issued, expires}, name, sections))
+    if (!ReadSectionedFile(path, {nameSection, idnoSection, issuedSection, expiresSection}, nameSection, sections))
         return false;
-    ui->labelname->setText(sections.value(name));
-    ui->labelidno->setText(sections.value(idno));
-    ui->labelDate->setText(sections.value(issued));
-    ui->labelexpires->setText(sections.value(expires));
+    name->setText(sections.value(nameSection));
+    idno->setText(sections.value(idnoSection));
+    issued->setText(sections.value(issuedSection));
+    expires->setText(sections.value(expiresSection));
     // Each text ends in a line break: from the top of its label the empty
     // line after it falls outside, where centred it would push the text up.
-    for (QLabel* shown : {ui->labelname, ui->labelidno, ui->labelDate, ui->labelexpires})
+    for (QLabel* shown : {name, idno, issued, expires})
         shown->setAlignment((shown->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
-    FitCaptions(this);
+    FitCaptions(screen);
     return true;
+}
+
+bool idcarddialog::Load_Data(QString path)
+{
+    return ShowVisitorData(this, path, ui->labelname, ui->labelidno, ui->labelDate, ui->labelexpires);
 }
 
 QImage idcarddialog::GrabBadge() const
@@ -107,27 +113,13 @@ QImage idcarddialog::GrabBadge() const
 
 void idcarddialog::slot_putImage()
 {
-    const QImage badge = GrabBadge();
-    if (!badge.isNull())
-        g_PtrCtrl->DownloadImage(badge, 0);
-    else
-        qWarning("[APP][ERROR]%s: the badge could not be grabbed", "slot_putImage");
+    DownloadGrabbed(GrabBadge(), "slot_putImage", "badge");
     AwaitScan();
 }
 
 void idcarddialog::on_btPrint_clicked()
 {
-    if (m_iPrintPending == 1) {
-        PrintStoredImage();
-    } else {
-        // The print server keeps slot 0 without printing it: the badge is
-        // printed as the screen shows it.
-        const QImage badge = GrabBadge();
-        if (!badge.isNull())
-            g_PtrCtrl->PrintImageSimple(badge);
-        else
-            qWarning("[APP][ERROR]%s: the badge could not be grabbed", "on_btPrint_clicked");
-    }
+    PrintPendingOrGrabbed(m_iPrintPending == 1, [this] { return GrabBadge(); }, "on_btPrint_clicked", "badge");
     AwaitScan();
 }
 

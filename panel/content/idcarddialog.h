@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QLabel;
+
 namespace Ui {
 class idcarddialog;
 }
@@ -27,6 +29,12 @@ public:
     // The visitor file of a code ("./idcard/idcard_test10.txt" for any code
     // not in the table, the empty one included).
     static QString VisitorFile(const QString& code);
+    // The visitor file's name, ID number, issue and expiry dates in the four
+    // labels of `screen`, whose captions are then fitted; false when the file
+    // cannot be read, the labels unchanged. The ID card and the camera
+    // screens show a visitor alike.
+    static bool ShowVisitorData(QWidget* screen, const QString& path, QLabel* name, QLabel* idno, QLabel* issued,
+                                QLabel* expires);
 
     // Runs the print process for the constructor's code once control is back
     // in the event loop; returns 1.

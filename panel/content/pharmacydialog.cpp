@@ -142,11 +142,7 @@ QImage PharmacyDialog::GrabLabel() const
 
 void PharmacyDialog::slot_putImage()
 {
-    const QImage label = GrabLabel();
-    if (!label.isNull())
-        g_PtrCtrl->DownloadImage(label, 0);
-    else
-        qWarning("[APP][ERROR]%s: the label could not be grabbed", "slot_putImage");
+    DownloadGrabbed(GrabLabel(), "slot_putImage", "label");
     if (!checkPrintStatus())
         ShowStatusError();
     AwaitScan();
@@ -154,17 +150,8 @@ void PharmacyDialog::slot_putImage()
 
 void PharmacyDialog::on_btPrint_clicked()
 {
-    if (m_iPrintPending == 1) {
-        PrintStoredImage();
-    } else {
-        // The print server keeps slot 0 without printing it: the label is
-        // printed as the screen shows it, as the price tags are.
-        const QImage label = GrabLabel();
-        if (!label.isNull())
-            g_PtrCtrl->PrintImageSimple(label);
-        else
-            qWarning("[APP][ERROR]%s: the label could not be grabbed", "on_btPrint_clicked");
-    }
+    // The label is printed as the screen shows it, as the price tags are.
+    PrintPendingOrGrabbed(m_iPrintPending == 1, [this] { return GrabLabel(); }, "on_btPrint_clicked", "label");
     if (!checkPrintStatus())
         ShowStatusError();
     AwaitScan();

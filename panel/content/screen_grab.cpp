@@ -44,3 +44,24 @@ void PrintStoredImage()
     option.Reserved36 = 1;
     g_PtrCtrl->PrintDownImage(option);
 }
+
+void PrintPendingOrGrabbed(bool pending, const std::function<QImage()>& grab, const char* caller, const char* what)
+{
+    if (pending) {
+        PrintStoredImage();
+        return;
+    }
+    const QImage picture = grab();
+    if (!picture.isNull())
+        g_PtrCtrl->PrintImageSimple(picture);
+    else
+        qWarning("[APP][ERROR]%s: the %s could not be grabbed", caller, what);
+}
+
+void DownloadGrabbed(const QImage& picture, const char* caller, const char* what)
+{
+    if (!picture.isNull())
+        g_PtrCtrl->DownloadImage(picture, 0);
+    else
+        qWarning("[APP][ERROR]%s: the %s could not be grabbed", caller, what);
+}

@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include <functional>
+
 class QWidget;
 
 // The `size` rectangle at `offset` from the top left corner of `window`'s
@@ -27,5 +29,16 @@ void PrintStoredImage();
 
 // Moves the mouse pointer to screen position (1, 1).
 void ParkPointer();
+
+// The print button of the screens that print what a scanned code shows: the
+// stored picture (PrintStoredImage) when one is pending, else the picture
+// `grab` gives, printed as the screen shows it (the print server keeps slot 0
+// without printing it). A grab that fails is logged under `caller` as "the
+// <what> could not be grabbed".
+void PrintPendingOrGrabbed(bool pending, const std::function<QImage()>& grab, const char* caller, const char* what);
+
+// The grabbed picture kept in the print server's slot 0; a null one is logged
+// as PrintPendingOrGrabbed logs it.
+void DownloadGrabbed(const QImage& picture, const char* caller, const char* what);
 
 #endif  // TAVOLIN_SCREEN_GRAB_H

@@ -18,14 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "caption_fit.h"
 #include "checkrcvframe.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "idcarddialog.h"
 #include "panel_editions.h"
 #include "screen_grab.h"
-#include "sectioned_file.h"
 #include "settings_app.h"
 #include "ui_videodialog.h"
 #include "video_device.h"
@@ -424,23 +422,9 @@ void videodialog::key_returnPressed(QString code)
 
 bool videodialog::Load_Data(QString path)
 {
-    const QString name = QStringLiteral("[NAME]");
-    const QString idno = QStringLiteral("[IDNO]");
-    const QString issued = QStringLiteral("[ISSUED]");
-    const QString expires = QStringLiteral("[EXPIRES]");
-    QMap<QString, QString> sections;
-    if (!ReadSectionedFile(path, {name, idno, issued, expires}, name, sections))
+    if (!idcarddialog::ShowVisitorData(this, path, ui->labelName, ui->labelIdno, ui->labelDate, ui->labelExpires))
         return false;
-    qDebug() << "name" << sections.value(name);
-    ui->labelName->setText(sections.value(name));
-    ui->labelIdno->setText(sections.value(idno));
-    ui->labelDate->setText(sections.value(issued));
-    ui->labelExpires->setText(sections.value(expires));
-    // Each text ends in a line break: from the top of its label the empty
-    // line after it falls outside, where centred it would push the text up.
-    for (QLabel* shown : {ui->labelName, ui->labelIdno, ui->labelDate, ui->labelExpires})
-        shown->setAlignment((shown->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop);
-    FitCaptions(this);
+    qDebug() << "name" << ui->labelName->text();
     return true;
 }
 

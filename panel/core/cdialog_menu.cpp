@@ -1,7 +1,6 @@
 #include "cdialog_menu.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -16,6 +15,7 @@
 #include "setting_printer.h"
 #include "settings_app.h"
 #include "settingwifi.h"
+#include "stick_actions.h"
 #include "tavo_path.h"
 #include "timesetdialog.h"
 #include "ui_cdialog_menu.h"
@@ -24,8 +24,6 @@
 namespace {
 
 const char kRebootProgram[] = "reboot";
-const char kNoUsbStorage[] = "USB Storage can not fount.";
-const char kInsertUsbStorage[] = "Insert USB Storage. (FAT32 file system)!";
 
 constexpr Qt::WindowFlags kChildScreenFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
@@ -105,23 +103,13 @@ void CDialog_Menu::on_btnSaveLog_clicked()
     // Stays disabled until the menu closes: one save per visit.
     ui->btnSaveLog->setEnabled(false);
 
-    QString usbPath;
-    if (GetUsbPath(usbPath) != 1) {
-        ShowMessage(QString::fromLatin1(kNoUsbStorage));
+    if (!LogSaveStickReady([](StickMissing, const char* text) { ShowMessage(QString::fromLatin1(text)); }))
         return;
-    }
-    if (!QDir(tavo::path(usbPath)).exists()) {
-        ShowMessage(QString::fromLatin1(kInsertUsbStorage));
-        return;
-    }
-    qDebug() << "USB found location is " << usbPath;
     // Stored at once: a flag held only in memory would be lost by the next
     // reload of the settings (a language change, a print position save).
     g_AppConfig.Settings_update([](settings_app& s) { s.m_iLogoEnabled = 1; });
     // The print server finds the stick itself; the path is not sent.
-    const int32_t request[4] = {DevSub_SaveLog, 0, 0, 0};
-    if (g_PtrCtrl != nullptr)
-        g_PtrCtrl->DevCmd(request, sizeof request);
+    SendDevSub(DevSub_SaveLog);
 }
 
 int CDialog_Menu::FindUpgradeScripFile(QString& path)

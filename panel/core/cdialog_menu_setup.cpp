@@ -2,19 +2,18 @@
 // set up for the edition, and the four buttons whose actions differ there.
 #include "cdialog_menu.h"
 
-#include <QMessageBox>
 
 #include "ctavoprinter.h"
 #include "dialog_fwupgrade.h"
 #include "dialog_headalignment.h"
 #include "panel_editions.h"
 #include "settings_app.h"
+#include "stick_actions.h"
 #include "ui_cdialog_menu.h"
 
 namespace {
 
 const char kNoUpgradeScript[] = "<font size = 15> No Such File or Memory Stick </font>";
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 
 }  // namespace
 
@@ -80,19 +79,6 @@ void CDialog_Menu::on_btnHeadAlign_clicked()
 
 void CDialog_Menu::on_btnFWUpgrade_clicked()
 {
-    ui->btnFWUpgrade->setEnabled(false);
-    QString script;
-    if (FindUpgradeScripFile(script) == 1) {
-        Dialog_fwupgrade upgrade(nullptr);
-        upgrade.m_strScriptFile = script;
-        upgrade.m_iMode = FWUPGRADE_MODE_STICK_SCRIPT;
-        upgrade.exec();
-    } else {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-        box.setInformativeText(QString::fromUtf8(kNoUpgradeScript));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
-    }
-    ui->btnFWUpgrade->setEnabled(true);
+    RunStickScriptUpgrade(ui->btnFWUpgrade, FindUpgradeScripFile, FWUPGRADE_MODE_STICK_SCRIPT,
+                          QString::fromUtf8(kNoUpgradeScript));
 }

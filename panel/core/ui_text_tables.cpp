@@ -83,9 +83,9 @@
 // Captions and messages by caption id (GuiStrId).
 const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT] = {
     // English
-    GUI_STR_ENGLISH_ROW("Printing"),
+    GUI_STR_ENGLISH_ROW("Printing")
     // Korean
-    GUI_STR_ENGLISH_ROW("인쇄 중"),
+    GUI_STR_ENGLISH_ROW("인쇄 중")
     // Spanish
     "SIN TINTA",  // 0
     "TINTA\nBAJA",  // 1

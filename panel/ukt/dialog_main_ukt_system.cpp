@@ -24,6 +24,7 @@
 #include "protocol_devsub.h"
 #include "screen_shade.h"
 #include "settings_app.h"
+#include "stick_actions.h"
 #include "tavo_path.h"
 #include "timesetdialog.h"
 #include "ui_dialog_main_ukt.h"
@@ -65,9 +66,6 @@ constexpr int SLEEP_DEFAULT_ENTRY = 5;   // "60"
 // Language entries 1..5 are languages 2..6; Korean (1) has no entry.
 constexpr int LANGUAGE_ENTRIES = 6;
 constexpr int LANGUAGE_DEFAULT = 0;
-
-// The save-logs request: sub-command 26 and three zero words.
-constexpr int SAVE_LOG_REQUEST_WORDS = 4;
 
 // The serial number follows "sn:" in the factory text.
 constexpr int SERIAL_PREFIX_LENGTH = 3;
@@ -295,22 +293,16 @@ void dialog_main_ukt::on_btnTimeSettings_clicked()
 void dialog_main_ukt::on_btnSaveLog_clicked()
 {
     ui->btnSaveLog->setEnabled(false);
-    QString path;
-    if (Get_UsbPath(path) != 1) {
-        ShowText(TEXT_USB_NOT_FOUND);
+    const auto refuse = [](StickMissing why, const char*) {
+        ShowText(why == StickMissing::NotFound ? TEXT_USB_NOT_FOUND : TEXT_INSERT_USB);
+    };
+    if (!LogSaveStickReady(refuse))
         return;
-    }
-    if (!QDir(tavo::path(path)).exists()) {
-        ShowText(TEXT_INSERT_USB);
-        return;
-    }
-    qDebug() << "USB found location is " << path;
     // Stored at once: a flag held only in memory would be lost by the next
     // reload of the settings (every tab change reloads them).
     g_AppConfig.Settings_update([](settings_app& s) { s.m_iLogoEnabled = 1; });
     // The print server finds the stick itself; the path is not sent.
-    const int32_t request[SAVE_LOG_REQUEST_WORDS] = {DevSub_SaveLog, 0, 0, 0};
-    g_PtrCtrl->DevCmd(request, sizeof request);
+    SendDevSub(DevSub_SaveLog);
 }
 
 void dialog_main_ukt::on_pushButton_clicked()

@@ -1,0 +1,54 @@
+#include "stick_actions.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+#include <QString>
+
+#include "dialog_fwupgrade.h"
+#include "tavo_path.h"
+#include "usb_path.h"
+
+namespace {
+
+const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
+const char kNoUsbStorage[] = "USB Storage can not fount.";
+const char kInsertUsbStorage[] = "Insert USB Storage. (FAT32 file system)!";
+
+}  // namespace
+
+void RunStickScriptUpgrade(QAbstractButton* button, const std::function<int(QString& path)>& find, int mode,
+                           const QString& noScript)
+{
+    button->setEnabled(false);
+    QString script;
+    if (find(script) == 1) {
+        Dialog_fwupgrade upgrade(nullptr);
+        upgrade.m_strScriptFile = script;
+        upgrade.m_iMode = mode;
+        upgrade.exec();
+    } else {
+        QMessageBox box;
+        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
+        box.setInformativeText(noScript);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+    button->setEnabled(true);
+}
+
+bool LogSaveStickReady(const std::function<void(StickMissing why, const char* text)>& refuse)
+{
+    QString usbPath;
+    if (GetUsbPath(usbPath) != 1) {
+        refuse(StickMissing::NotFound, kNoUsbStorage);
+        return false;
+    }
+    if (!QDir(tavo::path(usbPath)).exists()) {
+        refuse(StickMissing::Gone, kInsertUsbStorage);
+        return false;
+    }
+    qInfo() << "USB found location is " << usbPath;
+    return true;
+}
