@@ -11,6 +11,7 @@
 
 #include "ctavoprinter.h"
 #include "log_lines.h"
+#include "protocol_devsub.h"
 
 namespace {
 
@@ -244,6 +245,8 @@ TEST_F(TavoPrinterRequests, EveryRequestMethodSendsItsExactFrameAndTrailingBytes
              l.DevCmd(words, sizeof words);
          },
          {Frame(211, Words({16, 3}))}},
+        {"DevSub(NozzlePatternPrint 2)", [](CTavoPrinter& l) { l.DevSub(DevSub_NozzlePatternPrint, 2); },
+         {Frame(211, Words({static_cast<uint32_t>(DevSub_NozzlePatternPrint), 2}))}},
         {"DevCmd_GetPositionInfo", [](CTavoPrinter& l) { l.DevCmd_GetPositionInfo(); },
          {Frame(211, Words({36, 0, 0, 0, 0, 0, 0}))}},
     };
