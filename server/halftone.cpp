@@ -248,6 +248,45 @@ inline __attribute__((always_inline)) void DiffusePixel(const ChannelLookup &l, 
     back1 = 0.0f + e * l.share[0];
 }
 
+// One row of a diffusion over the three channels, in the row's serpentine
+// direction. `cur` holds the errors this row receives, `below` gets the
+// next row's: each channel's carry and the partial sums of the cells one,
+// two and three pixels back stay in registers, a cell is stored once no
+// later pixel of the row adds to it, and the row's last three cells are
+// stored after it. `diffuse(c, ...)` quantizes channel c of one pixel.
+template <bool Draft, typename Cell, typename Diffuse>
+inline __attribute__((always_inline)) void DiffuseRow(const HalftoneImage &img, const qint16 *jitter, int i,
+                                                      const Cell *cur, Cell *below, Diffuse diffuse)
+{
+    const int w = img.width;
+    const bool forward = (i % 2) == 0;
+    const int dir = forward ? 1 : -1;
+    quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
+    quint8 *codes = img.codes + size_t(i) * w * 3;
+    const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+    Cell carry0 = 0, carry1 = 0, carry2 = 0;
+    Cell b10 = 0, b11 = 0, b12 = 0;
+    Cell b20 = 0, b21 = 0, b22 = 0;
+    Cell b30 = 0, b31 = 0, b32 = 0;
+    int x = forward ? 0 : w - 1;
+    for (int n = 0; n < w; ++n, x += dir) {
+        quint8 *px = row + 3 * x;
+        quint8 *code = codes + 3 * x;
+        const Cell *err = cur + 3 * x;
+        Cell *done = below + 3 * (x - 3 * dir);
+        const int j = Draft && jit ? jit[x] : 0;
+        diffuse(0, px[0], code[CodeByte(0)], err[0], done[0], j, carry0, b10, b20, b30);
+        diffuse(1, px[1], code[CodeByte(1)], err[1], done[1], j, carry1, b11, b21, b31);
+        diffuse(2, px[2], code[CodeByte(2)], err[2], done[2], j, carry2, b12, b22, b32);
+    }
+    const Cell back1[3] = {b10, b11, b12}, back2[3] = {b20, b21, b22}, back3[3] = {b30, b31, b32};
+    for (int c = 0; c < 3; ++c) {
+        below[3 * (x - dir) + c] = back1[c];
+        below[3 * (x - 2 * dir) + c] = back2[c];
+        below[3 * (x - 3 * dir) + c] = back3[c];
+    }
+}
+
 }  // namespace
 
 // The float diffusion's page state: the quantizer of each channel by whole
@@ -271,38 +310,12 @@ struct FloatDiffusion::State {
     template <bool Draft>
     void row(int i)
     {
-        const int w = img.width;
-        const float *cur = &errors[size_t(i & 1) * rowFloats + kPad];
-        float *below = &errors[size_t((i + 1) & 1) * rowFloats + kPad];
-        const bool forward = (i % 2) == 0;
-        const int dir = forward ? 1 : -1;
-        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-        quint8 *codes = img.codes + size_t(i) * w * 3;
-        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-        // Each channel's carry and the partial sums of the cells one, two
-        // and three pixels back, kept in registers.
-        float carry0 = 0.0f, carry1 = 0.0f, carry2 = 0.0f;
-        float b10 = 0.0f, b11 = 0.0f, b12 = 0.0f;
-        float b20 = 0.0f, b21 = 0.0f, b22 = 0.0f;
-        float b30 = 0.0f, b31 = 0.0f, b32 = 0.0f;
-        int x = forward ? 0 : w - 1;
-        for (int n = 0; n < w; ++n, x += dir) {
-            quint8 *px = row + 3 * x;
-            quint8 *code = codes + 3 * x;
-            const float *err = cur + 3 * x;
-            float *done = below + 3 * (x - 3 * dir);
-            const int j = Draft && jit ? jit[x] : 0;
-            DiffusePixel<Draft>(lk[0], px[0], code[CodeByte(0)], err[0], done[0], j, carry0, b10, b20, b30);
-            DiffusePixel<Draft>(lk[1], px[1], code[CodeByte(1)], err[1], done[1], j, carry1, b11, b21, b31);
-            DiffusePixel<Draft>(lk[2], px[2], code[CodeByte(2)], err[2], done[2], j, carry2, b12, b22, b32);
-        }
-        const float back1[3] = {b10, b11, b12}, back2[3] = {b20, b21, b22}, back3[3] = {b30, b31, b32};
-        // The row's last three cells have all their shares.
-        for (int c = 0; c < 3; ++c) {
-            below[3 * (x - dir) + c] = back1[c];
-            below[3 * (x - 2 * dir) + c] = back2[c];
-            below[3 * (x - 3 * dir) + c] = back3[c];
-        }
+        DiffuseRow<Draft>(img, jitter, i, &errors[size_t(i & 1) * rowFloats + kPad],
+                          &errors[size_t((i + 1) & 1) * rowFloats + kPad],
+                          [this](int c, quint8 &px, quint8 &code, float err, float &done, int j, float &carry,
+                                 float &back1, float &back2, float &back3) {
+                              DiffusePixel<Draft>(lk[c], px, code, err, done, j, carry, back1, back2, back3);
+                          });
     }
 };
 
@@ -397,36 +410,12 @@ struct PixelDiffusion::State {
     template <bool Draft>
     void row(int i)
     {
-        const int w = img.width;
-        const int *cur = &errors[size_t(i & 1) * rowCells + kPad];
-        int *below = &errors[size_t((i + 1) & 1) * rowCells + kPad];
-        const bool forward = (i % 2) == 0;
-        const int dir = forward ? 1 : -1;
-        quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-        quint8 *codes = img.codes + size_t(i) * w * 3;
-        const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-        int carry0 = 0, carry1 = 0, carry2 = 0;
-        int b10 = 0, b11 = 0, b12 = 0;
-        int b20 = 0, b21 = 0, b22 = 0;
-        int b30 = 0, b31 = 0, b32 = 0;
-        int x = forward ? 0 : w - 1;
-        for (int n = 0; n < w; ++n, x += dir) {
-            quint8 *px = row + 3 * x;
-            quint8 *code = codes + 3 * x;
-            const int *err = cur + 3 * x;
-            int *done = below + 3 * (x - 3 * dir);
-            const int j = Draft && jit ? jit[x] : 0;
-            DiffusePixel16<Draft>(table[0], px[0], code[CodeByte(0)], err[0], done[0], j, carry0, b10, b20, b30);
-            DiffusePixel16<Draft>(table[1], px[1], code[CodeByte(1)], err[1], done[1], j, carry1, b11, b21, b31);
-            DiffusePixel16<Draft>(table[2], px[2], code[CodeByte(2)], err[2], done[2], j, carry2, b12, b22, b32);
-        }
-        // The row's last three cells have all their shares.
-        const int back1[3] = {b10, b11, b12}, back2[3] = {b20, b21, b22}, back3[3] = {b30, b31, b32};
-        for (int c = 0; c < 3; ++c) {
-            below[3 * (x - dir) + c] = back1[c];
-            below[3 * (x - 2 * dir) + c] = back2[c];
-            below[3 * (x - 3 * dir) + c] = back3[c];
-        }
+        DiffuseRow<Draft>(img, jitter, i, &errors[size_t(i & 1) * rowCells + kPad],
+                          &errors[size_t((i + 1) & 1) * rowCells + kPad],
+                          [this](int c, quint8 &px, quint8 &code, int err, int &done, int j, int &carry,
+                                 int &back1, int &back2, int &back3) {
+                              DiffusePixel16<Draft>(table[c], px, code, err, done, j, carry, back1, back2, back3);
+                          });
     }
 };
 
