@@ -59,5 +59,9 @@ void checkStopPrintCommand(void)
 	Status->printing_buffer = 0;
 	print_q_Init();
 	g_pj_printing = 0;
+	/* A job stopped before its loop ran (its server gone while the page
+	 * was prepared) has no loop end to say ready: say it here. */
+	if (READ_ONCE(Status->state) == PRT_PRINTING && !Status->error_code_bits)
+		WRITE_ONCE(Status->state, PRT_READY);
 	encpwm_line_set(LINE_FHU_EN, 1);
 }

@@ -589,6 +589,30 @@ TEST_F(Loop, StopEmptiesTheQueueAndReleasesTheFeed)
     status().error_code_bits = 0;
 }
 
+// A server gone while its page was prepared left the printing state and a
+// job the loop never started; the next server's stop ends it. Without an
+// error the printer is ready again, or no page would ever be taken.
+TEST_F(Loop, AStopOfAJobItsLoopNeverRanLeavesThePrinterReady)
+{
+    status().state = PRT_PRINTING;
+    status().print_selected = 0x1;
+    g_pj_printing = 1;
+    ASSERT_EQ(record(PWMCMD_STOPPRINT), PWMCMD_LEN);
+    passes(1);
+    EXPECT_EQ(logged("[PWM]stop_flag is 1 to set 0"), 1u);
+    EXPECT_EQ(g_pj_printing, 0);
+    EXPECT_EQ(status().state, PRT_READY);
+
+    // with an error the state is the error's, not ready
+    status().state = PRT_PRINTING;
+    status().error_code_bits = ERR_COVER_OPEN;
+    g_pj_printing = 1;
+    ASSERT_EQ(record(PWMCMD_STOPPRINT), PWMCMD_LEN);
+    passes(1);
+    EXPECT_NE(status().state, PRT_READY);
+    status().error_code_bits = 0;
+}
+
 // ---- the printing state at start -------------------------------------------------
 
 class PrintState : public BoardTest {
