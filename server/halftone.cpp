@@ -203,119 +203,271 @@ void SetUpChannels(const HalftoneMode &mode, bool floatPass, ChannelQuant out[3]
 
 inline int Walk(int row, int n, int w) { return (row % 2) == 0 ? n : w - 1 - n; }
 
-// The quantizer of one channel as the diffusion's inner loop reads it: by
-// the whole part of the value, the error level as a float, the stored level
-// and the code.
-struct ValueStep {
-    float errorLevel;
-    quint8 level;
-    quint8 code;
+// ---- The row walk of both diffusions ----
+//
+// A pixel's three channels are independent chains: each channel's value,
+// its quantizer step and its carry to the next pixel are worked out on
+// their own, and the shares of the next row, which no later pixel of the
+// row waits for, in the lanes 0..2 of one four-lane vector (lane 3 stays 0)
+// with the compiler's vector extension, so the same code is SSE2 on x86-64
+// and NEON on ARM. Every lane does exactly the operations, in the order, a
+// channel would do on its own, so the sums are those of the channel-by-
+// channel walk.
+
+typedef float FloatLanes __attribute__((vector_size(16)));
+typedef qint32 IntLanes __attribute__((vector_size(16)));
+
+// What one channel's quantizer gives for one index (a whole value 0..255,
+// or the draft step): the error level, and the stored level and the code
+// already in the channel's image and code byte.
+template <typename Scalar>
+struct alignas(16) LaneStep {
+    Scalar error;
+    quint32 levels;
+    quint32 codes;
 };
 
-struct ChannelLookup {
-    ValueStep byValue[256];
-    ValueStep draft[3];
-    float next;
-    float share[4];     // below, one, two and three pixels back
+// By whole value, the quantizer's tables run from kBelowByte below 0 to
+// as far above 255, where the values of a diffusion stay, so that a value
+// is looked up without being clamped to a byte first; one outside (never
+// seen in practice) is clamped.
+const int kBelowByte = 256;
+const int kValueSpan = 256 + 2 * kBelowByte;
+
+template <typename Scalar>
+struct LaneTables {
+    LaneStep<Scalar> step[3][kValueSpan];
+
+    void set(int c, int index, Scalar error, const QuantStep &s)
+    {
+        LaneStep<Scalar> &e = step[c][index];
+        e.error = error;
+        e.levels = quint32(s.level) << (8 * c);
+        e.codes = quint32(s.code) << (8 * CodeByte(c));
+    }
+    // Each channel's entries: by draft step, or by whole value from the
+    // step of the value clamped to a byte; error levels times `scale`.
+    void fill(const ChannelQuant ch[3], Scalar scale)
+    {
+        for (int c = 0; c < 3; ++c) {
+            if (ch[c].draft) {
+                for (int k = 0; k < 3; ++k)
+                    set(c, k, Scalar(kDraftSteps[k].errorLevel) * scale, kDraftSteps[k]);
+                continue;
+            }
+            for (int k = 0; k < kValueSpan; ++k) {
+                const int v = std::min(std::max(k - kBelowByte, 0), 255);
+                const QuantStep &s = ch[c].steps[ch[c].lookup.step[v]];
+                set(c, k, Scalar(s.errorLevel) * scale, s);
+            }
+        }
+    }
+    const LaneStep<Scalar> &byValue(int c, int whole) const
+    {
+        if (Q_UNLIKELY(unsigned(whole + kBelowByte) >= unsigned(kValueSpan)))
+            whole = whole < 0 ? 0 : 255;
+        return step[c][whole + kBelowByte];
+    }
 };
 
-template <bool Draft>
-inline const ValueStep &StepOf(const ChannelLookup &l, float v, int jitter)
+// The float diffusion: values in floats, the error spread by the channel's
+// weights.
+struct FloatLaneMath {
+    typedef float Scalar;
+    typedef FloatLanes Lanes;
+
+    float next[3];
+    FloatLanes share0, share1, share2, share3;
+
+    static float Value(quint8 px, float carry, float err) { return (float(px) + carry) + err; }
+    static int Whole(float v) { return int(v); }
+    static size_t DraftIndex(float v, int jitter) { return size_t(DraftStep(v, DRAFT_LOW_THRESHOLD_FLOAT, jitter)); }
+    float Carry(int c, float e) const { return e * next[c]; }
+    // The shares of the next row: `done` is the cell three pixels back,
+    // which no later pixel of the row adds to; each cell is summed in the
+    // order the pixels give to it.
+    inline void Spread(FloatLanes e, FloatLanes &done, FloatLanes &back1, FloatLanes &back2,
+                       FloatLanes &back3) const
+    {
+        done = back3 + e * share3;
+        back3 = back2 + e * share2;
+        back2 = back1 + e * share1;
+        back1 = FloatLanes{} + e * share0;
+    }
+};
+
+// The per-pixel pass: values in whole sixteenths, the error split by
+// division rounding towards zero: half to the next pixel, a quarter below,
+// an eighth and a sixteenth one and two back, the rest three back.
+struct PixelLaneMath {
+    typedef qint32 Scalar;
+    typedef IntLanes Lanes;
+
+    static qint32 Value(quint8 px, qint32 carry, qint32 err) { return 16 * int(px) + err + carry; }
+    // floor(value16 / 16), negatives too.
+    static int Whole(qint32 v16) { return v16 >> 4; }
+    static size_t DraftIndex(qint32 v16, int jitter)
+    {
+        const int v = v16 >> 4;
+        return v >= DRAFT_HIGH_THRESHOLD + jitter ? 0 : v >= DRAFT_LOW_THRESHOLD_INT + jitter ? 1 : 2;
+    }
+    static qint32 Carry(int, qint32 e) { return e / 2; }
+    // e / 2^k rounding towards zero: a negative e is raised by 2^k - 1
+    // before the shift.
+    template <int K>
+    static IntLanes Div(IntLanes e, IntLanes sign)
+    {
+        return (e + (sign & ((1 << K) - 1))) >> K;
+    }
+    inline void Spread(IntLanes e, IntLanes &done, IntLanes &back1, IntLanes &back2, IntLanes &back3) const
+    {
+        const IntLanes sign = e >> 31;
+        const IntLanes half = Div<1>(e, sign), quarter = Div<2>(e, sign);
+        const IntLanes eighth = Div<3>(e, sign), sixteenth = Div<4>(e, sign);
+        done = back3 + (e - half - quarter - eighth - sixteenth);
+        back3 = back2 + sixteenth;
+        back2 = back1 + eighth;
+        back1 = quarter;
+    }
+};
+
+inline bool IsWhite(const quint8 *px) { return (px[0] & px[1] & px[2]) == 255; }
+
+template <typename Lanes>
+inline bool NoError(const Lanes &a)
 {
-    if (Draft)
-        return l.draft[DraftStep(v, DRAFT_LOW_THRESHOLD_FLOAT, jitter)];
-    const int t = int(v);
-    return l.byValue[t < 0 ? 0 : t > 255 ? 255 : t];
+    return a[0] == 0 && a[1] == 0 && a[2] == 0;
 }
 
-// One channel of one pixel: the value, its step, the carry to the next pixel
-// and the shares of the next row; `done` receives the cell three pixels back,
-// which no later pixel of the row adds to.
-template <bool Draft>
-inline __attribute__((always_inline)) void DiffusePixel(const ChannelLookup &l, quint8 &px, quint8 &code,
-                                                        float err, float &done, int jitter, float &carry,
-                                                        float &back1, float &back2, float &back3)
+// One row of a diffusion, in the row's serpentine direction. `cur` holds
+// the errors this row receives, one vector per pixel, `below` gets the next
+// row's; the carries and the partial sums of the cells one, two and three
+// pixels back stay in registers, a cell is stored once no later pixel of
+// the row adds to it, and the row's last three cells are stored after it.
+//
+// A white pixel that receives no error in any channel quantizes to white
+// with code 0 and no error when `blankExact` says white is a level of every
+// channel: it passes nothing on, so a run of them only moves the partial
+// sums along and writes code 0, without the quantizer.
+template <bool Draft, typename Math>
+inline void DiffuseLaneRow(const HalftoneImage &img, const qint16 *jitter, int i, const Math &math,
+                           const LaneTables<typename Math::Scalar> &tables, bool blankExact,
+                           const typename Math::Lanes *cur, typename Math::Lanes *below)
 {
-    const float v = float(px) + carry + err;
-    const ValueStep &s = StepOf<Draft>(l, v, jitter);
-    px = s.level;
-    code = s.code;
-    const float e = v - s.errorLevel;
-    carry = e * l.next;
-    done = back3 + e * l.share[3];
-    back3 = back2 + e * l.share[2];
-    back2 = back1 + e * l.share[1];
-    back1 = 0.0f + e * l.share[0];
-}
-
-// One row of a diffusion over the three channels, in the row's serpentine
-// direction. `cur` holds the errors this row receives, `below` gets the
-// next row's: each channel's carry and the partial sums of the cells one,
-// two and three pixels back stay in registers, a cell is stored once no
-// later pixel of the row adds to it, and the row's last three cells are
-// stored after it. `diffuse(c, ...)` quantizes channel c of one pixel.
-template <bool Draft, typename Cell, typename Diffuse>
-inline __attribute__((always_inline)) void DiffuseRow(const HalftoneImage &img, const qint16 *jitter, int i,
-                                                      const Cell *cur, Cell *below, Diffuse diffuse)
-{
+    typedef typename Math::Scalar Scalar;
+    typedef typename Math::Lanes Lanes;
     const int w = img.width;
-    const bool forward = (i % 2) == 0;
-    const int dir = forward ? 1 : -1;
+    const int dir = (i % 2) == 0 ? 1 : -1;
     quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
     quint8 *codes = img.codes + size_t(i) * w * 3;
     const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
-    Cell carry0 = 0, carry1 = 0, carry2 = 0;
-    Cell b10 = 0, b11 = 0, b12 = 0;
-    Cell b20 = 0, b21 = 0, b22 = 0;
-    Cell b30 = 0, b31 = 0, b32 = 0;
-    int x = forward ? 0 : w - 1;
-    for (int n = 0; n < w; ++n, x += dir) {
+    Scalar carry0 = 0, carry1 = 0, carry2 = 0;
+    Lanes back1{}, back2{}, back3{};
+    int x = dir > 0 ? 0 : w - 1;
+    int n = 0;
+    while (n < w) {
         quint8 *px = row + 3 * x;
         quint8 *code = codes + 3 * x;
-        const Cell *err = cur + 3 * x;
-        Cell *done = below + 3 * (x - 3 * dir);
+        if (blankExact && IsWhite(px) && carry0 == 0 && carry1 == 0 && carry2 == 0 && NoError(cur[x])) {
+            do {
+                code[0] = code[1] = code[2] = 0;
+                below[x - 3 * dir] = back3;
+                back3 = back2;
+                back2 = back1;
+                back1 = Lanes{};
+                ++n;
+                x += dir;
+                px += 3 * dir;
+                code += 3 * dir;
+            } while (n < w && IsWhite(px) && NoError(cur[x]));
+            continue;
+        }
+        const Lanes &err = cur[x];
+        const Scalar v0 = Math::Value(px[0], carry0, err[0]);
+        const Scalar v1 = Math::Value(px[1], carry1, err[1]);
+        const Scalar v2 = Math::Value(px[2], carry2, err[2]);
         const int j = Draft && jit ? jit[x] : 0;
-        diffuse(0, px[0], code[CodeByte(0)], err[0], done[0], j, carry0, b10, b20, b30);
-        diffuse(1, px[1], code[CodeByte(1)], err[1], done[1], j, carry1, b11, b21, b31);
-        diffuse(2, px[2], code[CodeByte(2)], err[2], done[2], j, carry2, b12, b22, b32);
+        const LaneStep<Scalar> &s0 = Draft ? tables.step[0][Math::DraftIndex(v0, j)] : tables.byValue(0, Math::Whole(v0));
+        const LaneStep<Scalar> &s1 = Draft ? tables.step[1][Math::DraftIndex(v1, j)] : tables.byValue(1, Math::Whole(v1));
+        const LaneStep<Scalar> &s2 = Draft ? tables.step[2][Math::DraftIndex(v2, j)] : tables.byValue(2, Math::Whole(v2));
+        const Scalar e0 = v0 - s0.error, e1 = v1 - s1.error, e2 = v2 - s2.error;
+        carry0 = math.Carry(0, e0);
+        carry1 = math.Carry(1, e1);
+        carry2 = math.Carry(2, e2);
+        const quint32 levels = s0.levels | s1.levels | s2.levels;
+        const quint32 codeBytes = s0.codes | s1.codes | s2.codes;
+        px[0] = quint8(levels);
+        px[1] = quint8(levels >> 8);
+        px[2] = quint8(levels >> 16);
+        code[0] = quint8(codeBytes);
+        code[1] = quint8(codeBytes >> 8);
+        code[2] = quint8(codeBytes >> 16);
+        const Lanes e = {e0, e1, e2, 0};
+        math.Spread(e, below[x - 3 * dir], back1, back2, back3);
+        ++n;
+        x += dir;
     }
-    const Cell back1[3] = {b10, b11, b12}, back2[3] = {b20, b21, b22}, back3[3] = {b30, b31, b32};
-    for (int c = 0; c < 3; ++c) {
-        below[3 * (x - dir) + c] = back1[c];
-        below[3 * (x - 2 * dir) + c] = back2[c];
-        below[3 * (x - 3 * dir) + c] = back3[c];
-    }
+    below[x - dir] = back1;
+    below[x - 2 * dir] = back2;
+    below[x - 3 * dir] = back3;
 }
+
+// White (every byte 255) is an exact level with code 0 for every index a
+// white pixel without error can take: the whole value 255, or at draft the
+// step 255 reaches with any jitter of the page.
+bool WhiteIsExact(const ChannelQuant ch[3], const HalftoneMode &mode)
+{
+    for (int c = 0; c < 3; ++c) {
+        if (ch[c].draft) {
+            const int range = mode.edOffset;
+            const int highestJitter = range == 0 ? 0 : range - 1 - range / 2;
+            if (255 < DRAFT_HIGH_THRESHOLD + highestJitter)
+                return false;
+            continue;
+        }
+        const QuantStep &s = ch[c].steps[ch[c].lookup.step[255]];
+        if (s.level != 255 || s.errorLevel != 255 || s.code != 0)
+            return false;
+    }
+    return true;
+}
+
+// The error rows of a diffusion: two rows of one vector per pixel, with
+// spare cells on both sides for the shares that fall outside the row.
+template <typename Lanes>
+struct ErrorRows {
+    static const int kPad = 3;
+
+    size_t rowCells = 0;
+    std::vector<Lanes> cells;
+
+    void reset(int width)
+    {
+        rowCells = size_t(width) + 2 * kPad;
+        cells.assign(2 * rowCells, Lanes{});
+    }
+    Lanes *of(int i) { return &cells[size_t(i & 1) * rowCells + kPad]; }
+};
 
 }  // namespace
 
-// The float diffusion's page state: the quantizer of each channel by whole
-// value and the two error rows. The three channels are independent chains
-// of one loop, so the processor works on them at once. The shares a pixel
-// gives the next row are summed in registers, each cell in the order the
-// pixels give them, and a cell is stored once no later pixel of the row adds
-// to it; a pixel whose error is zero adds zeros, which changes no sum, and
-// the next row is never read after the last. Cells outside the row land in
-// spare cells on both sides.
+// The float diffusion's page state: the quantizer tables of the three
+// lanes, the weights and the two error rows. A pixel whose error is zero
+// adds zeros, which changes no sum, and the next row is never read after
+// the last.
 struct FloatDiffusion::State {
-    static const int kPad = 3 * 3;
-
     HalftoneImage img;
     const qint16 *jitter;
     bool draft;
-    ChannelLookup lk[3];
-    size_t rowFloats;
-    std::vector<float> errors;
+    bool blankExact;
+    FloatLaneMath math;
+    LaneTables<float> tables;
+    ErrorRows<FloatLanes> errors;
 
     template <bool Draft>
     void row(int i)
     {
-        DiffuseRow<Draft>(img, jitter, i, &errors[size_t(i & 1) * rowFloats + kPad],
-                          &errors[size_t((i + 1) & 1) * rowFloats + kPad],
-                          [this](int c, quint8 &px, quint8 &code, float err, float &done, int j, float &carry,
-                                 float &back1, float &back2, float &back3) {
-                              DiffusePixel<Draft>(lk[c], px, code, err, done, j, carry, back1, back2, back3);
-                          });
+        DiffuseLaneRow<Draft>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
     }
 };
 
@@ -328,23 +480,18 @@ FloatDiffusion::FloatDiffusion(const HalftoneImage &img, const HalftoneMode &mod
     ChannelQuant ch[3];
     SetUpChannels(mode, true, ch);
     st.draft = ch[0].draft;
+    st.blankExact = WhiteIsExact(ch, mode);
+    st.tables.fill(ch, 1.0f);
     const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
     for (int c = 0; c < 3; ++c) {
-        ChannelLookup &l = st.lk[c];
-        for (int v = 0; v < 256; ++v) {
-            const QuantStep &s = ch[c].steps[st.draft ? 0 : ch[c].lookup.step[v]];
-            l.byValue[v] = {float(s.errorLevel), s.level, s.code};
-        }
-        for (int k = 0; k < 3; ++k)
-            l.draft[k] = {float(kDraftSteps[k].errorLevel), kDraftSteps[k].level, kDraftSteps[k].code};
-        l.next = weights[c]->next;
-        l.share[0] = weights[c]->below;
-        l.share[1] = weights[c]->back1;
-        l.share[2] = weights[c]->back2;
-        l.share[3] = weights[c]->back3;
+        st.math.next[c] = weights[c]->next;
+        st.math.share0[c] = weights[c]->below;
+        st.math.share1[c] = weights[c]->back1;
+        st.math.share2[c] = weights[c]->back2;
+        st.math.share3[c] = weights[c]->back3;
     }
-    st.rowFloats = size_t(img.width) * 3 + 2 * State::kPad;
-    st.errors.assign(2 * st.rowFloats, 0.0f);
+    st.math.share0[3] = st.math.share1[3] = st.math.share2[3] = st.math.share3[3] = 0.0f;
+    st.errors.reset(img.width);
 }
 
 FloatDiffusion::~FloatDiffusion()
@@ -360,62 +507,22 @@ void FloatDiffusion::Row(int i)
         m_pState->row<false>(i);
 }
 
-// The quantizer of one channel as the per-pixel diffusion reads it: by the
-// whole value clamped to a byte, the error level in sixteenths, the stored
-// level and the code.
-struct PixelStep {
-    int error16;
-    quint8 level;
-    quint8 code;
-};
-
-// One channel of one pixel in sixteenths: the value, its step, the carry
-// to the next pixel, and the shares of the next row summed in registers
-// (integer sums in any order are the same sums); `done` receives the cell
-// three pixels back, which no later pixel of the row adds to.
-template <bool Draft>
-inline __attribute__((always_inline)) void DiffusePixel16(const PixelStep *table, quint8 &px, quint8 &code,
-                                                          int err, int &done, int jitter, int &carry, int &back1,
-                                                          int &back2, int &back3)
-{
-    const int value16 = 16 * int(px) + carry + err;
-    const int value = value16 >> 4;     // floor(value16 / 16), negatives too
-    const PixelStep &st = Draft ? table[DraftStep(float(value), DRAFT_LOW_THRESHOLD_INT, jitter)]
-                                : table[value < 0 ? 0 : value > 255 ? 255 : value];
-    px = st.level;
-    code = st.code;
-    const int e = value16 - st.error16;
-    const int next = e / 2, down = e / 4, share1 = e / 8, share2 = e / 16;
-    carry = next;
-    done = back3 + (e - next - down - share1 - share2);
-    back3 = back2 + share2;
-    back2 = back1 + share1;
-    back1 = down;
-}
-
-// The per-pixel pass's page state: the quantizer of each channel and the
-// two error rows, in sixteenths. Each cell of the next row is stored once,
-// when no later pixel of the row adds to it; cells outside the row land in
-// spare cells on both sides, and every cell inside is stored each row.
+// The per-pixel pass's page state: the quantizer tables of the three lanes
+// (error levels in sixteenths) and the two error rows, in sixteenths.
+// Every cell inside the row is stored each row.
 struct PixelDiffusion::State {
-    static const int kPad = 3 * 3;
-
     HalftoneImage img;
     const qint16 *jitter;
     bool draft;
-    PixelStep table[3][256];    // by value, or by draft step
-    size_t rowCells;
-    std::vector<int> errors;
+    bool blankExact;
+    PixelLaneMath math;
+    LaneTables<qint32> tables;
+    ErrorRows<IntLanes> errors;
 
     template <bool Draft>
     void row(int i)
     {
-        DiffuseRow<Draft>(img, jitter, i, &errors[size_t(i & 1) * rowCells + kPad],
-                          &errors[size_t((i + 1) & 1) * rowCells + kPad],
-                          [this](int c, quint8 &px, quint8 &code, int err, int &done, int j, int &carry,
-                                 int &back1, int &back2, int &back3) {
-                              DiffusePixel16<Draft>(table[c], px, code, err, done, j, carry, back1, back2, back3);
-                          });
+        DiffuseLaneRow<Draft>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
     }
 };
 
@@ -428,14 +535,9 @@ PixelDiffusion::PixelDiffusion(const HalftoneImage &img, const HalftoneMode &mod
     ChannelQuant ch[3];
     SetUpChannels(mode, false, ch);
     st.draft = ch[0].draft;
-    for (int c = 0; c < 3; ++c) {
-        for (int v = 0; v < 256; ++v) {
-            const QuantStep &q = st.draft ? kDraftSteps[std::min(v, 2)] : ch[c].steps[ch[c].lookup.step[v]];
-            st.table[c][v] = {16 * int(q.errorLevel), q.level, q.code};
-        }
-    }
-    st.rowCells = size_t(img.width) * 3 + 2 * State::kPad;
-    st.errors.assign(2 * st.rowCells, 0);
+    st.blankExact = WhiteIsExact(ch, mode);
+    st.tables.fill(ch, 16);
+    st.errors.reset(img.width);
 }
 
 PixelDiffusion::~PixelDiffusion()

@@ -451,6 +451,19 @@ int Units(quint8 c)
 
 }  // namespace
 
+void RunReferenceHalftone(quint8 *image, quint8 *codes, int width, int rows, int bytesPerLine, int dpi,
+                          int nozzleMode, int high, int jitterRange, bool floatPass, quint32 jitterSeed)
+{
+    quint8 gamma[3][256];
+    Gamma(gamma);
+    std::minstd_rand jitterRand(jitterSeed);
+    Halftone ht{image, codes, width, rows, bytesPerLine, dpi, nozzleMode & 3, high, jitterRange, gamma, &jitterRand};
+    if (floatPass)
+        ht.floatPass();
+    else
+        ht.pixelPass();
+}
+
 ReferenceResult RunReferencePipeline(const ReferencePage &page)
 {
     ReferenceResult res;

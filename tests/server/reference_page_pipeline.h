@@ -45,4 +45,11 @@ struct ReferenceResult {
 
 ReferenceResult RunReferencePipeline(const ReferencePage &page);
 
+// The halftoning step alone, in place: rows of width pixels, bytesPerLine
+// apart, as the extended image holds them before it (balance and mapping
+// included), the codes width x 3 bytes per row; the draft jitter of range
+// jitterRange drawn from std::minstd_rand(jitterSeed).
+void RunReferenceHalftone(quint8 *image, quint8 *codes, int width, int rows, int bytesPerLine, int dpi,
+                          int nozzleMode, int high, int jitterRange, bool floatPass, quint32 jitterSeed);
+
 #endif  // TAVOLIN_REFERENCE_PAGE_PIPELINE_H

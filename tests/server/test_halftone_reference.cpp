@@ -1,0 +1,107 @@
+// Both halftoning passes against the plain reference diffusion, byte for
+// byte (levels and codes), over every quantizer mode and images chosen for
+// the row walk's edges: a single column, odd widths, all white, all black,
+// bytes only at the extremes, noise, and white with specks, where errors
+// fade out into white runs, and white rows the passes hurry over.
+#include "halftone.h"
+#include "page_prepare.h"
+#include "reference_page_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PassMode {
+    const char *name;
+    int dpi, nozzle, high, jitter;
+};
+
+const PassMode kPassModes[] = {
+    {"normal300", 0, 0, 0, 0},     {"draft300", 0, 1, 0, 0},   {"draft300 jitter", 0, 1, 0, 12},
+    // A jitter range this wide can lift the upper threshold above 255.
+    {"draft300 wide jitter", 0, 1, 0, 200},
+    {"high300", 0, 0, 1, 0},       {"normal600", 1, 0, 0, 0},  {"draft600", 1, 1, 0, 0},
+};
+
+enum Content { Noise, White, Black, Extremes, WhiteWithSpecks, WhiteRowsAndBars };
+
+void Fill(std::vector<quint8> &img, int w, int h, int bpl, Content content, std::minstd_rand &r)
+{
+    for (int y = 0; y < h; ++y) {
+        quint8 *row = &img[size_t(y) * bpl];
+        for (int x = 0; x < w; ++x) {
+            quint8 *px = row + 3 * x;
+            for (int c = 0; c < 3; ++c) {
+                switch (content) {
+                case Noise: px[c] = quint8(r()); break;
+                case White: px[c] = 255; break;
+                case Black: px[c] = 0; break;
+                case Extremes: px[c] = r() % 2 ? 255 : 0; break;
+                case WhiteWithSpecks: px[c] = r() % 29 == 0 ? quint8(r()) : 255; break;
+                case WhiteRowsAndBars: px[c] = (y % 5 < 2 || x % 17 > 2) ? 255 : quint8(40 * c + y); break;
+                }
+            }
+        }
+    }
+}
+
+TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
+{
+    const int widths[] = {1, 2, 3, 5, 37, 96};
+    const int heights[] = {1, 9, 40};
+    const Content contents[] = {Noise, White, Black, Extremes, WhiteWithSpecks, WhiteRowsAndBars};
+    GammaTables gamma;
+    MakeGammaTables(1.0f, gamma);
+    quint32 seed = 1;
+    for (const PassMode &m : kPassModes) {
+        for (const bool floatPass : {true, false}) {
+            for (const int w : widths) {
+                for (const int h : heights) {
+                    for (const Content content : contents) {
+                        ++seed;
+                        SCOPED_TRACE(std::string(m.name) + (floatPass ? " float" : " per-pixel") + " " +
+                                     std::to_string(w) + "x" + std::to_string(h) + " content " +
+                                     std::to_string(int(content)) + " seed " + std::to_string(seed));
+                        const int bpl = (3 * w + 3) & ~3;
+                        std::vector<quint8> img(size_t(bpl) * h);
+                        std::minstd_rand r(seed);
+                        Fill(img, w, h, bpl, content, r);
+                        std::vector<quint8> want = img, wantCodes(size_t(w) * h * 3, 0);
+                        RunReferenceHalftone(want.data(), wantCodes.data(), w, h, bpl, m.dpi, m.nozzle, m.high,
+                                             m.jitter, floatPass, seed);
+
+                        std::vector<quint8> codes(wantCodes.size(), 0xEE);
+                        HalftoneImage view;
+                        view.rgb = img.data();
+                        view.width = w;
+                        view.rows = h;
+                        view.bytesPerLine = bpl;
+                        view.codes = codes.data();
+                        HalftoneMode mode;
+                        mode.dpiMode = m.dpi;
+                        mode.nozzleMode = m.nozzle;
+                        mode.highQuality = m.high;
+                        mode.edOffset = m.jitter;
+                        std::minstd_rand jitter(seed);
+                        const JitterSource rand = [&jitter] { return quint32(jitter()); };
+                        if (floatPass)
+                            ErrDiffusionFloat(view, mode, gamma, [](int) {}, rand);
+                        else
+                            errDiffusion4Int(view, mode, gamma, [](int) {}, rand);
+                        for (int y = 0; y < h; ++y)
+                            ASSERT_EQ(0, std::memcmp(&img[size_t(y) * bpl], &want[size_t(y) * bpl], size_t(3) * w))
+                                << "levels of row " << y;
+                        ASSERT_EQ(codes, wantCodes);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
