@@ -74,9 +74,13 @@ protected:
     }
 
     // Starts on the fake driver and forgets what start-up sent and logged.
+    // The tests tick by hand: the window's own 400 ms tick is stopped, or it
+    // would tick while a test runs the event loop to wait for something and
+    // move the state the test reads next.
     void startOnDriver()
     {
         start(true);
+        const_cast<QTimer *>(m_pWindow->SensorTimer())->stop();
         m_Peer.clearRecords();
         m_Log.clear();
     }

@@ -202,6 +202,18 @@ TEST_F(PrintThreadTest, ThePermitLetsTheDiffusionRunOnceThePageHasStarted)
 {
     CPageSettings *p = page(header(10, 1000, 4));
     prepare(p);
+    // As an earlier page leaves them: the permit free, the diffusion unpaced.
+    m_Thread.m_permit_flag = 0;
+    m_Thread.m_permit = PRINT_PERMIT_FREE;
+    // The seed is drawn once the thread has taken the page and before it
+    // raises the permit: what it sees there is what the page began with.
+    std::atomic<int> flagAtStart{-1};
+    std::atomic<int> permitAtStart{-1};
+    m_Thread.m_seedSource = [&] {
+        flagAtStart = m_Thread.m_permit_flag.load();
+        permitAtStart = m_Thread.m_permit.load();
+        return 7u;
+    };
     m_Thread.BeginPage();
     // The diffusion wants row 600 (swath 3) while the permit is 1: it waits
     // until the print data thread, waiting for its first rows, raises it.
@@ -210,12 +222,20 @@ TEST_F(PrintThreadTest, ThePermitLetsTheDiffusionRunOnceThePageHasStarted)
         m_Thread.WaitPermit(600, 171);
         passed = true;
     });
-    EXPECT_TRUE(pollUntil([&] { return passed.load(); }));
-    m_Thread.m_permit = PRINT_PERMIT_FREE;     // a failed wait must not hang the test
+    const bool released = pollUntil([&] { return passed.load(); }, 60000);
+    if (!released) {     // a failed wait must not hang the test
+        m_Thread.m_permit = PRINT_PERMIT_FREE;
+        m_Thread.EndDiffusion();
+    }
     diffusion.join();
-    EXPECT_EQ(m_Thread.m_permit_flag.load(), 0);
+    EXPECT_TRUE(released);
     m_Thread.EndDiffusion();
     m_Thread.WaitPageDone();
+    EXPECT_EQ(flagAtStart.load(), 1);
+    EXPECT_EQ(permitAtStart.load(), 1);
+    // The thread let the diffusion go for the rest of the page.
+    EXPECT_EQ(m_Thread.m_permit_flag.load(), 0);
+    EXPECT_EQ(m_Thread.m_permit.load(), PRINT_PERMIT_FREE);
 }
 
 TEST_F(PrintThreadTest, SwathCountAndLastRowsOfThePrintRequest)
