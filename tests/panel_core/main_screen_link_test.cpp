@@ -30,6 +30,22 @@ std::vector<uint32_t> Commands(const CFakePrintServer& server)
     return commands;
 }
 
+// The start-up requests other than the status poll: version, interface
+// settings, printer settings and media, in that order. The version retry
+// may already follow them when the loop ran late; nothing else may.
+void ExpectFirstRequests(const CFakePrintServer& server)
+{
+    std::vector<uint32_t> asked;
+    for (uint32_t command : Commands(server)) {
+        if (command != CMD_GETSTATUS1)
+            asked.push_back(command);
+    }
+    ASSERT_GE(asked.size(), 4u);
+    EXPECT_EQ(std::vector<uint32_t>(asked.begin(), asked.begin() + 4), std::vector<uint32_t>({42, 13, 14, 16}));
+    for (size_t i = 4; i < asked.size(); ++i)
+        EXPECT_EQ(asked[i], uint32_t(CMD_GET_FWVERSION)) << "request " << i;
+}
+
 class MainScreenLink : public ::testing::Test
 {
 protected:
@@ -60,12 +76,7 @@ TEST_F(MainScreenLink, AskFirstForVersionInterfaceSettingsAndMediaThenRetryTheVe
 {
     StartScreen();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-    std::vector<uint32_t> first;
-    for (uint32_t command : Commands(*m_Server)) {
-        if (command != CMD_GETSTATUS1)
-            first.push_back(command);
-    }
-    EXPECT_EQ(first, std::vector<uint32_t>({42, 13, 14, 16}));
+    ExpectFirstRequests(*m_Server);
 
     // Unanswered, the version request comes again every 2 s (20 ms here).
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_FWVERSION, 3));
@@ -88,7 +99,8 @@ TEST_F(MainScreenLink, StatusPollFillsTheStatusCopyAndPaperBackAsksForMediaOnce)
                        [&](const CFakeFrame&) { return CFakePrintServer::StatusReply(1, 1, paper); });
     StartScreen();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 3));
-    EXPECT_EQ(m_pScreen->PrinterState(), 1);
+    // The replies are parsed on the link thread, apart from the polls.
+    EXPECT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
     const int mediaRequests = m_Server->FramesOf(CMD_GET_MEDIAINFO).size();
 
     paper = 1;
@@ -152,15 +164,10 @@ TEST_F(MainScreenLink, TheBaseAloneAsksFirstRetriesTheVersionPollsAndKeepsTheSta
     EXPECT_EQ(CMainScreenBase::MainScreen(), screen.get());
     ASSERT_TRUE(m_Server->WaitForClient());
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-    std::vector<uint32_t> first;
-    for (uint32_t command : Commands(*m_Server)) {
-        if (command != CMD_GETSTATUS1)
-            first.push_back(command);
-    }
-    EXPECT_EQ(first, std::vector<uint32_t>({42, 13, 14, 16}));
+    ExpectFirstRequests(*m_Server);
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_FWVERSION, 3)) << "retried while unanswered";
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 3)) << "polled";
-    EXPECT_EQ(screen->PrinterState(), 1) << "the status copy";
+    EXPECT_TRUE(WaitUntil([&] { return screen->PrinterState() == 1; })) << "the status copy";
 
     _FwVersionInfo_ version{};
     SetFieldText(version.FwVersion, "TV-1.0.4");

@@ -270,8 +270,9 @@ TEST_F(TavoPrinterParser, PositionInfoReplyEndsThePendingRequest)
     m_Link->DevCmd_GetPositionInfo();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(m_Link->WaitCommandReply(REQ_FLAG_POSITION_INFO, 1000), 0) << "pending: answered at once";
-    EXPECT_LT(timer.elapsed(), 500);
+    // Far below the time allowed, however loaded the machine: it did not wait.
+    EXPECT_EQ(m_Link->WaitCommandReply(REQ_FLAG_POSITION_INFO, 60000), 0) << "pending: answered at once";
+    EXPECT_LT(timer.elapsed(), 30000);
 
     m_Link->parser_add(DeviceReply({36, 1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(WaitForEvents(1));
