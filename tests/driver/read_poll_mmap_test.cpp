@@ -2,9 +2,39 @@
 #include "device_test_support.h"
 
 #include <poll.h>
+#include <atomic>
+#include <functional>
 #include <thread>
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// A thread that holds the clock while it runs fn, started by a thread that
+// holds it too: simulated time moves only while both wait, so what fn does
+// after a sleep happens at that simulated time however late the machine
+// runs it.
+class HeldThread {
+public:
+    explicit HeldThread(std::function<void()> fn)
+        : m_thread([this, fn] {
+              hostk_clock_hold();
+              m_held = true;
+              fn();
+              hostk_clock_release();
+          })
+    {
+        while (!m_held.load())
+            std::this_thread::yield();
+    }
+    ~HeldThread() { m_thread.join(); }
+
+private:
+    std::atomic<bool> m_held{false};
+    std::thread m_thread;
+};
+
+}  // namespace
 
 TEST_F(DeviceTest, BlockAfterSetUp)
 {
@@ -127,19 +157,20 @@ TEST_F(DeviceTest, ReadPollsForAnAnswerAndGivesUpAfterAbout510ms)
     write(record(CMD_MEDIA_INFO));
     ASSERT_EQ(read(64).size(), 15u);
 
-    // Simulated time runs at half speed, so that scheduling delays of a loaded
-    // machine stay small against the 10 ms polls.
-    hostk_clock_set_speed(0.5);
-
     // an answer that comes while the read waits is picked up by the next poll
-    std::thread late([this] {
-        hostk_clock_sleep_ns(200'000'000);
-        write(record(CMD_MEDIA_INFO));
-    });
+    hostk_clock_hold();     // until the read waits
     uint64_t start = hostk_clock_now_ns();
-    EXPECT_EQ(read(64).size(), 15u);
-    double waited_ms = (hostk_clock_now_ns() - start) / 1e6;
-    late.join();
+    double waited_ms;
+    {
+        HeldThread late([this] {
+            hostk_clock_sleep_ns(200'000'000);
+            write(record(CMD_MEDIA_INFO));
+        });
+        EXPECT_EQ(read(64).size(), 15u);
+        waited_ms = (hostk_clock_now_ns() - start) / 1e6;
+    }
+    hostk_clock_release();
+    EXPECT_GE(waited_ms, 200.0);
     EXPECT_LT(waited_ms, 500.0);
 
     // without one, 51 polls 10 ms apart, then nothing
@@ -259,16 +290,22 @@ TEST_F(DeviceTest, PollReportsPendingAnswers)
 
 TEST_F(DeviceTest, FramedAnswerWakesAWaitingPoller)
 {
-    std::thread answer([] {
-        hostk_clock_sleep_ns(50'000'000);
-        uint8_t payload[2] = {1, 2};
-        drv_response_set(7, payload, 2);
-    });
-    uint64_t start = hostk_clock_now_ns();
-    unsigned mask = hostk_poll_wait(m_file, 5000);
-    answer.join();
+    hostk_clock_hold();     // until the poll waits
+    const uint64_t start = hostk_clock_now_ns();
+    unsigned mask;
+    uint64_t waited_ns;
+    {
+        HeldThread answer([] {
+            hostk_clock_sleep_ns(50'000'000);
+            uint8_t payload[2] = {1, 2};
+            drv_response_set(7, payload, 2);
+        });
+        mask = hostk_poll_wait(m_file, 5000);
+        waited_ns = hostk_clock_now_ns() - start;
+    }
+    hostk_clock_release();
     EXPECT_EQ(mask, unsigned(POLLIN | POLLRDNORM));
-    EXPECT_LT((hostk_clock_now_ns() - start) / 1e6, 2000.0);
+    EXPECT_EQ(waited_ns, 50'000'000u) << "woken by the answer, not by the time-out";
     EXPECT_EQ(read(64).size(), 9u);
 }
 
