@@ -328,8 +328,9 @@ TEST_F(Probe, FilesOpenAtRemovalGetNoDeviceFromEveryOperation)
     ASSERT_EQ(hostk_mmap(file, 0, PI_BLOCK_SIZE, &view), 0);
     ASSERT_EQ(hostk_munmap(view, PI_BLOCK_SIZE), 0);
 
-    // slow time: the read's 510 ms wait outlasts the removal on any machine
-    hostk_clock_set_speed(0.1);
+    // Time stands still until the removal: the read's 510 ms wait outlasts it
+    // however late the machine runs this thread.
+    hostk_clock_hold();
     std::atomic<long> readResult{1};
     std::thread reader([&] {
         uint8_t answer[16];
@@ -337,12 +338,13 @@ TEST_F(Probe, FilesOpenAtRemovalGetNoDeviceFromEveryOperation)
     });
     std::atomic<unsigned> pollResult{0};
     std::thread poller([&] { pollResult = hostk_poll_wait(file, 5000); });
-    ASSERT_TRUE(waitLogged("dev_read:  read length"));
+    const bool reading = waitLogged("dev_read:  read length");
     removeDriver();
+    hostk_clock_release();
     reader.join();
     poller.join();
+    ASSERT_TRUE(reading);
     EXPECT_EQ(pollResult, unsigned(POLLERR | POLLHUP)) << "a waiting poller wakes up";
-    hostk_clock_set_speed(20.0);
     EXPECT_EQ(readResult, -ENODEV);
     EXPECT_EQ(logged("dev_read is failed (Timeout)"), 0u);
 
