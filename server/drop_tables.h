@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+#include <cstring>
+
 // Codes for drop counts 0, 1, 2, ... by nozzle mode.
 #define NOZZLE_4_COUNTS         13
 #define NOZZLE_0_COUNTS         7
@@ -38,6 +40,18 @@ int DropTableRow(quint8 code);
 inline int DropUnits(quint8 code)
 {
     return (code & 3) + ((code >> 2) & 3) + ((code >> 4) & 3) + ((code >> 6) & 3);
+}
+
+// Pixels whose drop codes (3 bytes a pixel) are tested for blank at once.
+#define BLANK_BLOCK_PIXELS      8
+
+// Whether the BLANK_BLOCK_PIXELS pixels of drop codes at `codes` are all 0.
+inline bool IsBlankBlock(const quint8 *codes)
+{
+    quint64 w[3];
+    static_assert(sizeof(w) == 3 * BLANK_BLOCK_PIXELS, "a block is three words");
+    std::memcpy(w, codes, sizeof(w));
+    return (w[0] | w[1] | w[2]) == 0;
 }
 
 #endif  // TAVOLIN_DROP_TABLES_H

@@ -1,5 +1,6 @@
 #include "nozzle_table.h"
 
+#include "drop_tables.h"
 #include "nozzle_map.h"
 
 #include <algorithm>
@@ -375,6 +376,11 @@ void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width,
     quint32 s1 = 0, s0 = 0, s2 = 0;
     for (int x = 0; x < width; ++x) {
         const quint8 *b = codes + 3 * x;
+        // White runs are passed over a block of pixels at a time.
+        if (x % BLANK_BLOCK_PIXELS == 0 && width - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
+            x += BLANK_BLOCK_PIXELS - 1;
+            continue;
+        }
         if ((b[0] | b[1] | b[2]) == 0)
             continue;
         const quint8 planeCodes[3] = {b[pick[0]], b[pick[1]], b[pick[2]]};

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +98,28 @@ void moveAll(quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeL
 
 enum class Variant { Table, TableV2, Bits };
 
+// The head of the rule, for a pixel of n drops: its draws, the ratio raised
+// below the small ratio, x (the carry and the pixel's shared drops) and the
+// threshold h of the fraction; false (no drops, nothing moves) when n is 0.
+template <Variant variant, class Rand>
+inline bool shareHead(int n, float ratio, float carry, Rand &rand, float &x, float &h)
+{
+    int value = 0;
+    if (variant != Variant::Table)
+        value = rand();
+    if (n == 0)
+        return false;
+    if (ratio < kSmallRatio)
+        ratio += g_Split.raise[(variant == Variant::Table ? rand() : value) % 30];
+    x = carry + n * ratio;
+    switch (variant) {
+    case Variant::Table: h = g_Split.threshold9[rand() % 9]; break;
+    case Variant::TableV2: h = g_Split.threshold7[value % 7]; break;
+    default: h = g_Split.threshold5[value % 5]; break;
+    }
+    return true;
+}
+
 // The shared rule of the three sharing functions; they differ in where the
 // random values come from, how the remaining code is found and what the image
 // bytes show after a partial move.
@@ -104,22 +127,11 @@ template <Variant variant, class Rand>
 inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                         float ratio, float carry, Rand &rand)
 {
-    int value = 0;
-    if (variant != Variant::Table)
-        value = rand();
     const int n = g_Split.count[t == kModeDraft][*codeEarly];
-    if (n == 0) {
+    float x, h;
+    if (!shareHead<variant>(n, ratio, carry, rand, x, h)) {
         moveNothing(imgLate, codeLate);
         return carry;
-    }
-    if (ratio < kSmallRatio)
-        ratio += g_Split.raise[(variant == Variant::Table ? rand() : value) % 30];
-    const float x = carry + n * ratio;
-    float h;
-    switch (variant) {
-    case Variant::Table: h = g_Split.threshold9[rand() % 9]; break;
-    case Variant::TableV2: h = g_Split.threshold7[value % 7]; break;
-    default: h = g_Split.threshold5[value % 5]; break;
     }
 
     // Moves m of the n drops (0 < m < n).
@@ -387,6 +399,11 @@ struct AllModeTables {
     }
 };
 
+// The factor that moves the random source over the draws of a blank block
+// (one per byte).
+const int kBlankBlock = BLANK_BLOCK_PIXELS;
+const quint32 g_BlankBlockDraws = SplitStateAfter(1, 3 * kBlankBlock);
+
 const ModeTables &TablesOf(int t)
 {
     static const AllModeTables tables;
@@ -400,23 +417,12 @@ template <Variant variant, class Rand>
 inline float shareDropsInRow(const ModeTables &T, const quint8 *count, quint8 *imgEarly, quint8 *imgLate,
                              quint8 *codeEarly, quint8 *codeLate, float ratio, float carry, Rand &rand)
 {
-    int value = 0;
-    if (variant != Variant::Table)
-        value = rand();
     const quint8 ce = *codeEarly;
     const int n = count[ce];
-    if (n == 0) {
+    float x, h;
+    if (!shareHead<variant>(n, ratio, carry, rand, x, h)) {
         moveNothing(imgLate, codeLate);
         return carry;
-    }
-    if (ratio < kSmallRatio)
-        ratio += g_Split.raise[(variant == Variant::Table ? rand() : value) % 30];
-    const float x = carry + n * ratio;
-    float h;
-    switch (variant) {
-    case Variant::Table: h = g_Split.threshold9[rand() % 9]; break;
-    case Variant::TableV2: h = g_Split.threshold7[value % 7]; break;
-    default: h = g_Split.threshold5[value % 5]; break;
     }
     // sub: the whole drops taken off x; moved: the drops that move.
     const bool big = x >= 1.0f;
@@ -472,6 +478,20 @@ void shareRow(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly, quint
     const ModeTables &tables = TablesOf(t);
     const quint8 *count = g_Split.count[t == kModeDraft];
     for (int i = 0; i < width; ++i) {
+        // A block of pixels without drops in the earlier copy moves
+        // nothing: the later copy is blank there, the carries stay and
+        // each byte takes its draw (split_data draws nothing there).
+        if (i % kBlankBlock == 0 && width - i >= kBlankBlock) {
+            const int first = rightToLeft ? width - i - kBlankBlock : i;
+            if (IsBlankBlock(dropEarly + 3 * first)) {
+                std::memset(dropLate + 3 * first, 0, 3 * kBlankBlock);
+                std::memset(imgLate + 3 * first, 255, 3 * kBlankBlock);
+                if (V != Variant::Table)
+                    rand.x = MulMod(rand.x, g_BlankBlockDraws);
+                i += kBlankBlock - 1;
+                continue;
+            }
+        }
         const int x = rightToLeft ? width - 1 - i : i;
         for (int b = 0; b < 3; ++b) {
             // Drop byte b holds the code of image byte 2 - b.

@@ -1,11 +1,15 @@
 // The nozzle maps and the nozzle table, and where one pixel's bits land in a
 // swath.
+#include "drop_tables.h"
 #include "nozzle_map.h"
 #include "nozzle_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -201,6 +205,63 @@ TEST_F(PixelWrite, NoBitLeavesItsSwathInEitherDirection)
                     << " direction " << direction;
             }
         }
+    }
+}
+
+TEST_F(PixelWrite, ARowWithWhiteRunsIsWrittenAsItsPixelsOneByOne)
+{
+    // The row writer passes over white runs a block at a time: runs of every
+    // length at the row's start, middle and end, in every mode, direction
+    // and channel order, land the same bits and drops as set_prt_data.
+    struct Case { int dpi; int mode; int high; int width; };
+    std::mt19937 rnd(3);
+    std::vector<quint8> codes;
+    for (const Case &c : {Case{0, 0, 0, 1252}, Case{0, 1, 0, 1251}, Case{1, 0, 0, 2504}, Case{1, 1, 0, 2501},
+                          Case{0, 0, 1, 1252}, Case{0, 0, 1, 1249}}) {
+        codes.assign(size_t(3 * c.width), 0);
+        int x = 0;
+        for (int run = 0; x < c.width; run = (run + 1) % 20) {
+            const int white = run == 0 ? 9 + run : run;     // 9, 1, 2, .. 19 pixels
+            const int ink = 1 + run % 4;
+            x += white;
+            for (int i = 0; i < ink && x < c.width; ++i, ++x)
+                for (int b = 0; b < 3; ++b)
+                    codes[size_t(3 * x + b)] = quint8(rnd() % 3 == 0 ? 0 : rnd());
+        }
+        // The last 11 pixels are white; the very first one is not.
+        std::fill(codes.end() - 33, codes.end(), quint8(0));
+        for (int b = 0; b < 3; ++b)
+            codes[size_t(b)] = quint8(0x41 + b);
+        const int S = c.dpi ? 342 : 171;
+        for (int direction : {0, 2})
+            for (int order : {0, 1, 3}) {
+                reset(c.dpi, c.mode, c.high);
+                SwathWriter writer;
+                writer.Setup(c.dpi, c.mode, c.high, direction);
+                std::vector<quint8> mine(m_buf.size(), 0);
+                quint32 sums[3] = {0, 0, 0}, want[3] = {0, 0, 0};
+                for (int row : {0, 1, S - 1, S, S + 7}) {
+                    writer.WriteRow(mine.data(), row, codes.data(), c.width, order, sums);
+                    for (int px = 0; px < c.width; ++px) {
+                        const quint8 *b = &codes[size_t(3 * px)];
+                        if ((b[0] | b[1] | b[2]) == 0)
+                            continue;
+                        const quint8 p1 = order == 0 ? b[0] : order == 3 ? b[0] : b[1];
+                        const quint8 p0 = order == 0 ? b[1] : order == 3 ? b[2] : b[0];
+                        const quint8 p2 = order == 3 ? b[1] : b[2];
+                        write(row, px, p1, p0, p2, direction);
+                        want[0] += quint32(DropUnits(p1));
+                        want[1] += quint32(DropUnits(p0));
+                        want[2] += quint32(DropUnits(p2));
+                    }
+                }
+                const std::string where = "dpi " + std::to_string(c.dpi) + " mode " + std::to_string(c.mode)
+                    + " high " + std::to_string(c.high) + " width " + std::to_string(c.width) + " direction "
+                    + std::to_string(direction) + " order " + std::to_string(order);
+                ASSERT_EQ(mine, m_buf) << where;
+                for (int p = 0; p < 3; ++p)
+                    ASSERT_EQ(sums[p], want[p]) << where;
+            }
     }
 }
 

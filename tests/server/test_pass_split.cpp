@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -156,39 +157,52 @@ TEST(PassSplit, ARowIsSharedAsItsPixelsAreOneByOne)
 {
     // ShareRow works out a row's pixels its own way; every mode, ratio and
     // direction against the functions of one pixel over codes of every
-    // value, then the draws that follow.
+    // value, then the draws that follow. The second kind of row is mostly
+    // white: runs without drops of every length up to 19 pixels, at its
+    // start and end too, which the row passes over a block at a time.
     std::minstd_rand r(5);
     const int w = 300;
-    for (Share f : {split_data, split_data_v2, split_data_v3})
-        for (int t : {0, 1, 2, 3, 4, 7})
-            for (float ratio : {0.05f, 0.2f, 0.3f, 0.5f, 0.9f})
-                for (bool rightToLeft : {false, true}) {
-                    std::vector<quint8> imgE(3 * w), imgL(3 * w), codeE(3 * w), codeL(3 * w);
-                    for (int i = 0; i < 3 * w; ++i) {
-                        imgE[size_t(i)] = quint8(r());
-                        imgL[size_t(i)] = quint8(r());
-                        codeE[size_t(i)] = quint8(r() % 4 == 0 ? 0 : r());
-                        codeL[size_t(i)] = quint8(r());
+    for (bool whiteRuns : {false, true})
+        for (Share f : {split_data, split_data_v2, split_data_v3})
+            for (int t : {0, 1, 2, 3, 4, 7})
+                for (float ratio : {0.05f, 0.2f, 0.3f, 0.5f, 0.9f})
+                    for (bool rightToLeft : {false, true}) {
+                        std::vector<quint8> imgE(3 * w), imgL(3 * w), codeE(3 * w), codeL(3 * w);
+                        for (int i = 0; i < 3 * w; ++i) {
+                            imgE[size_t(i)] = quint8(r());
+                            imgL[size_t(i)] = quint8(r());
+                            codeE[size_t(i)] = quint8(r() % 4 == 0 ? 0 : r());
+                            codeL[size_t(i)] = quint8(r());
+                        }
+                        if (whiteRuns) {
+                            int x = 0;
+                            for (int run = 0; x < w; run = (run + 1) % 20) {
+                                const int white = run == 0 ? 13 : run;
+                                std::fill(codeE.begin() + 3 * x, codeE.begin() + 3 * std::min(w, x + white), quint8(0));
+                                x += white + 1 + run % 3;
+                            }
+                            std::fill(codeE.end() - 30, codeE.end(), quint8(0));
+                        }
+                        std::vector<quint8> ie = imgE, il = imgL, ce = codeE, cl = codeL;
+                        SplitSeed(99 + uint(t));
+                        float carry[3] = {0, 0, 0};
+                        for (int i = 0; i < w; ++i) {
+                            const int x = rightToLeft ? w - 1 - i : i;
+                            for (int b = 0; b < 3; ++b)
+                                carry[b] = f(t, &ie[size_t(3 * x + 2 - b)], &il[size_t(3 * x + 2 - b)],
+                                             &ce[size_t(3 * x + b)], &cl[size_t(3 * x + b)], ratio, carry[b]);
+                        }
+                        const int after = SplitRand();
+                        SplitSeed(99 + uint(t));
+                        ShareRow(f, t, imgE.data(), imgL.data(), codeE.data(), codeL.data(), w, rightToLeft, ratio);
+                        const std::string where = std::to_string(t) + " " + std::to_string(ratio) + " "
+                            + std::to_string(rightToLeft) + (whiteRuns ? " white runs" : "");
+                        ASSERT_EQ(imgE, ie) << where;
+                        ASSERT_EQ(imgL, il) << where;
+                        ASSERT_EQ(codeE, ce) << where;
+                        ASSERT_EQ(codeL, cl) << where;
+                        ASSERT_EQ(SplitRand(), after) << where;
                     }
-                    std::vector<quint8> ie = imgE, il = imgL, ce = codeE, cl = codeL;
-                    SplitSeed(99 + uint(t));
-                    float carry[3] = {0, 0, 0};
-                    for (int i = 0; i < w; ++i) {
-                        const int x = rightToLeft ? w - 1 - i : i;
-                        for (int b = 0; b < 3; ++b)
-                            carry[b] = f(t, &ie[size_t(3 * x + 2 - b)], &il[size_t(3 * x + 2 - b)],
-                                         &ce[size_t(3 * x + b)], &cl[size_t(3 * x + b)], ratio, carry[b]);
-                    }
-                    const int after = SplitRand();
-                    SplitSeed(99 + uint(t));
-                    ShareRow(f, t, imgE.data(), imgL.data(), codeE.data(), codeL.data(), w, rightToLeft, ratio);
-                    const std::string where = std::to_string(t) + " " + std::to_string(ratio);
-                    ASSERT_EQ(imgE, ie) << where;
-                    ASSERT_EQ(imgL, il) << where;
-                    ASSERT_EQ(codeE, ce) << where;
-                    ASSERT_EQ(codeL, cl) << where;
-                    ASSERT_EQ(SplitRand(), after) << where;
-                }
 }
 
 TEST(PassSplit, ARowsDrawsAreKnownBeforeItIsShared)
