@@ -262,14 +262,23 @@ void PrintThread::ProcessPage()
     const int L = n - 1;
     const int R = plan.total_rows;
 
-    // Only swaths inside the claim are cleared and written.
+    // Only swaths inside the claim are cleared and written. Each swath is
+    // cleared just before its rows are written (a pixel's bits never leave
+    // its swath), so swath 0 does not wait for the whole buffer to be
+    // cleared; the rows written reach every swath of the R rows.
     const qint64 swathBytes = page->m_swath_bytes;
     int claimed = 0;
     if (page->m_convert && swathBytes > 0)
         claimed = static_cast<int>(page->m_convert->m_total_bytes / swathBytes);
     const int oldCount = (R + S - 1) / S;
     qDebug("[RIR][INFO]%s: OLD Swath Count = %d ", __FUNCTION__, oldCount);
-    std::memset(m_prt_buf, 0, static_cast<size_t>(swathBytes * std::min(oldCount, claimed)));
+    const int cleared = std::min(oldCount, claimed);
+    auto clearSwaths = [&](int fromRow, int toRow) {
+        const int first = std::min(fromRow / S, cleared);
+        const int end = std::min((toRow + S - 1) / S, cleared);
+        if (end > first)
+            std::memset(m_prt_buf + first * swathBytes, 0, static_cast<size_t>(swathBytes * (end - first)));
+    };
     const int claimedRows = claimed * S;
 
     SetColourOffsets(m_pen_kind);
@@ -318,6 +327,7 @@ void PrintThread::ProcessPage()
                     w = queue.front();
                 }
                 quint32 sums[3] = {0, 0, 0};
+                clearSwaths(w.from, w.to);
                 WriteRows(w.from, w.to, claimedRows, sums);
                 addDrops(sums);
                 if (w.index == 0)
@@ -372,6 +382,7 @@ void PrintThread::ProcessPage()
         if (!WaitRows(R - 1, true, L))
             return;
         quint32 sums[3] = {0, 0, 0};
+        clearSwaths(0, R);
         WriteRows(0, R, claimedRows, sums);
         addDrops(sums);
         qDebug("[RIR][INFO]%s:  Start Sendprt 2", __FUNCTION__);

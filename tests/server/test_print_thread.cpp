@@ -294,6 +294,36 @@ TEST_F(PrintThreadTest, ChannelOrderChoosesThePlanesAndTheDropsAreCounted)
               block()->buf_info[m_Pages.back()->m_buf_num].drop_count[0]);
 }
 
+TEST_F(PrintThreadTest, AnEarlierPagesBitsAreClearedFromEverySwathOfThePage)
+{
+    // The swaths are cleared one by one as they are written: every swath of
+    // the laid-out rows comes out as in a clear buffer, for one swath, for
+    // several, and where the last step folds into the swath before it.
+    struct Case { int height; int overlap; };
+    for (const Case &c : {Case{120, 0}, Case{400, 0}, Case{100, 114}, Case{570, 114}, Case{1000, 31}}) {
+        block()->qa.seamless_val = quint16(c.overlap);
+        CPageSettings *p = page(header(40, quint32(c.height), 2));
+        prepare(p);
+        for (int row = 0; row < m_Conv.rows; row += 7)
+            for (int x = row % 3; x < 40; x += 5) {
+                quint8 *b = m_Conv.code(row, x);
+                b[0] = 5;
+                b[1] = quint8(row % 2 ? 0 : 9);
+                b[2] = 2;
+            }
+        std::memset(p->m_prt_buf, 0xA5, size_t(p->m_convert->m_total_bytes));
+        printWhole();
+        quint32 sums[3] = {0, 0, 0};
+        const std::vector<quint8> expected = expectedBuffer(p, 1, sums);
+        const int S = p->m_swath_height;
+        const int swaths = std::min((m_Conv.rows + S - 1) / S, int(p->m_convert->m_total_bytes / p->m_swath_bytes));
+        const size_t bytes = size_t(swaths) * size_t(p->m_swath_bytes);
+        ASSERT_GE(expected.size(), bytes);
+        EXPECT_EQ(std::memcmp(p->m_prt_buf, expected.data(), bytes), 0)
+            << "height " << c.height << " overlap " << c.overlap;
+    }
+}
+
 TEST_F(PrintThreadTest, SharedOverlapsKeepTheDropsAndFollowTheSeed)
 {
     std::vector<quint8> first;
