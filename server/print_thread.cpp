@@ -111,9 +111,15 @@ void PrintThread::BeginPage()
 
 void PrintThread::SetDiffusionLine(int row)
 {
+    // The diffusion calls this before every row: the print data thread is
+    // woken only when it waits for a row this one passes, not to look at
+    // every row. Either this load sees the row the waiter has stored or
+    // the waiter's check sees this line (both are sequentially consistent).
+    m_diffusion_line.store(row, std::memory_order_seq_cst);
+    if (m_waiting_row.load(std::memory_order_seq_cst) >= row)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_WakeMutex);
-        m_diffusion_line.store(row, std::memory_order_release);
     }
     m_Wake.notify_all();
 }
@@ -179,7 +185,7 @@ void PrintThread::RaisePermit(int lastIndex)
 bool PrintThread::RowsReady(int lastRow, bool wholePage) const
 {
     return m_quit || m_diffusion_end.load(std::memory_order_acquire)
-        || (!wholePage && m_diffusion_line.load(std::memory_order_acquire) > lastRow);
+        || (!wholePage && m_diffusion_line.load(std::memory_order_seq_cst) > lastRow);
 }
 
 bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
@@ -189,7 +195,10 @@ bool PrintThread::WaitRows(int lastRow, bool wholePage, int lastIndex)
         while (m_permit_flag.load(std::memory_order_acquire))
             RaisePermit(lastIndex);
         std::unique_lock<std::mutex> lock(m_WakeMutex);
+        // The whole page waits for the diffusion's end, which always wakes.
+        m_waiting_row.store(wholePage ? kNoRowWaited : lastRow, std::memory_order_seq_cst);
         m_Wake.wait(lock, ready);
+        m_waiting_row.store(kNoRowWaited, std::memory_order_relaxed);
     }
     return !m_quit;
 }

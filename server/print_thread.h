@@ -125,6 +125,10 @@ private:
     void WriteRows(int from, int to, int claimedRows, quint32 sums[3]);
     void SaveConvertedImage();
 
+    // The row the print data thread waits for the diffusion to pass, or
+    // kNoRowWaited; SetDiffusionLine wakes it only past that row.
+    static constexpr int kNoRowWaited = 0x7fffffff;
+    std::atomic<int> m_waiting_row{kNoRowWaited};
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_running{false};
     std::thread m_Thread;
