@@ -55,8 +55,11 @@ const int VALUE_STEPS = 64;
 const int MAX_UNITS = 64;
 const int REFLECTANCE_STEPS = 4096;
 
+const int CENTRE_PHASE = INK_ROW_PHASES / 2;
+
 struct Tables {
-    double spread[SPREAD_UNITS + 1][SPREAD_SIDE][SPREAD_SIDE];     // by units on the dot
+    // by units on the dot and where on its row the drops landed
+    double spread[SPREAD_UNITS + 1][INK_ROW_PHASES][SPREAD_SIDE][SPREAD_SIDE];
     // (1 - c + c x 10^-D) of each ink and band by ink value step
     std::vector<float> factor[INK_PLANES][3];
     uint8_t srgb[REFLECTANCE_STEPS + 1];
@@ -81,8 +84,10 @@ double SrgbEncode(double r)
 }
 
 // The share of a disc of the dot's diameter for `units`, centred on dot
-// (0, 0), that lies over each dot square: counted on a fine grid.
-void BuildSpread(int units, double spread[SPREAD_SIDE][SPREAD_SIDE])
+// (0, 0) moved `down` rows, that lies over each dot square: counted on a
+// fine grid. The largest disc moved half a row still ends inside the
+// squares SPREAD_REACH away.
+void BuildSpread(int units, double down, double spread[SPREAD_SIDE][SPREAD_SIDE])
 {
     const int fine = 100;
     const double radius = INK_DOT_DIAMETER_UM * std::sqrt(double(units)) / DOT_PITCH_UM / 2.0;
@@ -90,15 +95,22 @@ void BuildSpread(int units, double spread[SPREAD_SIDE][SPREAD_SIDE])
     for (int y = 0; y < SPREAD_SIDE; ++y)
         for (int x = 0; x < SPREAD_SIDE; ++x)
             spread[y][x] = 0.0;
-    for (int j = 0; j < SPREAD_SIDE * fine; ++j)
-        for (int i = 0; i < SPREAD_SIDE * fine; ++i) {
+    for (int j = 0; j < SPREAD_SIDE * fine; ++j) {
+        const double py = (j + 0.5) / fine - SPREAD_SIDE / 2.0 - down;
+        if (py * py > radius * radius)
+            continue;
+        // only the points of the row near the disc's chord are tried
+        const double chord = std::sqrt(radius * radius - py * py);
+        const int from = std::max(0, int((SPREAD_SIDE / 2.0 - chord) * fine) - 2);
+        const int to = std::min(SPREAD_SIDE * fine, int((SPREAD_SIDE / 2.0 + chord) * fine) + 2);
+        for (int i = from; i < to; ++i) {
             const double px = (i + 0.5) / fine - SPREAD_SIDE / 2.0;
-            const double py = (j + 0.5) / fine - SPREAD_SIDE / 2.0;
             if (px * px + py * py <= radius * radius) {
                 spread[j / fine][i / fine] += 1.0;
                 total += 1.0;
             }
         }
+    }
     for (int y = 0; y < SPREAD_SIDE; ++y)
         for (int x = 0; x < SPREAD_SIDE; ++x)
             spread[y][x] /= total;
@@ -110,7 +122,8 @@ const Tables &Model()
     static std::once_flag once;
     std::call_once(once, [] {
         for (int u = 1; u <= SPREAD_UNITS; ++u)
-            BuildSpread(u, tables.spread[u]);
+            for (int q = 0; q < INK_ROW_PHASES; ++q)
+                BuildSpread(u, double(q - CENTRE_PHASE) / INK_ROW_PHASES, tables.spread[u][q]);
         for (int p = 0; p < INK_PLANES; ++p)
             for (int b = 0; b < 3; ++b) {
                 std::vector<float> &f = tables.factor[p][b];
@@ -138,7 +151,7 @@ double InkSpreadShare(int units, int dx, int dy)
 {
     if (units < 1 || dx < -SPREAD_REACH || dx > SPREAD_REACH || dy < -SPREAD_REACH || dy > SPREAD_REACH)
         return 0.0;
-    return Model().spread[std::min(units, SPREAD_UNITS)][dy + SPREAD_REACH][dx + SPREAD_REACH];
+    return Model().spread[std::min(units, SPREAD_UNITS)][CENTRE_PHASE][dy + SPREAD_REACH][dx + SPREAD_REACH];
 }
 
 void InkReflectance(const double v[INK_PLANES], double out[3])
@@ -160,11 +173,20 @@ QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char
 {
     if (width <= 0 || rows <= 0)
         return QImage();
+    std::vector<const uint8_t *> layers(size_t(rows) * INK_ROW_PHASES, nullptr);
+    for (int y = 0; y < rows; ++y)
+        layers[size_t(y) * INK_ROW_PHASES + CENTRE_PHASE] = units + size_t(y) * size_t(width) * INK_PLANES;
+    return InkPicture(layers.data(), width, rows, ground);
+}
+
+QImage InkPicture(const uint8_t *const *layers, int width, int rows, const unsigned char *ground)
+{
+    if (width <= 0 || rows <= 0)
+        return QImage();
     QImage image(width, rows, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     const Tables &m = Model();
-    const size_t line = size_t(width) * INK_PLANES;
     std::vector<float> spread(size_t(width) * INK_PLANES);
     for (int y = 0; y < rows; ++y) {
         // The spread ink of every dot of the row, each plane apart.
@@ -174,21 +196,25 @@ QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char
             const int sy = y + dy;
             if (sy < 0 || sy >= rows)
                 continue;
-            const uint8_t *src = units + size_t(sy) * line;
-            for (int x = 0; x < width; ++x) {
-                const uint8_t *u = src + size_t(x) * INK_PLANES;
-                if (!(u[0] | u[1] | u[2]))
+            for (int q = 0; q < INK_ROW_PHASES; ++q) {
+                const uint8_t *src = layers[size_t(sy) * INK_ROW_PHASES + size_t(q)];
+                if (!src)
                     continue;
-                inked = true;
-                for (int p = 0; p < INK_PLANES; ++p) {
-                    if (!u[p])
+                for (int x = 0; x < width; ++x) {
+                    const uint8_t *u = src + size_t(x) * INK_PLANES;
+                    if (!(u[0] | u[1] | u[2]))
                         continue;
-                    const double (*k)[SPREAD_SIDE] = m.spread[std::min<int>(u[p], SPREAD_UNITS)];
-                    for (int dx = -SPREAD_REACH; dx <= SPREAD_REACH; ++dx) {
-                        const int tx = x + dx;
-                        const double share = k[SPREAD_REACH - dy][SPREAD_REACH - dx];
-                        if (tx >= 0 && tx < width && share > 0.0)
-                            spread[size_t(tx) * INK_PLANES + size_t(p)] += float(share * u[p]);
+                    inked = true;
+                    for (int p = 0; p < INK_PLANES; ++p) {
+                        if (!u[p])
+                            continue;
+                        const double(*k)[SPREAD_SIDE] = m.spread[std::min<int>(u[p], SPREAD_UNITS)][q];
+                        for (int dx = -SPREAD_REACH; dx <= SPREAD_REACH; ++dx) {
+                            const int tx = x + dx;
+                            const double share = k[SPREAD_REACH - dy][SPREAD_REACH - dx];
+                            if (tx >= 0 && tx < width && share > 0.0)
+                                spread[size_t(tx) * INK_PLANES + size_t(p)] += float(share * u[p]);
+                        }
                     }
                 }
             }

@@ -5,10 +5,11 @@
 // made from them by one stated model (ink_model.cpp holds the numbers):
 //
 // 1. Spread. The ink of a colour on a dot spreads over a round dot centred
-//    on it whose area grows with its volume (INK_DOT_DIAMETER_UM across for
-//    one unit, sqrt(units) times that for more), so a share of it lies on
-//    the neighbouring dots; the ink v of a colour on a dot is the sum of the
-//    shares that fall inside the dot's square.
+//    where its drops landed (a pass lands where the paper lies, to a
+//    sixteenth of a row), whose area grows with its volume (INK_DOT_DIAMETER_UM
+//    across for one unit, sqrt(units) times that for more), so a share of it
+//    lies on the neighbouring dots; the ink v of a colour on a dot is the sum
+//    of the shares that fall inside the dot's square.
 // 2. Coverage. The share of a dot's area that ink covers grows with its ink
 //    and saturates: c = 1 - exp(-v / INK_COVER_UNITS).
 // 3. Density. Where the ink lies its film holds t = v / c units; its optical
@@ -36,9 +37,21 @@ enum InkPlane { INK_MAGENTA = 0, INK_CYAN = 1, INK_YELLOW = 2, INK_PLANES = 3 };
 // liner), 2 black mark.
 enum InkGround { INK_STOCK = 0, INK_GAP = 1, INK_MARK = 2 };
 
-// units: rows x width x INK_PLANES bytes, plane order as InkPlane. ground:
-// one byte per row, or null for stock throughout. Returns an RGB32 picture
-// of width x rows at 600 dpi; a null image when it cannot be made.
+// A pass lands where the paper lies under the pen, which is rarely a whole
+// row: the ink of a row is kept in INK_ROW_PHASES layers, layer q holding
+// the drops whose centres lie (q - INK_ROW_PHASES / 2) / INK_ROW_PHASES rows
+// behind the row's centre (towards the piece's trailing edge); layer
+// INK_ROW_PHASES / 2 holds the drops centred on the row.
+const int INK_ROW_PHASES = 16;
+
+// layers: rows x INK_ROW_PHASES entries, layer q of row y at y x
+// INK_ROW_PHASES + q, each null (no ink) or width x INK_PLANES bytes, plane
+// order as InkPlane. ground: one byte per row, or null for stock
+// throughout. Returns an RGB32 picture of width x rows at 600 dpi; a null
+// image when it cannot be made.
+QImage InkPicture(const uint8_t *const *layers, int width, int rows, const unsigned char *ground);
+// The same with every drop centred on its row: units rows x width x
+// INK_PLANES bytes.
 QImage InkPicture(const uint8_t *units, int width, int rows, const unsigned char *ground);
 
 // The reflectance in the red, green and blue bands (0..1) of one dot whose

@@ -69,10 +69,12 @@ static struct {
 	bool spot_due;
 	/* ink on the strip: rows of 600-dpi dots counted from the loaded
 	 * stock's front edge (so they stay put as the strip moves), each dot
-	 * holding the drop units of planes 0, 1 and 2 */
-	int64_t ink_base;       /* stock row of ink_rows[0] */
-	uint8_t **ink_rows;     /* ink_width x 3 bytes each, or null: no ink */
-	size_t ink_count;
+	 * holding the drop units of planes 0, 1 and 2; each row in the
+	 * PIECE_INK_PHASES layers of where on it a pass's drops landed */
+	int64_t ink_base;       /* stock row of the first row */
+	uint8_t **ink_rows;     /* row i's layer q at i x PIECE_INK_PHASES + q:
+				 * ink_width x 3 bytes each, or null: no ink */
+	size_t ink_count;       /* rows */
 	size_t ink_cap;
 	int ink_width;          /* dots across the stock */
 	unsigned int passes;    /* pass lines in the piece being made */
@@ -86,18 +88,21 @@ static void log_add(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* Drops all ink; the strip's rows are counted from the new stock. */
 static void ink_clear_locked(void)
 {
-	for (size_t i = 0; i < paper.ink_count; i++)
+	for (size_t i = 0; i < paper.ink_count * PIECE_INK_PHASES; i++)
 		free(paper.ink_rows[i]);
 	paper.ink_count = 0;
 }
 
-/* The ink row of stock row r, made when missing; null when it cannot be. */
-static uint8_t *ink_row_locked(int64_t r)
+/* Layer q of the ink row of stock row r, made when missing; null when it
+ * cannot be. */
+static uint8_t *ink_row_locked(int64_t r, int q)
 {
+	const size_t P = PIECE_INK_PHASES;
 	size_t line = (size_t)paper.ink_width * 3;
 	int64_t first = paper.ink_count ? paper.ink_base : r;
 	int64_t last = paper.ink_count ? paper.ink_base + (int64_t)paper.ink_count - 1 : r;
 	size_t count, shift;
+	uint8_t **layer;
 
 	if (r < first)
 		first = r;
@@ -112,7 +117,7 @@ static uint8_t *ink_row_locked(int64_t r)
 
 		while (cap < count)
 			cap *= 2;
-		rows = realloc(paper.ink_rows, cap * sizeof(*rows));
+		rows = realloc(paper.ink_rows, cap * P * sizeof(*rows));
 		if (!rows)
 			return NULL;
 		paper.ink_rows = rows;
@@ -121,16 +126,18 @@ static uint8_t *ink_row_locked(int64_t r)
 	/* rows ahead of the first: the others move back */
 	shift = paper.ink_count ? (size_t)(paper.ink_base - first) : 0;
 	if (shift) {
-		memmove(paper.ink_rows + shift, paper.ink_rows, paper.ink_count * sizeof(uint8_t *));
-		memset(paper.ink_rows, 0, shift * sizeof(uint8_t *));
+		memmove(paper.ink_rows + shift * P, paper.ink_rows,
+			paper.ink_count * P * sizeof(uint8_t *));
+		memset(paper.ink_rows, 0, shift * P * sizeof(uint8_t *));
 	}
-	for (size_t i = shift + paper.ink_count; i < count; i++)
+	for (size_t i = (shift + paper.ink_count) * P; i < count * P; i++)
 		paper.ink_rows[i] = NULL;
 	paper.ink_base = first;
 	paper.ink_count = count;
-	if (!paper.ink_rows[r - first])
-		paper.ink_rows[r - first] = calloc(line, 1);
-	return paper.ink_rows[r - first];
+	layer = &paper.ink_rows[(size_t)(r - first) * P + (size_t)q];
+	if (!*layer)
+		*layer = calloc(line, 1);
+	return *layer;
 }
 
 static void log_add(const char *fmt, ...)
@@ -529,39 +536,54 @@ static int64_t stock_row_locked(int64_t x)
 }
 
 /* Takes the ink of the piece whose leading edge is at `to` off the strip:
- * rows x width x 3 bytes, with the drop units of each plane logged; null
- * when there is no room for it. Ink behind the piece stays on the strip. */
-static uint8_t *take_piece_ink_locked(int64_t to, size_t rows)
+ * its rows' layers as piece_write() takes them (the caller frees each and
+ * the array), with the drop units of each plane logged; null when there is
+ * no room for it. Ink behind the piece stays on the strip. */
+static uint8_t **take_piece_ink_locked(int64_t to, size_t rows)
 {
+	const size_t P = PIECE_INK_PHASES;
 	int64_t front = stock_row_locked(to);
 	size_t line = (size_t)paper.ink_width * 3;
 	unsigned long units[3] = { 0, 0, 0 };
-	uint8_t *ink = rows ? calloc(rows, line) : NULL;
+	uint8_t **ink = rows ? calloc(rows * P, sizeof(*ink)) : NULL;
 	int64_t base = paper.ink_base;
 	size_t kept = 0;
 
 	for (size_t i = 0; i < paper.ink_count; i++) {
 		int64_t row = base + (int64_t)i - front;
-		uint8_t *src = paper.ink_rows[i];
+		uint8_t **src = paper.ink_rows + i * P;
 
 		if (row >= (int64_t)rows) {
 			/* behind the cut: stays, counted from the new first row */
 			if (!kept)
 				paper.ink_base = base + (int64_t)i;
-			paper.ink_rows[kept++] = src;
+			memmove(paper.ink_rows + kept * P, src, P * sizeof(*src));
+			kept++;
 			continue;
 		}
-		if (!src)
-			continue;
-		for (size_t j = 0; j < line; j++)
-			units[j % 3] += src[j];
-		if (row >= 0 && ink)
-			memcpy(ink + (size_t)row * line, src, line);
-		free(src);
+		for (size_t q = 0; q < P; q++) {
+			if (!src[q])
+				continue;
+			for (size_t j = 0; j < line; j++)
+				units[j % 3] += src[q][j];
+			if (row >= 0 && ink)
+				ink[(size_t)row * P + q] = src[q];
+			else
+				free(src[q]);
+		}
 	}
 	paper.ink_count = kept;
 	log_add("drop units cyan %lu magenta %lu yellow %lu", units[1], units[0], units[2]);
 	return ink;
+}
+
+static void free_piece_ink(uint8_t **ink, size_t rows)
+{
+	if (!ink)
+		return;
+	for (size_t i = 0; i < rows * PIECE_INK_PHASES; i++)
+		free(ink[i]);
+	free(ink);
 }
 
 /* Rows of a piece at 600 dpi, each 0 (stock), 1 (gap) or 2 (mark). */
@@ -570,19 +592,19 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	const char *root = getenv("TAVOLIN_ROOT");
 	double rows_per_unit = ROWS_PER_UNIT;
 	size_t rows = (size_t)((double)(to - from) / S * rows_per_unit + 0.5);
-	uint8_t *ink;
+	uint8_t **ink;
 	unsigned char *kind;
 	char dir[400];
 
 	paper.last_piece[0] = 0;
 	ink = take_piece_ink_locked(to, rows);
 	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0) {
-		free(ink);
+		free_piece_ink(ink, rows);
 		return;
 	}
 	kind = malloc(rows);
 	if (!kind) {
-		free(ink);
+		free_piece_ink(ink, rows);
 		return;
 	}
 	/* row 0 is the piece's leading edge */
@@ -597,11 +619,11 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	else
 		snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
 	snprintf(paper.last_piece, sizeof(paper.last_piece), "%s/piece-%04d", dir, number);
-	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm, ink,
-			paper.log ? paper.log : "") != 0)
+	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm,
+			(const uint8_t *const *)ink, paper.log ? paper.log : "") != 0)
 		paper.last_piece[0] = 0;
 	free(kind);
-	free(ink);
+	free_piece_ink(ink, rows);
 	/* the piece is whole on disk before anyone hears of it */
 	if (paper.last_piece[0] && paper.piece_written)
 		paper.piece_written(paper.last_piece);
@@ -667,6 +689,7 @@ void paper_drop(int32_t at, int row, int plane, int units)
 	int64_t x = (int64_t)PAPER_PRINT_LINE_AT * S - (int64_t)llround(row * S / ROWS_PER_UNIT);
 	int32_t column;
 	uint8_t *ink;
+	int64_t fine, r;
 
 	if (plane < 0 || plane > 2 || units <= 0)
 		return;
@@ -676,7 +699,13 @@ void paper_drop(int32_t at, int row, int plane, int units)
 		pthread_mutex_unlock(&paper.lock);
 		return;
 	}
-	ink = ink_row_locked(stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S) + row);
+	/* where on the stock the drop lands, in 1/PIECE_INK_PHASES rows: the
+	 * strip lies wherever the feed left it, rarely on a whole row; its row
+	 * is the nearest, its layer how far behind that row's centre it is */
+	fine = llround(((double)(paper.origin - (int64_t)PAPER_PRINT_LINE_AT * S) / S *
+			ROWS_PER_UNIT + row) * PIECE_INK_PHASES) + PIECE_INK_PHASES / 2;
+	r = (fine - (fine < 0 ? PIECE_INK_PHASES - 1 : 0)) / PIECE_INK_PHASES;
+	ink = ink_row_locked(r, (int)(fine - r * PIECE_INK_PHASES));
 	if (ink) {
 		/* a dot holds up to 255 units: far beyond what saturates it */
 		unsigned int sum = ink[3 * column + plane] + (unsigned int)units;

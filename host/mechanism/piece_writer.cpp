@@ -17,21 +17,29 @@ namespace {
 const double DOTS_PER_MM = 600.0 / 25.4;
 const int DOTS_PER_METRE = 23622;       // 600 dpi
 
+static_assert(PIECE_INK_PHASES == INK_ROW_PHASES, "the paper and the ink model place drops alike");
+
 // The ink as an RGB picture: cyan units in red, magenta in green, yellow in
-// blue, so that a reader sees which ink each channel holds by its name.
-QImage InkUnitsPicture(const uint8_t *units, int width, int rows)
+// blue, so that a reader sees which ink each channel holds by its name; the
+// layers of a row are summed.
+QImage InkUnitsPicture(const uint8_t *const *layers, int width, int rows)
 {
     QImage image(width, rows, QImage::Format_RGB888);
     if (image.isNull())
         return image;
+    const int channel[3] = {INK_CYAN, INK_MAGENTA, INK_YELLOW};
     for (int y = 0; y < rows; ++y) {
         uchar *out = image.scanLine(y);
-        const uint8_t *in = units ? units + size_t(y) * size_t(width) * 3 : nullptr;
-        for (int x = 0; x < width; ++x) {
-            out[3 * x + 0] = in ? in[3 * x + INK_CYAN] : 0;
-            out[3 * x + 1] = in ? in[3 * x + INK_MAGENTA] : 0;
-            out[3 * x + 2] = in ? in[3 * x + INK_YELLOW] : 0;
-        }
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                unsigned sum = 0;
+                for (int q = 0; q < PIECE_INK_PHASES; ++q) {
+                    const uint8_t *in = layers[size_t(y) * PIECE_INK_PHASES + size_t(q)];
+                    if (in)
+                        sum += in[3 * x + channel[c]];
+                }
+                out[3 * x + c] = uchar(sum > 255 ? 255 : sum);
+            }
     }
     return image;
 }
@@ -44,20 +52,20 @@ extern "C" int piece_width_dots(unsigned int width_mm)
 }
 
 extern "C" int piece_write(const char *dir, const char *stem, const unsigned char *kind,
-                           size_t rows, unsigned int width_mm, const uint8_t *units,
+                           size_t rows, unsigned int width_mm, const uint8_t *const *layers,
                            const char *log)
 {
     const int width = piece_width_dots(width_mm);
 
     if (!QDir().mkpath(QString::fromLocal8Bit(dir)) || rows > 1000000)
         return -1;
-    std::vector<uint8_t> none;
-    if (!units) {
-        none.assign(rows * size_t(width) * 3, 0);
-        units = none.data();
+    std::vector<const uint8_t *> none;
+    if (!layers) {
+        none.assign(rows * PIECE_INK_PHASES, nullptr);
+        layers = none.data();
     }
-    QImage image = InkPicture(units, width, int(rows), kind);
-    QImage ink = InkUnitsPicture(units, width, int(rows));
+    QImage image = InkPicture(layers, width, int(rows), kind);
+    QImage ink = InkUnitsPicture(layers, width, int(rows));
     if (image.isNull() || ink.isNull())
         return -1;
     for (QImage *i : {&image, &ink}) {

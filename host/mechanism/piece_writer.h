@@ -18,11 +18,21 @@ extern "C" {
 /* The width in dots of paper width_mm wide (at least 1). */
 int piece_width_dots(unsigned int width_mm);
 
-/* kind[r]: 0 stock, 1 gap, 2 black mark; units: rows x width x 3 bytes, the
- * drop units on each dot of planes 0 (magenta), 1 (cyan) and 2 (yellow), or
- * null for none. Creates dir as needed; 0 or -1. */
+/*
+ * Passes land where the paper lies, which is rarely a whole row: each row's
+ * ink is kept in PIECE_INK_PHASES layers, layer q holding the drops whose
+ * centres lie (q - PIECE_INK_PHASES / 2) / PIECE_INK_PHASES rows behind the
+ * row's centre (towards the piece's trailing edge).
+ */
+#define PIECE_INK_PHASES 16
+
+/* kind[r]: 0 stock, 1 gap, 2 black mark; layers: rows x PIECE_INK_PHASES
+ * entries (layer q of row r at r x PIECE_INK_PHASES + q), each null or
+ * width x 3 bytes, the drop units on each dot of planes 0 (magenta),
+ * 1 (cyan) and 2 (yellow); null for no ink at all. The ink picture shows
+ * each row's layers summed. Creates dir as needed; 0 or -1. */
 int piece_write(const char *dir, const char *stem, const unsigned char *kind, size_t rows,
-		unsigned int width_mm, const uint8_t *units, const char *log);
+		unsigned int width_mm, const uint8_t *const *layers, const char *log);
 
 #ifdef __cplusplus
 }

@@ -345,4 +345,50 @@ TEST_F(Moves, PiecesGoToTheNamedFolderAndAreAnnouncedOnceWritten)
     EXPECT_TRUE(QFile::exists(dir.path() + "/piece-0002.log"));
 }
 
+// A swath feed is a whole number of units but rarely a whole number of
+// rows: 176 units for a swath step of 114 rows fall 0.06 rows short, so the
+// swaths drift against the rows by a few micrometres each. On paper every
+// boundary then overlaps by those micrometres and no more; the strip keeps
+// each pass where the paper lay under it, so none takes a whole row twice
+// (or leaves one out) where the drift has added up.
+TEST_F(Moves, SwathsFedAFractionOfARowShortLeaveNoLineAtAnyBoundary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(paper_set_piece_dir(dir.path().toLocal8Bit().constData()), 0);
+    loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+    paper_stock stock;
+    paper_stock_default(&stock);
+    const int swaths = 12, step = 114, columns = 400;
+    for (int s = 0; s < swaths; s++) {
+        // a flat mid tone: one unit of magenta on every other dot
+        for (int row = 0; row < step; row++)
+            for (int column = row % 2; column < columns; column += 2)
+                paper_drop(stock.left_counts + column, row, 0, 1);
+        runAsLoop([] { PAPER_feed(176, 1); });
+    }
+    runAsLoop([] { PAPER_feed(2400, 1); });
+    runAsLoop([] { cut_paper(); });
+    paper_set_piece_dir(nullptr);
+    const QImage piece(QString::fromLocal8Bit(paper_last_piece_path()) + ".png");
+    ASSERT_FALSE(piece.isNull());
+
+    // the green a row reflects, away from the tone's edges
+    auto rowGreen = [&](int y) {
+        double sum = 0;
+        for (int x = 20; x < columns - 20; x++)
+            sum += qGreen(piece.pixel(x, y));
+        return sum / (columns - 40);
+    };
+    const int first = 10, last = swaths * step - 10;
+    ASSERT_LT(last, piece.height());
+    double mean = 0;
+    for (int y = first; y < last; y++)
+        mean += rowGreen(y);
+    mean /= last - first;
+    EXPECT_LT(mean, 230);      // inked
+    for (int y = first; y < last; y++)
+        EXPECT_NEAR(rowGreen(y), mean, 0.02 * mean) << "row " << y;
+}
+
 } // namespace

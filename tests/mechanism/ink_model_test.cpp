@@ -77,6 +77,34 @@ TEST(InkModel, ADropReachesItsNeighboursAndTheSharesKeepItsInk)
     EXPECT_EQ(p.pixel(0, 0), qRgb(255, 255, 255));
 }
 
+// A pass lands where the paper lies, between rows as often as on one: its
+// drops are kept with how far behind their row they landed, and the picture
+// spreads them from there.
+TEST(InkModel, ADropLandedBetweenTwoRowsInksBothAlikeAndOneOnARowMatchesTheWholeRowPicture)
+{
+    const int w = 7, h = 8;
+    std::vector<uint8_t> row(size_t(w) * INK_PLANES, 0);
+    row[size_t(3) * INK_PLANES + INK_CYAN] = 2;
+    auto picture = [&](int y, int layer) {
+        std::vector<const uint8_t *> layers(size_t(h) * INK_ROW_PHASES, nullptr);
+        layers[size_t(y) * INK_ROW_PHASES + size_t(layer)] = row.data();
+        return InkPicture(layers.data(), w, h, nullptr);
+    };
+    // half a row before row 4's centre: rows 3 and 4 lie alike about it
+    const QImage between = picture(4, 0);
+    for (int x = 0; x < w; ++x)
+        for (int d = 0; d < 3; ++d)
+            EXPECT_EQ(between.pixel(x, 3 - d), between.pixel(x, 4 + d)) << x << " " << d;
+    EXPECT_LT(qRed(between.pixel(3, 3)), 255);
+    // a quarter row before it, nearer row 4 than row 3
+    const QImage quarter = picture(4, INK_ROW_PHASES / 4);
+    EXPECT_LT(qRed(quarter.pixel(3, 4)), qRed(quarter.pixel(3, 3)));
+    // centred on its row: as the picture of whole rows shows it
+    Fixture whole(w, h);
+    whole.add(3, 4, INK_CYAN, 2);
+    EXPECT_EQ(picture(4, INK_ROW_PHASES / 2), whole.picture());
+}
+
 TEST(InkModel, CoverageAndDensityGrowWithInkAndSaturate)
 {
     // a solid's red reflectance for 1 to 6 units of cyan on every dot
