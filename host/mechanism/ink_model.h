@@ -4,24 +4,30 @@
 // there (a nozzle's first drop is one unit, its second two). The picture is
 // made from them by one stated model (ink_model.cpp holds the numbers):
 //
-// 1. Spread. The ink of a colour on a dot spreads over a round dot centred
-//    where its drops landed (a pass lands where the paper lies, to a
-//    sixteenth of a row), whose area grows with its volume (INK_DOT_DIAMETER_UM
-//    across for one unit, sqrt(units) times that for more), so a share of it
-//    lies on the neighbouring dots; the ink v of a colour on a dot is the sum
-//    of the shares that fall inside the dot's square.
-// 2. Coverage. The share of a dot's area that ink covers grows with its ink
-//    and saturates: c = 1 - exp(-v / INK_COVER_UNITS).
+// 1. Spread. The ink of a colour on a dot (the drops that landed within
+//    half a row of each other, from any pass) spreads over one round dot
+//    centred where its units landed on average (a pass lands where the paper
+//    lies, to a sixteenth of a row), whose area grows with its volume
+//    (INK_DOT_DIAMETER_UM across for one unit, sqrt(units) times that for
+//    more), so a share of it lies on the neighbouring dots. Each dot's square is read in four strips
+//    along the row: the ink v of a colour on a strip is the sum of the
+//    shares that fall inside it, per dot's area (so a solid of u units has
+//    v = u on every strip).
+// 2. Coverage. The share of a strip's area that ink covers grows with its
+//    ink and saturates: c = 1 - exp(-v / INK_COVER_UNITS).
 // 3. Density. Where the ink lies its film holds t = v / c units; its optical
 //    density in each of the scanner's red, green and blue bands grows with t
 //    and saturates: D = k x INK_FILM_SATURATION x (1 - exp(-t / INK_FILM_
 //    SATURATION)), k being that ink's density per unit in that band.
 // 4. Mixing. The three inks combine subtractively: their coverages are
-//    independent (a share c1 x c2 of a dot holds both), and where films lie
-//    over each other their densities add, so each band's reflectance is the
-//    paper's times the product over the inks of (1 - c + c x 10^-D).
+//    independent (a share c1 x c2 of a strip holds both), and where films
+//    lie over each other their densities add, so each band's reflectance is
+//    the paper's times the product over the inks of (1 - c + c x 10^-D).
 // 5. The scanner is calibrated to white stock: it reports each band's
-//    reflectance as an sRGB value (white stock 255).
+//    reflectance, the mean of the dot's four strips, as an sRGB value (white
+//    stock 255). Reading strips makes a dot between two rows cover as much
+//    paper as one on a row, so a tone reads alike wherever its passes lie
+//    against the scanner's rows.
 #ifndef MECHANISM_INK_MODEL_H
 #define MECHANISM_INK_MODEL_H
 

@@ -105,6 +105,72 @@ TEST(InkModel, ADropLandedBetweenTwoRowsInksBothAlikeAndOneOnARowMatchesTheWhole
     EXPECT_EQ(picture(4, INK_ROW_PHASES / 2), whole.picture());
 }
 
+// How light a tone reads must not hang on where the scanner's rows lie
+// against the drops: a pass between two rows covers as much paper as one on
+// a row, or a page whose passes drift against the rows would band.
+TEST(InkModel, ATonePrintedBetweenRowsReadsAsOnePrintedOnThem)
+{
+    // a 300-dpi tone as the pen prints it: drops on every other row
+    const int w = 24, h = 24;
+    std::vector<uint8_t> units(size_t(w) * h * INK_PLANES, 0);
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; ++x)
+            units[(size_t(y) * w + x) * INK_PLANES + INK_CYAN] = uint8_t(1 + (x + y / 2) % 2);
+    auto meanRed = [&](int layer) {
+        std::vector<const uint8_t *> layers(size_t(h) * INK_ROW_PHASES, nullptr);
+        for (int y = 0; y < h; ++y)
+            layers[size_t(y) * INK_ROW_PHASES + size_t(layer)] = units.data() + size_t(y) * w * INK_PLANES;
+        const QImage p = InkPicture(layers.data(), w, h, nullptr);
+        double sum = 0;
+        int n = 0;
+        for (int y = 6; y < h - 6; ++y)
+            for (int x = 6; x < w - 6; ++x, ++n)
+                sum += printcheck::SrgbToLinear(qRed(p.pixel(x, y)));
+        return sum / n;
+    };
+    const double onRows = meanRed(INK_ROW_PHASES / 2);
+    EXPECT_LT(onRows, 0.6);
+    for (int layer = 0; layer < INK_ROW_PHASES; ++layer)
+        EXPECT_NEAR(meanRed(layer), onRows, 0.015 * onRows) << layer;
+}
+
+// Drops of two passes on one dot make one dot of both their units, as they
+// do when both land on its row's centre, however far apart the passes have
+// drifted within the dot, also across the middle between two rows.
+TEST(InkModel, DropsOfTwoPassesOnOneSpotMakeOneDotOfBothTheirUnits)
+{
+    const int w = 7, h = 10;
+    struct Drop {
+        int row, layer, units;
+    };
+    auto picture = [&](std::initializer_list<Drop> drops) {
+        std::vector<std::vector<uint8_t>> layers(size_t(h) * INK_ROW_PHASES);
+        for (const Drop &d : drops) {
+            std::vector<uint8_t> &layer = layers[size_t(d.row) * INK_ROW_PHASES + size_t(d.layer)];
+            layer.resize(size_t(w) * INK_PLANES);
+            layer[size_t(3) * INK_PLANES + INK_MAGENTA] += uint8_t(d.units);
+        }
+        std::vector<const uint8_t *> pointers;
+        for (const auto &layer : layers)
+            pointers.push_back(layer.empty() ? nullptr : layer.data());
+        return InkPicture(pointers.data(), w, h, nullptr);
+    };
+    const int last = INK_ROW_PHASES - 1;
+    const struct {
+        const char *name;
+        std::initializer_list<Drop> two;
+        Drop one;           // where both units lie on average
+    } cases[] = {
+        {"on the row's centre", {{4, 8, 1}, {4, 8, 2}}, {4, 8, 3}},
+        {"a sixteenth apart", {{4, 7, 2}, {4, 8, 1}}, {4, 7, 3}},
+        {"either side of the middle between rows", {{4, last, 1}, {5, 0, 2}}, {5, 0, 3}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(picture(c.two), picture({c.one})) << c.name;
+    // a row apart they stay two dots
+    EXPECT_NE(picture({{4, 8, 1}, {5, 8, 2}}), picture({{5, 8, 3}}));
+}
+
 TEST(InkModel, CoverageAndDensityGrowWithInkAndSaturate)
 {
     // a solid's red reflectance for 1 to 6 units of cyan on every dot
