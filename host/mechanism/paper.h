@@ -120,8 +120,9 @@ void paper_line_changed(const char *line, int level);
  * position `at` (counts, the nozzle's own shift already taken off): on the
  * paper under it, `at` less the stock's left_counts being its column, or
  * nowhere when no paper lies there. The strip keeps the drop units of each
- * dot and plane; the cut piece shows them in its picture and its log counts
- * them.
+ * dot and plane and where on the dot's row they landed (the strip lies
+ * wherever the feed left it, to a sixteenth of a row); the cut piece shows
+ * them in its picture and its log counts them.
  */
 void paper_drop(int32_t at, int row, int plane, int units);
 /* A pass starts firing: the piece's log notes its direction, the piece row
