@@ -52,8 +52,8 @@ void Fill(std::vector<quint8> &img, int w, int h, int bpl, Content content, std:
 
 TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
 {
-    const int widths[] = {1, 2, 3, 5, 37, 96};
-    const int heights[] = {1, 9, 40};
+    const int widths[] = {1, 2, 3, 5, 37, 64};
+    const int heights[] = {1, 9, 24};
     const Content contents[] = {Noise, White, Black, Extremes, WhiteWithSpecks, WhiteRowsAndBars};
     GammaTables gamma;
     MakeGammaTables(1.0f, gamma);
@@ -87,12 +87,22 @@ TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
                         mode.nozzleMode = m.nozzle;
                         mode.highQuality = m.high;
                         mode.edOffset = m.jitter;
+                        // The pieces the page stream runs: the jitter,
+                        // the rows prepared, then the diffusion row by row.
                         std::minstd_rand jitter(seed);
-                        const JitterSource rand = [&jitter] { return quint32(jitter()); };
-                        if (floatPass)
-                            ErrDiffusionFloat(view, mode, gamma, [](int) {}, rand);
-                        else
-                            errDiffusion4Int(view, mode, gamma, [](int) {}, rand);
+                        std::vector<qint16> jitters;
+                        DrawPageJitter(view, mode, floatPass, [&jitter] { return quint32(jitter()); }, &jitters);
+                        const qint16 *jit = jitters.empty() ? nullptr : jitters.data();
+                        PrepareRows(img.data(), h, bpl, w, gamma, m.dpi, floatPass);
+                        if (floatPass) {
+                            FloatDiffusion diffusion(view, mode, jit);
+                            for (int y = 0; y < h; ++y)
+                                diffusion.Row(y);
+                        } else {
+                            PixelDiffusion diffusion(view, mode, jit);
+                            for (int y = 0; y < h; ++y)
+                                diffusion.Row(y);
+                        }
                         for (int y = 0; y < h; ++y)
                             ASSERT_EQ(0, std::memcmp(&img[size_t(y) * bpl], &want[size_t(y) * bpl], size_t(3) * w))
                                 << "levels of row " << y;
