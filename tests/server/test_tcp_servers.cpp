@@ -502,9 +502,14 @@ TEST_F(LocalServerTest, ANewPanelDoesNotInheritThePreviousPanelsHalfFrame)
 // A host that sends nothing for the idle time is closed with a line, and
 // the host refused meanwhile gets in on its next try. Bytes that never make
 // a whole frame count as nothing, and so does a page that stops coming.
+//
+// The short limit holds only while the idle host is the one being timed:
+// the refused host and the next one connect under the long limit, so a
+// stalled test thread cannot let the idle host run out before the second
+// connection is refused, nor close the next host before it sends. Setting
+// the limit restarts a running idle timer.
 TEST_F(NetworkServerTest, AHostThatSendsNothingIsClosedAndTheNextIsTaken)
 {
-    m_pServer->SetIdleLimitMs(200);
     const struct {
         const char *what;
         QByteArray first;   // what the host sends at once
@@ -518,9 +523,11 @@ TEST_F(NetworkServerTest, AHostThatSendsNothingIsClosedAndTheNextIsTaken)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         m_Log.clear();
+        m_pServer->SetIdleLimitMs(0);
         auto idle = connectHost();
         auto refused = connectHost();
         ASSERT_TRUE(refused->waitClosed());
+        m_pServer->SetIdleLimitMs(200);
         idle->send(c.first);
         const QByteArray drip = frameBytes(CMD_GETSTATUS1);
         for (int i = 0; c.trickle && i < PACKET_SIZE - 1 && !idle->closed(); ++i) {
@@ -532,6 +539,7 @@ TEST_F(NetworkServerTest, AHostThatSendsNothingIsClosedAndTheNextIsTaken)
         EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
         EXPECT_EQ(m_Parser.m_pData, nullptr);
 
+        m_pServer->SetIdleLimitMs(0);
         auto next = connectHost();
         next->send(frameBytes(CMD_GETSTATUS));
         ASSERT_TRUE(next->waitReceived(PACKET_SIZE));
