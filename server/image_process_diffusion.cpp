@@ -131,8 +131,11 @@ void DiffusePage(quint8 *image, quint8 *drops, int width, int height, int bytesP
                 codes[3 * x + k] = q.code;
                 e[k] = v - float(q.level);
             }
-            if (e[0] == 0.0f && e[1] == 0.0f && e[2] == 0.0f)
+            if (e[0] == 0.0f && e[1] == 0.0f && e[2] == 0.0f) {
+                // The carry went into this pixel; nothing is left to pass on.
+                carry[0] = carry[1] = carry[2] = 0.0f;
                 continue;
+            }
             const bool lastColumn = x == width - 1;
             for (int k = 0; k < 3; ++k) {
                 if (!lastRow) {

@@ -200,6 +200,20 @@ TEST(ImageProcessDiffusion, GreyOneFiftyAndWhereItsErrorGoes)
     }
 }
 
+// A pixel that the carry brings exactly onto a level has no error, and so
+// nothing to carry on: the carry it took must not reach the next pixel too.
+// 600 dpi, bytes 0 and 1 full (taken as they are): byte 2 of 101 prints 85
+// and carries 7; 78 + 7 lands on 85; 60 alone stays below 63 and prints 0.
+TEST(ImageProcessDiffusion, APixelLandingOnALevelCarriesNothingOn)
+{
+    std::vector<Pixel> px = {{255, 255, 101}, {255, 255, 78}, {255, 255, 60}};
+    const std::vector<quint8> codes = Diffuse(px, 3, Mode(1, 0, 0));
+    EXPECT_EQ(codes[2], 2);
+    EXPECT_EQ(codes[5], 2);
+    EXPECT_EQ(codes[8], 3) << "the first pixel's carry was used twice";
+    EXPECT_EQ(px[2].c2, 0);
+}
+
 TEST(ImageProcessDiffusion, CodesKeepTheChannelOrderOfTheImage)
 {
     // Byte 0 white, byte 1 dark, byte 2 mid: codes stay in that order.
