@@ -1,7 +1,6 @@
 #include "picture_file.h"
 
 #include <QByteArray>
-#include <QStringList>
 
 #include <poppler-qt5.h>
 
@@ -9,12 +8,6 @@
 
 #include "page_select_dialog.h"
 #include "tavo_path.h"
-#include "tiff_page.h"
-
-QString PictureSuffix(const QString& path)
-{
-    return path.split(QLatin1Char('.')).last().toUpper();
-}
 
 QImage ReadPdfPicture(const QString& path, QWidget* chooserParent)
 {
@@ -39,12 +32,6 @@ QImage ReadPdfPicture(const QString& path, QWidget* chooserParent)
 
 QImage ReadPictureFile(const QString& path, QWidget* chooserParent)
 {
-    const QString suffix = PictureSuffix(path);
-    if (suffix == QLatin1String("PDF"))
-        return ReadPdfPicture(path, chooserParent);
-    if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
-        return ReadTiffPage(path, TIFF_CHOOSE_PAGE, chooserParent);
-    QImage picture;
-    picture.load(tavo::path(path));
-    return picture;
+    const PdfPageReader readPdf = [chooserParent](const QString& pdf) { return ReadPdfPicture(pdf, chooserParent); };
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, chooserParent);
 }

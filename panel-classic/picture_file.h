@@ -2,26 +2,25 @@
 // explorer, as the older build's three pickers read it (the image tab of the
 // main screen, the image print screen and the demo menu's Image Editor).
 //
-// The file's type is the last "."-part of its name, upper-cased: "PDF" is
-// rendered with poppler-qt5 (the page chooser first when it has several
-// pages), "TIF" and "TIFF" are read frame by frame (the chooser first when
-// there are several frames), anything else is loaded as a picture by its
-// content. Every failure gives a null image and no message: a document that
-// does not load or is locked, a page the document does not give, a page or
-// frame that renders to nothing, a file no reader knows.
+// The build's PDF step for the shared loader (picture_loader.h): a PDF is
+// rendered with poppler-qt5, the page chooser first when it has several
+// pages; TIFF frames are read with the chooser first when there are several,
+// anything else is loaded as a picture by its content. Every failure gives a
+// null image and no message: a document that does not load or is locked, a
+// page the document does not give, a page or frame that renders to nothing,
+// a file no reader knows.
 #ifndef TAVOLIN_PICTURE_FILE_H
 #define TAVOLIN_PICTURE_FILE_H
 
 #include <QImage>
 #include <QString>
 
+#include "picture_loader.h"
+
 class QWidget;
 
 // The resolution a PDF page is rendered at for printing and editing.
 constexpr int PDF_PRINT_DPI = 300;
-
-// The last "."-part of `path`, upper-cased ("a.b.pdf" gives "PDF").
-QString PictureSuffix(const QString& path);
 
 // The page of the PDF at the logical `path` at PDF_PRINT_DPI; the chooser,
 // made on `chooserParent`, picks it when the document has more than one.

@@ -4,15 +4,9 @@
 // and replaces this file.
 #include "dialog_demo_menu.h"
 
-#include "tavo_path.h"
-#include "tiff_page.h"
+#include "picture_loader.h"
 
 QImage dialog_demo_menu::LoadEditorPicture(const QString& path)
 {
-    const QString type = path.section(QLatin1Char('.'), -1).toUpper();
-    if (type == QLatin1String("TIF") || type == QLatin1String("TIFF"))
-        return ReadTiffPage(path, TIFF_CHOOSE_PAGE, this);
-    QImage picture;
-    picture.load(tavo::path(path));
-    return picture;
+    return LoadPictureByType(path, PdfPageReader(), TIFF_CHOOSE_PAGE, this);
 }

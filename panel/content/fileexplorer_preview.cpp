@@ -6,8 +6,7 @@
 
 #include "fileexplorer.h"
 #include "pdf_page_wait.h"
-#include "tavo_path.h"
-#include "tiff_page.h"
+#include "picture_loader.h"
 #include "ui_fileexplorer.h"
 
 void fileexplorer::on_chkPreview_stateChanged(int state)
@@ -23,14 +22,10 @@ void fileexplorer::on_chkPreview_stateChanged(int state)
 
 void fileexplorer::display_thumbnail(QString filename)
 {
-    const QString type = filename.mid(filename.lastIndexOf(QLatin1Char('.')) + 1).toUpper();
-    QImage image;
-    if (type == QLatin1String("PDF"))
-        image = WaitPdfFirstPage(this, filename, FILEEXPLORER_PREVIEW_DPI, QEventLoop::AllEvents, "display_thumbnail");
-    else if (type == QLatin1String("TIF") || type == QLatin1String("TIFF"))
-        image = ReadTiffPage(filename, TIFF_FIRST_PAGE);
-    else if (!filename.isEmpty())
-        image.load(tavo::path(filename));
+    const PdfPageReader readPdf = [this](const QString& pdf) {
+        return WaitPdfFirstPage(this, pdf, FILEEXPLORER_PREVIEW_DPI, QEventLoop::AllEvents, "display_thumbnail");
+    };
+    const QImage image = LoadPictureByType(filename, readPdf, TIFF_FIRST_PAGE, nullptr);
     if (image.isNull()) {
         qInfo("[RIR][INFO]%s: Failed to load image %s", "display_thumbnail", qPrintable(filename));
         return;

@@ -17,9 +17,8 @@
 #include "fileexplorer.h"
 #include "keyboard.h"
 #include "message_box.h"
+#include "picture_loader.h"
 #include "setting_printer.h"
-#include "tavo_path.h"
-#include "tiff_page.h"
 #include "touch_area.h"
 #include "ui_imagedialog.h"
 #include "vorellineedit.h"
@@ -137,14 +136,9 @@ void ImageDialog::on_btnClose_clicked()
 
 QImage ImageDialog::ReadImageFile(const QString& path)
 {
-    const QString extension = path.split(QLatin1Char('.')).last().toUpper();
-    if (extension == QLatin1String("PDF"))
-        return ReadPdfPage(path);
-    if (extension == QLatin1String("TIF") || extension == QLatin1String("TIFF"))
-        return ReadTiffPage(path, TIFF_CHOOSE_PAGE, this);
-    QImage image;
-    image.load(tavo::path(path));
-    return image;
+    // The PDF step is the build's (imagedialog_pdf.cpp).
+    const PdfPageReader readPdf = [this](const QString& pdf) { return ReadPdfPage(pdf); };
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this);
 }
 
 void ImageDialog::on_BtnLoadImage_clicked()

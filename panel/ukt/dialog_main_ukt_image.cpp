@@ -14,8 +14,7 @@
 #include "message_box.h"
 #include "numkeydialog.h"
 #include "pdf_page_wait.h"
-#include "tavo_path.h"
-#include "tiff_page.h"
+#include "picture_loader.h"
 #include "ui_dialog_main_ukt.h"
 #include "vorellineedit.h"
 
@@ -43,14 +42,10 @@ void dialog_main_ukt::InitImageTab()
 
 QImage dialog_main_ukt::LoadImageFile(const QString& path)
 {
-    const QString extension = path.split(QLatin1Char('.')).last().toUpper();
-    if (extension == QLatin1String("PDF"))
-        return WaitPdfFirstPage(this, path, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked");
-    if (extension == QLatin1String("TIF") || extension == QLatin1String("TIFF"))
-        return ReadTiffPage(path, TIFF_CHOOSE_PAGE, this);
-    QImage image;
-    image.load(tavo::path(path));
-    return image;
+    const PdfPageReader readPdf = [this](const QString& pdf) {
+        return WaitPdfFirstPage(this, pdf, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked");
+    };
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this);
 }
 
 void dialog_main_ukt::on_BtnLoadImage_clicked()

@@ -1,7 +1,8 @@
 // The PDF page loader on its worker thread (sizes of a rendered first page at
 // 72 and 300 dpi, every failure text, the values before a load, a loader
 // destroyed while it runs), the shared wait under its progress dialog, the
-// empty loading dialog, and the TIFF page reader with its chooser.
+// empty loading dialog, the TIFF page reader with its chooser, and the
+// picture loader that sends a file to the step for its type.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "multipage_tiff.h"
 #include "page_select_dialog.h"
 #include "pdf_page_wait.h"
+#include "picture_loader.h"
 #include "tavo_path.h"
 #include "tiff_page.h"
 
@@ -228,6 +230,57 @@ TEST_F(TiffPage, AMissingOrBrokenFileGivesANullImage)
     ASSERT_TRUE(WriteBytes("/home/root/download/broken.tif", "II*\0garbage"));
     EXPECT_TRUE(ReadTiffPage("/home/root/download/broken.tif", TIFF_CHOOSE_PAGE).isNull());
     EXPECT_TRUE(ReadTiffPage("/home/root/download/missing.tif", TIFF_FIRST_PAGE).isNull());
+}
+
+// ---- the picture loader -------------------------------------------------------------------
+
+TEST_F(TiffPage, TheTypeChoosesTheStepAndAPdfWithoutAStepIsReadAsAnyFile)
+{
+    QImage green(20, 10, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/three.TIF"),
+                                   {{{40, 30}, Qt::red}, {{50, 20}, Qt::green}, {{60, 10}, Qt::blue}}));
+    ASSERT_TRUE(WritePicture("/home/root/download/pic.png", green, "png"));
+    // A picture that only calls itself a PDF: what reads it shows which step ran.
+    ASSERT_TRUE(WritePicture("/home/root/download/page.Pdf", green, "png"));
+    ASSERT_TRUE(WriteBytes("/home/root/download/torn.png", "not a picture"));
+
+    QStringList asked;
+    QImage stepPage(7, 5, QImage::Format_RGB32);
+    stepPage.fill(Qt::blue);
+    const PdfPageReader step = [&](const QString& path) {
+        asked << path;
+        return stepPage;
+    };
+    struct Case {
+        const char* path;
+        bool withStep;
+        QSize size;   // empty: a null image
+        QColor colour;
+        bool stepRan;
+    } const cases[] = {
+        {"/home/root/download/page.Pdf", true, {7, 5}, Qt::blue, true},
+        {"/home/root/download/page.Pdf", false, {20, 10}, Qt::green, false},
+        {"/home/root/download/three.TIF", true, {40, 30}, Qt::red, false},
+        {"/home/root/download/pic.png", true, {20, 10}, Qt::green, false},
+        {"/home/root/download/torn.png", true, {}, {}, false},
+        {"/home/root/download/missing.pdf", false, {}, {}, false},
+        {"", true, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.withStep ? " with the PDF step" : " without"));
+        asked.clear();
+        // TIFF_FIRST_PAGE: a chooser would be an unexpected dialog, closed and reported.
+        const QImage image = LoadPictureByType(c.path, c.withStep ? step : PdfPageReader(), TIFF_FIRST_PAGE, nullptr);
+        EXPECT_EQ(asked, c.stepRan ? QStringList{c.path} : QStringList{});
+        if (c.size.isEmpty()) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(image.pixelColor(0, 0), c.colour);
+    }
 }
 
 }  // namespace
