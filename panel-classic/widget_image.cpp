@@ -13,9 +13,8 @@
 #include "ctavoprinter.h"
 #include "dialog_demo_menu.h"
 #include "dialog_labeleditor.h"
-#include "fileexplorer.h"
+#include "image_tab.h"
 #include "message_box.h"
-#include "numkeydialog.h"
 #include "picture_file.h"
 #include "tavo_path.h"
 #include "ui_widget.h"
@@ -24,9 +23,6 @@
 
 namespace {
 
-// Where the copies pad opens on the screen.
-constexpr int COPIES_PAD_X = 150;
-constexpr int COPIES_PAD_Y = 70;
 // RemoveDownImage: every stored-image slot of the print server.
 constexpr int ALL_STORED_IMAGES = 255;
 constexpr int EDITOR_ACCEPTED = 1;
@@ -56,29 +52,16 @@ void Widget::ShowLoadedImage()
 
 void Widget::on_BtnLoadImage_clicked()
 {
-    QString path;
-    {
-        fileexplorer explorer(this);
-        explorer.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-        explorer.setModal(true);
-        explorer.exec();
-        path = explorer.get_open_file();
-    }
+    const QString path = PickPictureFile(this);
     if (path.isEmpty())
         return;
-
     // A file that gives no picture leaves the previous one, and says so.
-    const QImage image = ReadPictureFile(path, this);
-    if (image.isNull()) {
-        RunUnreadablePicture(path);
+    const QImage image = PictureForPrint(ReadPictureFile(path, this), path);
+    if (image.isNull())
         return;
-    }
 
-    qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
-          image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),
-          static_cast<int>(image.sizeInBytes()));
     m_bImageLoaded = true;
-    m_LoadedImage = image.convertToFormat(QImage::Format_RGB888);
+    m_LoadedImage = image;
     m_strImagePath = path;
     qInfo("image w:%d,h:%d,f:%d,size:%d", m_LoadedImage.width(), m_LoadedImage.height(),
           static_cast<int>(m_LoadedImage.format()), static_cast<int>(m_LoadedImage.sizeInBytes()));
@@ -115,12 +98,7 @@ void Widget::ReadCopiesField()
 
 void Widget::run_keyboard_lineEdit9()
 {
-    {
-        numkeyDialog pad(this);
-        pad.setLineEdit(ui->prtCopies);
-        pad.move(COPIES_PAD_X, COPIES_PAD_Y);
-        pad.exec();
-    }
+    RunCopiesPad(this, ui->prtCopies);
     ReadCopiesField();
 }
 
@@ -135,12 +113,7 @@ void Widget::on_BtnPrint_clicked()
         ShowImageEmpty();
         return;
     }
-    g_PtrCtrl->StartDoc();
-    const _ImagePrintHeader_ header = g_PtrCtrl->ImageHeader(m_LoadedImage, m_iCopies);
-    qInfo("[APP][INFO]%s: Image Byte Size = %d, RGB Type %d %d", "on_BtnPrint_clicked", static_cast<int>(header.Size),
-          static_cast<int>(QImage::Format_RGB888), static_cast<int>(m_LoadedImage.format()));
-    g_PtrCtrl->PrintImage(m_LoadedImage, header);
-    g_PtrCtrl->EndDoc();
+    PrintTabPicture(m_LoadedImage, m_iCopies);
 }
 
 void Widget::on_BtnEditImg_clicked()

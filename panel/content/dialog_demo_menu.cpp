@@ -9,7 +9,7 @@
 #include "dialog_brisfunc.h"
 #include "dialog_labeleditor.h"
 #include "dialog_qumarafunc.h"
-#include "fileexplorer.h"
+#include "image_tab.h"
 #include "panel_editions.h"
 #include "pharmacydialog.h"
 #include "pricetagdialog.h"
@@ -113,14 +113,7 @@ QString dialog_demo_menu::EditorSaveName(const QString& pickedPath)
 
 void dialog_demo_menu::on_btnImageEditor_clicked()
 {
-    QString path;
-    {
-        fileexplorer explorer(this);
-        explorer.setWindowFlags(DEMO_WINDOW_FLAGS);
-        explorer.setModal(true);
-        explorer.exec();
-        path = explorer.get_open_file();
-    }
+    const QString path = PickPictureFile(this);
     if (path.isEmpty())
         return;
     const QImage picture = LoadEditorPicture(path);

@@ -12,7 +12,7 @@
 // paths (tavo_path.h). Callers: construct with their widget as parent, give
 // the window flags Qt::Dialog | Qt::FramelessWindowHint |
 // Qt::CustomizeWindowHint, exec() modally, read get_open_file() (empty: no
-// choice).
+// choice); PickPictureFile (image_tab.h) does all that.
 //
 // The parts the older build changes live in files of their own, so that it
 // can replace each alone: the rebuild trigger (fileexplorer_trigger.cpp), the

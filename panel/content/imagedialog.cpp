@@ -14,7 +14,7 @@
 #include "copies_text.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
-#include "fileexplorer.h"
+#include "image_tab.h"
 #include "keyboard.h"
 #include "message_box.h"
 #include "picture_loader.h"
@@ -143,14 +143,7 @@ QImage ImageDialog::ReadImageFile(const QString& path)
 
 void ImageDialog::on_BtnLoadImage_clicked()
 {
-    QString path;
-    {
-        fileexplorer explorer(this);
-        explorer.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-        explorer.setModal(true);
-        explorer.exec();
-        path = explorer.get_open_file();
-    }
+    const QString path = PickPictureFile(this);
     if (path.isEmpty())
         return;
 
@@ -159,23 +152,18 @@ void ImageDialog::on_BtnLoadImage_clicked()
     if (m_iImageCount <= IMAGE_SLOT_COUNT - 1)
         m_iImagePos = m_iImageCount;
 
-    const QImage image = ReadImageFile(path);
-    if (image.isNull()) {
-        RunUnreadablePicture(path);
+    const QImage image = PictureForPrint(ReadImageFile(path), path);
+    if (image.isNull())
         return;
-    }
 
     if (m_iImageCount <= IMAGE_SLOT_COUNT - 1)
         ++m_iImageCount;
     m_bLoaded[m_iImagePos] = true;
-    qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
-          image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),
-          static_cast<int>(image.sizeInBytes()));
 
     // The picture keeps its own size: fitting it to the paper is the print
     // server's work.
     QImage& slot = m_SlotImage[m_iImagePos];
-    slot = image.convertToFormat(QImage::Format_RGB888);
+    slot = image;
     qInfo("image[%d] w:%d,h:%d,f:%d,size:%d", m_iImagePos, slot.width(), slot.height(),
           static_cast<int>(slot.format()), static_cast<int>(slot.sizeInBytes()));
 

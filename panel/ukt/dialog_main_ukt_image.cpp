@@ -4,15 +4,12 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include <algorithm>
-
 #include "copies_text.h"
 #include "ctavoprinter.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
-#include "fileexplorer.h"
+#include "image_tab.h"
 #include "message_box.h"
-#include "numkeydialog.h"
 #include "pdf_page_wait.h"
 #include "picture_loader.h"
 #include "ui_dialog_main_ukt.h"
@@ -21,9 +18,6 @@
 namespace {
 
 constexpr int PRINT_DPI = 300;
-// Where the copies pad opens on the screen.
-constexpr int COPIES_PAD_X = 150;
-constexpr int COPIES_PAD_Y = 70;
 // gui_str_table: "No Image Loaded".
 constexpr unsigned GUI_STR_NO_IMAGE_LOADED = 63;
 // RemoveDownImage: every stored-image slot of the print server.
@@ -50,28 +44,15 @@ QImage dialog_main_ukt::LoadImageFile(const QString& path)
 
 void dialog_main_ukt::on_BtnLoadImage_clicked()
 {
-    QString path;
-    {
-        fileexplorer explorer(this);
-        explorer.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-        explorer.setModal(true);
-        explorer.exec();
-        path = explorer.get_open_file();
-    }
+    const QString path = PickPictureFile(this);
     if (path.isEmpty())
         return;
-
-    const QImage image = LoadImageFile(path);
-    if (image.isNull()) {
-        RunUnreadablePicture(path);
+    const QImage image = PictureForPrint(LoadImageFile(path), path);
+    if (image.isNull())
         return;
-    }
 
-    qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", image.width(), image.height(),
-          image.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(image.format()),
-          static_cast<int>(image.sizeInBytes()));
     m_bImageLoaded = true;
-    m_LoadedImage = image.convertToFormat(QImage::Format_RGB888);
+    m_LoadedImage = image;
     m_strImagePath = path;
     qInfo("image w:%d,h:%d,f:%d,size:%d", m_LoadedImage.width(), m_LoadedImage.height(),
           static_cast<int>(m_LoadedImage.format()), static_cast<int>(m_LoadedImage.sizeInBytes()));
@@ -103,10 +84,7 @@ void dialog_main_ukt::ReadCopiesField()
 
 void dialog_main_ukt::run_keyboard_lineEdit9()
 {
-    numkeyDialog pad(this);
-    pad.setLineEdit(ui->prtCopies);
-    pad.move(COPIES_PAD_X, COPIES_PAD_Y);
-    pad.exec();
+    RunCopiesPad(this, ui->prtCopies);
     ReadCopiesField();
 }
 
@@ -123,10 +101,5 @@ void dialog_main_ukt::on_BtnPrint_clicked()
         RunStyledMessage(LargeBoxText(CUILanguage::get_gui_str(GUI_STR_NO_IMAGE_LOADED)), how);
         return;
     }
-    g_PtrCtrl->StartDoc();
-    const _ImagePrintHeader_ header = g_PtrCtrl->ImageHeader(m_LoadedImage, m_iCopies);
-    qInfo("[APP][INFO]%s: Image Byte Size = %d, RGB Type %d %d", "on_BtnPrint_clicked", static_cast<int>(header.Size),
-          static_cast<int>(QImage::Format_RGB888), static_cast<int>(m_LoadedImage.format()));
-    g_PtrCtrl->PrintImage(m_LoadedImage, header);
-    g_PtrCtrl->EndDoc();
+    PrintTabPicture(m_LoadedImage, m_iCopies);
 }
