@@ -343,7 +343,14 @@ TEST_F(ClassicCalibration, AMeasuredLengthArrivingWithTheMediaReplyEndsIt)
         EXPECT_EQ(log.Count(QString("[APP][INFO]WaitLabelPaperInfo:  AutoCalibration Result : Label Height : %1")
                                 .arg(c.length)),
                   1);
-        EXPECT_EQ(m_Server->FramesOf(CMD_GET_PRINTER_SETTINGS).size(), 1) << "one check asked, the next took it";
+        // A check asks for the settings and the media; the check after the
+        // reply that carried the length ends it. How many checks ran first
+        // depends on how late the reply came (a check every 100 ms here),
+        // but once the length is shown none asks again.
+        const int asked = m_Server->FramesOf(CMD_GET_PRINTER_SETTINGS).size();
+        EXPECT_GE(asked, 1) << "a check asked before the length was taken";
+        QTest::qWait(3 * 2000 / DIVISOR);
+        EXPECT_EQ(m_Server->FramesOf(CMD_GET_PRINTER_SETTINGS).size(), asked) << "a check ran after the length";
     }
     m_Server->ClearReply(CMD_GET_MEDIAINFO);
 }
