@@ -1,12 +1,12 @@
 #include "ctavoprinter.h"
 
-#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstring>
 
 #include "cpaneltime.h"
+#include "message_box.h"
 #include "protocol_printer.h"
 
 CTavoPrinter* g_PtrCtrl = nullptr;
@@ -49,8 +49,6 @@ int ClampWidth(int width, size_t member)
 // Where a 36-byte version field keeps its build number.
 constexpr size_t FW_VERSION_WORD_OFFSET = 32;
 static_assert(FW_VERSION_WORD_OFFSET + 4 <= sizeof(CTavoMirror::m_FwVersion), "the word lies in the field");
-
-const char* const kSaveLogBoxStyle = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 
 }  // namespace
 
@@ -673,10 +671,8 @@ void CTavoPrinter::DeliverEvents()
 
 void CTavoPrinter::ShowSaveLogResult(int result)
 {
-    QMessageBox box;
-    box.setText(get_savelog_result_str(result));
-    box.setStyleSheet(kSaveLogBoxStyle);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    StyledBox how;
+    how.informative = false;
+    RunStyledMessage(get_savelog_result_str(result), how);
     emit sig_SaveLogResult(result);
 }

@@ -36,9 +36,11 @@ void FitButtonsForTouch(QMessageBox& box)
         button->setMinimumSize(button->minimumSize().expandedTo(QSize(kTouchSize, kTouchSize)));
 }
 
-void RunPlainMessage(const QString& text)
+void RunPlainMessage(const QString& text, const QString& title)
 {
     QMessageBox box;
+    if (!title.isNull())
+        box.setWindowTitle(title);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     FitButtonsForTouch(box);

@@ -39,9 +39,9 @@ int RunStyledMessage(const QString& text, const StyledBox& how = StyledBox());
 // Every button the box holds now grows to at least kTouchSize each way.
 void FitButtonsForTouch(QMessageBox& box);
 
-// A plain modal box without parent: `text` and one Ok button; returns once
-// it is answered.
-void RunPlainMessage(const QString& text);
+// A plain modal box without parent: `text` and one Ok button, and `title`
+// as its window title where one is given; returns once it is answered.
+void RunPlainMessage(const QString& text, const QString& title = QString());
 
 // The plain box a screen shows when the picture or document the operator
 // chose gives no picture: "Cannot read the picture " and the file's name.

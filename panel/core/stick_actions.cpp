@@ -3,16 +3,15 @@
 #include <QAbstractButton>
 #include <QDebug>
 #include <QDir>
-#include <QMessageBox>
 #include <QString>
 
 #include "dialog_fwupgrade.h"
+#include "message_box.h"
 #include "tavo_path.h"
 #include "usb_path.h"
 
 namespace {
 
-const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kNoUsbStorage[] = "USB Storage can not fount.";
 const char kInsertUsbStorage[] = "Insert USB Storage. (FAT32 file system)!";
 
@@ -29,11 +28,7 @@ void RunStickScriptUpgrade(QAbstractButton* button, const std::function<int(QStr
         upgrade.m_iMode = mode;
         upgrade.exec();
     } else {
-        QMessageBox box;
-        box.setStyleSheet(QString::fromLatin1(kMessageStyle));
-        box.setInformativeText(noScript);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.exec();
+        RunStyledMessage(noScript);
     }
     button->setEnabled(true);
 }

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -67,12 +66,7 @@ void Dialog_fwupgrade::FailAndClose(const QString& message, const QString& title
     // it goes before the failure is shown, so that the operator sees one
     // state, and the box's OK leads back to the screen that opened it.
     hide();
-    QMessageBox box;
-    box.setWindowTitle(title);
-    box.setText(message.isEmpty() ? QString::fromLatin1(kFwUpgradeFailed) : message);
-    box.setStandardButtons(QMessageBox::Ok);
-    FitButtonsForTouch(box);
-    box.exec();
+    RunPlainMessage(message.isEmpty() ? QString::fromLatin1(kFwUpgradeFailed) : message, title);
     close();
 }
 

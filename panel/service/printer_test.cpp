@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QIntValidator>
-#include <QMessageBox>
 
 #include "bootingcheck.h"
 #include "caption_fit.h"
@@ -11,6 +10,7 @@
 #include "interfacetest.h"
 #include "keyboard.h"
 #include "lcdtest.h"
+#include "message_box.h"
 #include "process_runner.h"
 #include "protocol_devsub.h"
 #include "record_file.h"
@@ -215,11 +215,7 @@ void printer_test::on_btSaveFactory_clicked()
     if (saved)
         return;
     qWarning("[APP][ERROR]%s: the factory copy of %s was not saved", "on_btSaveFactory_clicked", kSettingsFile);
-    QMessageBox box;
-    box.setStyleSheet(QStringLiteral("QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}"));
-    box.setInformativeText(QStringLiteral("<font size = 15>Factory Setting was not saved</font>"));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    RunStyledMessage(LargeBoxText(QStringLiteral("Factory Setting was not saved")));
 }
 
 void printer_test::on_btnInkDropDataInit_clicked()

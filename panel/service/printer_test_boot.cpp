@@ -3,11 +3,11 @@
 #include "printer_test.h"
 
 #include <QFile>
-#include <QMessageBox>
 
 #include <unistd.h>
 
 #include "ctrl_mtd.h"
+#include "message_box.h"
 #include "tavo_path.h"
 #include "usb_path.h"
 
@@ -79,12 +79,10 @@ void printer_test::on_btBootUpgrade_clicked()
 {
     QString file;
     const int found = FindBootloaderFile(file);
-    QMessageBox box;
-    box.setStyleSheet(QStringLiteral("QLabel{min-width: 600px;height: 150px;} QPushButton{width: 100px;height: 50px;}"));
-    box.setStandardButtons(QMessageBox::Ok);
-    auto show = [&box](const char* text) {
-        box.setInformativeText(QString::fromLatin1(text));
-        box.exec();
+    auto show = [](const char* text) {
+        StyledBox how;
+        how.style = kSmallMessageBoxStyle;
+        RunStyledMessage(QString::fromLatin1(text), how);
     };
     if (found != 1) {
         show(kNoFileOrStick);
