@@ -26,9 +26,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pieces-under-load.XXXXXX")
 root=$work/root
 
 say() { echo "pieces-under-load: $*"; }
+. "$src/scripts/sim-printer.sh"
 
-sim_pid="" server_pid="" hog_pids=()
-stop_all() {
+hog_pids=()
+stop_hogs() {
   local pid
   for pid in "${hog_pids[@]}"; do
     kill -TERM "$pid" 2>/dev/null || true
@@ -37,45 +38,22 @@ stop_all() {
     wait "$pid" 2>/dev/null || true
   done
   hog_pids=()
-  for pid in $server_pid $sim_pid; do
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  server_pid="" sim_pid=""
 }
-fail() {
-  echo "pieces-under-load: FAILED: $*" >&2
-  stop_all
-  echo "pieces-under-load: the root is kept in $work" >&2
-  exit 1
+# A failure keeps the root for a look at its logs.
+on_exit() {
+  local status=$?
+  stop_hogs
+  sim_stop
+  [ "$status" -eq 0 ] || echo "pieces-under-load: the root is kept in $work" >&2
 }
-trap 'stop_all' EXIT
+trap 'on_exit' EXIT
 trap 'fail "interrupted"' INT TERM
-
-wait_for() {   # SECONDS DESCRIPTION COMMAND...
-  local limit=$(( $(date +%s) + $1 )) what=$2; shift 2
-  until "$@"; do
-    [ "$(date +%s)" -lt "$limit" ] || fail "no $what within the time allowed"
-    kill -0 "$sim_pid" 2>/dev/null || fail "mechsim ended"
-    [ -z "$server_pid" ] || kill -0 "$server_pid" 2>/dev/null || fail "printcored ended"
-    sleep 0.2
-  done
-}
-in_log() { grep -q -- "$2" "$root/$1" 2>/dev/null; }
-port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-pieces() { grep -c "mechsim: piece " "$root/mechsim.out" || true; }
 
 mkdir -p "$root/tmp" "$root/home/root" "$root/opt/prj"
 bash "$src/scripts/install-icc.sh" "$root" "$build" >/dev/null
 printf '[PRINTERSETTINGS]\nLOCALLUTEN=1\n' >"$root/home/root/vorelsettings.ini"
 
-TAVOLIN_ROOT="$root" "$build/host/mechsim/mechsim" --speed "$speed" --media "continuous width 110 left 920" \
-  >"$root/mechsim.out" 2>"$root/mechsim.err" &
-sim_pid=$!
-wait_for 60 "mechsim" in_log mechsim.out "mechsim: serving "
-TAVOLIN_ROOT="$root" TMPDIR="$root/tmp" QT_FORCE_STDERR_LOGGING=1 QT_QPA_PLATFORM=offscreen \
-  "$build/server/printcored" >>"$root/printcored.err" 2>&1 &
-server_pid=$!
+sim_start "continuous width 110 left 920"
 wait_for 120 "print server on port 9100" port_open 9100
 
 say "$hogs busy loops, $pages pages"
@@ -83,17 +61,18 @@ for _ in $(seq "$hogs"); do
   ( while :; do :; done ) &
   hog_pids+=("$!")
 done
-before=$(pieces)
+before=$(pieces_now)
 # each page its own document, cut after it (pagesend's default)
 for n in $(seq "$pages"); do
   "$build/tools/pagesend" --sample --timeout 120 >>"$root/pagesend.out" 2>&1 ||
     fail "page $n was not queued (pagesend exit $?)"
 done
-enough() { [ "$(pieces)" -ge $((before + pages)) ]; }
+enough() { [ "$(pieces_now)" -ge $((before + pages)) ]; }
 wait_for "$timeout" "$pages pieces" enough
 # a piece too many would follow its page's piece at once
 sleep 5
-stop_all
+stop_hogs
+sim_stop
 
 mapfile -t made < <(grep -o 'mechsim: piece .*' "$root/mechsim.out" | sed -n "$((before + 1)),\$s/^mechsim: piece //p")
 say "${#made[@]} pieces"

@@ -1,7 +1,7 @@
 # Sourced by scripts that run the simulated printer (demo.sh,
-# make-profiles.sh): mechsim and printcored under a root, pages sent to port
-# 9100, the cut pieces they make. Set before use: src, build, root, speed,
-# and `say` (a function that prints a line).
+# make-profiles.sh, pieces-under-load.sh): mechsim and printcored under a
+# root, pages sent to port 9100, the cut pieces they make. Set before use:
+# src, build, root, speed, and `say` (a function that prints a line).
 #   sim_start MEDIA     mechsim with that paper, and printcored; printcored's
 #                       first start saves the driver's defaults as the QA file
 #   sim_set_qa BYTE VALUE   one byte of the QA file; takes effect at the next
