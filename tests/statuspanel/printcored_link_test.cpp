@@ -7,19 +7,14 @@
 // printcored listens on the fixed ports, so this program holds their locks.
 #include "ctrl_printer.h"
 #include "link_peer.h"
-#include "printcored_segment.h"
+#include "printcored_process.h"
 #include "protocol_commands.h"
 #include "protocol_frame.h"
 #include "tavo_test_support.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#ifndef PRINTCORED_PATH
-#error "PRINTCORED_PATH names the print server"
-#endif
 
 namespace {
 
@@ -28,34 +23,12 @@ const auto* const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironm
 class LinkAndPrintcored : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVOLIN_ROOT"), m_Root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_Tmp.path());
-        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        m_Server.setProcessEnvironment(env);
-        ASSERT_TRUE(m_Segment.prepare());
-        m_Server.setStandardOutputFile(QProcess::nullDevice());
-        QObject::connect(&m_Server, &QProcess::readyReadStandardError,
-                         [this] { m_ServerLog += m_Server.readAllStandardError(); });
-        m_Server.start(QStringLiteral(PRINTCORED_PATH), QStringList());
-    }
+    void SetUp() override { ASSERT_TRUE(m_Printcored.start()); }
+    void TearDown() override { m_Printcored.stop(); }
 
-    void TearDown() override
-    {
-        if (m_Server.state() != QProcess::NotRunning) {
-            m_Server.kill();
-            m_Server.waitForFinished(5000);
-        }
-        m_Segment.release();
-    }
-
-    QTemporaryDir m_Root;
-    QTemporaryDir m_Tmp;
-    CPrintcoredSegment m_Segment{m_Tmp.path()};
-    QProcess m_Server;
-    QByteArray m_ServerLog;
+    CPrintcoredProcess m_Printcored;
+    QProcess& m_Server = m_Printcored.m_Server;
+    QByteArray& m_ServerLog = m_Printcored.m_Log;
 };
 
 TEST_F(LinkAndPrintcored, TheLinkConnectsAndSendsItsRequestButPrintcoredAnswersOnlyItsOwnFrames)

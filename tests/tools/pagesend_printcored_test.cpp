@@ -4,14 +4,13 @@
 //
 // printcored listens on the fixed ports, so this program holds their locks.
 // Its single-instance segment is keyed by a file in its TMPDIR, prepared
-// before the start and removed at the end (printcored_segment.h).
+// before the start and removed at the end (printcored_process.h).
 #include "main_window.h"
 #include "page_sender.h"
-#include "printcored_segment.h"
+#include "printcored_process.h"
 #include "tavo_test_support.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +18,6 @@
 
 #ifndef PAGESEND_PATH
 #error "PAGESEND_PATH names the sender"
-#endif
-#ifndef PRINTCORED_PATH
-#error "PRINTCORED_PATH names the print server"
 #endif
 
 namespace {
@@ -39,28 +35,8 @@ bool waitEvents(const std::function<bool()> &done, int ms)
 class PagesendPrintcored : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVOLIN_ROOT"), m_Root.path());
-        env.insert(QStringLiteral("TMPDIR"), m_Tmp.path());
-        env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-        m_Server.setProcessEnvironment(env);
-        ASSERT_TRUE(m_Segment.prepare());
-        m_Server.setStandardOutputFile(QProcess::nullDevice());
-        QObject::connect(&m_Server, &QProcess::readyReadStandardError,
-                         [this] { m_Log += m_Server.readAllStandardError(); });
-        m_Server.start(QStringLiteral(PRINTCORED_PATH), QStringList());
-    }
-
-    void TearDown() override
-    {
-        if (m_Server.state() != QProcess::NotRunning) {
-            m_Server.kill();
-            m_Server.waitForFinished(5000);
-        }
-        m_Segment.release();
-    }
+    void SetUp() override { ASSERT_TRUE(m_Printcored.start()); }
+    void TearDown() override { m_Printcored.stop(); }
 
     bool waitLog(const QByteArray &text, int ms = 20000)
     {
@@ -78,11 +54,8 @@ protected:
         return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
     }
 
-    QTemporaryDir m_Root;
-    QTemporaryDir m_Tmp;
-    CPrintcoredSegment m_Segment{m_Tmp.path()};
-    QProcess m_Server;
-    QByteArray m_Log;
+    CPrintcoredProcess m_Printcored;
+    QByteArray &m_Log = m_Printcored.m_Log;
 };
 
 TEST_F(PagesendPrintcored, AServerWithoutADriverTakesThePageButQueuesNoJobAndTheSenderSaysSo)
