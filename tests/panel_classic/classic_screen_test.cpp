@@ -65,20 +65,6 @@ protected:
     int m_Shown = 0;
 };
 
-_GetStatus2Body_ Body(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t c = 100, uint32_t m = 100,
-                      uint32_t y = 100, uint32_t bits = 0)
-{
-    _GetStatus2Body_ body{};
-    body.PrinterState = printer;
-    body.InkState = ink;
-    body.PaperState = paper;
-    body.ErrorBits = bits;
-    body.InkPercent[0] = c;
-    body.InkPercent[1] = m;
-    body.InkPercent[2] = y;
-    return body;
-}
-
 TEST_F(ClassicScreen, StartsOnTheImageTabWithCheckingTextsAndTheDeveloperButtonHidden)
 {
     StartScreen();
@@ -107,15 +93,15 @@ TEST_F(ClassicScreen, StatusLinesAndTheInkGaugeForATableOfReplies)
         const char* printer;
     };
     const Case cases[] = {
-        {Body(1, 1, 1, 40, 40, 40), "0.60", "<font color:black> 40% </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
-        {Body(1, 1, 1, 3, 3, 3), "0.97", "<font color:red> Near Empty </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
-        {Body(1, 1, 1, 5, 5, 5), "0.95", "<font color:black> 5% </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
-        {Body(1, 2, 1), "1.00", "<font color:red> Near Empty </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
-        {Body(1, 1, 1, 150, 150, 150), "0.00", "<font color:black> 100% </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
-        {Body(2, 1, 2, 80, 35, 57), "0.65", "<font color:black> 35% </font>", "PAPER : NORMAL", "PRINTER : PRINTING"},
-        {Body(4, 1, 0, 100, 100, 100, 0x81), "0.00", "<font color:black> 100% </font>", "PAPER : NO PAPER",
+        {StatusBody(1, 1, 1, 0, 40, 40, 40), "0.60", "<font color:black> 40% </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
+        {StatusBody(1, 1, 1, 0, 3, 3, 3), "0.97", "<font color:red> Near Empty </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
+        {StatusBody(1, 1, 1, 0, 5, 5, 5), "0.95", "<font color:black> 5% </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
+        {StatusBody(1, 2, 1), "1.00", "<font color:red> Near Empty </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
+        {StatusBody(1, 1, 1, 0, 150, 150, 150), "0.00", "<font color:black> 100% </font>", "PAPER : NORMAL", "PRINTER : NORMAL"},
+        {StatusBody(2, 1, 2, 0, 80, 35, 57), "0.65", "<font color:black> 35% </font>", "PAPER : NORMAL", "PRINTER : PRINTING"},
+        {StatusBody(4, 1, 0, 0x81, 100, 100, 100), "0.00", "<font color:black> 100% </font>", "PAPER : NO PAPER",
          "PRINTER : ERROR(81|COVER|PAPER EMPTY)"},
-        {Body(15, 1, 5, 100, 100, 100), "0.00", "<font color:black> 100% </font>", "PAPER : NEAR EMPTY",
+        {StatusBody(15, 1, 5, 0, 100, 100, 100), "0.00", "<font color:black> 100% </font>", "PAPER : NEAR EMPTY",
          "PRINTER : WAIT PRINTING (OVERHEATING)"},
     };
     StartScreen();
@@ -147,7 +133,7 @@ TEST_F(ClassicScreen, PaperBackAsksForTheMediaOnce)
     const Step steps[] = {{0, 0}, {1, 1}, {2, 1}, {0, 0}, {3, 0}};
     for (const Step& s : steps) {
         m_Server->ClearFrames();
-        ShowStatus(Body(1, 1, s.paper));
+        ShowStatus(StatusBody(1, 1, s.paper));
         // The status poll's next request follows the media request, if any.
         ASSERT_TRUE(m_Server->WaitForNext(CMD_GETSTATUS1));
         EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size(), s.asks) << int(s.paper);
@@ -386,11 +372,11 @@ TEST_F(ClassicScreen, TheIdleWatcherSendsTheReadyPrinterToSleepAndItsSleepScreen
     ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).SleepModeTime == 30; }));
 
     CLogLines log;
-    ShowStatus(Body(2, 1, 1));
+    ShowStatus(StatusBody(2, 1, 1));
     g_listener->SleepTimer();
     EXPECT_EQ(log.CountContaining("Sleep Mode Enable"), 0) << "printing: not ready";
 
-    ShowStatus(Body(1, 1, 1));
+    ShowStatus(StatusBody(1, 1, 1));
     m_Server->ClearFrames();
     bool shown = false;
     OnModal<SleepDialog>([&](SleepDialog* sleep) {

@@ -66,20 +66,6 @@ protected:
 
 // ---- status lines ---------------------------------------------------------------
 
-_GetStatus2Body_ Body(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits = 0, uint32_t c = 100,
-                      uint32_t m = 100, uint32_t y = 100)
-{
-    _GetStatus2Body_ body{};
-    body.PrinterState = printer;
-    body.InkState = ink;
-    body.PaperState = paper;
-    body.ErrorBits = bits;
-    body.InkPercent[0] = c;
-    body.InkPercent[1] = m;
-    body.InkPercent[2] = y;
-    return body;
-}
-
 TEST_F(MainScreen, StartsWithCheckingTextsAndTheDeveloperAndLogoButtonsHidden)
 {
     StartScreen();
@@ -106,23 +92,23 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
         const char* desc;
     };
     const Case cases[] = {
-        {Body(1, 1, 1, 0, 80, 35, 57), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.65",
+        {StatusBody(1, 1, 1, 0, 80, 35, 57), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.65",
          "<font color:black> 35% </font>"},
-        {Body(4, 0, 1, 0x101), "PRINTER : ERROR(101|COVER|NO CARTRIDGE)", "INK     : NO INK", "PAPER : NORMAL",
+        {StatusBody(4, 0, 1, 0x101), "PRINTER : ERROR(101|COVER|NO CARTRIDGE)", "INK     : NO INK", "PAPER : NORMAL",
          "1.00", "<font color:red> Empty </font>"},
-        {Body(4, 4, 0, 0x780), "PRINTER : ERROR(780|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK)",
+        {StatusBody(4, 4, 0, 0x780), "PRINTER : ERROR(780|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK)",
          "INK     : Reject", "PAPER : NO PAPER", "1.00", "<font color:red> Empty </font>"},
-        {Body(2, 1, 2, 0x1, 100, 100, 100), "PRINTER : PRINTING", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
+        {StatusBody(2, 1, 2, 0x1, 100, 100, 100), "PRINTER : PRINTING", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
          "<font color:black> 100% </font>"},
-        {Body(1, 1, 5, 0, 0, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NEAR EMPTY", "1.00",
+        {StatusBody(1, 1, 5, 0, 0, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NEAR EMPTY", "1.00",
          "<font color:red> Empty </font>"},
-        {Body(1, 1, 1, 0, 1, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.99",
+        {StatusBody(1, 1, 1, 0, 1, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.99",
          "<font color:black> 1% </font>"},
-        {Body(1, 2, 1, 0, 90, 90, 90), "PRINTER : NORMAL", "INK     : EMPTY", "PAPER : NORMAL", "1.00",
+        {StatusBody(1, 2, 1, 0, 90, 90, 90), "PRINTER : NORMAL", "INK     : EMPTY", "PAPER : NORMAL", "1.00",
          "<font color:red> Empty </font>"},
-        {Body(15, 1, 9), "PRINTER : WAIT PRINTING (OVERHEATING)", "INK     : NORMAL", "PAPER : Paper Sensor Error",
+        {StatusBody(15, 1, 9), "PRINTER : WAIT PRINTING (OVERHEATING)", "INK     : NORMAL", "PAPER : Paper Sensor Error",
          "0.00", "<font color:black> 100% </font>"},
-        {Body(8, 9, 11), "PRINTER : Unknwon8", "INK     : Unknwon", "PAPER : Unknwon", "1.00",
+        {StatusBody(8, 9, 11), "PRINTER : Unknwon8", "INK     : Unknwon", "PAPER : Unknwon", "1.00",
          "<font color:red> Empty </font>"},
     };
     StartScreen();
@@ -165,7 +151,7 @@ TEST_F(MainScreen, TheStatusBoxShowsTheLongestErrorListWhole)
     auto* printer = m_pScreen->findChild<QLabel*>("lbl_PrinterStatus");
     for (const Case& c : cases) {
         g_AppConfig.m_iVendor = c.vendor;
-        const _GetStatus2Body_ body = Body(4, 4, 0, c.bits);
+        const _GetStatus2Body_ body = StatusBody(4, 4, 0, c.bits);
         m_pScreen->update_printer_status(&body);
         box->layout()->activate();
         ASSERT_TRUE(Text("lbl_PrinterStatus").endsWith(get_errorcodes_str(static_cast<int>(c.bits)) + ")"));
@@ -183,7 +169,7 @@ TEST_F(MainScreen, TheStatusBoxShowsTheLongestErrorListWhole)
     }
     // A line that fits keeps the form's font.
     g_AppConfig.m_iVendor = 0;
-    const _GetStatus2Body_ ready = Body(1, 1, 1);
+    const _GetStatus2Body_ ready = StatusBody(1, 1, 1);
     m_pScreen->update_printer_status(&ready);
     EXPECT_EQ(QFontInfo(printer->font()).pointSize(), 15);
     EXPECT_EQ(QFontInfo(printer->font()).pointSize(), QFontInfo(m_pScreen->findChild<QLabel*>("lbl_InkStatus")->font()).pointSize());
@@ -202,7 +188,7 @@ TEST_F(MainScreen, PaperBackAsksForMediaOnceAndOtherChangesDoNot)
     CLogLines log;
     int previous = 0;
     for (const Step& s : steps) {
-        const _GetStatus2Body_ body = Body(1, 1, s.paper);
+        const _GetStatus2Body_ body = StatusBody(1, 1, s.paper);
         m_Server->ClearFrames();
         const QString line =
             QStringLiteral("[APP][INFO]update_printer_status: Status Changed %1 -> %2").arg(previous).arg(s.paper);

@@ -38,20 +38,6 @@ constexpr int DIVISOR = 100;   // the 1 s poll every 10 ms
 constexpr int EDITION_BALLOT = 5;
 constexpr Qt::WindowFlags kServiceFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
-_GetStatus2Body_ Body(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits = 0, uint32_t c = 100,
-                      uint32_t m = 100, uint32_t y = 100)
-{
-    _GetStatus2Body_ body{};
-    body.PrinterState = printer;
-    body.InkState = ink;
-    body.PaperState = paper;
-    body.ErrorBits = bits;
-    body.InkPercent[0] = c;
-    body.InkPercent[1] = m;
-    body.InkPercent[2] = y;
-    return body;
-}
-
 void WriteStoredFirmware(const QString& version)
 {
     QSettings fw(tavo::path(QStringLiteral("/home/root/fw.ini")), QSettings::IniFormat);
@@ -238,24 +224,24 @@ TEST_F(BallotScreen, StatusLinesAndSummaryLineForATableOfReplies)
         bool red;
     };
     const Case cases[] = {
-        {Body(4, 1, 1, 0x81), "발급기     : 오 류(81|커버|용지없음)", "잉크      : 정상", "용지      : 용지 정상", "에러 발생",
+        {StatusBody(4, 1, 1, 0x81), "발급기     : 오 류(81|커버|용지없음)", "잉크      : 정상", "용지      : 용지 정상", "에러 발생",
          true},
-        {Body(3, 1, 1), "발급기     : 오 류", "잉크      : 정상", "용지      : 용지 정상", "에러 발생", false},
-        {Body(3, 1, 1, 0x81), "발급기     : 오 류", "잉크      : 정상", "용지      : 용지 정상", "에러 발생", false},
-        {Body(4, 1, 1), "발급기     : 오 류", "잉크      : 정상", "용지      : 용지 정상", "에러 발생", true},
-        {Body(1, 1, 1), "발급기     : 정상", "잉크      : 정상", "용지      : 용지 정상", "인 쇄 대 기 중", false},
-        {Body(2, 1, 2), "발급기     : 인쇄 중", "잉크      : 정상", "용지      : 용지 정상", "인 쇄 중", false},
-        {Body(1, 2, 1), "발급기     : 정상", "잉크      : 잉크 교체 필요", "용지      : 용지 정상", "잉크 교체 필요",
+        {StatusBody(3, 1, 1), "발급기     : 오 류", "잉크      : 정상", "용지      : 용지 정상", "에러 발생", false},
+        {StatusBody(3, 1, 1, 0x81), "발급기     : 오 류", "잉크      : 정상", "용지      : 용지 정상", "에러 발생", false},
+        {StatusBody(4, 1, 1), "발급기     : 오 류", "잉크      : 정상", "용지      : 용지 정상", "에러 발생", true},
+        {StatusBody(1, 1, 1), "발급기     : 정상", "잉크      : 정상", "용지      : 용지 정상", "인 쇄 대 기 중", false},
+        {StatusBody(2, 1, 2), "발급기     : 인쇄 중", "잉크      : 정상", "용지      : 용지 정상", "인 쇄 중", false},
+        {StatusBody(1, 2, 1), "발급기     : 정상", "잉크      : 잉크 교체 필요", "용지      : 용지 정상", "잉크 교체 필요",
          true},
-        {Body(1, 3, 0), "발급기     : 정상", "잉크      : 카트리지 설치 실패", "용지      : 용지 없음",
+        {StatusBody(1, 3, 0), "발급기     : 정상", "잉크      : 카트리지 설치 실패", "용지      : 용지 없음",
          "카트리지 설치 실패", true},
-        {Body(1, 1, 0), "발급기     : 정상", "잉크      : 정상", "용지      : 용지 없음", "롤용지 교체 필요", true},
-        {Body(1, 1, 5), "발급기     : 정상", "잉크      : 정상", "용지      : 용지 거의 없음", "용지 거의 없음", true},
-        {Body(5, 1, 1), "발급기     : 용지 없음", "잉크      : 정상", "용지      : 용지 정상", "롤용지 교체 필요", true},
-        {Body(7, 1, 10), "발급기     : 커버 열림", "잉크      : 정상", "용지      : 커버 열림", "커버 열림", true},
-        {Body(12, 2, 1), "발급기     : 헤드 청소 중", "잉크      : 잉크 교체 필요", "용지      : 용지 정상", "헤드 청소 중",
+        {StatusBody(1, 1, 0), "발급기     : 정상", "잉크      : 정상", "용지      : 용지 없음", "롤용지 교체 필요", true},
+        {StatusBody(1, 1, 5), "발급기     : 정상", "잉크      : 정상", "용지      : 용지 거의 없음", "용지 거의 없음", true},
+        {StatusBody(5, 1, 1), "발급기     : 용지 없음", "잉크      : 정상", "용지      : 용지 정상", "롤용지 교체 필요", true},
+        {StatusBody(7, 1, 10), "발급기     : 커버 열림", "잉크      : 정상", "용지      : 커버 열림", "커버 열림", true},
+        {StatusBody(12, 2, 1), "발급기     : 헤드 청소 중", "잉크      : 잉크 교체 필요", "용지      : 용지 정상", "헤드 청소 중",
          true},
-        {Body(8, 9, 11), "발급기     : Unknwon8", "잉크      : Unknwon", "용지      : Unknwon", "Unknwon8", false},
+        {StatusBody(8, 9, 11), "발급기     : Unknwon8", "잉크      : Unknwon", "용지      : Unknwon", "Unknwon8", false},
     };
     StartQuiet();
     for (const Case& c : cases) {
@@ -303,7 +289,7 @@ TEST_F(BallotScreen, InkGaugesForATableOfLevels)
     };
     StartQuiet();
     for (const Case& c : cases) {
-        ASSERT_NO_FATAL_FAILURE(Reply(Body(1, c.ink, 1, 0, c.c.percent, c.m.percent, c.y.percent)));
+        ASSERT_NO_FATAL_FAILURE(Reply(StatusBody(1, c.ink, 1, 0, c.c.percent, c.m.percent, c.y.percent)));
         const std::pair<const char*, Gauge> gauges[] = {{"lblC", c.c}, {"lblM", c.m}, {"lblY", c.y}};
         for (const auto& g : gauges) {
             const std::string which = std::string(g.first) + " ink " + std::to_string(c.ink) + " at " +
@@ -329,7 +315,7 @@ TEST_F(BallotScreen, PaperBackAsksForMediaOnce)
     const Step steps[] = {{0, 0}, {1, 1}, {1, 0}, {2, 1}, {5, 0}, {1, 1}};
     for (const Step& s : steps) {
         m_Server->ClearFrames();
-        ASSERT_NO_FATAL_FAILURE(Reply(Body(1, 1, s.paper)));
+        ASSERT_NO_FATAL_FAILURE(Reply(StatusBody(1, 1, s.paper)));
         // the reply's request, if any, is ahead of the next poll
         ASSERT_TRUE(m_Server->WaitForNext(CMD_GETSTATUS1));
         EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size(), s.asks) << int(s.paper);
@@ -360,10 +346,10 @@ TEST_F(BallotScreen, TheButtonsOpenTheSystemMenuAndTheBallotMenu)
     EXPECT_TRUE(seen);
 
     // While printing the ballot menu does not open.
-    ASSERT_NO_FATAL_FAILURE(Reply(Body(2, 1, 1)));
+    ASSERT_NO_FATAL_FAILURE(Reply(StatusBody(2, 1, 1)));
     QTest::mouseClick(Button("btnMenu"), Qt::LeftButton);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(Reply(Body(1, 1, 1)));
+    ASSERT_NO_FATAL_FAILURE(Reply(StatusBody(1, 1, 1)));
     EXPECT_TRUE(Button("btnMenu")->isEnabled());
 }
 
@@ -451,7 +437,7 @@ protected:
     // The last status reply the link holds says `state`.
     void State(uint8_t state)
     {
-        ASSERT_NO_FATAL_FAILURE(Reply(Body(state, 1, 1)));
+        ASSERT_NO_FATAL_FAILURE(Reply(StatusBody(state, 1, 1)));
         // the media request of the paper change is ahead of the next poll
         ASSERT_TRUE(m_Server->WaitForNext(CMD_GETSTATUS1));
         m_Server->ClearFrames();

@@ -36,20 +36,6 @@
 namespace {
 
 
-_GetStatus2Body_ Body(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits = 0, uint32_t c = 100,
-                      uint32_t m = 100, uint32_t y = 100)
-{
-    _GetStatus2Body_ body{};
-    body.PrinterState = printer;
-    body.InkState = ink;
-    body.PaperState = paper;
-    body.ErrorBits = bits;
-    body.InkPercent[0] = c;
-    body.InkPercent[1] = m;
-    body.InkPercent[2] = y;
-    return body;
-}
-
 // ---- connection and poll ---------------------------------------------------------------
 
 TEST_F(UktScreen, ConnectedItAsksForVersionAndSettingsFirstThenPolls)
@@ -260,15 +246,15 @@ TEST_F(UktScreen, InkBarsPercentAndWordForATableOfLevels)
     const char* black = "* {color: rgb(0, 0, 0);}";
     // In this order: the low level leaves lblInk's red, the high one the word's.
     const Case cases[] = {
-        {Body(1, 1, 1, 0, 40, 12, 90), "0.88", "<font color:black> 12% </font>", "<font color:red>LOW INK</font>", "",
+        {StatusBody(1, 1, 1, 0, 40, 12, 90), "0.88", "<font color:black> 12% </font>", "<font color:red>LOW INK</font>", "",
          red},
-        {Body(1, 1, 1, 0, 0, 0, 0), "1.00", "<font color:red> 0% </font>", "<font color:red>NO INK</font>", red, red},
-        {Body(1, 1, 1, 0, 1, 50, 50), "0.99", "<font color:black> 1% </font>", "<font color:red>LOW INK</font>", red,
+        {StatusBody(1, 1, 1, 0, 0, 0, 0), "1.00", "<font color:red> 0% </font>", "<font color:red>NO INK</font>", red, red},
+        {StatusBody(1, 1, 1, 0, 1, 50, 50), "0.99", "<font color:black> 1% </font>", "<font color:red>LOW INK</font>", red,
          red},
-        {Body(1, 1, 1, 0, 15, 50, 50), "0.85", "<font color:black> 15% </font>", "", black, red},
-        {Body(1, 1, 1, 0, 150, 150, 150), "0.00", "<font color:black> 150% </font>", "", black, red},
-        {Body(1, 0, 1, 0, 90, 90, 90), "1.00", "<font color:red> 0% </font>", "<font color:red>NO INK</font>", red, red},
-        {Body(1, 4, 1, 0, 90, 90, 90), "1.00", "<font color:red> 0% </font>", "<font color:red>NO INK</font>", red, red},
+        {StatusBody(1, 1, 1, 0, 15, 50, 50), "0.85", "<font color:black> 15% </font>", "", black, red},
+        {StatusBody(1, 1, 1, 0, 150, 150, 150), "0.00", "<font color:black> 150% </font>", "", black, red},
+        {StatusBody(1, 0, 1, 0, 90, 90, 90), "1.00", "<font color:red> 0% </font>", "<font color:red>NO INK</font>", red, red},
+        {StatusBody(1, 4, 1, 0, 90, 90, 90), "1.00", "<font color:red> 0% </font>", "<font color:red>NO INK</font>", red, red},
     };
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
     EXPECT_EQ(Text("lblInk"), "0 %") << "before the first reply";
@@ -313,11 +299,11 @@ TEST_F(UktScreen, PaperAndPrinterLinesLongErrorsAndUnknownStates)
         QString paper, printer;
     };
     const Case cases[] = {
-        {Body(1, 1, 1), "MEDIA " + CUILanguage::get_paper_sts_str(1), "PRINTER " + CUILanguage::get_printer_sts_str(1)},
-        {Body(4, 1, 0, bits60), "MEDIA " + CUILanguage::get_paper_sts_str(0), "PRINTER " + text60.left(50) + "..."},
-        {Body(4, 1, 0, bits53), "MEDIA " + CUILanguage::get_paper_sts_str(0),
+        {StatusBody(1, 1, 1), "MEDIA " + CUILanguage::get_paper_sts_str(1), "PRINTER " + CUILanguage::get_printer_sts_str(1)},
+        {StatusBody(4, 1, 0, bits60), "MEDIA " + CUILanguage::get_paper_sts_str(0), "PRINTER " + text60.left(50) + "..."},
+        {StatusBody(4, 1, 0, bits53), "MEDIA " + CUILanguage::get_paper_sts_str(0),
          "PRINTER " + CUILanguage::get_error_code_str(bits53)},
-        {Body(99, 1, 77), "MEDIA Unknown Paper Status 77", "PRINTER Unknown Printer Status 99"},
+        {StatusBody(99, 1, 77), "MEDIA Unknown Paper Status 77", "PRINTER Unknown Printer Status 99"},
     };
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
     EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER checking...") << "the server does not answer the poll here";
@@ -334,7 +320,7 @@ TEST_F(UktScreen, PrintingDisablesThePaperButtonsAndEveryOtherStateEnablesThem)
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
     const char* paperButtons[] = {"btnFeed", "btnCutPaper", "btFeed_Cut", "btnPaperAlign", "btnEjectPaper"};
     for (uint8_t state : {2, 4, 2, 1, 2, 0, 2, 15}) {
-        const _GetStatus2Body_ body = Body(state, 1, 1);
+        const _GetStatus2Body_ body = StatusBody(state, 1, 1);
         m_pScreen->update_printer_status(&body);
         for (const char* name : paperButtons)
             EXPECT_EQ(Button(name)->isEnabled(), state != 2) << name << " in state " << int(state);
@@ -353,7 +339,7 @@ TEST_F(UktScreen, PaperBackAsksForTheMediaAgain)
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
     for (const Step& s : steps) {
         m_Server->ClearFrames();
-        const _GetStatus2Body_ body = Body(1, 1, s.paper);
+        const _GetStatus2Body_ body = StatusBody(1, 1, s.paper);
         m_pScreen->update_printer_status(&body);
         WaitUntil([] { return false; }, 30);
         EXPECT_EQ(int(m_Server->FramesOf(CMD_GET_MEDIAINFO).size()), s.asks) << "paper " << int(s.paper);
@@ -363,9 +349,9 @@ TEST_F(UktScreen, PaperBackAsksForTheMediaAgain)
 TEST_F(UktScreen, InkRunningOutDuringAPrintPausesOnceUnlessAlreadyPaused)
 {
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
-    const _GetStatus2Body_ printing = Body(2, 1, 1);
-    const _GetStatus2Body_ empty = Body(4, 2, 1, 0x400);
-    const _GetStatus2Body_ otherError = Body(4, 1, 1, 0x1);
+    const _GetStatus2Body_ printing = StatusBody(2, 1, 1);
+    const _GetStatus2Body_ empty = StatusBody(4, 2, 1, 0x400);
+    const _GetStatus2Body_ otherError = StatusBody(4, 1, 1, 0x1);
 
     m_pScreen->update_printer_status(&printing);
     m_pScreen->update_printer_status(&otherError);

@@ -188,6 +188,20 @@ QByteArray CFakePrintServer::StatusReply(uint8_t printerState, uint8_t inkState,
     return StatusReply(body);
 }
 
+_GetStatus2Body_ StatusBody(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits, uint32_t c, uint32_t m,
+                            uint32_t y)
+{
+    _GetStatus2Body_ body{};
+    body.PrinterState = printer;
+    body.InkState = ink;
+    body.PaperState = paper;
+    body.ErrorBits = bits;
+    body.InkPercent[0] = c;
+    body.InkPercent[1] = m;
+    body.InkPercent[2] = y;
+    return body;
+}
+
 QByteArray CFakePrintServer::ShortStatusReply(uint32_t command, const _Prn_Status& status)
 {
     return Frame(command & 0xFFu, &status, static_cast<int>(sizeof status), PACKET_LENGTH_STATUS);

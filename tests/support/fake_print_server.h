@@ -37,6 +37,11 @@ struct CFakeFrame {
 // Spins the event loop until `done` holds or `timeoutMs` has passed.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// A status body with these states, error bits and cyan, magenta and yellow
+// levels (in percent).
+_GetStatus2Body_ StatusBody(uint8_t printer, uint8_t ink, uint8_t paper, uint32_t bits = 0, uint32_t c = 100,
+                            uint32_t m = 100, uint32_t y = 100);
+
 class CFakePrintServer : public QObject
 {
     Q_OBJECT
