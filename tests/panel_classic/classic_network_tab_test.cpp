@@ -1,20 +1,15 @@
 // The network block on tab 5 of the classic main screen: what the refresh
 // shows for the printer's record and the interfaces file (live addresses
 // through the network reader's ioctl seam), the address editors and Save.
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
 
-#include <cerrno>
 #include <cstring>
 
 #include "cconfignetwork.h"
 #include "classic_screen_fixture.h"
+#include "fake_net_ioctl.h"
 #include "log_lines.h"
 #include "numkeydialog.h"
 #include "vorellineedit.h"
@@ -23,30 +18,6 @@ namespace {
 
 constexpr int TAB_SYSTEM = 5;
 const char kInterfaces[] = "/etc/network/interfaces";
-
-// "eth0" has these live addresses; every other interface is missing.
-int FakeIoctl(int, unsigned long request, ifreq* req)
-{
-    if (std::strcmp(req->ifr_name, "eth0") != 0) {
-        errno = ENODEV;
-        return -1;
-    }
-    auto put = [req](const char* text) {
-        auto* in = reinterpret_cast<sockaddr_in*>(&req->ifr_addr);
-        in->sin_family = AF_INET;
-        inet_pton(AF_INET, text, &in->sin_addr);
-        return 0;
-    };
-    switch (request) {
-    case SIOCGIFADDR:
-        return put("10.0.0.5");
-    case SIOCGIFNETMASK:
-        return put("255.0.0.0");
-    default:
-        errno = EINVAL;
-        return -1;
-    }
-}
 
 _Interface_Settings_ Record(uint8_t iface, uint8_t dhcp)
 {
@@ -69,7 +40,7 @@ protected:
         g_AppConfig.m_iNetDhcp = 0;
         g_AppConfig.Settings_save();
         m_SystemIoctl = CConfigNetwork::s_Ioctl;
-        CConfigNetwork::s_Ioctl = FakeIoctl;
+        CConfigNetwork::s_Ioctl = FakeEth0Ioctl;
         QFile::remove(tavo::path(QString::fromLatin1(kInterfaces)));
     }
     void TearDown() override

@@ -5,11 +5,6 @@
 // its waits.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,12 +19,12 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "cconfignetwork.h"
+#include "fake_net_ioctl.h"
 #include "log_lines.h"
 #include "numkeydialog.h"
 #include "tavo_path.h"
@@ -41,39 +36,6 @@ namespace {
 const char kInterfaces[] = "/etc/network/interfaces";
 const char kMessageStyle[] = "QLabel{min-width: 600px;height: 250px;} QPushButton{width: 100px;height: 70px;}";
 const char kInvalid[] = "<font size = 15>Value is Invalid</font>";
-
-// The live addresses of "eth0" as the reader's ioctls report them; every
-// other interface is missing.
-const char kLiveIp[] = "10.0.0.5";
-const char kLiveMask[] = "255.0.0.0";
-
-int FakeIoctl(int, unsigned long request, ifreq* req)
-{
-    if (std::strcmp(req->ifr_name, "eth0") != 0) {
-        errno = ENODEV;
-        return -1;
-    }
-    auto put = [req](const char* text) {
-        auto* in = reinterpret_cast<sockaddr_in*>(&req->ifr_addr);
-        in->sin_family = AF_INET;
-        inet_pton(AF_INET, text, &in->sin_addr);
-        return 0;
-    };
-    switch (request) {
-    case SIOCGIFADDR:
-        return put(kLiveIp);
-    case SIOCGIFNETMASK:
-        return put(kLiveMask);
-    case SIOCGIFHWADDR: {
-        const unsigned char mac[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
-        std::memcpy(req->ifr_hwaddr.sa_data, mac, sizeof mac);
-        return 0;
-    }
-    default:
-        errno = EINVAL;
-        return -1;
-    }
-}
 
 void WriteInterfaces(const char* text)
 {
@@ -187,7 +149,7 @@ protected:
         g_AppConfig.m_iNetDhcp = 0;   // the gateway of a static stanza comes from the file
         g_AppConfig.Settings_save();
         m_SystemIoctl = CConfigNetwork::s_Ioctl;
-        CConfigNetwork::s_Ioctl = FakeIoctl;
+        CConfigNetwork::s_Ioctl = FakeEth0Ioctl;
         WriteInterfaces(nullptr);
     }
     void TearDown() override
