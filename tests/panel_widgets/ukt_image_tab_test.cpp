@@ -209,19 +209,9 @@ TEST_F(UktImageTab, TheLoadLogTellsRgb32FromOtherFormats)
 
 TEST_F(UktImageTab, APrintSendsOneDocumentWithTheHeaderAndThePaddedRows)
 {
-    QImage picture(601, 3, QImage::Format_RGB32);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 601; ++x)
-            picture.setPixelColor(x, y, QColor(x % 256, y * 80, 7));
-    ASSERT_TRUE(WritePicture(kStorage + "/wide.png", picture, "png"));
+    ASSERT_TRUE(WriteWidePicture(kStorage + "/wide.png"));
     ASSERT_NO_FATAL_FAILURE(LoadByTaps("wide.png"));
-    g_PtrCtrl->EditMirror([](CTavoMirror& m) {
-        m.m_PrinterSettings.Quality = 0x24;
-        m.m_PrinterSettings.CutOption = 2;
-        m.m_PrinterSettings.MediaType = 1;
-        m.m_PrinterSettings.PaperMaterial = 5;
-        m.m_PrinterSettings.Layout = 1;
-    });
+    SetHeaderSettings();
     Button("IncCopy")->click();   // 2 copies
     m_Server->ClearFrames();
 

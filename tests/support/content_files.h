@@ -24,6 +24,7 @@
 
 #include <functional>
 
+#include "ctavoprinter.h"
 #include "fake_print_server.h"
 #include "fileexplorer.h"
 #include "modal_driver.h"
@@ -47,6 +48,31 @@ inline bool WriteBytes(const QString& logical, const QByteArray& bytes)
 inline bool WritePicture(const QString& logical, const QImage& image, const char* format = nullptr)
 {
     return image.save(MadePath(logical), format);
+}
+
+// A 601 x 3 PNG at `logical` whose pixels tell where they stand (red x mod
+// 256, green 80 a row, blue 7): rows of an odd width, which a print pads.
+inline bool WriteWidePicture(const QString& logical)
+{
+    QImage picture(601, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 601; ++x)
+            picture.setPixelColor(x, y, QColor(x % 256, y * 80, 7));
+    return WritePicture(logical, picture, "png");
+}
+
+// Printer settings in the link's mirror, each a value of its own, that a
+// picture's print header carries: quality 0x24, cut option 2, media type 1,
+// paper material 5, layout 1.
+inline void SetHeaderSettings()
+{
+    g_PtrCtrl->EditMirror([](CTavoMirror& m) {
+        m.m_PrinterSettings.Quality = 0x24;
+        m.m_PrinterSettings.CutOption = 2;
+        m.m_PrinterSettings.MediaType = 1;
+        m.m_PrinterSettings.PaperMaterial = 5;
+        m.m_PrinterSettings.Layout = 1;
+    });
 }
 
 // A PDF of `pages` pages (A4 unless told) at 72 points per inch. Page i
