@@ -8,45 +8,31 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
 #include <vector>
 
-#include "cpaneltime.h"
 #include "ctavoprinter.h"
-#include "fake_print_server.h"
+#include "fake_server_screen.h"
 #include "keyboard.h"
 #include "modal_driver.h"
 #include "settings_app.h"
 #include "vorellineedit.h"
 #include "widget.h"
 
-class ClassicDialogs : public ::testing::Test
+class ClassicDialogs : public CFakeServerScreen<Widget, 20>
 {
 protected:
-    static constexpr int DIVISOR = 20;
-
+    // The older build's settings, saved, before the screen starts.
     void SetUp() override
     {
-        CPanelTime::SetDivisor(DIVISOR);
         g_AppConfig = settings_app();
         g_AppConfig.SetKeyProfile(SETTINGS_PROFILE_OLDER);
         g_AppConfig.Settings_save();
-        UnexpectedModals().clear();
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
+        CFakeServerScreen::SetUp();
     }
     void TearDown() override
     {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
+        CFakeServerScreen::TearDown();
         g_AppConfig = settings_app();
-        EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
     }
 
     // The printer state the status polls report, once the mirror holds it.
@@ -86,9 +72,6 @@ protected:
             out.push_back(static_cast<int32_t>(frame.Word(i)));
         return out;
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
 };
 
 #endif  // TAVOLIN_CLASSIC_FIXTURE_H

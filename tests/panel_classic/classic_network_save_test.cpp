@@ -6,39 +6,17 @@
 #include <QPushButton>
 
 #include <cstring>
-#include <memory>
 
-#include "cpaneltime.h"
+#include "classic_screen_fixture.h"
 #include "ctavoprinter.h"
 #include "dialog_setting_network.h"
-#include "fake_print_server.h"
 #include "log_lines.h"
-#include "settings_app.h"
-#include "widget.h"
 
 namespace {
 
-class ClassicNetworkSave : public ::testing::Test
+class ClassicNetworkSave : public ClassicTabs
 {
 protected:
-    void SetUp() override
-    {
-        CPanelTime::SetDivisor(20);
-        g_AppConfig.m_iVendor = 0;
-        m_Server = std::make_unique<CFakePrintServer>();
-        ASSERT_TRUE(m_Server->Listen());
-        m_pScreen = new Widget(nullptr);
-        m_pScreen->show();
-        ASSERT_TRUE(m_Server->WaitForClient());
-        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
-    }
-    void TearDown() override
-    {
-        delete m_pScreen;
-        m_Server.reset();
-        CPanelTime::SetDivisor(1);
-    }
     void Cache(uint8_t iface)
     {
         g_PtrCtrl->EditMirror([&](CTavoMirror& m) {
@@ -52,9 +30,6 @@ protected:
             m.m_WiFiSettings.WiFiOption = 7;
         });
     }
-
-    std::unique_ptr<CFakePrintServer> m_Server;
-    Widget* m_pScreen = nullptr;
 };
 
 TEST_F(ClassicNetworkSave, NoneSendsNothingAndStaysOpen)
