@@ -121,25 +121,60 @@ bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd)
     return true;
 }
 
+bool unixAddress(const std::string &path, struct sockaddr_un *addr)
+{
+    std::memset(addr, 0, sizeof(*addr));
+    addr->sun_family = AF_UNIX;
+    if (path.size() >= sizeof(addr->sun_path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(addr->sun_path, path.c_str(), path.size());
+    return true;
+}
+
+namespace {
+
+// A close-on-exec stream socket, with the address of path in *addr; -1 with
+// errno set.
+int socketFor(const std::string &path, struct sockaddr_un *addr)
+{
+    if (!unixAddress(path, addr))
+        return -1;
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+// Closes fd after a failed call, with that call's errno kept; -1.
+int closeFailed(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+}
+
+}  // namespace
+
 int connectUnix(const std::string &path)
 {
     struct sockaddr_un addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr.sun_path)) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(addr.sun_path, path.c_str(), path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socketFor(path, &addr);
     if (fd < 0)
         return -1;
-    if (::connect(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
+    if (::connect(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0)
+        return closeFailed(fd);
+    return fd;
+}
+
+int listenUnix(const std::string &path)
+{
+    struct sockaddr_un addr;
+    const int fd = socketFor(path, &addr);
+    if (fd < 0)
         return -1;
-    }
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0 || ::listen(fd, 4) != 0)
+        return closeFailed(fd);
     return fd;
 }
 

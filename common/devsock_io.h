@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/un.h>
+
 #include "devsock_protocol.h"
 
 namespace devsock {
@@ -26,9 +28,18 @@ bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_
 // is -1 (others are closed).
 bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd);
 
+// Fills *addr with the address of the Unix socket at path; false with errno
+// ENAMETOOLONG for a path the address cannot hold.
+bool unixAddress(const std::string &path, struct sockaddr_un *addr);
+
 // A stream socket connected to the Unix socket at path (close-on-exec), or
 // -1 with errno set (ENAMETOOLONG for a path the address cannot hold).
 int connectUnix(const std::string &path);
+
+// A stream socket (close-on-exec) listening at path, with room for four
+// waiting connections; whatever file was at path is replaced. -1 with errno
+// set on failure.
+int listenUnix(const std::string &path);
 
 }  // namespace devsock
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "control_commands.h"
+#include "devsock_io.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ struct Client {
     bool skipping = false;      // the rest of an overlong line is dropped
     bool closing = false;       // the client closed its end
 };
-
-bool addressOf(const std::string &path, struct sockaddr_un *addr)
-{
-    std::memset(addr, 0, sizeof(*addr));
-    addr->sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr->sun_path)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(addr->sun_path, path.c_str(), path.size());
-    return true;
-}
 
 // Removes a socket file nobody answers on; false with errno when the file
 // is there for another reason.
@@ -128,7 +117,7 @@ CControlServer::~CControlServer()
 bool CControlServer::listen()
 {
     struct sockaddr_un addr;
-    if (!addressOf(m_strPath, &addr) || !removeStale(m_strPath, addr))
+    if (!devsock::unixAddress(m_strPath, &addr) || !removeStale(m_strPath, addr))
         return false;
     if (m_iWakePipe[0] < 0 && ::pipe2(m_iWakePipe, O_CLOEXEC) != 0)
         return false;

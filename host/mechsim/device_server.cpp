@@ -50,29 +50,12 @@ DeviceServer::~DeviceServer()
 bool DeviceServer::listen()
 {
     struct sockaddr_un addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    if (m_strPath.size() >= sizeof(addr.sun_path)) {
-        errno = ENAMETOOLONG;
+    if (!devsock::unixAddress(m_strPath, &addr))
         return false;
-    }
-    std::memcpy(addr.sun_path, m_strPath.c_str(), m_strPath.size());
-
     if (::pipe2(m_iWakePipe, O_CLOEXEC) != 0)
         return false;
-    m_iListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_iListenFd < 0)
-        return false;
-    ::unlink(m_strPath.c_str());
-    if (::bind(m_iListenFd, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr)) != 0
-        || ::listen(m_iListenFd, 4) != 0) {
-        const int saved = errno;
-        ::close(m_iListenFd);
-        m_iListenFd = -1;
-        errno = saved;
-        return false;
-    }
-    return true;
+    m_iListenFd = devsock::listenUnix(m_strPath);
+    return m_iListenFd >= 0;
 }
 
 void DeviceServer::run(int stopFd)
