@@ -4,6 +4,7 @@
 
 #include "ctavoprinter.h"
 #include "margin_entry.h"
+#include "margin_captions.h"
 #include "panel_editions.h"
 #include "protocol_devsub.h"
 #include "settings_app.h"
@@ -21,15 +22,8 @@ dialog_printposition::dialog_printposition(QWidget* parent) : QDialog(parent), u
     connect(ui->edtBottomM, &vorelLineEdit::clicked, this, &dialog_printposition::run_keyboard_lineEdit2);
     connect(ui->edtLeftM, &vorelLineEdit::clicked, this, &dialog_printposition::run_keyboard_lineEdit3);
 
-    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE) {
-        ui->label_5->setText(QStringLiteral("인쇄 여백 설정"));
-        ui->label_6->setText(QStringLiteral("상단 여백 :"));
-        ui->label_10->setText(QStringLiteral("왼쪽 여백 :"));
-        ui->label_11->setText(QStringLiteral("하단 여백 :"));
-        ui->btnDefault->setText(QStringLiteral("기본값"));
-        ui->btnSave->setText(QStringLiteral("저장"));
-        ui->btnClose->setText(QStringLiteral("닫기"));
-    }
+    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE)
+        ShowKoreanMarginCaptions(ui);
 }
 
 dialog_printposition::~dialog_printposition()

@@ -6,6 +6,7 @@
 
 #include "ctavoprinter.h"
 #include "numkeydialog.h"
+#include "margin_captions.h"
 #include "panel_editions.h"
 #include "settings_app.h"
 #include "ui_dialog_printposition.h"
@@ -25,15 +26,8 @@ dialog_printposition::dialog_printposition(QWidget* parent) : QDialog(parent), u
     connect(ui->edtTopOffsetFirstPage, &vorelLineEdit::clicked, this,
             &dialog_printposition::run_keyboard_topoffset1st);
 
-    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE) {
-        ui->label_5->setText(QStringLiteral("인쇄 여백 설정"));
-        ui->label_6->setText(QStringLiteral("상단 여백 :"));
-        ui->label_10->setText(QStringLiteral("왼쪽 여백 :"));
-        ui->label_11->setText(QStringLiteral("하단 여백 :"));
-        ui->btnDefault->setText(QStringLiteral("기본값"));
-        ui->btnSave->setText(QStringLiteral("저장"));
-        ui->btnClose->setText(QStringLiteral("닫기"));
-    }
+    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE)
+        ShowKoreanMarginCaptions(ui);
 }
 
 dialog_printposition::~dialog_printposition()
