@@ -9,8 +9,6 @@
 
 #include "sectioned_file.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 CFuzzRoot *g_pRoot = nullptr;
@@ -19,10 +17,7 @@ CFuzzRoot *g_pRoot = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    static CFuzzRoot root;
-    g_pRoot = &root;
+    g_pRoot = FuzzStartWithRoot(argc, argv);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 // and what is pending at the end is fed in one piece.
 #include "fuzz_support.h"
 
+#include "job_globals_reset.h"
 #include "job_parser.h"
 #include "job_parser_globals.h"
 #include "log_save.h"
@@ -32,16 +33,7 @@ CFuzzRoot *g_pRoot = nullptr;
 
 void resetGlobals()
 {
-    g_bStopPrint = 0;
-    g_iPausePrinting = 0;
-    g_iPausePrintingMotorFreeze = 0;
-    g_iAlignModeEnabled = 0;
-    g_iIfSettingStatus = 0;
-    g_iJobCurrentCnt = 0;
-    g_iJobStartCnt = 0;
-    g_iJobTotalStartCnt = 0;
-    g_logEnabled = 0;
-    g_fwversionToUpdate.clear();
+    ResetJobGlobals();
     delete g_SharedPrinterInfo;
     g_SharedPrinterInfo = new CSharedPrinterInfo();
     g_AppConfig = settings_app();
@@ -51,11 +43,7 @@ void resetGlobals()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    // Static, so that a run that ends normally removes its root.
-    static CFuzzRoot root;
-    g_pRoot = &root;
+    g_pRoot = FuzzStartWithRoot(argc, argv);
     g_PrintJobMgr = new CPrintJobWorker();   // never started: jobs only queue
     return 0;
 }

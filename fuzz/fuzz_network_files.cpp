@@ -13,8 +13,6 @@
 #include "cconfignetwork.h"
 #include "wifistatusdialog.h"
 
-#include <QCoreApplication>
-
 #include <linux/netlink.h>
 #include <sys/socket.h>
 
@@ -39,10 +37,7 @@ int Pair(const std::vector<QByteArray> &datagrams, int fds[2])
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    static CFuzzRoot root;
-    g_pRoot = &root;
+    g_pRoot = FuzzStartWithRoot(argc, argv);
     return 0;
 }
 

@@ -16,8 +16,6 @@
 #include "settings_app.h"
 #include "shared_printer_info.h"
 
-#include <QCoreApplication>
-
 #include <memory>
 
 namespace {
@@ -45,11 +43,7 @@ void writeFile(int which, const QByteArray &bytes)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    // Static, so that a run that ends normally removes its root.
-    static CFuzzRoot root;
-    g_pRoot = &root;
+    g_pRoot = FuzzStartWithRoot(argc, argv);
     return 0;
 }
 

@@ -16,8 +16,6 @@
 #include "usb_path.h"
 #include "widget.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 const char *const kFiles[] = {
@@ -37,11 +35,7 @@ CFuzzRoot *g_pRoot = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    // Static, so that a run that ends normally removes its root.
-    static CFuzzRoot root;
-    g_pRoot = &root;
+    g_pRoot = FuzzStartWithRoot(argc, argv);
     return 0;
 }
 

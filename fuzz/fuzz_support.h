@@ -12,6 +12,7 @@
 #define TAVOLIN_FUZZ_SUPPORT_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -99,6 +100,17 @@ inline void FuzzQuietLogs()
 {
     if (qEnvironmentVariableIntValue("TAVOLIN_FUZZ_LOG") != 1)
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
+
+// The start of a target that reads files: the run's application object,
+// the logs quiet, and the run's root. Both are static, so that a run that
+// ends normally removes its root.
+inline CFuzzRoot *FuzzStartWithRoot(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    FuzzQuietLogs();
+    static CFuzzRoot root;
+    return &root;
 }
 
 #endif  // TAVOLIN_FUZZ_SUPPORT_H

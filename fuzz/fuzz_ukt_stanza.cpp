@@ -7,8 +7,6 @@
 
 #include "ukt_adaptor_stanza.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 CFuzzRoot *g_pRoot = nullptr;
@@ -17,10 +15,7 @@ CFuzzRoot *g_pRoot = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    static CFuzzRoot root;
-    g_pRoot = &root;
+    g_pRoot = FuzzStartWithRoot(argc, argv);
     return 0;
 }
 

@@ -24,8 +24,6 @@
 #include "shared_printer_info.h"
 #include "usb_print_thread.h"
 
-#include <QCoreApplication>
-
 #include <sys/mman.h>
 
 namespace {
@@ -54,10 +52,7 @@ void resetBlock(CFuzzInput &in)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    FuzzQuietLogs();
-    static CFuzzRoot root;
-    root.reset({"/tmp", "/home/root"});
+    FuzzStartWithRoot(argc, argv)->reset({"/tmp", "/home/root"});
     g_pBlock = new _Printer;
     // The print area is only touched where pages and claims fall.
     void *area = ::mmap(nullptr, PI_PRINT_AREA_SIZE, PROT_READ | PROT_WRITE,

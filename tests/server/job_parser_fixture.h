@@ -5,6 +5,7 @@
 
 #include "driver_block_fixture.h"
 #include "job_parser.h"
+#include "job_globals_reset.h"
 #include "job_parser_globals.h"
 #include "print_job.h"
 #include "print_job_worker.h"
@@ -72,7 +73,7 @@ protected:
     void SetUp() override
     {
         DriverBlockTest::SetUp();
-        resetGlobals();
+        ResetJobGlobals();
         m_Root.mkdir("/tmp");
         m_Root.mkdir("/home/root");
         g_AppConfig.Settings_load();    // as start-up leaves it, from an empty root
@@ -84,21 +85,7 @@ protected:
         delete g_PrintJobMgr;
         g_PrintJobMgr = nullptr;
         DriverBlockTest::TearDown();
-        resetGlobals();
-    }
-
-    static void resetGlobals()
-    {
-        g_bStopPrint = 0;
-        g_iPausePrinting = 0;
-        g_iPausePrintingMotorFreeze = 0;
-        g_iAlignModeEnabled = 0;
-        g_iIfSettingStatus = 0;
-        g_iJobCurrentCnt = 0;
-        g_iJobStartCnt = 0;
-        g_iJobTotalStartCnt = 0;
-        g_logEnabled = 0;
-        g_fwversionToUpdate.clear();
+        ResetJobGlobals();
     }
 
     void feed(const QByteArray &bytes)
