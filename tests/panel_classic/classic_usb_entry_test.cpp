@@ -221,17 +221,11 @@ TEST_F(ClassicUsb, TenCornerPressesOpenTheCodeDialogAndTheGrantedScreen)
         QString shown;
         AnswerPassword(QString::fromLatin1(c.code), &opened);
         if (c.screen != nullptr) {
-            OnModalIf(
-                [](QWidget* w) {
-                    return qobject_cast<CDialog_password*>(w) == nullptr && qobject_cast<Keyboard*>(w) == nullptr;
-                },
-                [&](QWidget* screen) {
-                    shown = QString::fromLatin1(screen->metaObject()->className());
-                    EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags);
-                    EXPECT_EQ(screen->parentWidget(), m_pScreen);
-                    screen->close();
-                },
-                5000);
+            OnServiceScreen(&shown, [&](QWidget* screen) {
+                EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags);
+                EXPECT_EQ(screen->parentWidget(), m_pScreen);
+                screen->close();
+            });
         }
         CLogLines log;
         PressAt(99, 0);

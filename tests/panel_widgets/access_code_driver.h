@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 #include "cdialog_password.h"
 #include "keyboard.h"
 #include "modal_driver.h"
@@ -27,6 +29,22 @@ inline void AnswerPassword(const QString& code, bool* opened)
         }
         dialog->findChild<QPushButton*>("btnOk")->click();
     });
+}
+
+// The service screen a granted code opens: the first modal window that is
+// neither the access-code dialog nor its keyboard, within 5 s. Its class name
+// goes to *shown; then `checkAndClose` looks at it and closes it.
+inline void OnServiceScreen(QString* shown, std::function<void(QWidget*)> checkAndClose)
+{
+    OnModalIf(
+        [](QWidget* w) {
+            return qobject_cast<CDialog_password*>(w) == nullptr && qobject_cast<Keyboard*>(w) == nullptr;
+        },
+        [shown, checkAndClose](QWidget* screen) {
+            *shown = QString::fromLatin1(screen->metaObject()->className());
+            checkAndClose(screen);
+        },
+        5000);
 }
 
 #endif  // TAVOLIN_ACCESS_CODE_DRIVER_H

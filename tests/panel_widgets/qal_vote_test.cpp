@@ -398,17 +398,11 @@ TEST_F(BallotScreen, TenCornerPressesOpenTheCodeDialogAndTheGrantedScreen)
         QString shown;
         AnswerPassword(QString::fromLatin1(c.code), &opened);
         if (c.screen != nullptr) {
-            OnModalIf(
-                [](QWidget* w) {
-                    return qobject_cast<CDialog_password*>(w) == nullptr && qobject_cast<Keyboard*>(w) == nullptr;
-                },
-                [&](QWidget* screen) {
-                    shown = QString::fromLatin1(screen->metaObject()->className());
-                    EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
-                    EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
-                    CloseServiceScreen(screen);
-                },
-                5000);
+            OnServiceScreen(&shown, [&](QWidget* screen) {
+                EXPECT_EQ(screen->windowFlags() & kServiceFlags, kServiceFlags) << c.screen;
+                EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
+                CloseServiceScreen(screen);
+            });
         }
         PressAt(10, 590);
         EXPECT_TRUE(opened) << c.code;

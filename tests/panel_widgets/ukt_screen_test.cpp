@@ -540,17 +540,11 @@ TEST_F(UktScreen, TheTenthCornerPressOpensTheCodeDialogAndTheGrantedScreen)
         QString shown;
         AnswerPassword(QString::fromLatin1(c.code), &opened);
         if (c.screen != nullptr) {
-            OnModalIf(
-                [](QWidget* w) {
-                    return qobject_cast<CDialog_password*>(w) == nullptr && qobject_cast<Keyboard*>(w) == nullptr;
-                },
-                [&](QWidget* screen) {
-                    shown = QString::fromLatin1(screen->metaObject()->className());
-                    EXPECT_EQ(screen->windowFlags(), serviceFlags) << c.screen;
-                    EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
-                    qobject_cast<QDialog*>(screen)->reject();
-                },
-                5000);
+            OnServiceScreen(&shown, [&](QWidget* screen) {
+                EXPECT_EQ(screen->windowFlags(), serviceFlags) << c.screen;
+                EXPECT_EQ(screen->parentWidget(), m_pScreen) << c.screen;
+                qobject_cast<QDialog*>(screen)->reject();
+            });
         }
         PressAt(99, 49);
         EXPECT_TRUE(opened) << c.code;
