@@ -312,6 +312,9 @@ TEST_F(BufferClaims, ClaimsAndTheDriversClearsDoNotLoseEachOther)
     // by a plain read-modify-write can bring back a bit the driver had just
     // cleared, which the driver then clears twice; the window is narrow, and
     // the thread-sanitizer build reports such a write every time.
+    // Each claim is made once the driver has freed the buffer whose turn it
+    // is: a claim that found it busy would sleep its 100 ms step, and on a
+    // loaded machine thousands of such sleeps made this test take minutes.
     const int claims = 20000;
     std::atomic<bool> done{false};
     std::atomic<int> clears{0};
@@ -321,6 +324,7 @@ TEST_F(BufferClaims, ClaimsAndTheDriversClearsDoNotLoseEachOther)
             if (!mask) {
                 if (done)
                     return;
+                std::this_thread::yield();
                 continue;
             }
             const quint8 bit = quint8(mask & -mask);
@@ -329,17 +333,25 @@ TEST_F(BufferClaims, ClaimsAndTheDriversClearsDoNotLoseEachOther)
         }
     });
     int claimed = 0;
+    bool slept = false;
     for (int i = 0; i < claims; ++i) {
+        // With nothing busy the claim starts at buffer 0, which is free then.
+        const quint8 turn = quint8(1u << (m_pInfo->m_ucNextBuffer % PI_BUFFER_COUNT));
+        while (__atomic_load_n(&m_Block.status.print_selected, __ATOMIC_ACQUIRE) & turn)
+            std::this_thread::yield();
         int index = -1;
         if (m_pInfo->GetPrinterBufferAddr(0x1000, &index, 1, 171))
             ++claimed;
-        if (i % 1000 == 0)
+        if (i % 1000 == 0) {
+            slept = slept || claimWaited();
             m_Log.clear();
+        }
     }
     done = true;
     driver.join();
     EXPECT_EQ(claimed, claims);
     EXPECT_EQ(clears.load(), claims);
+    EXPECT_FALSE(slept || claimWaited()) << "a claim slept although its buffer was free";
 }
 
 TEST_F(BufferClaims, DriverAddressesTurnIntoPrintAreaPointers)
