@@ -201,14 +201,18 @@ TEST_F(BallotScreen, StatusPollOncePerPeriodAlsoWithoutAConnection)
     EXPECT_EQ(Text("lbl_PrinterStatus"), "발급기    : 검사 중...");
     EXPECT_EQ(Text("lblStatus_Big"), "프린터 상태");
 
-    // Connected: status requests, one a period.
+    // Connected: status requests, one a period. The clock starts before the
+    // screen, whose first request is a period after it is made: the 21st
+    // cannot have been sent before 21 periods, however late the server reads
+    // the frames (timed from the first frame read, a late read of it
+    // shortened the span). Twenty periods leave room for the connection
+    // while two requests a period still fall short.
     delete m_pScreen;
     m_pScreen = nullptr;
-    StartScreen();
-    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 1));
     clock.restart();
-    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 11));
-    EXPECT_GE(clock.elapsed(), 9 * 1000 / DIVISOR);
+    StartScreen();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 21));
+    EXPECT_GE(clock.elapsed(), 20 * 1000 / DIVISOR);
 }
 
 // ---- status -----------------------------------------------------------------------
