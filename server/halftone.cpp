@@ -449,39 +449,54 @@ struct ErrorRows {
     Lanes *of(int i) { return &cells[size_t(i & 1) * rowCells + kPad]; }
 };
 
-}  // namespace
-
-// The float diffusion's page state: the quantizer tables of the three
-// lanes, the weights and the two error rows. A pixel whose error is zero
-// adds zeros, which changes no sum, and the next row is never read after
-// the last.
-struct FloatDiffusion::State {
+// A diffusion's page state: the quantizer tables of the three lanes, the
+// lane arithmetic and the two error rows, set up for one page.
+template <typename Math, typename Value, typename Lanes>
+struct LaneDiffusion {
     HalftoneImage img;
-    const qint16 *jitter;
-    bool draft;
-    bool blankExact;
-    FloatLaneMath math;
-    LaneTables<float> tables;
-    ErrorRows<FloatLanes> errors;
+    const qint16 *jitter = nullptr;
+    bool draft = false;
+    bool blankExact = false;
+    Math math;
+    LaneTables<Value> tables;
+    ErrorRows<Lanes> errors;
 
-    template <bool Draft>
+    // errorScale: what one step of a level is in the lanes' error units.
+    void setUp(const HalftoneImage &image, const HalftoneMode &mode, const qint16 *jitterRow, bool floatPass,
+               Value errorScale)
+    {
+        img = image;
+        jitter = jitterRow;
+        ChannelQuant ch[3];
+        SetUpChannels(mode, floatPass, ch);
+        draft = ch[0].draft;
+        blankExact = WhiteIsExact(ch, mode);
+        tables.fill(ch, errorScale);
+        errors.reset(img.width);
+    }
+
     void row(int i)
     {
-        DiffuseLaneRow<Draft>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
+        if (draft)
+            DiffuseLaneRow<true>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
+        else
+            DiffuseLaneRow<false>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
     }
+};
+
+}  // namespace
+
+// The float diffusion: its lanes weigh the shares per channel. A pixel
+// whose error is zero adds zeros, which changes no sum, and the next row is
+// never read after the last.
+struct FloatDiffusion::State : LaneDiffusion<FloatLaneMath, float, FloatLanes> {
 };
 
 FloatDiffusion::FloatDiffusion(const HalftoneImage &img, const HalftoneMode &mode, const qint16 *jitter)
     : m_pState(new State)
 {
     State &st = *m_pState;
-    st.img = img;
-    st.jitter = jitter;
-    ChannelQuant ch[3];
-    SetUpChannels(mode, true, ch);
-    st.draft = ch[0].draft;
-    st.blankExact = WhiteIsExact(ch, mode);
-    st.tables.fill(ch, 1.0f);
+    st.setUp(img, mode, jitter, true, 1.0f);
     const Weights *weights[3] = {&kWeightsOuter, &kWeightsMiddle, &kWeightsOuter};
     for (int c = 0; c < 3; ++c) {
         st.math.next[c] = weights[c]->next;
@@ -491,7 +506,6 @@ FloatDiffusion::FloatDiffusion(const HalftoneImage &img, const HalftoneMode &mod
         st.math.share3[c] = weights[c]->back3;
     }
     st.math.share0[3] = st.math.share1[3] = st.math.share2[3] = st.math.share3[3] = 0.0f;
-    st.errors.reset(img.width);
 }
 
 FloatDiffusion::~FloatDiffusion()
@@ -501,43 +515,18 @@ FloatDiffusion::~FloatDiffusion()
 
 void FloatDiffusion::Row(int i)
 {
-    if (m_pState->draft)
-        m_pState->row<true>(i);
-    else
-        m_pState->row<false>(i);
+    m_pState->row(i);
 }
 
-// The per-pixel pass's page state: the quantizer tables of the three lanes
-// (error levels in sixteenths) and the two error rows, in sixteenths.
-// Every cell inside the row is stored each row.
-struct PixelDiffusion::State {
-    HalftoneImage img;
-    const qint16 *jitter;
-    bool draft;
-    bool blankExact;
-    PixelLaneMath math;
-    LaneTables<qint32> tables;
-    ErrorRows<IntLanes> errors;
-
-    template <bool Draft>
-    void row(int i)
-    {
-        DiffuseLaneRow<Draft>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
-    }
+// The per-pixel pass: error levels and error rows in sixteenths. Every cell
+// inside the row is stored each row.
+struct PixelDiffusion::State : LaneDiffusion<PixelLaneMath, qint32, IntLanes> {
 };
 
 PixelDiffusion::PixelDiffusion(const HalftoneImage &img, const HalftoneMode &mode, const qint16 *jitter)
     : m_pState(new State)
 {
-    State &st = *m_pState;
-    st.img = img;
-    st.jitter = jitter;
-    ChannelQuant ch[3];
-    SetUpChannels(mode, false, ch);
-    st.draft = ch[0].draft;
-    st.blankExact = WhiteIsExact(ch, mode);
-    st.tables.fill(ch, 16);
-    st.errors.reset(img.width);
+    m_pState->setUp(img, mode, jitter, false, 16);
 }
 
 PixelDiffusion::~PixelDiffusion()
@@ -547,10 +536,7 @@ PixelDiffusion::~PixelDiffusion()
 
 void PixelDiffusion::Row(int i)
 {
-    if (m_pState->draft)
-        m_pState->row<true>(i);
-    else
-        m_pState->row<false>(i);
+    m_pState->row(i);
 }
 
 void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, int dpiMode,
