@@ -245,8 +245,8 @@ void BrushDC_VariableInit(void)
 	local_irq_save(flags);
 	for (i = 0; i < ARRAY_SIZE(cleared); i++)
 		SERVO_WORD(cleared[i]) = 0;
-	W(SPEED_POS) = W(POSITION);
-	W(START) = W(POSITION);
+	W(SPEED_POS) = READ_ONCE(W(POSITION));
+	W(START) = READ_ONCE(W(POSITION));
 	W(START_ERROR) = W(DESIRED);
 	iIntervalSum = 0;
 	iIntervalCnt = 0;
@@ -303,7 +303,7 @@ void BrushDC_StateError(void)
 
 static int distance_to_target(void)
 {
-	return abs(W(POSITION) - W(TARGET));
+	return abs(READ_ONCE(W(POSITION)) - W(TARGET));
 }
 
 void calcAccelDecelDistance(void)
@@ -340,7 +340,7 @@ void calcAccelDecelDistance(void)
 			   W(DECEL_DIST), W(ACCEL_VALUE), W(DECEL_VALUE));
 	if (READ_ONCE(W(BUSY)) > 1)
 		MOTION_LOG("desired_speed:%d,busy:%d,current_position:%d,moving_position:%d\n",
-			   desired, READ_ONCE(W(BUSY)), W(POSITION), W(TARGET));
+			   desired, READ_ONCE(W(BUSY)), READ_ONCE(W(POSITION)), W(TARGET));
 }
 
 /* accel_distance 0 (a QA value) is taken as 1, as in the normal calculation */
@@ -394,7 +394,7 @@ static void set_desired_speed(void)
 {
 	if (g_pwm_data->moving_speed < W(OFFSET_SPEED))
 		g_pwm_data->moving_speed = W(OFFSET_SPEED);
-	W(DESIRED) = W(TARGET) < W(POSITION) ? -g_pwm_data->moving_speed :
+	W(DESIRED) = W(TARGET) < READ_ONCE(W(POSITION)) ? -g_pwm_data->moving_speed :
 						 g_pwm_data->moving_speed;
 	W(WAIT_LIMIT) = W(OFFSET_SPEED) < 100 ? WAIT_LIMIT_SLOW : WAIT_LIMIT;
 }
@@ -420,11 +420,11 @@ void carridgeMove(void)
 	claim_carriage();
 	Debug_Data_Init();
 	W(OFFSET_SPEED) = max(g_pwm_data->moving_speed - 50, 100);
-	W(POSITION) = enc_positon_get();
+	WRITE_ONCE(W(POSITION), enc_positon_get());
 	MOTION_LOG("print mode:%d\n", W(PRINT_MODE));
 	MOTION_LOG("carriage move : start_speed:%d,distance:%d,move_speed:%d,destination:%d,curr_position:%d\n",
 		   g_pwm_data->accel_speed, g_pwm_data->accel_distance, g_pwm_data->moving_speed,
-		   W(TARGET), W(POSITION));
+		   W(TARGET), READ_ONCE(W(POSITION)));
 	d = distance_to_target();
 	if (d == 0) {
 		pr_info("same position\n");
@@ -432,13 +432,13 @@ void carridgeMove(void)
 		return;
 	}
 	if (d <= 9) {
-		pr_info("%s: distance too small: (CUR:%d, MOV:%d) = %d \n", __func__, W(POSITION),
-			W(TARGET), d);
+		pr_info("%s: distance too small: (CUR:%d, MOV:%d) = %d \n", __func__,
+			READ_ONCE(W(POSITION)), W(TARGET), d);
 		refuse_move();
 		return;
 	}
 	if (d <= 100) {
-		pr_info("In Deadband cur_pos:%d,stop_pos:%d\n\r", W(POSITION), W(TARGET));
+		pr_info("In Deadband cur_pos:%d,stop_pos:%d\n\r", READ_ONCE(W(POSITION)), W(TARGET));
 		refuse_move();
 		return;
 	}
@@ -448,7 +448,7 @@ void carridgeMove(void)
 	calcAccelDecelDistance();
 	BrushDC_VariableInit();
 	start_motor();
-	/* the encoder interrupt writes the position too once the motor runs */
+	/* the encoder interrupt writes the position on every edge, moving or not */
 	WRITE_ONCE(W(POSITION), enc_positon_get());
 	MOTION_LOG("current pos:%d\n", READ_ONCE(W(POSITION)));
 	MOTION_LOG("mclk:%d,conv_c:%d,desire_s:%d\n", 100000000, SPEED_CONSTANT, W(DESIRED));
@@ -468,11 +468,11 @@ void Slow_PruMove(void)
 	claim_carriage();
 	Debug_Data_Init();
 	W(OFFSET_SPEED) = g_pwm_data->moving_speed;
-	W(POSITION) = enc_positon_get();
+	WRITE_ONCE(W(POSITION), enc_positon_get());
 	MOTION_LOG("print mode:%d\n", W(PRINT_MODE));
 	MOTION_LOG("carriage move : start_speed:%d,distance:%d,move_speed:%d,destination:%d,curr_position:%d\n",
 		   g_pwm_data->accel_speed, g_pwm_data->accel_distance, g_pwm_data->moving_speed,
-		   W(TARGET), W(POSITION));
+		   W(TARGET), READ_ONCE(W(POSITION)));
 	d = distance_to_target();
 	if (d == 0) {
 		pr_info("%s: SAME POSITION!", __func__);
@@ -490,13 +490,13 @@ void Slow_PruMove(void)
 	Slow_calcAccelDecelDistance();
 	BrushDC_VariableInit();
 	start_motor();
-	/* the encoder interrupt writes the position too once the motor runs */
+	/* the encoder interrupt writes the position on every edge, moving or not */
 	before = READ_ONCE(W(POSITION));
 	WRITE_ONCE(W(POSITION), enc_positon_get());
 	if (READ_ONCE(W(POSITION)) != before)
 		pr_info("%s:  POSITION is DIFFERENT before dc motor move!! %d != %d", __func__,
 			before, READ_ONCE(W(POSITION)));
-	MOTION_LOG("current pos:%d\n", W(POSITION));
+	MOTION_LOG("current pos:%d\n", READ_ONCE(W(POSITION)));
 	MOTION_LOG("mclk:%d,conv_c:%d,desire_s:%d\n", 100000000, SPEED_CONSTANT, W(DESIRED));
 	MOTION_LOG("desired speed:%d,busy:%d\n", W(DESIRED), READ_ONCE(W(BUSY)));
 	run_motor();
@@ -511,7 +511,7 @@ static bool moving_positive(void)
 
 static void state_accel(void)
 {
-	int pos = W(POSITION), start = W(START);
+	int pos = READ_ONCE(W(POSITION)), start = W(START);
 	int desired = W(DESIRED), offset = W(OFFSET_SPEED);
 
 	if (desired > 0) {
@@ -529,8 +529,10 @@ static void state_accel(void)
 
 static void state_steady(void)
 {
+	int pos = READ_ONCE(W(POSITION));
+
 	W(REF_SPEED) = W(DESIRED);
-	if (moving_positive() ? W(POSITION) >= W(DECEL_START) : W(POSITION) <= W(DECEL_START))
+	if (moving_positive() ? pos >= W(DECEL_START) : pos <= W(DECEL_START))
 		set_state(ST_DECEL);
 }
 
@@ -543,7 +545,7 @@ static void settle_now(void)
 static void state_decel(void)
 {
 	bool positive = moving_positive();
-	int pos = W(POSITION);
+	int pos = READ_ONCE(W(POSITION));
 
 	if (positive ? pos >= W(TARGET) : pos <= W(TARGET)) {
 		W(REF_SPEED) = 0;
@@ -634,7 +636,7 @@ static void run_state(void)
 void BrushDC_PIDServo(void)
 {
 	int error, gain, p, i, out, sign;
-	int start = W(START), pos = W(POSITION);
+	int start = W(START), pos = READ_ONCE(W(POSITION));
 
 	W(PID_RUNS)++;
 	if (!READ_ONCE(W(BUSY)))
@@ -710,7 +712,7 @@ void BrushDC_Controller_Isr(void)
 		case ST_STOP:
 		case ST_ERROR:
 			pr_err("%s: [ERROR] Motor stall:%d,pwm:%d State %x status %d sm = %d \n",
-			       __func__, W(POSITION), W(OUTPUT), Status->error_code_bits,
+			       __func__, READ_ONCE(W(POSITION)), W(OUTPUT), Status->error_code_bits,
 			       READ_ONCE(Status->state), state);
 			BrushDC_StateError();
 			return;
@@ -761,7 +763,7 @@ void BrushDC_DataSave_Get(void)
 	capture(5, Sensor->adc16 / 50);
 	capture(6, READ_ONCE(W(STATE)));
 	capture(7, W(APPLIED));
-	capture(8, W(POSITION));
+	capture(8, READ_ONCE(W(POSITION)));
 	capture(9, W(INTERVAL));
 }
 

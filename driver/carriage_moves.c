@@ -48,7 +48,7 @@
 
 static s32 position(void)
 {
-	return SERVO_WORD(SERVO_POSITION);
+	return READ_ONCE(SERVO_WORD(SERVO_POSITION));
 }
 
 static void set_target(s32 target)
@@ -71,7 +71,7 @@ static void power_up(u32 vref)
 	encpwm_line_set(LINE_SVC_EN, 1);
 	encpwm_line_set(LINE_CR_CTRL_MODE, 0);
 	encpwm_line_set(LINE_CR_SLEEP, 1);
-	SERVO_WORD(SERVO_POSITION) = enc_positon_get();
+	WRITE_ONCE(SERVO_WORD(SERVO_POSITION), enc_positon_get());
 	MOTION_LOG("current pos:%d\n", position());
 }
 

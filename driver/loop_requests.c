@@ -422,7 +422,7 @@ static void carriage_test_move(void)
 	encpwm_line_set(LINE_SVC_EN, 1);
 	encpwm_line_set(LINE_CR_CTRL_MODE, 0);
 	encpwm_line_set(LINE_CR_SLEEP, 1);
-	SERVO_WORD(SERVO_POSITION) = enc_positon_get();
+	WRITE_ONCE(SERVO_WORD(SERVO_POSITION), enc_positon_get());
 	carridgeMove();
 }
 

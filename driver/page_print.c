@@ -594,7 +594,7 @@ static void scan_sample(void)
 	Sensor->spot_sn = (u8)encpwm_line_get(LINE_SPOT_SN);
 	buf[0 * PI_CAPTURE_AREA_WORDS + i] = (u32)SERVO_WORD(SERVO_OUTPUT);
 	buf[2 * PI_CAPTURE_AREA_WORDS + i] = get_encoder_pos();
-	buf[3 * PI_CAPTURE_AREA_WORDS + i] = (u32)SERVO_WORD(SERVO_POSITION);
+	buf[3 * PI_CAPTURE_AREA_WORDS + i] = (u32)READ_ONCE(SERVO_WORD(SERVO_POSITION));
 	buf[4 * PI_CAPTURE_AREA_WORDS + i] = Sensor->spot_sn;
 	buf[5 * PI_CAPTURE_AREA_WORDS + i] = (u32)SERVO_WORD(SERVO_REF_SPEED);
 	buf[6 * PI_CAPTURE_AREA_WORDS + i] = (u32)SERVO_WORD(SERVO_SPEED);
@@ -614,7 +614,7 @@ irqreturn_t enc_irq(int irq, void *dev_id)
 	if (SERVO_WORD(28) == 0)
 		enc_irq_int = 0;
 	BrushDC_Encoder_isr();
-	fifo_write((u32)SERVO_WORD(SERVO_POSITION));
+	fifo_write((u32)READ_ONCE(SERVO_WORD(SERVO_POSITION)));
 	if (READ_ONCE(Status->state) == PRT_MEASURING && enc_irq_int < SCAN_SAMPLES)
 		scan_sample();
 

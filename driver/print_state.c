@@ -159,7 +159,7 @@ static void zero_position(const char *fn)
 	s32 before = enc_positon_get();
 
 	msleep(1000);
-	SERVO_WORD(SERVO_POSITION) = 0;
+	WRITE_ONCE(SERVO_WORD(SERVO_POSITION), 0);
 	enc_positon_zero_set();
 	pr_notice("%s: Set Zero Position : %d -> %d\n", fn, before, enc_positon_get());
 }
