@@ -281,6 +281,26 @@ void SwathWriter::Setup(int dpi, int nozzleMode, int high, int direction)
                 m_reach = std::max(m_reach, qint64(std::max(b.offset1, b.offset2)));
             }
     }
+    // Records from X on hold every bit of a pixel when the bytes after the
+    // record's start are more than the farthest bit reaches; a reverse
+    // high-quality pixel's second record is the one before X. X falls as
+    // x rises in reverse, so each direction's pixels inside make one run.
+    const int step = m_high300 ? 2 : 1;
+    for (int rev = 0; rev < 2; ++rev) {
+        const qint64 reach = m_reach + (m_high300 && !rev ? m_recordBytes : 0);
+        int lo = -1, hi = -1;
+        for (int x = 0; x <= m_columns; ++x) {
+            const int X = rev ? m_shift - step * x : step * x;
+            const bool inside = X >= 0 && X < m_columns && m_swathBytes - qint64(X) * m_recordBytes > reach
+                && (!m_high300 || !rev || X >= 1);
+            if (inside && lo < 0)
+                lo = x;
+            if (inside)
+                hi = x + 1;
+        }
+        m_inside[rev][0] = lo < 0 ? 0 : lo;
+        m_inside[rev][1] = lo < 0 ? 0 : hi;
+    }
 }
 
 // Fields at bit `shift` of the three plane codes (planes 1, 0, 2) for one
@@ -323,86 +343,147 @@ inline void SwathWriter::WritePixel(quint8 *base, qint64 room, int r, const quin
     WriteFields(next, nextRoom, 2 * r + 1, 6, codes, reverse);
 }
 
-// The common case, a pixel whose every bit lies inside its swath: all the
-// pixel's fields are written without a test, a field of value 0 ORing 0.
+namespace {
+
+// A row's nozzle bits of the three planes (planes 1, 0, 2) for each field,
+// copied out of the writer's table so that they stay in registers or on
+// the stack while the row's bytes are written.
+template <int Fields>
+struct RowBits {
+    qint32 offset1[Fields][NOZZLE_PLANES];
+    qint32 offset2[Fields][NOZZLE_PLANES];
+    quint8 mask1[Fields][NOZZLE_PLANES];
+    quint8 mask2[Fields][NOZZLE_PLANES];
+};
+
+// The pixels x < end from x on of a row whose every bit lies inside its
+// swath, the first at `record`, each next one `recordStep` bytes on: all
+// a pixel's fields are written without a test, a field of value 0 ORing 0.
+// With High, each field's far half goes to the record `next` bytes on.
 template <int Fields, bool High>
-inline void WriteInside(quint8 *base, const SwathWriter::Bits *const rowBits[2][NOZZLE_PLANES],
-                        const quint8 codes[3], int next)
+inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *codes, int x, int end,
+                           const int pick[3], const RowBits<Fields> &bits, qint64 next, quint32 sums[3])
 {
     static const quint8 kFirst[4] = {0, 0xFF, 0, 0xFF};
     static const quint8 kSecond[4] = {0, 0, 0xFF, 0xFF};
-    for (int f = 0; f < Fields; ++f)
-        for (int i = 0; i < NOZZLE_PLANES; ++i) {
-            const SwathWriter::Bits &b = *rowBits[f][i];
-            const int field = (codes[i] >> (2 * f)) & 3;
-            base[b.offset1] |= quint8(b.mask1 & kFirst[field]);
-            base[b.offset2] |= quint8(b.mask2 & kSecond[field]);
-            if (High) {
-                const int far = (codes[i] >> (4 + 2 * f)) & 3;
-                base[next + b.offset1] |= quint8(b.mask1 & kFirst[far]);
-                base[next + b.offset2] |= quint8(b.mask2 & kSecond[far]);
-            }
+    const int p0 = pick[0], p1 = pick[1], p2 = pick[2];
+    quint32 s1 = 0, s0 = 0, s2 = 0;
+    for (; x < end; ++x, record += recordStep) {
+        const quint8 *b = codes + 3 * x;
+        // White runs are passed over a block of pixels at a time.
+        if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
+            x += BLANK_BLOCK_PIXELS - 1;
+            record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+            continue;
         }
+        const quint8 planeCodes[NOZZLE_PLANES] = {b[p0], b[p1], b[p2]};
+        if ((planeCodes[0] | planeCodes[1] | planeCodes[2]) == 0)
+            continue;
+        s1 += g_Units.units[planeCodes[0]];
+        s0 += g_Units.units[planeCodes[1]];
+        s2 += g_Units.units[planeCodes[2]];
+        for (int f = 0; f < Fields; ++f)
+            for (int i = 0; i < NOZZLE_PLANES; ++i) {
+                const int field = (planeCodes[i] >> (2 * f)) & 3;
+                record[bits.offset1[f][i]] |= quint8(bits.mask1[f][i] & kFirst[field]);
+                record[bits.offset2[f][i]] |= quint8(bits.mask2[f][i] & kSecond[field]);
+                if (High) {
+                    const int far = (planeCodes[i] >> (4 + 2 * f)) & 3;
+                    record[next + bits.offset1[f][i]] |= quint8(bits.mask1[f][i] & kFirst[far]);
+                    record[next + bits.offset2[f][i]] |= quint8(bits.mask2[f][i] & kSecond[far]);
+                }
+            }
+    }
+    sums[0] += s1;
+    sums[1] += s0;
+    sums[2] += s2;
 }
 
-void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder,
-                           quint32 sums[3]) const
+}  // namespace
+
+// Which drop byte each plane takes (planes 1, 0, 2).
+static void PlanePicks(int channelOrder, int pick[3])
 {
-    if (row < 0)
-        return;
-    const int s = row / m_swathRows;
-    const int r = row % m_swathRows;
-    const bool reverse = SwathIsReverse(m_direction, s);
-    quint8 *swath = buf + s * m_swathBytes;
-    const int step = m_high300 ? 2 : 1;
-    const int R = m_recordBytes;
-    // Which drop byte each plane takes: planes 1, 0, 2.
-    int pick[3];
     switch (channelOrder) {
     case 0: pick[0] = 0; pick[1] = 1; pick[2] = 2; break;
     case 3: pick[0] = 0; pick[1] = 2; pick[2] = 1; break;
     default: pick[0] = 1; pick[1] = 0; pick[2] = 2; break;
     }
-    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
-    const Bits *rowBits[2][NOZZLE_PLANES];
-    for (int i = 0; i < NOZZLE_PLANES; ++i) {
-        rowBits[0][i] = &m_bits[reverse][kPlanes[i]][m_dpi ? r : 2 * r];
-        rowBits[1][i] = &m_bits[reverse][kPlanes[i]][m_dpi ? r : 2 * r + 1];
-    }
-    // Records from X on hold every bit of a pixel when the bytes after the
-    // record's start are more than the farthest bit reaches.
-    const int next = m_high300 ? (reverse ? -R : R) : 0;
-    const qint64 reach = m_reach + (m_high300 && !reverse ? R : 0);
-    quint32 s1 = 0, s0 = 0, s2 = 0;
-    for (int x = 0; x < width; ++x) {
+}
+
+// Pixels x0 <= x < x1 of a row, each on its own: those near the swath's
+// ends, whose bits are tested against its bounds.
+void SwathWriter::WriteEdge(quint8 *swath, int r, bool reverse, const quint8 *codes, int x0, int x1,
+                            const int pick[3], quint32 sums[3]) const
+{
+    const int step = m_high300 ? 2 : 1;
+    for (int x = x0; x < x1; ++x) {
         const quint8 *b = codes + 3 * x;
-        // White runs are passed over a block of pixels at a time.
-        if (x % BLANK_BLOCK_PIXELS == 0 && width - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
-            x += BLANK_BLOCK_PIXELS - 1;
-            continue;
-        }
         if ((b[0] | b[1] | b[2]) == 0)
             continue;
         const quint8 planeCodes[3] = {b[pick[0]], b[pick[1]], b[pick[2]]};
         // Counted even where no record of the swath takes the pixel.
-        s1 += g_Units.units[planeCodes[0]];
-        s0 += g_Units.units[planeCodes[1]];
-        s2 += g_Units.units[planeCodes[2]];
+        sums[0] += g_Units.units[planeCodes[0]];
+        sums[1] += g_Units.units[planeCodes[1]];
+        sums[2] += g_Units.units[planeCodes[2]];
         const int X = reverse ? m_shift - step * x : step * x;
         if (X < 0 || X >= m_columns)
             continue;
-        const qint64 at = qint64(X) * R;
-        const bool inside = m_swathBytes - at > reach && (!m_high300 || !reverse || X >= 1);
-        if (!inside)
-            WritePixel(swath + at, m_swathBytes - at, r, planeCodes, reverse, swath);
-        else if (m_dpi)
-            WriteInside<1, false>(swath + at, rowBits, planeCodes, 0);
-        else if (m_high300)
-            WriteInside<2, true>(swath + at, rowBits, planeCodes, next);
-        else
-            WriteInside<2, false>(swath + at, rowBits, planeCodes, 0);
+        const qint64 at = qint64(X) * m_recordBytes;
+        WritePixel(swath + at, m_swathBytes - at, r, planeCodes, reverse, swath);
     }
-    sums[0] += s1;
-    sums[1] += s0;
-    sums[2] += s2;
+}
+
+template <int Fields, bool High>
+void SwathWriter::WriteInside(quint8 *swath, int r, bool reverse, const quint8 *codes, int x0, int x1,
+                              const int pick[3], quint32 sums[3]) const
+{
+    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
+    RowBits<Fields> bits;
+    for (int f = 0; f < Fields; ++f)
+        for (int i = 0; i < NOZZLE_PLANES; ++i) {
+            const Bits &b = m_bits[reverse][kPlanes[i]][Fields == 1 ? r : 2 * r + f];
+            bits.offset1[f][i] = b.offset1;
+            bits.offset2[f][i] = b.offset2;
+            bits.mask1[f][i] = b.mask1;
+            bits.mask2[f][i] = b.mask2;
+        }
+    const int step = m_high300 ? 2 : 1;
+    const qint64 R = m_recordBytes;
+    const int X = reverse ? m_shift - step * x0 : step * x0;
+    const qint64 recordStep = reverse ? -step * R : step * R;
+    const qint64 next = reverse ? -R : R;
+    WriteInsideRun<Fields, High>(swath + X * R, recordStep, codes, x0, x1, pick, bits, next, sums);
+}
+
+void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder,
+                           quint32 sums[3]) const
+{
+    WriteRows(buf, row, row + 1, codes, 0, width, channelOrder, sums);
+}
+
+void SwathWriter::WriteRows(quint8 *buf, int firstRow, int endRow, const quint8 *codes, qint64 codeStride, int width,
+                            int channelOrder, quint32 sums[3]) const
+{
+    int pick[3];
+    PlanePicks(channelOrder, pick);
+    for (int row = std::max(firstRow, 0); row < endRow; ++row) {
+        const quint8 *rowCodes = codes + qint64(row - firstRow) * codeStride;
+        const int s = row / m_swathRows;
+        const int r = row % m_swathRows;
+        const bool reverse = SwathIsReverse(m_direction, s);
+        quint8 *swath = buf + s * m_swathBytes;
+        // The pixels whose every bit lies inside the swath, and those on
+        // either side of them, whose bits are tested one by one.
+        const int lo = std::min(width, m_inside[reverse][0]);
+        const int hi = std::max(lo, std::min(width, m_inside[reverse][1]));
+        WriteEdge(swath, r, reverse, rowCodes, 0, lo, pick, sums);
+        if (m_dpi)
+            WriteInside<1, false>(swath, r, reverse, rowCodes, lo, hi, pick, sums);
+        else if (m_high300)
+            WriteInside<2, true>(swath, r, reverse, rowCodes, lo, hi, pick, sums);
+        else
+            WriteInside<2, false>(swath, r, reverse, rowCodes, lo, hi, pick, sums);
+        WriteEdge(swath, r, reverse, rowCodes, hi, width, pick, sums);
+    }
 }

@@ -88,6 +88,10 @@ public:
     // pixel) with the planes the channel order takes from them, and adds
     // the drop units of planes 1, 0 and 2 to sums.
     void WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder, quint32 sums[3]) const;
+    // WriteRow for the rows firstRow <= row < endRow, whose drop codes lie
+    // codeStride bytes apart from `codes` (row firstRow's) on.
+    void WriteRows(quint8 *buf, int firstRow, int endRow, const quint8 *codes, qint64 codeStride, int width,
+                   int channelOrder, quint32 sums[3]) const;
 
     struct Bits {
         qint32 offset1;     // from the record's start; the mask is 0 without a nozzle
@@ -96,6 +100,11 @@ public:
         quint8 mask2;
     };
 private:
+    void WriteEdge(quint8 *swath, int r, bool reverse, const quint8 *codes, int x0, int x1, const int pick[3],
+                   quint32 sums[3]) const;
+    template <int Fields, bool High>
+    void WriteInside(quint8 *swath, int r, bool reverse, const quint8 *codes, int x0, int x1, const int pick[3],
+                     quint32 sums[3]) const;
     void WritePixel(quint8 *base, qint64 room, int r, const quint8 codes[3], bool reverse, quint8 *swath) const;
     void WriteFields(quint8 *base, qint64 room, int nozzleRow, int shift, const quint8 codes[3], bool reverse) const;
 
@@ -103,6 +112,7 @@ private:
     bool m_high300 = false;
     qint64 m_swathBytes = 0;
     qint64 m_reach = 0;     // the farthest bit from a record's start
+    int m_inside[2][2] = {{0, 0}, {0, 0}};  // [reverse]: pixels lo <= x < hi have every bit inside
     Bits m_bits[2][NOZZLE_PLANES][NOZZLE_PLANE_ROWS];   // [reverse][plane][nozzle row]
 };
 

@@ -245,8 +245,7 @@ void PrintThread::WriteRows(int from, int to, int claimedRows, quint32 sums[3])
     const int Wp = std::min(m_width, maxWidth);
     const int dropLine = m_width * 3;
     to = std::min(to, claimedRows);
-    for (int row = from; row < to; ++row)
-        m_Writer.WriteRow(m_prt_buf, row, m_drop_buf + qint64(row) * dropLine, Wp, m_channel_order, sums);
+    m_Writer.WriteRows(m_prt_buf, from, to, m_drop_buf + qint64(from) * dropLine, dropLine, Wp, m_channel_order, sums);
 }
 
 void PrintThread::ProcessPage()

@@ -265,6 +265,56 @@ TEST_F(PixelWrite, ARowWithWhiteRunsIsWrittenAsItsPixelsOneByOne)
     }
 }
 
+TEST_F(PixelWrite, RowsWrittenTogetherLandAsEachPixelOnItsOwn)
+{
+    // The writer runs through the pixels whose bits all lie inside the
+    // swath without testing them and takes those near the swath's ends one
+    // by one. Rows across a swath boundary in one call, in every mode, both
+    // directions and pen kinds, from one pixel wide to the widest, with
+    // white, all-ink and mixed pixels (the first and last all ink), land the
+    // bits and drops set_prt_data gives pixel by pixel.
+    struct Case { int dpi; int mode; int high; };
+    std::mt19937 rnd(5);
+    for (const Case &c : {Case{0, 0, 0}, Case{0, 1, 0}, Case{1, 0, 0}, Case{1, 1, 0}, Case{0, 0, 1}}) {
+        const int S = c.dpi ? 342 : 171;
+        const int widest = c.dpi ? 2504 : 1252;
+        for (const int width : {1, 2, 9, 333, widest - 1, widest})
+            for (const int pen : {0, PEN_KIND_NARROW})
+                for (const int direction : {0, 2}) {
+                    const int first = S - 3, end = S + 4;
+                    std::vector<quint8> codes(size_t(3 * width * (end - first)));
+                    for (size_t px = 0; px < codes.size() / 3; ++px) {
+                        const int kind = int(rnd() % 4);
+                        for (int b = 0; b < 3; ++b)
+                            codes[3 * px + b] = kind == 0 ? 0 : kind == 1 ? 0xFF : quint8(rnd());
+                        if (px % size_t(width) == 0 || px % size_t(width) == size_t(width - 1))
+                            codes[3 * px] = codes[3 * px + 1] = codes[3 * px + 2] = 0xFF;
+                    }
+                    SetColourOffsets(pen);
+                    reset(c.dpi, c.mode, c.high);
+                    SwathWriter writer;
+                    writer.Setup(c.dpi, c.mode, c.high, direction);
+                    std::vector<quint8> mine(m_buf.size(), 0);
+                    quint32 sums[3] = {0, 0, 0}, want[3] = {0, 0, 0};
+                    writer.WriteRows(mine.data(), first, end, codes.data(), 3 * width, width, 1, sums);
+                    for (int row = first; row < end; ++row)
+                        for (int px = 0; px < width; ++px) {
+                            const quint8 *b = &codes[size_t(3 * (width * (row - first) + px))];
+                            write(row, px, b[1], b[0], b[2], direction);
+                            want[0] += quint32(DropUnits(b[1]));
+                            want[1] += quint32(DropUnits(b[0]));
+                            want[2] += quint32(DropUnits(b[2]));
+                        }
+                    const std::string where = "dpi " + std::to_string(c.dpi) + " mode " + std::to_string(c.mode)
+                        + " high " + std::to_string(c.high) + " width " + std::to_string(width) + " pen "
+                        + std::to_string(pen) + " direction " + std::to_string(direction);
+                    ASSERT_EQ(mine, m_buf) << where;
+                    for (int p = 0; p < 3; ++p)
+                        ASSERT_EQ(sums[p], want[p]) << where;
+                }
+    }
+}
+
 TEST_F(PixelWrite, DirectionByteDecidesEachSwath)
 {
     EXPECT_FALSE(SwathIsReverse(0, 0));
