@@ -150,9 +150,11 @@ const int kChunkRows = 16;
 struct StepLookup {
     quint8 step[256];
     QuantStep steps[16];
+    int count = 0;
 
     void build(const Quantizer &q)
     {
+        count = q.count;
         for (int i = 0; i < q.count; ++i)
             steps[i] = q.steps[i];
         for (int v = 0; v < 256; ++v) {
@@ -412,6 +414,142 @@ inline void DiffuseLaneRow(const HalftoneImage &img, const qint16 *jitter, int i
     below[x - 3 * dir] = back3;
 }
 
+// The float diffusion's quantizer as lane arithmetic, for fixed tables
+// whose thresholds fall from step to step (all whole, 1..255, but the last
+// one's 0): a value reaches step k's threshold exactly when its whole value
+// does, and a value that reaches one threshold reaches all later ones, so
+// the step taken is the first one reached, and its error level is picked
+// from the compare masks without a conversion or a lookup on the chain from
+// one pixel to the next. Lanes past a channel's steps never reach theirs.
+// With more steps the compares cost more than the lookup they spare.
+const int kMaxCompareSteps = 4;
+
+struct CompareQuant {
+    int steps = 0;                              // 0: not usable
+    FloatLanes threshold[kMaxCompareSteps - 1];
+    FloatLanes level[kMaxCompareSteps];         // error levels
+
+    void build(const ChannelQuant ch[3])
+    {
+        steps = 0;
+        int count = 0;
+        for (int c = 0; c < 3; ++c) {
+            if (ch[c].draft)
+                return;
+            const QuantStep *st = ch[c].steps;
+            const int n = ch[c].lookup.count;
+            if (n < 2 || n > kMaxCompareSteps || st[n - 1].threshold != 0)
+                return;
+            for (int k = 0; k + 1 < n; ++k) {
+                if (st[k].threshold < 1 || st[k].threshold > 255 || (k > 0 && st[k].threshold >= st[k - 1].threshold))
+                    return;
+            }
+            count = std::max(count, n);
+        }
+        for (int c = 0; c < 4; ++c) {
+            const QuantStep *st = c < 3 ? ch[c].steps : nullptr;
+            const int n = c < 3 ? ch[c].lookup.count : 0;
+            for (int k = 0; k < count; ++k) {
+                // A channel with fewer steps repeats its last one: never
+                // reached before it (threshold above any value), then taken.
+                const int j = std::min(k, n - 1);
+                if (k + 1 < count)
+                    threshold[k][c] = st && j == k && k + 1 < n ? float(st[k].threshold) : 1e30f;
+                level[k][c] = st ? float(st[j].errorLevel) : 0.0f;
+            }
+        }
+        steps = count;
+    }
+};
+
+// a[First] | .. | a[First + Count - 1], in a tree rather than a chain.
+template <int First, int Count>
+inline IntLanes OrTree(const IntLanes *a)
+{
+    if constexpr (Count == 1)
+        return a[First];
+    else
+        return OrTree<First, Count / 2>(a) | OrTree<First + Count / 2, Count - Count / 2>(a);
+}
+
+// The error of each lane's value against the step it takes, the first
+// one reached, else the last: the value less each step's level is worked
+// out beside the compares, and as the masks are nested (reaching step k
+// means reaching every later one) exactly one difference is kept.
+template <int Steps>
+inline FloatLanes CompareError(const CompareQuant &q, FloatLanes v)
+{
+    IntLanes reached[Steps - 1];
+    for (int k = 0; k < Steps - 1; ++k)
+        reached[k] = v >= q.threshold[k];
+    IntLanes pick[Steps];
+    pick[0] = (IntLanes)(v - q.level[0]) & reached[0];
+    for (int k = 1; k < Steps - 1; ++k)
+        pick[k] = (IntLanes)(v - q.level[k]) & (reached[k] & ~reached[k - 1]);
+    pick[Steps - 1] = (IntLanes)(v - q.level[Steps - 1]) & ~reached[Steps - 2];
+    return (FloatLanes)OrTree<0, Steps>(pick);
+}
+
+// DiffuseLaneRow of the float diffusion with fixed tables, its three
+// channels' chains in one vector: value, error level, error and carry are
+// worked out in the lanes, each lane in the order a channel does on its
+// own. The stored levels and codes, which no later pixel waits for, come
+// from the tables by whole value as before.
+template <int Steps>
+inline void DiffuseFloatLanes(const HalftoneImage &img, int i, const FloatLaneMath &math, const CompareQuant &q,
+                              const LaneTables<float> &tables, bool blankExact, const FloatLanes *cur,
+                              FloatLanes *below)
+{
+    const int w = img.width;
+    const int dir = (i % 2) == 0 ? 1 : -1;
+    quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
+    quint8 *codes = img.codes + size_t(i) * w * 3;
+    const FloatLanes next = {math.next[0], math.next[1], math.next[2], 0.0f};
+    FloatLanes carry{};
+    FloatLanes back1{}, back2{}, back3{};
+    int x = dir > 0 ? 0 : w - 1;
+    int n = 0;
+    while (n < w) {
+        quint8 *px = row + 3 * x;
+        quint8 *code = codes + 3 * x;
+        if (blankExact && IsWhite(px) && NoError(carry) && NoError(cur[x])) {
+            do {
+                code[0] = code[1] = code[2] = 0;
+                below[x - 3 * dir] = back3;
+                back3 = back2;
+                back2 = back1;
+                back1 = FloatLanes{};
+                ++n;
+                x += dir;
+                px += 3 * dir;
+                code += 3 * dir;
+            } while (n < w && IsWhite(px) && NoError(cur[x]));
+            continue;
+        }
+        const FloatLanes p = {float(px[0]), float(px[1]), float(px[2]), 0.0f};
+        const FloatLanes v = (p + carry) + cur[x];
+        const FloatLanes e = CompareError<Steps>(q, v);
+        carry = e * next;
+        const LaneStep<float> &s0 = tables.byValue(0, int(v[0]));
+        const LaneStep<float> &s1 = tables.byValue(1, int(v[1]));
+        const LaneStep<float> &s2 = tables.byValue(2, int(v[2]));
+        const quint32 levels = s0.levels | s1.levels | s2.levels;
+        const quint32 codeBytes = s0.codes | s1.codes | s2.codes;
+        px[0] = quint8(levels);
+        px[1] = quint8(levels >> 8);
+        px[2] = quint8(levels >> 16);
+        code[0] = quint8(codeBytes);
+        code[1] = quint8(codeBytes >> 8);
+        code[2] = quint8(codeBytes >> 16);
+        math.Spread(e, below[x - 3 * dir], back1, back2, back3);
+        ++n;
+        x += dir;
+    }
+    below[x - dir] = back1;
+    below[x - 2 * dir] = back2;
+    below[x - 3 * dir] = back3;
+}
+
 // White (every byte 255) is an exact level with code 0 for every index a
 // white pixel without error can take: the whole value 255, or at draft the
 // step 255 reaches with any jitter of the page.
@@ -473,16 +611,41 @@ struct LaneDiffusion {
         blankExact = WhiteIsExact(ch, mode);
         tables.fill(ch, errorScale);
         errors.reset(img.width);
+        if (floatPass)
+            compare.build(ch);
     }
+
+    bool RowByCompare(int i);
+
+    CompareQuant compare;      // the float diffusion's lane quantizer, when usable
 
     void row(int i)
     {
+        if (compare.steps != 0 && RowByCompare(i))
+            return;
         if (draft)
             DiffuseLaneRow<true>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
         else
             DiffuseLaneRow<false>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
     }
 };
+
+template <typename Math, typename Value, typename Lanes>
+bool LaneDiffusion<Math, Value, Lanes>::RowByCompare(int)
+{
+    return false;
+}
+
+template <>
+bool LaneDiffusion<FloatLaneMath, float, FloatLanes>::RowByCompare(int i)
+{
+    FloatLanes *cur = errors.of(i), *below = errors.of(i + 1);
+    switch (compare.steps) {
+    case 2: DiffuseFloatLanes<2>(img, i, math, compare, tables, blankExact, cur, below); return true;
+    case 4: DiffuseFloatLanes<4>(img, i, math, compare, tables, blankExact, cur, below); return true;
+    default: return false;
+    }
+}
 
 }  // namespace
 
