@@ -364,8 +364,6 @@ template <int Fields, bool High>
 inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *codes, int x, int end,
                            const int pick[3], const RowBits<Fields> &bits, qint64 next, quint32 sums[3])
 {
-    static const quint8 kFirst[4] = {0, 0xFF, 0, 0xFF};
-    static const quint8 kSecond[4] = {0, 0, 0xFF, 0xFF};
     const int p0 = pick[0], p1 = pick[1], p2 = pick[2];
     quint32 s1 = 0, s0 = 0, s2 = 0;
     for (; x < end; ++x, record += recordStep) {
@@ -382,15 +380,16 @@ inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *code
         s1 += g_Units.units[planeCodes[0]];
         s0 += g_Units.units[planeCodes[1]];
         s2 += g_Units.units[planeCodes[2]];
+        // A field's bit 0 keeps the first nozzle's mask, bit 1 the second's.
         for (int f = 0; f < Fields; ++f)
             for (int i = 0; i < NOZZLE_PLANES; ++i) {
-                const int field = (planeCodes[i] >> (2 * f)) & 3;
-                record[bits.offset1[f][i]] |= quint8(bits.mask1[f][i] & kFirst[field]);
-                record[bits.offset2[f][i]] |= quint8(bits.mask2[f][i] & kSecond[field]);
+                const int field = planeCodes[i] >> (2 * f);
+                record[bits.offset1[f][i]] |= quint8(bits.mask1[f][i] & -(field & 1));
+                record[bits.offset2[f][i]] |= quint8(bits.mask2[f][i] & -((field >> 1) & 1));
                 if (High) {
-                    const int far = (planeCodes[i] >> (4 + 2 * f)) & 3;
-                    record[next + bits.offset1[f][i]] |= quint8(bits.mask1[f][i] & kFirst[far]);
-                    record[next + bits.offset2[f][i]] |= quint8(bits.mask2[f][i] & kSecond[far]);
+                    const int far = planeCodes[i] >> (4 + 2 * f);
+                    record[next + bits.offset1[f][i]] |= quint8(bits.mask1[f][i] & -(far & 1));
+                    record[next + bits.offset2[f][i]] |= quint8(bits.mask2[f][i] & -((far >> 1) & 1));
                 }
             }
     }
