@@ -50,6 +50,8 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
         return;
     }
     m_pPage = page;
+    // What start-up has not warmed yet, the page brings in itself.
+    StopWarming();
     // The page's rows are converted, or taken as they are, band by band
     // while the page is halftoned, straight into the swaths that print them
     // (see HalftonePage), in the pen's byte order: image byte 2 is red,

@@ -1,12 +1,21 @@
 #include "image_print_thread.h"
 
 #include "large_buffer.h"
+#include "page_settings.h"
 #include "print_thread.h"
+#include "protocol_records.h"
+#include "settings_app.h"
+#include "shared_printer_info.h"
 
 #include <QDebug>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 CImagePrintThread::CImagePrintThread()
 {
@@ -26,6 +35,7 @@ CImagePrintThread::CImagePrintThread()
 
 CImagePrintThread::~CImagePrintThread()
 {
+    StopWarming();
     delete m_pPrintThread;
     std::free(m_pConvBuf);
     std::free(m_pDropBuf);
@@ -48,4 +58,49 @@ bool CImagePrintThread::GrowBuffers(size_t bytes)
         m_DropBufSize = bytes;
     }
     return true;
+}
+
+void CImagePrintThread::StartWarming(size_t pixelBytes, size_t workBytes)
+{
+    StopWarming();
+    m_bStopWarming = false;
+    m_bWarmed = false;
+    auto warm = [this, pixelBytes, workBytes] {
+        // Start-up and the channels go first; a failure leaves the thread
+        // at the priority it inherited.
+        setpriority(PRIO_PROCESS, pid_t(gettid()), 19);
+        WarmPageBuffers(pixelBytes, &m_bStopWarming);
+        if (m_bStopWarming || !GrowBuffers(workBytes))
+            return;
+        if (TouchPages(m_pConvBuf, workBytes, &m_bStopWarming)
+            && TouchPages(m_pDropBuf, workBytes, &m_bStopWarming))
+            m_bWarmed = true;
+    };
+    try {
+        m_Warming = std::thread(warm);
+    } catch (const std::system_error &) {
+        // No thread to spare: the first page brings its buffers in itself.
+    }
+}
+
+void CImagePrintThread::StartWarming()
+{
+    // The page's overlap as the page settings take it from the QA block.
+    const bool dpi600 = g_AppConfig.m_iInputDpi == 1;
+    int overlap = g_SharedPrinterInfo->m_pPrinter->qa.seamless_val;
+    if (overlap >= PS_SWATH_HEIGHT_300)
+        overlap = PS_SEAMLESS_DEFAULT;
+    const int rows = dpi600 ? IMAGE_WARM_PAGE_ROWS_600 : IMAGE_WARM_PAGE_ROWS_600 / 2;
+    const quint64 rowBytes = ImageRowBytes(quint32(std::max(0, g_AppConfig.m_iMaxImageWidth)) * (dpi600 ? 2 : 1));
+    const ExtendGeometry g = dpi600 ? ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_600, 2 * overlap)
+                                    : ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_300, overlap);
+    StartWarming(size_t(rowBytes) * size_t(rows), size_t(rowBytes) * size_t(g.rows));
+}
+
+void CImagePrintThread::StopWarming()
+{
+    if (!m_Warming.joinable())
+        return;
+    m_bStopWarming = true;
+    m_Warming.join();
 }

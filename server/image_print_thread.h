@@ -5,7 +5,9 @@
 // It holds the two work buffers the converter and the print data thread
 // share (the extended converted image and the drop codes), grown when a page
 // needs more, the gamma tables, and the print data thread, which it starts at
-// construction.
+// construction. At start-up the program has the buffers of a first page
+// touched ahead on a thread of its own (StartWarming), so that the first page
+// does not pay for bringing in fresh memory, which the pages after it reuse.
 #ifndef TAVOLIN_IMAGE_PRINT_THREAD_H
 #define TAVOLIN_IMAGE_PRINT_THREAD_H
 
@@ -13,9 +15,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "colour_convert.h"
 #include "extend_image.h"
@@ -27,6 +31,11 @@ class PrintThread;
 #define IMAGE_WORK_BUFFER_BYTES (3u * 1024u * 1024u)
 #define IMAGE_BYTES_PER_PIXEL_RGB 3
 #define IMAGE_GAMMA_TABLES      3
+// The page whose buffers start-up warms: the printable width at the
+// configured resolution, 9.6 inches long (this many rows at 600 dpi, half
+// at 300), at the QA block's overlap. A longer page brings in what it needs
+// beyond that; its buffers grow by moving their pages.
+#define IMAGE_WARM_PAGE_ROWS_600 5760
 
 class CImagePrintThread
 {
@@ -43,6 +52,19 @@ public:
     bool GrowBuffers(size_t bytes);
 
     PrintThread *Printer() const { return m_pPrintThread; }
+
+    // On a thread of its own and at the lowest priority: fills the kept
+    // page buffers with two of pixelBytes (large_buffer.h), then grows the
+    // work buffers to workBytes, and touches all of them. The first page
+    // stops it where it got to (StartConvert); so does the destructor.
+    // Called before the first page, never while one is converted.
+    void StartWarming(size_t pixelBytes, size_t workBytes);
+    // The same for the page of IMAGE_WARM_PAGE_ROWS_600 under the settings.
+    void StartWarming();
+    // Stops the warming and waits for its thread; nothing when none runs.
+    void StopWarming();
+    // The warming has run to its end.
+    bool Warmed() const { return m_bWarmed.load(); }
 
     // The page pipeline on the job worker thread: converts the page's
     // colours, lays it out swath by swath, halftones it while the print data
@@ -100,6 +122,10 @@ private:
     std::vector<int> m_shifts;
     std::minstd_rand m_JitterEngine{std::random_device{}()};
     HalftoneScratch m_HalftoneScratch;
+
+    std::thread m_Warming;
+    std::atomic<bool> m_bStopWarming{false};
+    std::atomic<bool> m_bWarmed{false};
 };
 
 #endif  // TAVOLIN_IMAGE_PRINT_THREAD_H

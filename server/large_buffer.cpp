@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,10 @@ namespace {
 
 const uintptr_t kLargePage = uintptr_t(2) << 20;
 const int kKept = 2;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23      // Linux 5.14
+#endif
 
 // Advice for the whole large pages inside the block; a refusal (no large
 // pages in this kernel) changes nothing.
@@ -48,17 +53,36 @@ void *ReallocLarge(void *p, size_t bytes)
 
 void *TakePageBuffer(size_t bytes)
 {
+    void *grow = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_KeptMutex);
         Kept *best = nullptr;
-        for (Kept &k : g_Kept)
+        Kept *largest = nullptr;
+        for (Kept &k : g_Kept) {
             if (k.p && k.size >= bytes && (!best || k.size < best->size))
                 best = &k;
+            if (k.p && (!largest || k.size > largest->size))
+                largest = &k;
+        }
         if (best) {
             void *p = best->p;
             *best = Kept();
             return p;
         }
+        // A buffer too large to be kept again would take the kept one's
+        // memory along when it goes.
+        if (largest && bytes <= PAGE_BUFFER_KEEP_MAX) {
+            grow = largest->p;
+            *largest = Kept();
+        }
+    }
+    if (grow) {
+        // A large block grows by moving its pages, not its bytes: the part
+        // already touched stays resident.
+        void *grown = ReallocLarge(grow, bytes);
+        if (grown)
+            return grown;
+        std::free(grow);
     }
     return MallocLarge(bytes ? bytes : 1);
 }
@@ -82,4 +106,45 @@ void GivePageBuffer(void *p)
         }
     }
     std::free(drop);
+}
+
+bool TouchPages(void *p, size_t bytes, const std::atomic<bool> *stop)
+{
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t end = begin + bytes;
+    bool populate = true;
+    for (uintptr_t from = begin; from < end;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
+        const uintptr_t to = std::min(end, (from + kLargePage) & ~(kLargePage - 1));
+        // The kernel brings the pages in (Linux 5.14 on); each is then
+        // written from here with what it holds: under a hypervisor that maps
+        // a program's page only at the program's first access, that is the
+        // access the page would otherwise pay for, and without the advice it
+        // is what brings the page in.
+        const uintptr_t first = from & ~(page - 1);
+        if (populate)
+            populate = madvise(reinterpret_cast<void *>(first), to - first, MADV_POPULATE_WRITE) == 0;
+        for (uintptr_t at = from; at < to; at = (at + page) & ~(page - 1)) {
+            volatile uint8_t *b = reinterpret_cast<uint8_t *>(at);
+            *b = *b;
+        }
+        from = to;
+    }
+    return true;
+}
+
+void WarmPageBuffers(size_t bytes, const std::atomic<bool> *stop)
+{
+    if (bytes < PAGE_BUFFER_KEEP_MIN || bytes > PAGE_BUFFER_KEEP_MAX)
+        return;
+    void *taken[kKept] = {};
+    for (void *&p : taken) {
+        p = TakePageBuffer(bytes);
+        if (p)
+            TouchPages(p, bytes, stop);
+    }
+    for (void *p : taken)
+        GivePageBuffer(p);
 }

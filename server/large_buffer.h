@@ -7,10 +7,13 @@
 // than converting it. So these buffers ask for large pages where the kernel
 // offers them to memory that asks (nothing changes where it does not), and
 // the pixel buffers, which come and go with every page, are handed on from
-// one page to the next instead of going back to the system.
+// one page to the next instead of going back to the system. At start-up the
+// first page's buffers are touched ahead (WarmPageBuffers, TouchPages), so
+// that the first page finds them resident as every later page does.
 #ifndef TAVOLIN_LARGE_BUFFER_H
 #define TAVOLIN_LARGE_BUFFER_H
 
+#include <atomic>
 #include <cstddef>
 
 // malloc and realloc that ask for large pages; freed with std::free.
@@ -18,12 +21,24 @@ void *MallocLarge(size_t bytes);
 void *ReallocLarge(void *p, size_t bytes);
 
 // A buffer of at least bytes for a page's pixels: one given back earlier
-// when one is big enough, else a new one (null when memory ran out).
+// when one is big enough, else the largest one given back grown to bytes
+// (the memory it had stays resident), else a new one (null when memory ran
+// out). The contents are undefined.
 void *TakePageBuffer(size_t bytes);
 // Gives a buffer from TakePageBuffer (or any malloc'd one) back; null does
 // nothing. At most two are kept, the largest, each between
 // PAGE_BUFFER_KEEP_MIN and PAGE_BUFFER_KEEP_MAX bytes; the others are freed.
 void GivePageBuffer(void *p);
+
+// Makes every page of [p, p + bytes) resident and writable without
+// changing its contents, 2 MB at a time; stops early once *stop is set.
+// False when stopped before the end.
+bool TouchPages(void *p, size_t bytes, const std::atomic<bool> *stop = nullptr);
+
+// Leaves two kept buffers of at least bytes each, touched: the buffers the
+// first page's pixels are received and copied into. Those kept already stay
+// (grown when smaller). Stops early once *stop is set.
+void WarmPageBuffers(size_t bytes, const std::atomic<bool> *stop = nullptr);
 
 #define PAGE_BUFFER_KEEP_MIN    (size_t(1) << 20)
 #define PAGE_BUFFER_KEEP_MAX    (size_t(256) << 20)

@@ -60,7 +60,8 @@ MainWindow::MainWindow(QObject *parent)
     g_AppConfig.FactorySettings_load();
     qDebug("[RIR][INFO]%s:  Vendor Code = %d", "MainWindow", g_AppConfig.m_iVendor);
 
-    if (g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH))) {
+    const bool driver = g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH));
+    if (driver) {
         // A server killed in the middle of a job leaves the driver printing
         // it, or holding its print buffers, and waiting for swaths nobody
         // will write: the printer would never be ready again. Nothing of that
@@ -79,10 +80,15 @@ MainWindow::MainWindow(QObject *parent)
         qDebug("[RIR][ERROR]%s:  ENC PWM Driver did NOT loaded!!!", "MainWindow");
     }
 
-    // One job worker for the life of the program.
-    if (!g_PrintJobMgr)
+    // One job worker for the life of the program. Its first page's buffers
+    // are brought in now, while nothing waits for them, not by that page
+    // (without a driver no page is printed).
+    const bool newWorker = !g_PrintJobMgr;
+    if (newWorker)
         g_PrintJobMgr = new CPrintJobWorker();
     g_PrintJobMgr->start(QThread::InheritPriority);
+    if (newWorker && driver)
+        g_PrintJobMgr->ImagePrint().StartWarming();
 
     m_pUsbParser = new CJobParser(JOB_CHANNEL_USB);
     m_pNetworkParser = new CJobParser(JOB_CHANNEL_NETWORK);

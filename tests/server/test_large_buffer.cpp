@@ -1,10 +1,13 @@
 // Page buffers handed on from page to page.
 #include "large_buffer.h"
+#include "resident_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -39,6 +42,74 @@ TEST(PageBuffers, AKeptBufferServesTheNextPageThatFits)
     GivePageBuffer(b);
     EXPECT_EQ(TakePageBuffer(2 * kMiB), smaller);
     EXPECT_EQ(TakePageBuffer(2 * kMiB), larger);
+    GivePageBuffer(a);
+    GivePageBuffer(b);
+}
+
+// Takes the kept buffers, so that none is left from an earlier test.
+void DrainKept()
+{
+    void *a = TakePageBuffer(1);
+    void *b = TakePageBuffer(1);
+    std::free(a);
+    std::free(b);
+}
+
+TEST(PageBuffers, AKeptBufferTooSmallIsGrownWithWhatItHolds)
+{
+    DrainKept();
+    auto *a = static_cast<unsigned char *>(TakePageBuffer(2 * kMiB));
+    ASSERT_NE(a, nullptr);
+    std::memset(a, 0xA5, 2 * kMiB);
+    GivePageBuffer(a);
+    // The kept one grows (its memory stays), it is not dropped for a new one.
+    auto *b = static_cast<unsigned char *>(TakePageBuffer(7 * kMiB));
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(malloc_usable_size(b), 7 * kMiB);
+    EXPECT_EQ(b[0], 0xA5);
+    EXPECT_EQ(b[2 * kMiB - 1], 0xA5);
+    GivePageBuffer(b);
+}
+
+TEST(PageBuffers, TouchingBringsInEveryPageWithoutWritingAndStopsWhenAsked)
+{
+    const size_t bytes = 5 * kMiB + 4096;
+    void *map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto *p = static_cast<unsigned char *>(map);
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(TouchPages(p, bytes, &stop));
+    EXPECT_EQ(MissingPages(p, bytes), bytes / 4096);
+    p[3 * kMiB] = 0x77;
+    EXPECT_TRUE(TouchPages(p, bytes));
+    EXPECT_EQ(MissingPages(p, bytes), 0u);
+    EXPECT_EQ(p[3 * kMiB], 0x77);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[bytes - 1], 0);
+    munmap(map, bytes);
+}
+
+TEST(PageBuffers, WarmingLeavesTwoResidentBuffersAndKeepsWhatTheyHold)
+{
+    DrainKept();
+    // One kept already, smaller than the warm size and holding bytes.
+    auto *held = static_cast<unsigned char *>(TakePageBuffer(2 * kMiB));
+    ASSERT_NE(held, nullptr);
+    std::memset(held, 0x3C, 2 * kMiB);
+    GivePageBuffer(held);
+
+    const size_t bytes = 9 * kMiB;
+    WarmPageBuffers(bytes);
+    auto *a = static_cast<unsigned char *>(TakePageBuffer(bytes));
+    auto *b = static_cast<unsigned char *>(TakePageBuffer(bytes));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(MissingPages(a, bytes), 0u);
+    EXPECT_EQ(MissingPages(b, bytes), 0u);
+    // Touching changed no byte: the grown one still holds its own.
+    unsigned char *grown = a[0] == 0x3C ? a : b;
+    EXPECT_EQ(grown[0], 0x3C);
+    EXPECT_EQ(grown[2 * kMiB - 1], 0x3C);
     GivePageBuffer(a);
     GivePageBuffer(b);
 }

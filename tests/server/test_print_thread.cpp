@@ -8,6 +8,7 @@
 #include "page_fixture.h"
 #include "poll_until.h"
 #include "print_thread.h"
+#include "resident_pages.h"
 
 #include <QtEndian>
 
@@ -400,6 +401,30 @@ TEST(ImagePrintThread, StartsItsPrintThreadWithItsWorkBuffersAndStopsIt)
     EXPECT_EQ(owner.m_pConvBuf[IMAGE_WORK_BUFFER_BYTES - 1], 0x5A);
     ASSERT_TRUE(owner.GrowBuffers(1024));   // never shrinks
     EXPECT_EQ(owner.m_DropBufSize, size_t(5 * 1024 * 1024));
+}
+
+TEST(ImagePrintThread, WarmingBringsInTheWorkBuffersAndEndsWhenStopped)
+{
+    const size_t work = 7 * 1024 * 1024;
+    {
+        CImagePrintThread owner;
+        owner.m_pConvBuf[100] = 0x5A;
+        owner.StartWarming(2 * 1024 * 1024, work);
+        ASSERT_TRUE(pollUntil([&] { return owner.Warmed(); }, 60000));
+        owner.StopWarming();
+        EXPECT_EQ(owner.m_ConvBufSize, work);
+        EXPECT_EQ(owner.m_DropBufSize, work);
+        EXPECT_EQ(MissingPages(owner.m_pConvBuf, work), 0u);
+        EXPECT_EQ(MissingPages(owner.m_pDropBuf, work), 0u);
+        EXPECT_EQ(owner.m_pConvBuf[100], 0x5A);
+    }
+    // Stopped at once, or ended with the owner, a warming of 1 GB does not
+    // run to its end.
+    CImagePrintThread owner;
+    owner.StartWarming(0, size_t(1) << 30);
+    owner.StopWarming();
+    EXPECT_FALSE(owner.Warmed());
+    owner.StartWarming(0, size_t(1) << 30);
 }
 
 }  // namespace
