@@ -352,38 +352,79 @@ float split_data_v3(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly,
 
 namespace {
 
-// What a pixel's sharing can come to in one nozzle mode, by drop counts:
-// the codes and preview greys of a partial move, worked out once from the
-// functions of one pixel.
+// What a byte's sharing writes, as one word: the later code (bits 0-7), the
+// earlier code (8-15), the later image byte (16-23) and the earlier image
+// byte (24-31). Each byte is taken from the earlier copy's own (fromEarly:
+// its code in both code bytes, its image byte in both image bytes), from
+// the later image byte and the moved bits (fromLate) or fixed.
+struct Outcome {
+    quint32 fromEarly, fromLate, fixed;
+};
+
+// What a pixel's sharing can come to in one nozzle mode, worked out once
+// from the functions of one pixel: by the sharing function, the byte's
+// drops n and the column c of what moves (0 nothing, n all, in between a
+// part; kSingle the one drop of a one-drop byte below a whole drop).
 struct ModeTables {
-    static const int kCounts = 13;      // drops 0..12
-    quint8 late[kCounts];               // split(t, m)
-    quint8 early[kCounts][kCounts];     // drop(t, split(t, m), n - m), by [n][m]
-    quint8 earlyV2[kCounts][kCounts];   // drop_v2(...)
-    quint8 grey[kCounts];               // drop_to_image(t, count)
-    quint8 bitsLeft[256][2 * kCounts];  // split_2(code, .., wanted): what stays
-    quint8 bitsMoved[256][2 * kCounts]; // and what moves
-    quint8 single;                      // the code of one moved drop when the pixel had one
+    static const int kCounts = 13;                 // drops 0..12
+    static const int kSingle = kCounts;
+    static const int kColumns = kCounts + 1;
+    Outcome outcome[3][kCounts][kColumns];         // [Variant][n][c]
+    quint16 bitsSplit[256][2 * kCounts];           // split_2(code, .., wanted): moved | left << 8
+    // The outcome (n kColumns + c) of a byte of n drops by [x below 1][n]
+    // [the whole drops s taken off x, at most kCounts], and the units the
+    // outcome's drops are for split_2.
+    quint8 pick[2][kCounts][kCounts + 1];
+    quint8 wanted[kCounts * kColumns];
     bool draft;
 
     void build(int t)
     {
         draft = t == kModeDraft;
-        single = draft ? kDraftDrop : 1;
-        for (int m = 0; m < kCounts; ++m) {
-            late[m] = split(t, m);
-            grey[m] = drop_to_image(t, m);
-            for (int n = 0; n < kCounts; ++n) {
-                early[n][m] = drop(t, late[m], n - m);
-                earlyV2[n][m] = drop_v2(t, late[m], n - m);
-            }
-        }
+        const quint32 late = 0xFFu, early = 0xFF00u, imgLate = 0xFF0000u, imgEarly = 0xFF000000u;
+        for (int v = 0; v < 3; ++v)
+            for (int n = 0; n < kCounts; ++n)
+                for (int c = 0; c < kColumns; ++c) {
+                    Outcome o = {0, 0, 0};
+                    if (c == 0 || n == 0) {
+                        o.fromEarly = early | imgEarly;
+                        o.fixed = imgLate;
+                    } else if (c == kSingle) {
+                        o.fixed = (draft ? kDraftDrop : 1) | imgEarly;
+                        o.fromLate = imgLate;
+                    } else if (c >= n) {
+                        o.fromEarly = late | imgLate;
+                        o.fixed = imgEarly;
+                    } else if (v == int(Variant::Bits)) {
+                        o.fromLate = late | early;
+                        o.fixed = quint32(drop_to_image(t, c)) << 16 | quint32(drop_to_image(t, n - c)) << 24;
+                    } else {
+                        const quint8 part = split(t, c);
+                        o.fixed = part;
+                        if (v == int(Variant::Table)) {
+                            o.fixed |= quint32(drop(t, part, n - c)) << 8;
+                            o.fromLate = imgLate;
+                            o.fromEarly = imgEarly;
+                        } else {
+                            o.fixed |= quint32(drop_v2(t, part, n - c)) << 8
+                                | quint32(drop_to_image(t, c)) << 16 | quint32(drop_to_image(t, n - c)) << 24;
+                        }
+                    }
+                    outcome[v][n][c] = o;
+                }
+        for (int below = 0; below < 2; ++below)
+            for (int n = 0; n < kCounts; ++n)
+                for (int sub = 0; sub <= kCounts; ++sub) {
+                    const int moved = std::min(sub, n);
+                    const int c = below && n == 1 && moved == 1 ? kSingle : moved;
+                    pick[below][n][sub] = quint8(n * kColumns + c);
+                    wanted[n * kColumns + c] = quint8(draft ? 2 * moved : moved);
+                }
         for (int c = 0; c < 256; ++c)
             for (int w = 0; w < 2 * kCounts; ++w) {
                 quint8 code = quint8(c), moved = 0;
                 split_2(&code, &moved, w);
-                bitsLeft[c][w] = code;
-                bitsMoved[c][w] = moved;
+                bitsSplit[c][w] = quint16(moved | code << 8);
             }
     }
 };
@@ -399,10 +440,7 @@ struct AllModeTables {
     }
 };
 
-// The factor that moves the random source over the draws of a blank block
-// (one per byte).
 const int kBlankBlock = BLANK_BLOCK_PIXELS;
-const quint32 g_BlankBlockDraws = SplitStateAfter(1, 3 * kBlankBlock);
 
 const ModeTables &TablesOf(int t)
 {
@@ -410,125 +448,311 @@ const ModeTables &TablesOf(int t)
     return tables.mode[t > kModeNone ? 4 : t];
 }
 
-// shareDrops for a whole row: the same rule, with the cases of a pixel
-// chosen by arithmetic and their codes taken from the mode's tables, so the
-// processor does not guess at the random draws.
-template <Variant variant, class Rand>
-inline float shareDropsInRow(const ModeTables &T, const quint8 *count, quint8 *imgEarly, quint8 *imgLate,
-                             quint8 *codeEarly, quint8 *codeLate, float ratio, float carry, Rand &rand)
-{
-    const quint8 ce = *codeEarly;
-    const int n = count[ce];
-    float x, h;
-    if (!shareHead<variant>(n, ratio, carry, rand, x, h)) {
-        moveNothing(imgLate, codeLate);
-        return carry;
-    }
-    // sub: the whole drops taken off x; moved: the drops that move.
-    const bool big = x >= 1.0f;
-    const int m = big ? int(x) : 0;
-    const bool up = big ? (m < n && x - m > h) : x > h;
-    const int sub = m + int(up);
-    const int moved = sub < n ? sub : n;
-    enum { kNothing, kAll, kPart, kSingle };
-    const int kind = moved == 0 ? kNothing : (!big && n == 1) ? kSingle : moved == n ? kAll : kPart;
+// The draws of a stretch of a row are worked out before its bytes are
+// shared, in kLanes chains that run side by side: lane l starts at the
+// draw l and steps kLanes draws at a time (x' = 48271^kLanes x). The bytes
+// then only read the ratio and threshold their draws give.
+const int kLanes = 8;
 
-    const quint8 ie = *imgEarly, il = *imgLate;
-    quint8 partLate, partEarly, partImgEarly = ie, partImgLate = il;
-    if (variant == Variant::Bits) {
-        const int wanted = T.draft ? 2 * moved : moved;
-        partLate = T.bitsMoved[ce][wanted];
-        partEarly = T.bitsLeft[ce][wanted];
-    } else {
-        partLate = T.late[moved];
-        partEarly = variant == Variant::Table ? T.early[n][moved] : T.earlyV2[n][moved];
+struct LaneFactors {
+    quint32 first[kLanes];  // 48271^(l + 1)
+    quint32 step;           // 48271^kLanes
+    LaneFactors()
+    {
+        for (int l = 0; l < kLanes; ++l)
+            first[l] = SplitStateAfter(1, quint64(l) + 1);
+        step = SplitStateAfter(1, kLanes);
     }
-    if (variant != Variant::Table) {
-        partImgEarly = T.grey[n - moved];
-        partImgLate = T.grey[moved];
-    }
-    const quint8 codesLate[4] = {0, ce, partLate, T.single};
-    const quint8 codesEarly[4] = {ce, 0, partEarly, 0};
-    const quint8 imgsLate[4] = {255, ie, partImgLate, il};
-    const quint8 imgsEarly[4] = {ie, 255, partImgEarly, 255};
-    *codeLate = codesLate[kind];
-    *codeEarly = codesEarly[kind];
-    *imgLate = imgsLate[kind];
-    *imgEarly = imgsEarly[kind];
-    return x - sub;
+};
+const LaneFactors g_Lanes;
+
+// Calls use(d, value) for the draws d = 0 .. count - 1 after state (and for
+// those up to the next multiple of kLanes); returns the state after count
+// draws.
+template <class Use>
+inline quint32 drawAhead(quint32 state, int count, Use use)
+{
+    if (count <= 0)
+        return state;
+    quint32 x[kLanes], last[kLanes];
+    for (int l = 0; l < kLanes; ++l)
+        x[l] = MulMod(state, g_Lanes.first[l]);
+    for (int d = 0; d < count; d += kLanes)
+        for (int l = 0; l < kLanes; ++l) {
+            last[l] = x[l];
+            use(d + l, x[l]);
+            // Both factors are below the modulus: one fold leaves less than
+            // twice it.
+            const quint64 p = quint64(x[l]) * g_Lanes.step;
+            const quint32 r = quint32(p & kRandModulus) + quint32(p >> 31);
+            x[l] = r >= kRandModulus ? r - kRandModulus : r;
+        }
+    return last[(count - 1) % kLanes];
 }
 
-template <Variant V>
-void shareRow(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly, quint8 *dropLate, int width,
-              bool rightToLeft, float ratio)
+// Bytes of the earlier codes that take draws with split_data: those with
+// drops.
+int sharedBytes(int t, const quint8 *codes, int bytes)
 {
-    SplitRandom rand{g_SplitState};
-    float carry[3] = {0.0f, 0.0f, 0.0f};
-    if (t < 0) {
-        for (int i = 0; i < width; ++i) {
-            const int x = rightToLeft ? width - 1 - i : i;
-            for (int b = 0; b < 3; ++b)
-                carry[b] = shareDrops<V>(t, GetPixelPtr(imgEarly, x, 2 - b), GetPixelPtr(imgLate, x, 2 - b),
-                                         GetPixelPtr(dropEarly, x, b), GetPixelPtr(dropLate, x, b), ratio,
-                                         carry[b], rand);
-        }
-        g_SplitState = rand.x;
-        return;
+    int shared = 0;
+    if (t == kModeDraft) {
+        const quint8 *count = g_Split.count[1];
+        for (int i = 0; i < bytes; ++i)
+            shared += count[codes[i]] != 0;
+    } else {
+        // Outside draft every code but 0 holds a drop.
+        for (int i = 0; i < bytes; ++i)
+            shared += codes[i] != 0;
     }
-    const ModeTables &tables = TablesOf(t);
-    const quint8 *count = g_Split.count[t == kModeDraft];
-    for (int i = 0; i < width; ++i) {
+    return shared;
+}
+
+// Pixels of a row whose draws are worked out in one go (a multiple of the
+// blank block).
+const int kStretchPixels = 256;
+const int kStretchBytes = 3 * kStretchPixels;
+
+// A byte with drops, in the list of its colour.
+struct SharedByte {
+    quint16 draw;     // for split_data the byte's place among the bytes with drops, for _v2 and _v3 in the stretch
+    quint8 pixel;     // the pixel's place in the stretch, from its lowest pixel
+    quint8 n;         // the drops
+    quint8 later;     // the later copy's image byte before the stretch was blanked
+    quint8 outcome;   // once the carry has run through the byte: n kColumns + the column of what moves
+};
+
+// A row being shared, a stretch at a time.
+struct RowShare {
+    ShareRowCopies copies;
+    quint32 state;            // the random source at the stretch's start
+    int lowest;               // the stretch's lowest pixel
+    int length[3];            // the stretch's bytes with drops, by colour
+    int shared;               // and in all
+    float raised[kStretchBytes + kLanes];     // by draw: the ratio, raised below the small ratio
+    float threshold[kStretchBytes + kLanes];  // and the threshold
+    SharedByte list[3][kStretchPixels];
+};
+
+// The bytes of a stretch: the later copy is blank (what a byte without
+// drops leaves), and each byte with drops joins the list of its colour.
+template <Variant V>
+void gatherStretch(RowShare &row, const quint8 *count, int s, int end, int width)
+{
+    const ShareRowCopies &c = row.copies;
+    const int lowest = c.rightToLeft ? width - end : s;
+    int length[3] = {0, 0, 0};
+    int shared = 0;
+    for (int i = s; i < end; ++i) {
         // A block of pixels without drops in the earlier copy moves
-        // nothing: the later copy is blank there, the carries stay and
-        // each byte takes its draw (split_data draws nothing there).
+        // nothing: the carries stay.
         if (i % kBlankBlock == 0 && width - i >= kBlankBlock) {
-            const int first = rightToLeft ? width - i - kBlankBlock : i;
-            if (IsBlankBlock(dropEarly + 3 * first)) {
-                std::memset(dropLate + 3 * first, 0, 3 * kBlankBlock);
-                std::memset(imgLate + 3 * first, 255, 3 * kBlankBlock);
-                if (V != Variant::Table)
-                    rand.x = MulMod(rand.x, g_BlankBlockDraws);
+            const int first = c.rightToLeft ? width - i - kBlankBlock : i;
+            if (IsBlankBlock(c.dropEarly + 3 * first)) {
                 i += kBlankBlock - 1;
                 continue;
             }
         }
-        const int x = rightToLeft ? width - 1 - i : i;
+        const int x = c.rightToLeft ? width - 1 - i : i;
         for (int b = 0; b < 3; ++b) {
             // Drop byte b holds the code of image byte 2 - b.
-            carry[b] = shareDropsInRow<V>(tables, count, GetPixelPtr(imgEarly, x, 2 - b),
-                                          GetPixelPtr(imgLate, x, 2 - b), GetPixelPtr(dropEarly, x, b),
-                                          GetPixelPtr(dropLate, x, b), ratio, carry[b], rand);
+            const int n = count[*GetPixelPtr(c.dropEarly, x, b)];
+            SharedByte &e = row.list[b][length[b]];
+            e.draw = quint16(V == Variant::Table ? shared : 3 * (i - s) + b);
+            e.pixel = quint8(x - lowest);
+            e.n = quint8(n);
+            e.later = *GetPixelPtr(c.imgLate, x, 2 - b);
+            length[b] += n != 0;
+            shared += n != 0;
         }
     }
-    g_SplitState = rand.x;
+    std::memset(c.dropLate + 3 * lowest, 0, size_t(3 * (end - s)));
+    std::memset(c.imgLate + 3 * lowest, 255, size_t(3 * (end - s)));
+    row.lowest = lowest;
+    for (int b = 0; b < 3; ++b)
+        row.length[b] = length[b];
+    row.shared = shared;
+}
+
+// The draws of a stretch, as the ratio and threshold of each draw of a byte.
+template <Variant V, bool small>
+quint32 drawStretch(RowShare &row, int bytes)
+{
+    const float ratio = row.copies.ratio;
+    float *raised = row.raised, *threshold = row.threshold;
+    if (V == Variant::Table) {
+        // Below the small ratio a byte takes the raise's draw, then the
+        // threshold's.
+        return drawAhead(row.state, small ? 2 * row.shared : row.shared, [&](int d, quint32 v) {
+            if (!small) {
+                raised[d] = ratio;
+                threshold[d] = g_Split.threshold9[v % 9];
+            } else if (d % 2 == 0) {
+                raised[d / 2] = ratio + g_Split.raise[v % 30];
+            } else {
+                threshold[d / 2] = g_Split.threshold9[v % 9];
+            }
+        });
+    }
+    return drawAhead(row.state, bytes, [&](int d, quint32 v) {
+        raised[d] = small ? ratio + g_Split.raise[v % 30] : ratio;
+        threshold[d] = V == Variant::TableV2 ? g_Split.threshold7[v % 7] : g_Split.threshold5[v % 5];
+    });
+}
+
+// The rule of shareDrops for the carry of one byte with drops: its ratio r
+// (raised below the small ratio) and threshold h come from its draws; what
+// moves is kept in the byte and the carry for the colour's next byte
+// returned. The case is chosen by arithmetic, so the processor does not
+// guess at the draws.
+inline float runCarry(SharedByte &e, float r, float h, float carry, const ModeTables &T)
+{
+    const int n = e.n;
+    const float x = carry + float(n) * r;
+    // x is above -1 (a carry is above h - 1), so m is 0 below 1 and x - m
+    // is exact; x - (m + 1) is then (x - m) - 1.
+    const int m = int(x);
+    const float f = x - float(m);
+    const int up = int(m < n) & int(f > h);
+    const int sub = m + up;
+    e.outcome = T.pick[m == 0][n][sub < ModeTables::kCounts ? sub : ModeTables::kCounts];
+    return f - float(up);
+}
+
+// What the bytes of a colour's list write, once their carry has run.
+template <Variant V>
+void writeShares(const ModeTables &T, const RowShare &row, int b)
+{
+    const ShareRowCopies &c = row.copies;
+    quint8 *const dropEarly = c.dropEarly + 3 * row.lowest + b;
+    quint8 *const dropLate = c.dropLate + 3 * row.lowest + b;
+    quint8 *const imgEarly = c.imgEarly + 3 * row.lowest + 2 - b;
+    quint8 *const imgLate = c.imgLate + 3 * row.lowest + 2 - b;
+    const Outcome *const outcomes = &T.outcome[int(V)][0][0];
+    const SharedByte *const list = row.list[b];
+    for (int k = 0; k < row.length[b]; ++k) {
+        const SharedByte &e = list[k];
+        const int at = 3 * e.pixel;
+        const quint32 ce = dropEarly[at];
+        const Outcome &o = outcomes[e.outcome];
+        const quint32 own = ce * 0x0101u | quint32(imgEarly[at]) * 0x01010000u;
+        quint32 fromLate = quint32(e.later) << 16;
+        if (V == Variant::Bits)
+            fromLate |= T.bitsSplit[ce][T.wanted[e.outcome]];
+        const quint32 out = (own & o.fromEarly) | (fromLate & o.fromLate) | o.fixed;
+        dropLate[at] = quint8(out);
+        dropEarly[at] = quint8(out >> 8);
+        imgLate[at] = quint8(out >> 16);
+        imgEarly[at] = quint8(out >> 24);
+    }
+}
+
+// R rows at once, in stretches: each row's bytes and draws; then the carry
+// through the lists of all rows side by side (the carry of a colour runs
+// only through its own row's bytes with drops, so the 3 R carries are
+// short chains that the processor overlaps); then what each byte writes.
+template <Variant V, int R>
+void shareRowsAhead(int t, RowShare *rows, int width)
+{
+    const ModeTables &tables = TablesOf(t);
+    const quint8 *count = g_Split.count[t == kModeDraft];
+    float carry[R][3] = {};
+    for (int s = 0; s < width; s += kStretchPixels) {
+        const int end = std::min(width, s + kStretchPixels);
+        int longest = 0;
+        for (int r = 0; r < R; ++r) {
+            RowShare &row = rows[r];
+            gatherStretch<V>(row, count, s, end, width);
+            row.state = row.copies.ratio < kSmallRatio ? drawStretch<V, true>(row, 3 * (end - s))
+                                                       : drawStretch<V, false>(row, 3 * (end - s));
+            for (int b = 0; b < 3; ++b)
+                longest = std::max(longest, row.length[b]);
+        }
+        for (int k = 0; k < longest; ++k) {
+#pragma GCC unroll 8
+            for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 3
+                for (int b = 0; b < 3; ++b) {
+                    RowShare &row = rows[r];
+                    if (k >= row.length[b])
+                        continue;
+                    SharedByte &e = row.list[b][k];
+                    carry[r][b] = runCarry(e, row.raised[e.draw], row.threshold[e.draw], carry[r][b], tables);
+                }
+            }
+        }
+        for (int r = 0; r < R; ++r)
+            for (int b = 0; b < 3; ++b)
+                writeShares<V>(tables, rows[r], b);
+    }
+}
+
+template <Variant V>
+void shareRows(int t, const ShareRowCopies *copies, int count, int width)
+{
+    if (t < 0) {
+        // Modes without tables: the functions of one pixel.
+        for (int k = 0; k < count; ++k) {
+            const ShareRowCopies &c = copies[k];
+            SplitRandom rand{g_SplitState};
+            float carry[3] = {0.0f, 0.0f, 0.0f};
+            for (int i = 0; i < width; ++i) {
+                const int x = c.rightToLeft ? width - 1 - i : i;
+                for (int b = 0; b < 3; ++b)
+                    carry[b] = shareDrops<V>(t, GetPixelPtr(c.imgEarly, x, 2 - b), GetPixelPtr(c.imgLate, x, 2 - b),
+                                             GetPixelPtr(c.dropEarly, x, b), GetPixelPtr(c.dropLate, x, b), c.ratio,
+                                             carry[b], rand);
+            }
+            g_SplitState = rand.x;
+        }
+        return;
+    }
+    const SplitFunction function = V == Variant::Table ? split_data
+        : V == Variant::TableV2                        ? split_data_v2
+                                                       : split_data_v3;
+    RowShare rows[2];
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        rows[0].copies = copies[k];
+        rows[1].copies = copies[k + 1];
+        rows[0].state = g_SplitState;
+        // The second row starts where the first one's draws end.
+        const ShareRowCopies &c = copies[k];
+        const quint64 first = ShareRowDraws(function, t, c.dropEarly, width, c.ratio);
+        rows[1].state = SplitStateAfter(g_SplitState, first);
+        g_SplitState = SplitStateAfter(rows[1].state,
+                                       ShareRowDraws(function, t, copies[k + 1].dropEarly, width, copies[k + 1].ratio));
+        shareRowsAhead<V, 2>(t, rows, width);
+    }
+    if (k < count) {
+        rows[0].copies = copies[k];
+        rows[0].state = g_SplitState;
+        shareRowsAhead<V, 1>(t, rows, width);
+        g_SplitState = rows[0].state;
+    }
 }
 
 }  // namespace
 
+void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width)
+{
+    if (function == split_data_v2)
+        shareRows<Variant::TableV2>(t, rows, count, width);
+    else if (function == split_data_v3)
+        shareRows<Variant::Bits>(t, rows, count, width);
+    else
+        shareRows<Variant::Table>(t, rows, count, width);
+}
+
 void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly,
               quint8 *dropLate, int width, bool rightToLeft, float ratio)
 {
-    if (function == split_data_v2)
-        shareRow<Variant::TableV2>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
-    else if (function == split_data_v3)
-        shareRow<Variant::Bits>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
-    else
-        shareRow<Variant::Table>(t, imgEarly, imgLate, dropEarly, dropLate, width, rightToLeft, ratio);
+    const ShareRowCopies row = {imgEarly, imgLate, dropEarly, dropLate, rightToLeft, ratio};
+    ShareRows(function, t, &row, 1, width);
 }
 
 quint64 ShareRowDraws(SplitFunction function, int t, const quint8 *dropEarly, int width, float ratio)
 {
     if (function == split_data_v2 || function == split_data_v3)
         return quint64(width) * 3;
-    quint64 shared = 0;
-    if (t == kModeDraft) {
-        const quint8 *count = g_Split.count[1];
-        for (int i = 0; i < width * 3; ++i)
-            shared += count[dropEarly[i]] != 0;
-    } else {
-        // Outside draft every code but 0 holds a drop.
-        for (int i = 0; i < width * 3; ++i)
-            shared += dropEarly[i] != 0;
-    }
-    return shared * (ratio < kSmallRatio ? 2 : 1);
+    return quint64(sharedBytes(t, dropEarly, width * 3)) * (ratio < kSmallRatio ? 2 : 1);
 }

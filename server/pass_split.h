@@ -60,6 +60,16 @@ typedef float (*SplitFunction)(int, quint8 *, quint8 *, quint8 *, quint8 *, floa
 // byte of the pixel before, 0 at the row's start.
 void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly,
               quint8 *dropLate, int width, bool rightToLeft, float ratio);
+// An overlap row for ShareRows: its two copies' image bytes and drop codes,
+// its direction and its ratio.
+struct ShareRowCopies {
+    quint8 *imgEarly, *imgLate, *dropEarly, *dropLate;
+    bool rightToLeft;
+    float ratio;
+};
+// Rows shared one after another as ShareRow shares each (the random source
+// runs on from each row into the next), two rows side by side.
+void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width);
 // The draws ShareRow takes for a row whose earlier codes are dropEarly: one
 // per byte for split_data_v2 and _v3; for split_data none for a byte
 // without drops, else one, and one more below the small ratio. Rows of an

@@ -226,15 +226,16 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
     const int threads = firstDraw[size_t(P)] < kShareParallelDraws ? 1 : UsableCores();
     ParallelRows(P, kShareChunkRows, threads, [&](int first, int end) {
         SetSplitState(SplitStateAfter(start, firstDraw[size_t(first)]));
+        std::vector<ShareRowCopies> rows;
+        rows.reserve(size_t(end - first));
         for (int k = first; k < end; ++k) {
             const int early = earlyRow(k);
             const int late = (swath + 1) * S + k;
-            quint8 *imgE = m_conv_img + qint64(early) * m_bytes_per_line;
-            quint8 *imgL = m_conv_img + qint64(late) * m_bytes_per_line;
-            quint8 *dropE = m_drop_buf + qint64(early) * dropLine;
-            quint8 *dropL = m_drop_buf + qint64(late) * dropLine;
-            ShareRow(share, m_nozzle_mode, imgE, imgL, dropE, dropL, W, k & 1, ratioOf(k));
+            rows.push_back({m_conv_img + qint64(early) * m_bytes_per_line, m_conv_img + qint64(late) * m_bytes_per_line,
+                            m_drop_buf + qint64(early) * dropLine, m_drop_buf + qint64(late) * dropLine, bool(k & 1),
+                            ratioOf(k)});
         }
+        ShareRows(share, m_nozzle_mode, rows.data(), int(rows.size()), W);
     });
     SetSplitState(SplitStateAfter(start, firstDraw[size_t(P)]));
 }

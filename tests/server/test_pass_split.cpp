@@ -153,13 +153,65 @@ TEST(PassSplit, TheDrawsAreStdMinstdRands)
     }
 }
 
+// The two copies of an overlap row.
+struct Copies {
+    std::vector<quint8> imgE, imgL, codeE, codeL;
+
+    // Random bytes, a quarter of the earlier codes without drops; with
+    // whiteRuns mostly white: runs without drops of every length up to 19
+    // pixels, at the row's start and end too.
+    Copies(std::minstd_rand &r, int w, bool whiteRuns)
+        : imgE(size_t(3 * w)), imgL(size_t(3 * w)), codeE(size_t(3 * w)), codeL(size_t(3 * w))
+    {
+        for (size_t i = 0; i < codeE.size(); ++i) {
+            imgE[i] = quint8(r());
+            imgL[i] = quint8(r());
+            codeE[i] = quint8(r() % 4 == 0 ? 0 : r());
+            codeL[i] = quint8(r());
+        }
+        if (whiteRuns) {
+            int x = 0;
+            for (int run = 0; x < w; run = (run + 1) % 20) {
+                const int white = run == 0 ? 13 : run;
+                std::fill(codeE.begin() + 3 * x, codeE.begin() + 3 * std::min(w, x + white), quint8(0));
+                x += white + 1 + run % 3;
+            }
+            std::fill(codeE.end() - 3 * std::min(w, 10), codeE.end(), quint8(0));
+        }
+    }
+
+    // The row shared by the functions of one pixel, as the print data
+    // thread shares it: each drop byte b against image byte 2 - b, with the
+    // carry of the same byte of the pixel before.
+    void shareByPixels(Share f, int t, bool rightToLeft, float ratio)
+    {
+        const int w = int(codeE.size() / 3);
+        float carry[3] = {0, 0, 0};
+        for (int i = 0; i < w; ++i) {
+            const size_t x = size_t(rightToLeft ? w - 1 - i : i);
+            for (size_t b = 0; b < 3; ++b)
+                carry[b] = f(t, &imgE[3 * x + 2 - b], &imgL[3 * x + 2 - b], &codeE[3 * x + b], &codeL[3 * x + b],
+                             ratio, carry[b]);
+        }
+    }
+
+    ShareRowCopies pointers(bool rightToLeft, float ratio)
+    {
+        return {imgE.data(), imgL.data(), codeE.data(), codeL.data(), rightToLeft, ratio};
+    }
+
+    bool operator==(const Copies &o) const
+    {
+        return imgE == o.imgE && imgL == o.imgL && codeE == o.codeE && codeL == o.codeL;
+    }
+};
+
 TEST(PassSplit, ARowIsSharedAsItsPixelsAreOneByOne)
 {
     // ShareRow works out a row's pixels its own way; every mode, ratio and
     // direction against the functions of one pixel over codes of every
     // value, then the draws that follow. The second kind of row is mostly
-    // white: runs without drops of every length up to 19 pixels, at its
-    // start and end too, which the row passes over a block at a time.
+    // white, which the row passes over a block at a time.
     std::minstd_rand r(5);
     const int w = 300;
     for (bool whiteRuns : {false, true})
@@ -167,42 +219,57 @@ TEST(PassSplit, ARowIsSharedAsItsPixelsAreOneByOne)
             for (int t : {0, 1, 2, 3, 4, 7})
                 for (float ratio : {0.05f, 0.2f, 0.3f, 0.5f, 0.9f})
                     for (bool rightToLeft : {false, true}) {
-                        std::vector<quint8> imgE(3 * w), imgL(3 * w), codeE(3 * w), codeL(3 * w);
-                        for (int i = 0; i < 3 * w; ++i) {
-                            imgE[size_t(i)] = quint8(r());
-                            imgL[size_t(i)] = quint8(r());
-                            codeE[size_t(i)] = quint8(r() % 4 == 0 ? 0 : r());
-                            codeL[size_t(i)] = quint8(r());
-                        }
-                        if (whiteRuns) {
-                            int x = 0;
-                            for (int run = 0; x < w; run = (run + 1) % 20) {
-                                const int white = run == 0 ? 13 : run;
-                                std::fill(codeE.begin() + 3 * x, codeE.begin() + 3 * std::min(w, x + white), quint8(0));
-                                x += white + 1 + run % 3;
-                            }
-                            std::fill(codeE.end() - 30, codeE.end(), quint8(0));
-                        }
-                        std::vector<quint8> ie = imgE, il = imgL, ce = codeE, cl = codeL;
+                        Copies row(r, w, whiteRuns);
+                        Copies want = row;
                         SplitSeed(99 + uint(t));
-                        float carry[3] = {0, 0, 0};
-                        for (int i = 0; i < w; ++i) {
-                            const int x = rightToLeft ? w - 1 - i : i;
-                            for (int b = 0; b < 3; ++b)
-                                carry[b] = f(t, &ie[size_t(3 * x + 2 - b)], &il[size_t(3 * x + 2 - b)],
-                                             &ce[size_t(3 * x + b)], &cl[size_t(3 * x + b)], ratio, carry[b]);
-                        }
+                        want.shareByPixels(f, t, rightToLeft, ratio);
                         const int after = SplitRand();
                         SplitSeed(99 + uint(t));
-                        ShareRow(f, t, imgE.data(), imgL.data(), codeE.data(), codeL.data(), w, rightToLeft, ratio);
+                        ShareRow(f, t, row.imgE.data(), row.imgL.data(), row.codeE.data(), row.codeL.data(), w,
+                                 rightToLeft, ratio);
                         const std::string where = std::to_string(t) + " " + std::to_string(ratio) + " "
                             + std::to_string(rightToLeft) + (whiteRuns ? " white runs" : "");
-                        ASSERT_EQ(imgE, ie) << where;
-                        ASSERT_EQ(imgL, il) << where;
-                        ASSERT_EQ(codeE, ce) << where;
-                        ASSERT_EQ(codeL, cl) << where;
+                        ASSERT_EQ(row.imgE, want.imgE) << where;
+                        ASSERT_EQ(row.imgL, want.imgL) << where;
+                        ASSERT_EQ(row.codeE, want.codeE) << where;
+                        ASSERT_EQ(row.codeL, want.codeL) << where;
                         ASSERT_EQ(SplitRand(), after) << where;
                     }
+}
+
+TEST(PassSplit, RowsAreSharedAsTheirPixelsAreOneByOne)
+{
+    // ShareRows shares rows two at a time in stretches of pixels; an odd
+    // number of rows of odd widths (below a blank block, and across
+    // stretches), directions alternating, ratios on both sides of the
+    // small ratio, random, mostly white and wholly white rows, against the
+    // functions of one pixel row after row, then the draws that follow.
+    std::minstd_rand r(17);
+    const float ratios[] = {0.1f, 0.24f, 0.26f, 0.5f, 0.95f};
+    const int rows = 5;
+    for (int w : {1, 7, 9, 517})
+        for (Share f : {split_data, split_data_v2, split_data_v3})
+            for (int t : {-1, 0, 1, 2, 3, 4, 7}) {
+                std::vector<Copies> got, want;
+                for (int k = 0; k < rows; ++k) {
+                    got.emplace_back(r, w, k % 2 == 1);
+                    if (k == 2)
+                        std::fill(got.back().codeE.begin(), got.back().codeE.end(), quint8(0));
+                }
+                want = got;
+                SplitSeed(3 + uint(w));
+                for (int k = 0; k < rows; ++k)
+                    want[size_t(k)].shareByPixels(f, t, k & 1, ratios[k]);
+                const int after = SplitRand();
+                std::vector<ShareRowCopies> copies;
+                for (int k = 0; k < rows; ++k)
+                    copies.push_back(got[size_t(k)].pointers(k & 1, ratios[k]));
+                SplitSeed(3 + uint(w));
+                ShareRows(f, t, copies.data(), rows, w);
+                for (int k = 0; k < rows; ++k)
+                    ASSERT_TRUE(got[size_t(k)] == want[size_t(k)]) << "width " << w << " mode " << t << " row " << k;
+                ASSERT_EQ(SplitRand(), after) << "width " << w << " mode " << t;
+            }
 }
 
 TEST(PassSplit, ARowsDrawsAreKnownBeforeItIsShared)
