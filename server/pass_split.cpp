@@ -717,11 +717,9 @@ void shareRows(int t, const ShareRowCopies *copies, int count, int width)
         rows[0].state = g_SplitState;
         // The second row starts where the first one's draws end.
         const ShareRowCopies &c = copies[k];
-        const quint64 first = ShareRowDraws(function, t, c.dropEarly, width, c.ratio);
-        rows[1].state = SplitStateAfter(g_SplitState, first);
-        g_SplitState = SplitStateAfter(rows[1].state,
-                                       ShareRowDraws(function, t, copies[k + 1].dropEarly, width, copies[k + 1].ratio));
+        rows[1].state = SplitStateAfter(g_SplitState, ShareRowDraws(function, t, c.dropEarly, width, c.ratio));
         shareRowsAhead<V, 2>(t, rows, width);
+        g_SplitState = rows[1].state;
     }
     if (k < count) {
         rows[0].copies = copies[k];
