@@ -341,6 +341,48 @@ inline bool NoError(const Lanes &a)
     return a[0] == 0 && a[1] == 0 && a[2] == 0;
 }
 
+// A run of white pixels from x on that receive no error: each writes code
+// 0 and passes nothing on, so the partial sums of the next row's cells
+// only move along. Leaves x and n at the first pixel after the run.
+template <typename Lanes>
+inline void PassWhiteRun(const quint8 *row, quint8 *codes, int w, int dir, const Lanes *cur, Lanes *below,
+                         Lanes &back1, Lanes &back2, Lanes &back3, int &x, int &n)
+{
+    const quint8 *px = row + 3 * x;
+    quint8 *code = codes + 3 * x;
+    do {
+        code[0] = code[1] = code[2] = 0;
+        below[x - 3 * dir] = back3;
+        back3 = back2;
+        back2 = back1;
+        back1 = Lanes{};
+        ++n;
+        x += dir;
+        px += 3 * dir;
+        code += 3 * dir;
+    } while (n < w && IsWhite(px) && NoError(cur[x]));
+}
+
+// A pixel's three levels and codes, each already in its byte.
+inline void StorePixel(quint8 *px, quint8 *code, quint32 levels, quint32 codeBytes)
+{
+    px[0] = quint8(levels);
+    px[1] = quint8(levels >> 8);
+    px[2] = quint8(levels >> 16);
+    code[0] = quint8(codeBytes);
+    code[1] = quint8(codeBytes >> 8);
+    code[2] = quint8(codeBytes >> 16);
+}
+
+// The row's last three cells of the next row, x one past its last pixel.
+template <typename Lanes>
+inline void EndRow(Lanes *below, int x, int dir, const Lanes &back1, const Lanes &back2, const Lanes &back3)
+{
+    below[x - dir] = back1;
+    below[x - 2 * dir] = back2;
+    below[x - 3 * dir] = back3;
+}
+
 // One row of a diffusion, in the row's serpentine direction. `cur` holds
 // the errors this row receives, one vector per pixel, `below` gets the next
 // row's; the carries and the partial sums of the cells one, two and three
@@ -371,17 +413,7 @@ inline void DiffuseLaneRow(const HalftoneImage &img, const qint16 *jitter, int i
         quint8 *px = row + 3 * x;
         quint8 *code = codes + 3 * x;
         if (blankExact && IsWhite(px) && carry0 == 0 && carry1 == 0 && carry2 == 0 && NoError(cur[x])) {
-            do {
-                code[0] = code[1] = code[2] = 0;
-                below[x - 3 * dir] = back3;
-                back3 = back2;
-                back2 = back1;
-                back1 = Lanes{};
-                ++n;
-                x += dir;
-                px += 3 * dir;
-                code += 3 * dir;
-            } while (n < w && IsWhite(px) && NoError(cur[x]));
+            PassWhiteRun(row, codes, w, dir, cur, below, back1, back2, back3, x, n);
             continue;
         }
         const Lanes &err = cur[x];
@@ -398,20 +430,13 @@ inline void DiffuseLaneRow(const HalftoneImage &img, const qint16 *jitter, int i
         carry2 = math.Carry(2, e2);
         const quint32 levels = s0.levels | s1.levels | s2.levels;
         const quint32 codeBytes = s0.codes | s1.codes | s2.codes;
-        px[0] = quint8(levels);
-        px[1] = quint8(levels >> 8);
-        px[2] = quint8(levels >> 16);
-        code[0] = quint8(codeBytes);
-        code[1] = quint8(codeBytes >> 8);
-        code[2] = quint8(codeBytes >> 16);
+        StorePixel(px, code, levels, codeBytes);
         const Lanes e = {e0, e1, e2, 0};
         math.Spread(e, below[x - 3 * dir], back1, back2, back3);
         ++n;
         x += dir;
     }
-    below[x - dir] = back1;
-    below[x - 2 * dir] = back2;
-    below[x - 3 * dir] = back3;
+    EndRow(below, x, dir, back1, back2, back3);
 }
 
 // The float diffusion's quantizer as lane arithmetic, for fixed tables
@@ -513,17 +538,7 @@ inline void DiffuseFloatLanes(const HalftoneImage &img, int i, const FloatLaneMa
         quint8 *px = row + 3 * x;
         quint8 *code = codes + 3 * x;
         if (blankExact && IsWhite(px) && NoError(carry) && NoError(cur[x])) {
-            do {
-                code[0] = code[1] = code[2] = 0;
-                below[x - 3 * dir] = back3;
-                back3 = back2;
-                back2 = back1;
-                back1 = FloatLanes{};
-                ++n;
-                x += dir;
-                px += 3 * dir;
-                code += 3 * dir;
-            } while (n < w && IsWhite(px) && NoError(cur[x]));
+            PassWhiteRun(row, codes, w, dir, cur, below, back1, back2, back3, x, n);
             continue;
         }
         const FloatLanes p = {float(px[0]), float(px[1]), float(px[2]), 0.0f};
@@ -535,19 +550,12 @@ inline void DiffuseFloatLanes(const HalftoneImage &img, int i, const FloatLaneMa
         const LaneStep<float> &s2 = tables.byValue(2, int(v[2]));
         const quint32 levels = s0.levels | s1.levels | s2.levels;
         const quint32 codeBytes = s0.codes | s1.codes | s2.codes;
-        px[0] = quint8(levels);
-        px[1] = quint8(levels >> 8);
-        px[2] = quint8(levels >> 16);
-        code[0] = quint8(codeBytes);
-        code[1] = quint8(codeBytes >> 8);
-        code[2] = quint8(codeBytes >> 16);
+        StorePixel(px, code, levels, codeBytes);
         math.Spread(e, below[x - 3 * dir], back1, back2, back3);
         ++n;
         x += dir;
     }
-    below[x - dir] = back1;
-    below[x - 2 * dir] = back2;
-    below[x - 3 * dir] = back3;
+    EndRow(below, x, dir, back1, back2, back3);
 }
 
 // White (every byte 255) is an exact level with code 0 for every index a
