@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -371,10 +372,7 @@ struct ModeTables {
     static const int kColumns = kCounts + 1;
     Outcome outcome[3][kCounts][kColumns];         // [Variant][n][c]
     quint16 bitsSplit[256][2 * kCounts];           // split_2(code, .., wanted): moved | left << 8
-    // The outcome (n kColumns + c) of a byte of n drops by [x below 1][n]
-    // [the whole drops s taken off x, at most kCounts], and the units the
-    // outcome's drops are for split_2.
-    quint8 pick[2][kCounts][kCounts + 1];
+    // The units of an outcome's (n kColumns + c) moved drops for split_2.
     quint8 wanted[kCounts * kColumns];
     bool draft;
 
@@ -412,14 +410,9 @@ struct ModeTables {
                     }
                     outcome[v][n][c] = o;
                 }
-        for (int below = 0; below < 2; ++below)
-            for (int n = 0; n < kCounts; ++n)
-                for (int sub = 0; sub <= kCounts; ++sub) {
-                    const int moved = std::min(sub, n);
-                    const int c = below && n == 1 && moved == 1 ? kSingle : moved;
-                    pick[below][n][sub] = quint8(n * kColumns + c);
-                    wanted[n * kColumns + c] = quint8(draft ? 2 * moved : moved);
-                }
+        for (int n = 0; n < kCounts; ++n)
+            for (int c = 0; c < kColumns; ++c)
+                wanted[n * kColumns + c] = quint8((c == kSingle ? 1 : c) * (draft ? 2 : 1));
         for (int c = 0; c < 256; ++c)
             for (int w = 0; w < 2 * kCounts; ++w) {
                 quint8 code = quint8(c), moved = 0;
@@ -518,7 +511,6 @@ struct SharedByte {
     quint8 pixel;     // the pixel's place in the stretch, from its lowest pixel
     quint8 n;         // the drops
     quint8 later;     // the later copy's image byte before the stretch was blanked
-    quint8 outcome;   // once the carry has run through the byte: n kColumns + the column of what moves
 };
 
 // A row being shared, a stretch at a time.
@@ -599,28 +591,69 @@ quint32 drawStretch(RowShare &row, int bytes)
     });
 }
 
-// The rule of shareDrops for the carry of one byte with drops: its ratio r
-// (raised below the small ratio) and threshold h come from its draws; what
-// moves is kept in the byte and the carry for the colour's next byte
-// returned. The case is chosen by arithmetic, so the processor does not
-// guess at the draws.
-inline float runCarry(SharedByte &e, float r, float h, float carry, const ModeTables &T)
+// The lists of up to kRowLanes rows side by side for the carry, a row in
+// each lane of a vector: the drops, ratio and threshold of each byte, and
+// what the carry took off it. A lane past the end of its row's list holds
+// no drops, ratio 0 and threshold 1, which leave its carry as it is.
+typedef float LaneFloats __attribute__((vector_size(16)));
+typedef qint32 LaneInts __attribute__((vector_size(16)));
+const int kRowLanes = 4;
+
+struct ListLanes {
+    LaneFloats n[3][kStretchPixels], r[3][kStretchPixels], h[3][kStretchPixels];
+    LaneInts outcome[3][kStretchPixels];  // n kColumns + the column of what moves
+    int longest[3];
+};
+
+struct ShareWork {
+    RowShare rows[kRowLanes];
+    ListLanes lanes;
+};
+
+// The rule of shareDrops for the carry, for the byte k of each lane of a
+// colour's lists: x = carry + n r, and the outcome of the byte's case
+// kept. x is above -1 (a carry is above h - 1), so m is 0 below 1 and x - m
+// is exact; x - (m + 1) is then (x - m) - 1; and m < n is x < n, or for no
+// drops never above the threshold. The case is chosen by arithmetic, so
+// the processor does not guess at the draws.
+inline LaneFloats runCarry(ListLanes &lanes, int b, int k, LaneFloats carry)
 {
-    const int n = e.n;
-    const float x = carry + float(n) * r;
-    // x is above -1 (a carry is above h - 1), so m is 0 below 1 and x - m
-    // is exact; x - (m + 1) is then (x - m) - 1.
-    const int m = int(x);
-    const float f = x - float(m);
-    const int up = int(m < n) & int(f > h);
-    const int sub = m + up;
-    e.outcome = T.pick[m == 0][n][sub < ModeTables::kCounts ? sub : ModeTables::kCounts];
-    return f - float(up);
+    const LaneFloats n = lanes.n[b][k];
+    const LaneFloats x = carry + n * lanes.r[b][k];
+    const LaneInts m = __builtin_convertvector(x, LaneInts);
+    const LaneFloats f = x - __builtin_convertvector(m, LaneFloats);
+    const LaneInts up = (f > lanes.h[b][k]) & (x < n);  // -1 or 0
+    const LaneInts drops = __builtin_convertvector(n, LaneInts);
+    const LaneInts sub = m - up;
+    const LaneInts moved = sub < drops ? sub : drops;
+    const LaneInts single = (m == 0) & (drops == 1) & (moved == 1);
+    lanes.outcome[b][k] = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
+    const LaneFloats one = {1.0f, 1.0f, 1.0f, 1.0f};
+    return f - (LaneFloats)((LaneInts)one & up);
+}
+
+// A row's lists into lane l, padded to the longest of each colour.
+void fillLane(ListLanes &lanes, const RowShare &row, int l)
+{
+    for (int b = 0; b < 3; ++b) {
+        const SharedByte *const list = row.list[b];
+        int k = 0;
+        for (; k < row.length[b]; ++k) {
+            lanes.n[b][k][l] = float(list[k].n);
+            lanes.r[b][k][l] = row.raised[list[k].draw];
+            lanes.h[b][k][l] = row.threshold[list[k].draw];
+        }
+        for (; k < lanes.longest[b]; ++k) {
+            lanes.n[b][k][l] = 0.0f;
+            lanes.r[b][k][l] = 0.0f;
+            lanes.h[b][k][l] = 1.0f;
+        }
+    }
 }
 
 // What the bytes of a colour's list write, once their carry has run.
 template <Variant V>
-void writeShares(const ModeTables &T, const RowShare &row, int b)
+void writeShares(const ModeTables &T, const RowShare &row, const ListLanes &lanes, int l, int b)
 {
     const ShareRowCopies &c = row.copies;
     quint8 *const dropEarly = c.dropEarly + 3 * row.lowest + b;
@@ -631,13 +664,14 @@ void writeShares(const ModeTables &T, const RowShare &row, int b)
     const SharedByte *const list = row.list[b];
     for (int k = 0; k < row.length[b]; ++k) {
         const SharedByte &e = list[k];
+        const int outcome = lanes.outcome[b][k][l];
         const int at = 3 * e.pixel;
         const quint32 ce = dropEarly[at];
-        const Outcome &o = outcomes[e.outcome];
+        const Outcome &o = outcomes[outcome];
         const quint32 own = ce * 0x0101u | quint32(imgEarly[at]) * 0x01010000u;
         quint32 fromLate = quint32(e.later) << 16;
         if (V == Variant::Bits)
-            fromLate |= T.bitsSplit[ce][T.wanted[e.outcome]];
+            fromLate |= T.bitsSplit[ce][T.wanted[outcome]];
         const quint32 out = (own & o.fromEarly) | (fromLate & o.fromLate) | o.fixed;
         dropLate[at] = quint8(out);
         dropEarly[at] = quint8(out >> 8);
@@ -646,43 +680,42 @@ void writeShares(const ModeTables &T, const RowShare &row, int b)
     }
 }
 
-// R rows at once, in stretches: each row's bytes and draws; then the carry
-// through the lists of all rows side by side (the carry of a colour runs
-// only through its own row's bytes with drops, so the 3 R carries are
-// short chains that the processor overlaps); then what each byte writes.
-template <Variant V, int R>
-void shareRowsAhead(int t, RowShare *rows, int width)
+// Up to kRowLanes rows at once, in stretches: each row's bytes and draws;
+// then the carry through the lists of all rows side by side, a row in each
+// lane and the three colours' chains overlapping; then what each byte
+// writes.
+template <Variant V>
+void shareRowsAhead(int t, ShareWork &work, int used, int width)
 {
     const ModeTables &tables = TablesOf(t);
     const quint8 *count = g_Split.count[t == kModeDraft];
-    float carry[R][3] = {};
+    ListLanes &lanes = work.lanes;
+    LaneFloats carry[3] = {};
     for (int s = 0; s < width; s += kStretchPixels) {
         const int end = std::min(width, s + kStretchPixels);
-        int longest = 0;
-        for (int r = 0; r < R; ++r) {
-            RowShare &row = rows[r];
+        for (int b = 0; b < 3; ++b)
+            lanes.longest[b] = 0;
+        for (int l = 0; l < used; ++l) {
+            RowShare &row = work.rows[l];
             gatherStretch<V>(row, count, s, end, width);
             row.state = row.copies.ratio < kSmallRatio ? drawStretch<V, true>(row, 3 * (end - s))
                                                        : drawStretch<V, false>(row, 3 * (end - s));
             for (int b = 0; b < 3; ++b)
-                longest = std::max(longest, row.length[b]);
+                lanes.longest[b] = std::max(lanes.longest[b], row.length[b]);
         }
-        for (int k = 0; k < longest; ++k) {
-#pragma GCC unroll 8
-            for (int r = 0; r < R; ++r) {
-#pragma GCC unroll 3
-                for (int b = 0; b < 3; ++b) {
-                    RowShare &row = rows[r];
-                    if (k >= row.length[b])
-                        continue;
-                    SharedByte &e = row.list[b][k];
-                    carry[r][b] = runCarry(e, row.raised[e.draw], row.threshold[e.draw], carry[r][b], tables);
-                }
-            }
+        for (int l = 0; l < kRowLanes; ++l) {
+            if (l >= used)
+                work.rows[l].length[0] = work.rows[l].length[1] = work.rows[l].length[2] = 0;
+            fillLane(lanes, work.rows[l], l);
         }
-        for (int r = 0; r < R; ++r)
+        const int longest = std::max(lanes.longest[0], std::max(lanes.longest[1], lanes.longest[2]));
+        for (int k = 0; k < longest; ++k)
             for (int b = 0; b < 3; ++b)
-                writeShares<V>(tables, rows[r], b);
+                if (k < lanes.longest[b])
+                    carry[b] = runCarry(lanes, b, k, carry[b]);
+        for (int l = 0; l < used; ++l)
+            for (int b = 0; b < 3; ++b)
+                writeShares<V>(tables, work.rows[l], lanes, l, b);
     }
 }
 
@@ -709,23 +742,20 @@ void shareRows(int t, const ShareRowCopies *copies, int count, int width)
     const SplitFunction function = V == Variant::Table ? split_data
         : V == Variant::TableV2                        ? split_data_v2
                                                        : split_data_v3;
-    RowShare rows[2];
-    int k = 0;
-    for (; k + 2 <= count; k += 2) {
-        rows[0].copies = copies[k];
-        rows[1].copies = copies[k + 1];
-        rows[0].state = g_SplitState;
-        // The second row starts where the first one's draws end.
-        const ShareRowCopies &c = copies[k];
-        rows[1].state = SplitStateAfter(g_SplitState, ShareRowDraws(function, t, c.dropEarly, width, c.ratio));
-        shareRowsAhead<V, 2>(t, rows, width);
-        g_SplitState = rows[1].state;
-    }
-    if (k < count) {
-        rows[0].copies = copies[k];
-        rows[0].state = g_SplitState;
-        shareRowsAhead<V, 1>(t, rows, width);
-        g_SplitState = rows[0].state;
+    std::unique_ptr<ShareWork> work(new ShareWork);
+    for (int k = 0; k < count; k += kRowLanes) {
+        const int used = std::min(kRowLanes, count - k);
+        // Each row starts where the draws of the one before it end.
+        quint32 state = g_SplitState;
+        for (int l = 0; l < used; ++l) {
+            const ShareRowCopies &c = copies[k + l];
+            work->rows[l].copies = c;
+            work->rows[l].state = state;
+            if (l + 1 < used)
+                state = SplitStateAfter(state, ShareRowDraws(function, t, c.dropEarly, width, c.ratio));
+        }
+        shareRowsAhead<V>(t, *work, used, width);
+        g_SplitState = work->rows[used - 1].state;
     }
 }
 

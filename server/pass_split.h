@@ -68,7 +68,7 @@ struct ShareRowCopies {
     float ratio;
 };
 // Rows shared one after another as ShareRow shares each (the random source
-// runs on from each row into the next), two rows side by side.
+// runs on from each row into the next), four rows side by side.
 void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width);
 // The draws ShareRow takes for a row whose earlier codes are dropEarly: one
 // per byte for split_data_v2 and _v3; for split_data none for a byte

@@ -239,14 +239,14 @@ TEST(PassSplit, ARowIsSharedAsItsPixelsAreOneByOne)
 
 TEST(PassSplit, RowsAreSharedAsTheirPixelsAreOneByOne)
 {
-    // ShareRows shares rows two at a time in stretches of pixels; an odd
+    // ShareRows shares rows four at a time in stretches of pixels; an odd
     // number of rows of odd widths (below a blank block, and across
     // stretches), directions alternating, ratios on both sides of the
     // small ratio, random, mostly white and wholly white rows, against the
     // functions of one pixel row after row, then the draws that follow.
     std::minstd_rand r(17);
-    const float ratios[] = {0.1f, 0.24f, 0.26f, 0.5f, 0.95f};
-    const int rows = 5;
+    const float ratios[] = {0.1f, 0.24f, 0.26f, 0.5f, 0.95f, 0.2f, 0.7f};
+    const int rows = 7;
     for (int w : {1, 7, 9, 517})
         for (Share f : {split_data, split_data_v2, split_data_v3})
             for (int t : {-1, 0, 1, 2, 3, 4, 7}) {
