@@ -18,8 +18,9 @@
 #     pipeline's own time ("IMG END Proc").
 # The limited run should come out within 10 % of the free one, with no
 # swath wait after the first pass. The first page after printcored starts
-# also pays for the first touch of its buffers (some 200 MB at 600 dpi),
-# which the pages after it reuse; it is reported apart.
+# is reported apart: it builds its colour transform, which the pages after
+# it reuse, and at quality 4 it grows the work buffers beyond the standard
+# page's, which printcored brings in when it starts.
 #
 # It is a benchmark, never run by the tests. It runs in a network namespace
 # of its own (tests/support/netns_run), so its ports meet nobody else's; the
