@@ -720,7 +720,7 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
 }
 
 template <Variant V>
-void shareRows(int t, const ShareRowCopies *copies, int count, int width)
+void shareRows(int t, const ShareRowCopies *copies, int count, int width, const quint64 *draws)
 {
     if (t < 0) {
         // Modes without tables: the functions of one pixel.
@@ -752,7 +752,8 @@ void shareRows(int t, const ShareRowCopies *copies, int count, int width)
             work->rows[l].copies = c;
             work->rows[l].state = state;
             if (l + 1 < used)
-                state = SplitStateAfter(state, ShareRowDraws(function, t, c.dropEarly, width, c.ratio));
+                state = SplitStateAfter(state, draws ? draws[k + l]
+                                                     : ShareRowDraws(function, t, c.dropEarly, width, c.ratio));
         }
         shareRowsAhead<V>(t, *work, used, width);
         g_SplitState = work->rows[used - 1].state;
@@ -761,14 +762,15 @@ void shareRows(int t, const ShareRowCopies *copies, int count, int width)
 
 }  // namespace
 
-void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width)
+void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width,
+               const quint64 *draws)
 {
     if (function == split_data_v2)
-        shareRows<Variant::TableV2>(t, rows, count, width);
+        shareRows<Variant::TableV2>(t, rows, count, width, draws);
     else if (function == split_data_v3)
-        shareRows<Variant::Bits>(t, rows, count, width);
+        shareRows<Variant::Bits>(t, rows, count, width, draws);
     else
-        shareRows<Variant::Table>(t, rows, count, width);
+        shareRows<Variant::Table>(t, rows, count, width, draws);
 }
 
 void ShareRow(SplitFunction function, int t, quint8 *imgEarly, quint8 *imgLate, quint8 *dropEarly,

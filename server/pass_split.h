@@ -68,8 +68,10 @@ struct ShareRowCopies {
     float ratio;
 };
 // Rows shared one after another as ShareRow shares each (the random source
-// runs on from each row into the next), four rows side by side.
-void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width);
+// runs on from each row into the next), four rows side by side. draws, when
+// given, holds each row's ShareRowDraws, which the caller knows already.
+void ShareRows(SplitFunction function, int t, const ShareRowCopies *rows, int count, int width,
+               const quint64 *draws = nullptr);
 // The draws ShareRow takes for a row whose earlier codes are dropEarly: one
 // per byte for split_data_v2 and _v3; for split_data none for a byte
 // without drops, else one, and one more below the small ratio. Rows of an

@@ -218,10 +218,12 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
     // Each row shares apart from the others: with the draws of the rows
     // before it known, its own start in the random sequence is known, and
     // the rows are shared on every core as this thread would share them.
-    std::vector<quint64> firstDraw(size_t(P) + 1, 0);
-    for (int k = 0; k < P; ++k)
-        firstDraw[size_t(k) + 1] = firstDraw[size_t(k)]
-            + ShareRowDraws(share, m_nozzle_mode, m_drop_buf + qint64(earlyRow(k)) * dropLine, W, ratioOf(k));
+    std::vector<quint64> draws(size_t(P), 0), firstDraw(size_t(P) + 1, 0);
+    for (int k = 0; k < P; ++k) {
+        draws[size_t(k)] = ShareRowDraws(share, m_nozzle_mode, m_drop_buf + qint64(earlyRow(k)) * dropLine, W,
+                                         ratioOf(k));
+        firstDraw[size_t(k) + 1] = firstDraw[size_t(k)] + draws[size_t(k)];
+    }
     const quint32 start = SplitState();
     const int threads = firstDraw[size_t(P)] < kShareParallelDraws ? 1 : UsableCores();
     ParallelRows(P, kShareChunkRows, threads, [&](int first, int end) {
@@ -235,7 +237,7 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
                             m_drop_buf + qint64(early) * dropLine, m_drop_buf + qint64(late) * dropLine, bool(k & 1),
                             ratioOf(k)});
         }
-        ShareRows(share, m_nozzle_mode, rows.data(), int(rows.size()), W);
+        ShareRows(share, m_nozzle_mode, rows.data(), int(rows.size()), W, draws.data() + first);
     });
     SetSplitState(SplitStateAfter(start, firstDraw[size_t(P)]));
 }
