@@ -87,9 +87,7 @@ void CImagePrintThread::StartWarming()
 {
     // The page's overlap as the page settings take it from the QA block.
     const bool dpi600 = g_AppConfig.m_iInputDpi == 1;
-    int overlap = g_SharedPrinterInfo->m_pPrinter->qa.seamless_val;
-    if (overlap >= PS_SWATH_HEIGHT_300)
-        overlap = PS_SEAMLESS_DEFAULT;
+    const int overlap = UsableOverlap(g_SharedPrinterInfo->m_pPrinter->qa.seamless_val);
     const int rows = dpi600 ? IMAGE_WARM_PAGE_ROWS_600 : IMAGE_WARM_PAGE_ROWS_600 / 2;
     const quint64 rowBytes = ImageRowBytes(quint32(std::max(0, g_AppConfig.m_iMaxImageWidth)) * (dpi600 ? 2 : 1));
     const ExtendGeometry g = dpi600 ? ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_600, 2 * overlap)

@@ -96,18 +96,17 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     m_dpi_mode = g_AppConfig.m_iInputDpi;
     m_multipass_num = PS_MULTIPASS;
 
-    // 6. Overlap. A value the swath cannot hold (the step would be zero or
-    // negative) is the QA block's default instead.
+    // 6. Overlap.
     const quint32 quality = m_PrintOpt.PrintQuality & PS_QUALITY_MASK;
     if ((quality == PS_QUALITY_HIGH || (m_PrintOpt.PrintQuality & PS_QUALITY_FIXED))
         && g_AppConfig.m_iVendor != VENDOR_QA_SEAMLESS)
         m_seamless_val = PS_SEAMLESS_HIGH;
     else
         m_seamless_val = qa.seamless_val;
-    if (m_seamless_val >= PS_SWATH_HEIGHT_300) {
+    if (UsableOverlap(m_seamless_val) != m_seamless_val) {
         qDebug("[RIR][ERROR]%s:  seamless_val %d is not below the swath height %d, %d taken", kFn,
                m_seamless_val, PS_SWATH_HEIGHT_300, PS_SEAMLESS_DEFAULT);
-        m_seamless_val = PS_SEAMLESS_DEFAULT;
+        m_seamless_val = UsableOverlap(m_seamless_val);
     }
     qDebug("[RIR][INFO]%s:  multipass %d, seamless_val = %d g_AppConfig.m_iQualityMode %d", kFn,
            m_multipass_num, m_seamless_val, g_AppConfig.m_iQualityMode);

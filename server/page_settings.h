@@ -82,5 +82,11 @@ public:
 
 // Swath bytes by quality nibble and dpi mode (column count x record bytes).
 qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode);
+// The overlap a page takes from a value: one the swath cannot hold (the
+// step would be zero or negative) is the QA block's default instead.
+inline qint32 UsableOverlap(qint32 overlap)
+{
+    return overlap >= PS_SWATH_HEIGHT_300 ? PS_SEAMLESS_DEFAULT : overlap;
+}
 
 #endif  // TAVOLIN_PAGE_SETTINGS_H
