@@ -158,9 +158,12 @@ namespace {
 // around them: one call less does not pay for the copies.
 const int kMinPixelRun = 8;
 
+// All three bytes compared at once: on a photo the first bytes of
+// neighbours often agree and the rest do not, which a chain of tests
+// guesses wrong.
 inline bool SamePixel(const quint8 *a, const quint8 *b)
 {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
 }
 
 }  // namespace
