@@ -4,6 +4,7 @@
 #include "nozzle_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 NozzleEntry nozzle[NOZZLE_PLANES * NOZZLE_PLANE_ROWS];
@@ -398,6 +399,100 @@ inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *code
     sums[2] += s2;
 }
 
+// The nozzle bits of one row with one field a pixel (600 dpi) by the
+// pattern of the three planes' fields, (code1 & 3) | (code0 & 3) << 2 |
+// (code2 & 3) << 4, bit 2i + k being nozzle k + 1 of plane i's field. Nearly
+// every inked pixel sets one or two bits, so each pattern keeps its first
+// two (offset, mask) pairs, ORed without a test; a pair the pattern lacks
+// ORs 0 into the first pair's byte (or, for pattern 0, into bit 0's), and
+// the rare bits past the second are taken one by one.
+struct PatternBits {
+    qint32 offsetA;
+    qint32 offsetB;
+    quint8 maskA;
+    quint8 maskB;
+    quint8 more;    // the pattern's bits past its first two
+};
+
+struct RowPatterns {
+    enum { kBits = 2 * NOZZLE_PLANES, kPatterns = 1 << kBits };
+    qint32 offset[kBits];
+    quint8 mask[kBits];
+    PatternBits pattern[kPatterns];
+
+    explicit RowPatterns(const RowBits<1> &bits)
+    {
+        for (int i = 0; i < NOZZLE_PLANES; ++i) {
+            offset[2 * i] = bits.offset1[0][i];
+            mask[2 * i] = bits.mask1[0][i];
+            offset[2 * i + 1] = bits.offset2[0][i];
+            mask[2 * i + 1] = bits.mask2[0][i];
+        }
+        for (unsigned p = 0; p < kPatterns; ++p) {
+            const unsigned rest = p & (p - 1);
+            const int a = p ? __builtin_ctz(p) : 0;
+            const int b = rest ? __builtin_ctz(rest) : a;
+            PatternBits &t = pattern[p];
+            t.offsetA = offset[a];
+            t.maskA = p ? mask[a] : 0;
+            t.offsetB = offset[b];
+            t.maskB = rest ? mask[b] : 0;
+            t.more = quint8(rest & (rest - 1));
+        }
+    }
+};
+
+// WriteInsideRun<1, false> by patterns. A pixel's cost does not depend on
+// its codes, so that no branch waits on them, but for the white blocks.
+inline void WriteInsideRunByPattern(quint8 *record, qint64 recordStep, const quint8 *codes, int x, int end,
+                                    const int pick[3], const RowPatterns &bits)
+{
+    const int p0 = pick[0], p1 = pick[1], p2 = pick[2];
+    for (; x < end; ++x, record += recordStep) {
+        const quint8 *b = codes + 3 * x;
+        if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
+            x += BLANK_BLOCK_PIXELS - 1;
+            record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+            continue;
+        }
+        const PatternBits &t = bits.pattern[(b[p0] & 3) | (b[p1] & 3) << 2 | (b[p2] & 3) << 4];
+        record[t.offsetA] |= t.maskA;
+        record[t.offsetB] |= t.maskB;
+        for (unsigned more = t.more; more; more &= more - 1) {
+            const int k = __builtin_ctz(more);
+            record[bits.offset[k]] |= bits.mask[k];
+        }
+    }
+}
+
+// Adds the drop units of the codes of pixels x0 <= x < x1 to units[] by
+// the byte of the pixel (0..2) they lie in. Whole blocks of 16 pixels are
+// taken as three vectors, each lane always on the same byte of a pixel.
+typedef quint8 ByteLanes __attribute__((vector_size(16)));
+
+void AddUnits(const quint8 *codes, int x0, int x1, quint32 units[3])
+{
+    enum { kLanes = sizeof(ByteLanes), kBlock = 3 * kLanes };
+    // A lane gains at most 12 a block: 21 blocks fill at most 252 of a byte.
+    const int kBlocksPerSum = 21;
+    const quint8 *p = codes + 3 * qint64(x0);
+    const quint8 *end = codes + 3 * qint64(x1);
+    while (end - p >= kBlock) {
+        ByteLanes acc[3] = {};
+        for (int n = 0; n < kBlocksPerSum && end - p >= kBlock; ++n, p += kBlock)
+            for (int k = 0; k < 3; ++k) {
+                ByteLanes v;
+                std::memcpy(&v, p + kLanes * k, kLanes);
+                acc[k] += (v & 3) + ((v >> 2) & 3) + ((v >> 4) & 3) + (v >> 6);
+            }
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < kLanes; ++j)
+                units[(kLanes * k + j) % 3] += acc[k][j];
+    }
+    for (int i = 0; p < end; ++p, i = (i + 1) % 3)
+        units[i] += g_Units.units[*p];
+}
+
 }  // namespace
 
 // Which drop byte each plane takes (planes 1, 0, 2).
@@ -452,7 +547,16 @@ void SwathWriter::WriteInside(quint8 *swath, int r, bool reverse, const quint8 *
     const int X = reverse ? m_shift - step * x0 : step * x0;
     const qint64 recordStep = reverse ? -step * R : step * R;
     const qint64 next = reverse ? -R : R;
-    WriteInsideRun<Fields, High>(swath + X * R, recordStep, codes, x0, x1, pick, bits, next, sums);
+    if constexpr (Fields == 1 && !High) {
+        // Every pixel's units count, a white one's being 0.
+        quint32 units[3] = {0, 0, 0};
+        AddUnits(codes, x0, x1, units);
+        for (int i = 0; i < NOZZLE_PLANES; ++i)
+            sums[i] += units[pick[i]];
+        WriteInsideRunByPattern(swath + X * R, recordStep, codes, x0, x1, pick, RowPatterns(bits));
+    } else {
+        WriteInsideRun<Fields, High>(swath + X * R, recordStep, codes, x0, x1, pick, bits, next, sums);
+    }
 }
 
 void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder,

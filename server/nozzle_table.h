@@ -78,8 +78,9 @@ void set_prt_data(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint
 // set_prt_data for a whole page in one mode: the byte offset from a
 // record's start and the bit of both nozzles of every plane and nozzle row,
 // in both directions, worked out once per page, so that a pixel costs one
-// load and one OR per nozzle bit. The same bits land as set_prt_data sets
-// them, with the colour offset tables as they stood at Setup.
+// load and one OR per nozzle bit (at 600 dpi, one load and two ORs for the
+// pattern of its three planes' fields). The same bits land as set_prt_data
+// sets them, with the colour offset tables as they stood at Setup.
 class SwathWriter
 {
 public:

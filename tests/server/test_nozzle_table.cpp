@@ -315,6 +315,35 @@ TEST_F(PixelWrite, RowsWrittenTogetherLandAsEachPixelOnItsOwn)
     }
 }
 
+TEST_F(PixelWrite, SolidRowsCountEveryDrop)
+{
+    // Rows of one code throughout, up to every drop of every plane, whose
+    // drop counts run far past what a byte holds: the counts are exact and
+    // the bits those of set_prt_data, in both 600 dpi modes and directions.
+    struct Case { int mode; int width; quint8 c[3]; };
+    for (const Case &c : {Case{0, 2504, {0xFF, 0xFF, 0xFF}}, Case{1, 2501, {0xFF, 0xFF, 0xFF}},
+                          Case{0, 2503, {0x03, 0x00, 0xFE}}, Case{1, 2504, {0x00, 0xC1, 0x00}}})
+        for (const int direction : {0, 2}) {
+            reset(1, c.mode, 0);
+            SwathWriter writer;
+            writer.Setup(1, c.mode, 0, direction);
+            std::vector<quint8> codes;
+            for (int x = 0; x < c.width; ++x)
+                codes.insert(codes.end(), c.c, c.c + 3);
+            std::vector<quint8> mine(m_buf.size(), 0);
+            quint32 sums[3] = {0, 0, 0};
+            writer.WriteRow(mine.data(), 5, codes.data(), c.width, 1, sums);
+            for (int x = 0; x < c.width; ++x)
+                write(5, x, c.c[1], c.c[0], c.c[2], direction);
+            const std::string where = "mode " + std::to_string(c.mode) + " width " + std::to_string(c.width)
+                + " direction " + std::to_string(direction);
+            ASSERT_EQ(mine, m_buf) << where;
+            EXPECT_EQ(sums[0], quint32(c.width * DropUnits(c.c[1]))) << where;
+            EXPECT_EQ(sums[1], quint32(c.width * DropUnits(c.c[0]))) << where;
+            EXPECT_EQ(sums[2], quint32(c.width * DropUnits(c.c[2]))) << where;
+        }
+}
+
 TEST_F(PixelWrite, DirectionByteDecidesEachSwath)
 {
     EXPECT_FALSE(SwathIsReverse(0, 0));
