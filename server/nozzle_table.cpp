@@ -400,12 +400,13 @@ inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *code
 }
 
 // The nozzle bits of one row with one field a pixel (600 dpi) by the
-// pattern of the three planes' fields, (code1 & 3) | (code0 & 3) << 2 |
-// (code2 & 3) << 4, bit 2i + k being nozzle k + 1 of plane i's field. Nearly
-// every inked pixel sets one or two bits, so each pattern keeps its first
-// two (offset, mask) pairs, ORed without a test; a pair the pattern lacks
-// ORs 0 into the first pair's byte (or, for pattern 0, into bit 0's), and
-// the rare bits past the second are taken one by one.
+// pattern of the low fields of the pixel's three drop bytes, (b[0] & 3) |
+// (b[1] & 3) << 2 | (b[2] & 3) << 4, bit 2q + k being nozzle k + 1 of the
+// plane that takes byte q. Nearly every inked pixel sets one or two bits,
+// so each pattern keeps its first two (offset, mask) pairs, ORed without a
+// test, and the rare bits past the second are taken one by one. A pair the
+// pattern lacks ORs 0 into a byte beside the first one's, inside the swath
+// like it: the pixel's second OR then never waits for its first.
 struct PatternBits {
     qint32 offsetA;
     qint32 offsetB;
@@ -420,22 +421,23 @@ struct RowPatterns {
     quint8 mask[kBits];
     PatternBits pattern[kPatterns];
 
-    explicit RowPatterns(const RowBits<1> &bits)
+    RowPatterns(const RowBits<1> &bits, const int pick[3])
     {
         for (int i = 0; i < NOZZLE_PLANES; ++i) {
-            offset[2 * i] = bits.offset1[0][i];
-            mask[2 * i] = bits.mask1[0][i];
-            offset[2 * i + 1] = bits.offset2[0][i];
-            mask[2 * i + 1] = bits.mask2[0][i];
+            const int q = pick[i];
+            offset[2 * q] = bits.offset1[0][i];
+            mask[2 * q] = bits.mask1[0][i];
+            offset[2 * q + 1] = bits.offset2[0][i];
+            mask[2 * q + 1] = bits.mask2[0][i];
         }
         for (unsigned p = 0; p < kPatterns; ++p) {
             const unsigned rest = p & (p - 1);
             const int a = p ? __builtin_ctz(p) : 0;
-            const int b = rest ? __builtin_ctz(rest) : a;
+            const int b = rest ? __builtin_ctz(rest) : 0;
             PatternBits &t = pattern[p];
             t.offsetA = offset[a];
             t.maskA = p ? mask[a] : 0;
-            t.offsetB = offset[b];
+            t.offsetB = rest ? offset[b] : offset[a] > 0 ? offset[a] - 1 : offset[a] + 1;
             t.maskB = rest ? mask[b] : 0;
             t.more = quint8(rest & (rest - 1));
         }
@@ -445,9 +447,8 @@ struct RowPatterns {
 // WriteInsideRun<1, false> by patterns. A pixel's cost does not depend on
 // its codes, so that no branch waits on them, but for the white blocks.
 inline void WriteInsideRunByPattern(quint8 *record, qint64 recordStep, const quint8 *codes, int x, int end,
-                                    const int pick[3], const RowPatterns &bits)
+                                    const RowPatterns &bits)
 {
-    const int p0 = pick[0], p1 = pick[1], p2 = pick[2];
     for (; x < end; ++x, record += recordStep) {
         const quint8 *b = codes + 3 * x;
         if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
@@ -455,7 +456,7 @@ inline void WriteInsideRunByPattern(quint8 *record, qint64 recordStep, const qui
             record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
             continue;
         }
-        const PatternBits &t = bits.pattern[(b[p0] & 3) | (b[p1] & 3) << 2 | (b[p2] & 3) << 4];
+        const PatternBits &t = bits.pattern[(b[0] & 3) | (b[1] & 3) << 2 | (b[2] & 3) << 4];
         record[t.offsetA] |= t.maskA;
         record[t.offsetB] |= t.maskB;
         for (unsigned more = t.more; more; more &= more - 1) {
@@ -553,7 +554,7 @@ void SwathWriter::WriteInside(quint8 *swath, int r, bool reverse, const quint8 *
         AddUnits(codes, x0, x1, units);
         for (int i = 0; i < NOZZLE_PLANES; ++i)
             sums[i] += units[pick[i]];
-        WriteInsideRunByPattern(swath + X * R, recordStep, codes, x0, x1, pick, RowPatterns(bits));
+        WriteInsideRunByPattern(swath + X * R, recordStep, codes, x0, x1, RowPatterns(bits, pick));
     } else {
         WriteInsideRun<Fields, High>(swath + X * R, recordStep, codes, x0, x1, pick, bits, next, sums);
     }

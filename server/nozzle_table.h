@@ -79,7 +79,7 @@ void set_prt_data(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint
 // record's start and the bit of both nozzles of every plane and nozzle row,
 // in both directions, worked out once per page, so that a pixel costs one
 // load and one OR per nozzle bit (at 600 dpi, one load and two ORs for the
-// pattern of its three planes' fields). The same bits land as set_prt_data
+// pattern of its drop codes' fields). The same bits land as set_prt_data
 // sets them, with the colour offset tables as they stood at Setup.
 class SwathWriter
 {
