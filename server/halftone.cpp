@@ -20,7 +20,7 @@ struct Weights {
 const Weights kWeightsOuter = {0.5f, 0.25f, 0.125f, 0.0625f, 0.0625f};   // image bytes 0, 2
 const Weights kWeightsMiddle = {0.4463f, 0.1519f, 0.2641f, 0.0598f, 0.0779f};  // image byte 1
 
-const float kBalanceWeight = 1.1f;
+constexpr float kBalanceWeight = 1.1f;
 
 // Code buffer byte of image byte c.
 inline int CodeByte(int c) { return 2 - c; }
@@ -710,19 +710,140 @@ void PixelDiffusion::Row(int i)
     m_pState->row(i);
 }
 
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a pixel's bytes are taken from the low end of a word");
+
+typedef quint32 WordLanes __attribute__((vector_size(16)));
+typedef qint16 HalfLanes __attribute__((vector_size(16)));
+typedef quint16 UHalfLanes __attribute__((vector_size(16)));
+
+// Lanes that hold 0..255 compared as 16-bit halves (the upper ones are 0):
+// one instruction on SSE2 and NEON alike, where 32-bit ones take several
+// on SSE2.
+inline IntLanes Max(IntLanes a, IntLanes b)
+{
+    const HalfLanes x = HalfLanes(a), y = HalfLanes(b);
+    return IntLanes(x > y ? x : y);
+}
+
+inline IntLanes Min(IntLanes a, IntLanes b)
+{
+    const HalfLanes x = HalfLanes(a), y = HalfLanes(b);
+    return IntLanes(x < y ? x : y);
+}
+
+// The balance's k of a spread d = 0..255 is int(d * 0.05f), which is
+// d * 205 >> 12 for each of them: checked here for every spread.
+constexpr bool SpreadShareIsExact()
+{
+    for (int d = 0; d < 256; ++d) {
+        if (int(float(d) * ((kBalanceWeight - 1.0f) / 2.0f)) != (d * 205) >> 12)
+            return false;
+    }
+    return true;
+}
+static_assert(SpreadShareIsExact(), "the balance's k is not the spread * 205 >> 12");
+
+// The balance of four pixels at once, a pixel in each lane and each of its
+// bytes in its own vector. The middle byte's stretch is worked out with the
+// float operations BalanceBytes does, in its order, so the bytes come out
+// the same; a pixel whose bytes are all equal comes out as it went in here
+// too (k is 0 and every byte is the largest).
+inline void BalanceLanes(IntLanes b[3])
+{
+    const IntLanes L = Max(b[0], Max(b[1], b[2]));
+    const IntLanes S = Min(b[0], Min(b[1], b[2]));
+    const IntLanes d = L - S;
+    const IntLanes k = Min(Min(IntLanes(UHalfLanes(d) * 205) >> 12, 255 - L), S);
+    // The byte that is neither the largest nor the smallest is the middle
+    // one, the sum's rest; only its stretch is taken. Equal bytes divide
+    // by 1 instead of 0; their stretch is not taken.
+    const FloatLanes low = __builtin_convertvector(S - k, FloatLanes);
+    const FloatLanes span = __builtin_convertvector(d + k + k, FloatLanes);
+    const FloatLanes fd = __builtin_convertvector(Max(d, IntLanes{} + 1), FloatLanes);
+    const IntLanes over = b[0] + b[1] + b[2] - L - S - S;
+    const IntLanes m = __builtin_convertvector(low + __builtin_convertvector(over, FloatLanes) * span / fd, IntLanes);
+    const IntLanes up = L + k, down = S - k;
+    for (int c = 0; c < 3; ++c)
+        b[c] = b[c] == L ? up : b[c] == S ? down : m;
+}
+
+// The mapping as three byte tables one after the other: unmapped, table 1
+// and table 2, each with the resolution's scaling applied.
+struct MapTables {
+    quint8 t[3 * 256];
+
+    MapTables(const GammaTables &gamma, int dpiMode)
+    {
+        for (int v = 0; v < 256; ++v) {
+            int one = gamma[1][v], two = gamma[2][v];
+            if (dpiMode == 1) {
+                one = ((3 * one) >> 2) + 63;
+                two = two / 2 + 127;
+            }
+            t[v] = quint8(v);
+            t[256 + v] = quint8(one);
+            t[512 + v] = quint8(two);
+        }
+    }
+};
+
+// MapBytes' three cases, as the table a pixel takes: byte 1 or 2 white,
+// unmapped (0); else byte 0 white, table 1 (byte 0 then gets table 1's
+// value of 255); else table 2.
+inline int TableOf(int b0, int b1, int b2)
+{
+    return b1 == 255 || b2 == 255 ? 0 : b0 == 255 ? 1 : 2;
+}
+
+inline quint32 LoadWord(const quint8 *p)
+{
+    quint32 w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// Four pixels from px on, balanced and mapped. Each pixel is read as a word
+// that holds the next pixel's first byte too, so a block is taken only
+// while a pixel follows it.
+inline void BalanceAndMapFour(quint8 *px, const MapTables &tables)
+{
+    const WordLanes w = {LoadWord(px), LoadWord(px + 3), LoadWord(px + 6), LoadWord(px + 9)};
+    IntLanes b[3] = {IntLanes(w & 255), IntLanes((w >> 8) & 255), IntLanes((w >> 16) & 255)};
+    BalanceLanes(b);
+    // Each pixel's bytes and its table in a word, read back byte by byte.
+    const IntLanes table = b[1] == 255 || b[2] == 255 ? IntLanes{} : b[0] == 255 ? IntLanes{} + 1 : IntLanes{} + 2;
+    const WordLanes words = WordLanes(b[0] | b[1] << 8 | b[2] << 16 | table << 24);
+    quint8 bytes[16];
+    std::memcpy(bytes, &words, sizeof(bytes));
+    for (int j = 0; j < 4; ++j) {
+        const quint8 *p = bytes + 4 * j;
+        const quint8 *t = tables.t + 256 * p[3];
+        px[3 * j] = t[p[0]];
+        px[3 * j + 1] = t[p[1]];
+        px[3 * j + 2] = t[p[2]];
+    }
+}
+
+}  // namespace
+
 void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, int dpiMode,
                  bool floatPass)
 {
+    const MapTables tables(gamma, dpiMode);
     for (int i = 0; i < count; ++i) {
         quint8 *px = rows + size_t(i) * bytesPerLine;
-        for (int x = 0; x < width; ++x, px += 3) {
+        int x = 0;
+        for (; floatPass && x + 4 < width; x += 4, px += 12)
+            BalanceAndMapFour(px, tables);
+        for (; x < width; ++x, px += 3) {
             if (floatPass)
                 BalanceBytes(px);
-            int v[3];
-            MapBytes(px, gamma, dpiMode, v);
-            px[0] = quint8(v[0]);
-            px[1] = quint8(v[1]);
-            px[2] = quint8(v[2]);
+            const quint8 *t = tables.t + 256 * TableOf(px[0], px[1], px[2]);
+            px[0] = t[px[0]];
+            px[1] = t[px[1]];
+            px[2] = t[px[2]];
         }
     }
 }

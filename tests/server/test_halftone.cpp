@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -140,6 +141,68 @@ TEST(HalftoneMapping, GammaTablesAndTheMappingCases)
     MapPixel(byte1White, g, 1, out);
     EXPECT_EQ(out[0], 10);
     EXPECT_EQ(out[2], 20);
+}
+
+// PrepareRows against BalancePixel and MapPixel pixel by pixel: every
+// largest and smallest byte with the middle one tied to either, next to
+// either or halfway, in every byte order, then a sample of all triples;
+// rows of 37 pixels so that every pixel also sits at each place of a row's
+// blocks and its end, and tables of random bytes so that a wrong table or
+// case shows.
+TEST(HalftonePrepareRows, MatchesThePerPixelBalanceAndMapping)
+{
+    std::vector<std::array<quint8, 3>> triples;
+    for (int S = 0; S < 256; ++S) {
+        for (int L = S; L < 256; ++L) {
+            for (int M : {S, L, std::min(S + 1, L), std::max(L - 1, S), (S + L) / 2}) {
+                const quint8 v[3] = {quint8(L), quint8(M), quint8(S)};
+                for (const auto &o : {std::array<int, 3>{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}})
+                    triples.push_back({v[o[0]], v[o[1]], v[o[2]]});
+            }
+        }
+    }
+    std::mt19937 rng(59);
+    for (int i = 0; i < (1 << 20); ++i) {
+        const quint32 r = rng();
+        triples.push_back({quint8(r), quint8(r >> 8), quint8(r >> 16)});
+    }
+    GammaTables gamma;
+    for (auto &table : gamma)
+        for (quint8 &v : table)
+            v = quint8(rng());
+
+    const int width = 37, bpl = width * 3 + 5;
+    const int rows = int((triples.size() + width - 1) / width);
+    std::vector<quint8> image(size_t(bpl) * rows, 0xA5);
+    for (size_t n = 0; n < triples.size(); ++n)
+        std::memcpy(&image[(n / width) * bpl + (n % width) * 3], triples[n].data(), 3);
+    for (int dpi = 0; dpi < 2; ++dpi) {
+        for (bool floatPass : {false, true}) {
+            std::vector<quint8> prepared = image;
+            PrepareRows(prepared.data(), rows, bpl, width, gamma, dpi, floatPass);
+            size_t wrong = 0, first = 0;
+            for (size_t n = 0; n < size_t(rows) * width; ++n) {
+                const size_t at = (n / width) * bpl + (n % width) * 3;
+                quint8 px[3] = {image[at], image[at + 1], image[at + 2]};
+                if (floatPass)
+                    BalancePixel(px);
+                int want[3];
+                MapPixel(px, gamma, dpi, want);
+                if (prepared[at] != want[0] || prepared[at + 1] != want[1] || prepared[at + 2] != want[2]) {
+                    if (wrong++ == 0)
+                        first = n;
+                }
+            }
+            const size_t at = (first / width) * bpl + (first % width) * 3;
+            EXPECT_EQ(wrong, 0u) << "dpi " << dpi << " float " << floatPass << ", first at pixel " << first << ": "
+                                 << int(image[at]) << "," << int(image[at + 1]) << "," << int(image[at + 2]);
+            size_t padding = 0;
+            for (int y = 0; y < rows; ++y)
+                padding += size_t(std::count(prepared.begin() + y * bpl + width * 3,
+                                             prepared.begin() + (y + 1) * bpl, quint8(0xA5)));
+            EXPECT_EQ(padding, size_t(rows) * (bpl - width * 3)) << "a row's padding was written";
+        }
+    }
 }
 
 TEST(HalftonePasses, WhiteGivesNoDropsInEveryMode)
