@@ -357,6 +357,24 @@ struct RowBits {
     quint8 mask2[Fields][NOZZLE_PLANES];
 };
 
+// The bits of nozzle row r (Fields 1) or rows 2r and 2r + 1 (Fields 2) out
+// of a direction's table.
+template <int Fields>
+RowBits<Fields> CopyRowBits(const SwathWriter::Bits table[NOZZLE_PLANES][NOZZLE_PLANE_ROWS], int r)
+{
+    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
+    RowBits<Fields> bits;
+    for (int f = 0; f < Fields; ++f)
+        for (int i = 0; i < NOZZLE_PLANES; ++i) {
+            const SwathWriter::Bits &b = table[kPlanes[i]][Fields == 1 ? r : 2 * r + f];
+            bits.offset1[f][i] = b.offset1;
+            bits.offset2[f][i] = b.offset2;
+            bits.mask1[f][i] = b.mask1;
+            bits.mask2[f][i] = b.mask2;
+        }
+    return bits;
+}
+
 // The pixels x < end from x on of a row whose every bit lies inside its
 // swath, the first at `record`, each next one `recordStep` bytes on: all
 // a pixel's fields are written without a test, a field of value 0 ORing 0.
@@ -466,6 +484,39 @@ inline void WriteInsideRunByPattern(quint8 *record, qint64 recordStep, const qui
     }
 }
 
+// WriteInsideRunByPattern for two rows of one swath at once, both rows'
+// codes of a pixel written into the same records; a block of pixels is
+// passed over where it is white in both rows.
+inline void WriteInsideRunsByPattern(quint8 *record, qint64 recordStep, const quint8 *codesA, const quint8 *codesB,
+                                     int x, int end, const RowPatterns &bitsA, const RowPatterns &bitsB)
+{
+    for (; x < end; ++x, record += recordStep) {
+        const quint8 *a = codesA + 3 * x;
+        const quint8 *b = codesB + 3 * x;
+        if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(a) && IsBlankBlock(b)) {
+            x += BLANK_BLOCK_PIXELS - 1;
+            record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+            continue;
+        }
+        const PatternBits &t = bitsA.pattern[(a[0] & 3) | (a[1] & 3) << 2 | (a[2] & 3) << 4];
+        const PatternBits &u = bitsB.pattern[(b[0] & 3) | (b[1] & 3) << 2 | (b[2] & 3) << 4];
+        record[t.offsetA] |= t.maskA;
+        record[t.offsetB] |= t.maskB;
+        record[u.offsetA] |= u.maskA;
+        record[u.offsetB] |= u.maskB;
+        if (__builtin_expect(t.more | u.more, 0)) {
+            for (unsigned more = t.more; more; more &= more - 1) {
+                const int k = __builtin_ctz(more);
+                record[bitsA.offset[k]] |= bitsA.mask[k];
+            }
+            for (unsigned more = u.more; more; more &= more - 1) {
+                const int k = __builtin_ctz(more);
+                record[bitsB.offset[k]] |= bitsB.mask[k];
+            }
+        }
+    }
+}
+
 // Adds the drop units of the codes of pixels x0 <= x < x1 to units[] by
 // the byte of the pixel (0..2) they lie in. Whole blocks of 16 pixels are
 // taken as three vectors, each lane always on the same byte of a pixel.
@@ -533,16 +584,7 @@ template <int Fields, bool High>
 void SwathWriter::WriteInside(quint8 *swath, int r, bool reverse, const quint8 *codes, int x0, int x1,
                               const int pick[3], quint32 sums[3]) const
 {
-    static const int kPlanes[NOZZLE_PLANES] = {1, 0, 2};
-    RowBits<Fields> bits;
-    for (int f = 0; f < Fields; ++f)
-        for (int i = 0; i < NOZZLE_PLANES; ++i) {
-            const Bits &b = m_bits[reverse][kPlanes[i]][Fields == 1 ? r : 2 * r + f];
-            bits.offset1[f][i] = b.offset1;
-            bits.offset2[f][i] = b.offset2;
-            bits.mask1[f][i] = b.mask1;
-            bits.mask2[f][i] = b.mask2;
-        }
+    const RowBits<Fields> bits = CopyRowBits<Fields>(m_bits[reverse], r);
     const int step = m_high300 ? 2 : 1;
     const qint64 R = m_recordBytes;
     const int X = reverse ? m_shift - step * x0 : step * x0;
@@ -560,6 +602,21 @@ void SwathWriter::WriteInside(quint8 *swath, int r, bool reverse, const quint8 *
     }
 }
 
+void SwathWriter::WriteInsidePair(quint8 *swath, int r, bool reverse, const quint8 *codes, const quint8 *codesB,
+                                  int x0, int x1, const int pick[3], quint32 sums[3]) const
+{
+    quint32 units[3] = {0, 0, 0};
+    AddUnits(codes, x0, x1, units);
+    AddUnits(codesB, x0, x1, units);
+    for (int i = 0; i < NOZZLE_PLANES; ++i)
+        sums[i] += units[pick[i]];
+    const qint64 R = m_recordBytes;
+    const int X = reverse ? m_shift - x0 : x0;
+    WriteInsideRunsByPattern(swath + X * R, reverse ? -R : R, codes, codesB, x0, x1,
+                             RowPatterns(CopyRowBits<1>(m_bits[reverse], r), pick),
+                             RowPatterns(CopyRowBits<1>(m_bits[reverse], r + 2), pick));
+}
+
 void SwathWriter::WriteRow(quint8 *buf, int row, const quint8 *codes, int width, int channelOrder,
                            quint32 sums[3]) const
 {
@@ -571,8 +628,7 @@ void SwathWriter::WriteRows(quint8 *buf, int firstRow, int endRow, const quint8 
 {
     int pick[3];
     PlanePicks(channelOrder, pick);
-    for (int row = std::max(firstRow, 0); row < endRow; ++row) {
-        const quint8 *rowCodes = codes + qint64(row - firstRow) * codeStride;
+    for (int row = std::max(firstRow, 0); row < endRow;) {
         const int s = row / m_swathRows;
         const int r = row % m_swathRows;
         const bool reverse = SwathIsReverse(m_direction, s);
@@ -581,6 +637,24 @@ void SwathWriter::WriteRows(quint8 *buf, int firstRow, int endRow, const quint8 
         // either side of them, whose bits are tested one by one.
         const int lo = std::min(width, m_inside[reverse][0]);
         const int hi = std::max(lo, std::min(width, m_inside[reverse][1]));
+        // At 600 dpi four rows of a swath go as two pairs, rows r and r + 2
+        // and r + 1 and r + 3: two rows two apart use the same records,
+        // their bytes a few apart, so the second row's ORs mostly find the
+        // cache lines the first one's have just brought in.
+        if (m_dpi && r + 3 < m_swathRows && row + 3 < endRow) {
+            for (int k = 0; k < 2; ++k) {
+                const quint8 *rowCodes = codes + qint64(row + k - firstRow) * codeStride;
+                const quint8 *codesB = rowCodes + 2 * codeStride;
+                WriteEdge(swath, r + k, reverse, rowCodes, 0, lo, pick, sums);
+                WriteEdge(swath, r + k + 2, reverse, codesB, 0, lo, pick, sums);
+                WriteInsidePair(swath, r + k, reverse, rowCodes, codesB, lo, hi, pick, sums);
+                WriteEdge(swath, r + k, reverse, rowCodes, hi, width, pick, sums);
+                WriteEdge(swath, r + k + 2, reverse, codesB, hi, width, pick, sums);
+            }
+            row += 4;
+            continue;
+        }
+        const quint8 *rowCodes = codes + qint64(row - firstRow) * codeStride;
         WriteEdge(swath, r, reverse, rowCodes, 0, lo, pick, sums);
         if (m_dpi)
             WriteInside<1, false>(swath, r, reverse, rowCodes, lo, hi, pick, sums);
@@ -589,5 +663,6 @@ void SwathWriter::WriteRows(quint8 *buf, int firstRow, int endRow, const quint8 
         else
             WriteInside<2, false>(swath, r, reverse, rowCodes, lo, hi, pick, sums);
         WriteEdge(swath, r, reverse, rowCodes, hi, width, pick, sums);
+        ++row;
     }
 }

@@ -106,6 +106,9 @@ private:
     template <int Fields, bool High>
     void WriteInside(quint8 *swath, int r, bool reverse, const quint8 *codes, int x0, int x1, const int pick[3],
                      quint32 sums[3]) const;
+    // WriteInside<1, false> for rows r and r + 2 of a swath at once.
+    void WriteInsidePair(quint8 *swath, int r, bool reverse, const quint8 *codes, const quint8 *codesB, int x0,
+                         int x1, const int pick[3], quint32 sums[3]) const;
     void WritePixel(quint8 *base, qint64 room, int r, const quint8 codes[3], bool reverse, quint8 *swath) const;
     void WriteFields(quint8 *base, qint64 room, int nozzleRow, int shift, const quint8 codes[3], bool reverse) const;
 

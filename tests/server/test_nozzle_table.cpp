@@ -315,6 +315,52 @@ TEST_F(PixelWrite, RowsWrittenTogetherLandAsEachPixelOnItsOwn)
     }
 }
 
+TEST_F(PixelWrite, NeighbouringRowsWithWhiteBlocksLandAsEachPixelOnItsOwn)
+{
+    // Rows of a swath written together, each white in other blocks of 8
+    // pixels than the rows near it (row j is inked in block n when bit j of
+    // n is set, so every two rows meet in every mix of white and ink), the
+    // ink sometimes a single pixel at a block's first or last place: the
+    // bits and drops are set_prt_data's, pixel by pixel.
+    std::mt19937 rnd(7);
+    const int width = 2504, rows = 8;
+    std::vector<quint8> codes(size_t(3 * width * rows), 0);
+    for (int j = 0; j < rows; ++j)
+        for (int x = 0; x < width; ++x) {
+            const int block = x / BLANK_BLOCK_PIXELS, at = x % BLANK_BLOCK_PIXELS;
+            if (!((block >> j) & 1))
+                continue;
+            const int kind = block / 85 % 3;    // whole block, its first pixel, its last
+            if ((kind == 1 && at != 0) || (kind == 2 && at != BLANK_BLOCK_PIXELS - 1))
+                continue;
+            for (int b = 0; b < 3; ++b)
+                codes[size_t(3 * (width * j + x) + b)] = quint8(rnd() % 4 == 0 ? 0 : rnd());
+        }
+    for (const int mode : {0, 1})
+        for (const int direction : {0, 2})
+            for (const int first : {0, 342 - rows}) {
+                reset(1, mode, 0);
+                SwathWriter writer;
+                writer.Setup(1, mode, 0, direction);
+                std::vector<quint8> mine(m_buf.size(), 0);
+                quint32 sums[3] = {0, 0, 0}, want[3] = {0, 0, 0};
+                writer.WriteRows(mine.data(), first, first + rows, codes.data(), 3 * width, width, 1, sums);
+                for (int j = 0; j < rows; ++j)
+                    for (int x = 0; x < width; ++x) {
+                        const quint8 *b = &codes[size_t(3 * (width * j + x))];
+                        write(first + j, x, b[1], b[0], b[2], direction);
+                        want[0] += quint32(DropUnits(b[1]));
+                        want[1] += quint32(DropUnits(b[0]));
+                        want[2] += quint32(DropUnits(b[2]));
+                    }
+                const std::string where = "mode " + std::to_string(mode) + " direction "
+                    + std::to_string(direction) + " first row " + std::to_string(first);
+                ASSERT_EQ(mine, m_buf) << where;
+                for (int p = 0; p < 3; ++p)
+                    ASSERT_EQ(sums[p], want[p]) << where;
+            }
+}
+
 TEST_F(PixelWrite, SolidRowsCountEveryDrop)
 {
     // Rows of one code throughout, up to every drop of every plane, whose
