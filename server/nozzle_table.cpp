@@ -535,7 +535,9 @@ void AddUnits(const quint8 *codes, int x0, int x1, quint32 units[3])
             for (int k = 0; k < 3; ++k) {
                 ByteLanes v;
                 std::memcpy(&v, p + kLanes * k, kLanes);
-                acc[k] += (v & 3) + ((v >> 2) & 3) + ((v >> 4) & 3) + (v >> 6);
+                // The four fields summed as two pairs in the two nibbles.
+                const ByteLanes pairs = (v & 0x33) + ((v >> 2) & 0x33);
+                acc[k] += (pairs & 15) + (pairs >> 4);
             }
         for (int k = 0; k < 3; ++k)
             for (int j = 0; j < kLanes; ++j)
