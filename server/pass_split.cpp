@@ -45,6 +45,7 @@ struct ThreadRandom {
 // same float expressions as in the rule, so the same bits.
 struct SplitTables {
     quint8 count[2][256];       // [draft][code]: the drops of a code
+    float drops[2][256];        // and as a float
     float raise[30];            // (v mod 30) / 100
     float threshold9[9];        // (v mod 9) / 10 + 0.3
     float threshold7[7];        // (v mod 7) / 10 + 0.2
@@ -55,6 +56,8 @@ struct SplitTables {
         for (int c = 0; c < 256; ++c) {
             count[0][c] = quint8(DropUnits(quint8(c)));
             count[1][c] = quint8(DropUnits(quint8(c)) / 2);
+            drops[0][c] = count[0][c];
+            drops[1][c] = count[1][c];
         }
         for (int i = 0; i < 30; ++i)
             raise[i] = i / 100.0f;
@@ -505,12 +508,29 @@ int sharedBytes(int t, const quint8 *codes, int bytes)
 const int kStretchPixels = 256;
 const int kStretchBytes = 3 * kStretchPixels;
 
-// A byte with drops, in the list of its colour.
-struct SharedByte {
-    quint16 draw;     // for split_data the byte's place among the bytes with drops, for _v2 and _v3 in the stretch
-    quint8 pixel;     // the pixel's place in the stretch, from its lowest pixel
-    quint8 n;         // the drops
-    quint8 later;     // the later copy's image byte before the stretch was blanked
+// A byte with drops, in the list of its colour, as one word: what its
+// sharing takes from the earlier copy (bits 0-31, as Outcome::fromEarly
+// masks it: the code in bits 0-7 and 8-15, the image byte in 16-23 and
+// 24-31), the later copy's image byte before the stretch was blanked
+// (32-39) and its pixel's first byte from the stretch's lowest pixel
+// (40-55).
+typedef quint64 SharedByte;
+
+// The lists of up to kRowLanes rows side by side for the carry, a row in
+// each lane of a vector: the drops, ratio and threshold of each byte, and
+// what the carry took off it. Entry b kStretchPixels + k holds the byte k
+// of colour b's lists. A lane past the end of its row's list holds no
+// drops, ratio 0 and threshold 1, which leave its carry as it is.
+typedef float LaneFloats __attribute__((vector_size(16)));
+typedef qint32 LaneInts __attribute__((vector_size(16)));
+const int kRowLanes = 4;
+// Where the ratio and threshold of a draw that no byte with drops takes go.
+const int kNoEntry = kStretchBytes;
+
+struct ListLanes {
+    LaneFloats n[kStretchBytes], r[kStretchBytes + 1], h[kStretchBytes + 1];
+    LaneInts outcome[kStretchBytes];  // n kColumns + the column of what moves
+    int longest[3];
 };
 
 // A row being shared, a stretch at a time.
@@ -519,141 +539,151 @@ struct RowShare {
     quint32 state;            // the random source at the stretch's start
     int lowest;               // the stretch's lowest pixel
     int length[3];            // the stretch's bytes with drops, by colour
-    int shared;               // and in all
-    float raised[kStretchBytes + kLanes];     // by draw: the ratio, raised below the small ratio
-    float threshold[kStretchBytes + kLanes];  // and the threshold
-    SharedByte list[3][kStretchPixels];
+    // The stretch's draws (for split_data one a byte with drops, and one
+    // more below the small ratio) and the entry each goes to, by draw.
+    int draws;
+    quint16 entry[kStretchBytes + kLanes];
+    SharedByte list[kStretchBytes];  // entry b kStretchPixels + k: the byte k of colour b's list
 };
 
-// The bytes of a stretch: the later copy is blank (what a byte without
-// drops leaves), and each byte with drops joins the list of its colour.
-template <Variant V>
-void gatherStretch(RowShare &row, const quint8 *count, int s, int end, int width)
+// The bytes of a stretch of row l, its pixels from the first shared
+// (rightToLeft: from the highest): the later copy is blank (what a byte
+// without drops leaves), and each byte with drops joins the list of its
+// colour, its drops in the lanes.
+template <Variant V, bool rightToLeft>
+__attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, int l, const float *drops, int s,
+                                             int end, int width)
 {
     const ShareRowCopies &c = row.copies;
-    const int lowest = c.rightToLeft ? width - end : s;
-    int length[3] = {0, 0, 0};
-    int shared = 0;
-    for (int i = s; i < end; ++i) {
+    const int lowest = rightToLeft ? width - end : s;
+    const int pixels = end - s;
+    // The stretch's bytes from its lowest pixel; drop byte b holds the code
+    // of image byte 2 - b.
+    const quint8 *const code = c.dropEarly + 3 * lowest;
+    const quint8 *const early = c.imgEarly + 3 * lowest + 2;
+    const quint8 *const later = c.imgLate + 3 * lowest + 2;
+    float *const n = reinterpret_cast<float *>(lanes.n) + l;
+    SharedByte *const list = row.list;
+    quint16 *next = row.entry;  // the next draw's entry
+    int e0 = 0, e1 = kStretchPixels, e2 = 2 * kStretchPixels;
+    auto put = [&](int at, int b, int &e) {
+        const float d = drops[code[at + b]];
+        quint32 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        const bool shared = bits != 0;  // 0.0f is the only count without drops
+        list[e] = code[at + b] * 0x0101u | early[at - b] * 0x01010000u | SharedByte(later[at - b]) << 32
+            | SharedByte(at) << 40;
+        n[4 * e] = d;
+        if (V == Variant::Table) {
+            *next = quint16(e);
+            next += shared;
+        } else {
+            *next++ = quint16(shared ? e : kNoEntry);
+        }
+        e += shared;
+    };
+    auto pixel = [&](int i) {
+        const int at = 3 * (rightToLeft ? pixels - 1 - i : i);
+        put(at, 0, e0);
+        put(at, 1, e1);
+        put(at, 2, e2);
+        return at;
+    };
+    // The later copy's blank, a block at a time once its image bytes are
+    // read (in a few stores: for a stretch a library call costs more).
+    quint8 *const lateCode = c.dropLate + 3 * lowest;
+    quint8 *const lateImage = c.imgLate + 3 * lowest;
+    typedef quint8 Bytes16 __attribute__((vector_size(16)));
+    const Bytes16 none16 = {}, white16 = none16 + 255;
+    const quint64 none8 = 0, white8 = ~none8;
+    static_assert(3 * kBlankBlock == sizeof(Bytes16) + sizeof(quint64), "a block's bytes are 16 and 8");
+    int i = 0;
+    for (; i + kBlankBlock <= pixels; i += kBlankBlock) {
+        const int first = 3 * (rightToLeft ? pixels - kBlankBlock - i : i);
         // A block of pixels without drops in the earlier copy moves
         // nothing: the carries stay.
-        if (i % kBlankBlock == 0 && width - i >= kBlankBlock) {
-            const int first = c.rightToLeft ? width - i - kBlankBlock : i;
-            if (IsBlankBlock(c.dropEarly + 3 * first)) {
-                i += kBlankBlock - 1;
-                continue;
-            }
+        if (!IsBlankBlock(code + first)) {
+            for (int j = 0; j < kBlankBlock; ++j)
+                pixel(i + j);
+        } else if (V != Variant::Table) {
+            next = std::fill_n(next, 3 * kBlankBlock, quint16(kNoEntry));
         }
-        const int x = c.rightToLeft ? width - 1 - i : i;
+        std::memcpy(lateCode + first, &none16, 16);
+        std::memcpy(lateCode + first + 16, &none8, 8);
+        std::memcpy(lateImage + first, &white16, 16);
+        std::memcpy(lateImage + first + 16, &white8, 8);
+    }
+    for (; i < pixels; ++i) {
+        const int at = pixel(i);
         for (int b = 0; b < 3; ++b) {
-            // Drop byte b holds the code of image byte 2 - b.
-            const int n = count[*GetPixelPtr(c.dropEarly, x, b)];
-            SharedByte &e = row.list[b][length[b]];
-            e.draw = quint16(V == Variant::Table ? shared : 3 * (i - s) + b);
-            e.pixel = quint8(x - lowest);
-            e.n = quint8(n);
-            e.later = *GetPixelPtr(c.imgLate, x, 2 - b);
-            length[b] += n != 0;
-            shared += n != 0;
+            lateCode[at + b] = 0;
+            lateImage[at + b] = 255;
         }
     }
-    std::memset(c.dropLate + 3 * lowest, 0, size_t(3 * (end - s)));
-    std::memset(c.imgLate + 3 * lowest, 255, size_t(3 * (end - s)));
+    row.draws = int(next - row.entry);
+    std::fill_n(next, kLanes, quint16(kNoEntry));
     row.lowest = lowest;
-    for (int b = 0; b < 3; ++b)
-        row.length[b] = length[b];
-    row.shared = shared;
+    row.length[0] = e0;
+    row.length[1] = e1 - kStretchPixels;
+    row.length[2] = e2 - 2 * kStretchPixels;
 }
 
-// The draws of a stretch, as the ratio and threshold of each draw of a byte.
+// The draws of a stretch of row l, as the ratio and threshold of each
+// byte's entry in the lanes.
 template <Variant V, bool small>
-quint32 drawStretch(RowShare &row, int bytes)
+quint32 drawStretch(const RowShare &row, ListLanes &lanes, int l)
 {
     const float ratio = row.copies.ratio;
-    float *raised = row.raised, *threshold = row.threshold;
+    float *const r = reinterpret_cast<float *>(lanes.r) + l;
+    float *const h = reinterpret_cast<float *>(lanes.h) + l;
+    const quint16 *const entry = row.entry;
     if (V == Variant::Table) {
         // Below the small ratio a byte takes the raise's draw, then the
         // threshold's.
-        return drawAhead(row.state, small ? 2 * row.shared : row.shared, [&](int d, quint32 v) {
+        return drawAhead(row.state, small ? 2 * row.draws : row.draws, [&](int d, quint32 v) {
             if (!small) {
-                raised[d] = ratio;
-                threshold[d] = g_Split.threshold9[v % 9];
+                r[4 * entry[d]] = ratio;
+                h[4 * entry[d]] = g_Split.threshold9[v % 9];
             } else if (d % 2 == 0) {
-                raised[d / 2] = ratio + g_Split.raise[v % 30];
+                r[4 * entry[d / 2]] = ratio + g_Split.raise[v % 30];
             } else {
-                threshold[d / 2] = g_Split.threshold9[v % 9];
+                h[4 * entry[d / 2]] = g_Split.threshold9[v % 9];
             }
         });
     }
-    return drawAhead(row.state, bytes, [&](int d, quint32 v) {
-        raised[d] = small ? ratio + g_Split.raise[v % 30] : ratio;
-        threshold[d] = V == Variant::TableV2 ? g_Split.threshold7[v % 7] : g_Split.threshold5[v % 5];
+    return drawAhead(row.state, row.draws, [&](int d, quint32 v) {
+        r[4 * entry[d]] = small ? ratio + g_Split.raise[v % 30] : ratio;
+        h[4 * entry[d]] = V == Variant::TableV2 ? g_Split.threshold7[v % 7] : g_Split.threshold5[v % 5];
     });
 }
 
-// The lists of up to kRowLanes rows side by side for the carry, a row in
-// each lane of a vector: the drops, ratio and threshold of each byte, and
-// what the carry took off it. A lane past the end of its row's list holds
-// no drops, ratio 0 and threshold 1, which leave its carry as it is.
-typedef float LaneFloats __attribute__((vector_size(16)));
-typedef qint32 LaneInts __attribute__((vector_size(16)));
-const int kRowLanes = 4;
-
-struct ListLanes {
-    LaneFloats n[3][kStretchPixels], r[3][kStretchPixels], h[3][kStretchPixels];
-    LaneInts outcome[3][kStretchPixels];  // n kColumns + the column of what moves
-    int longest[3];
-};
-
-struct ShareWork {
-    RowShare rows[kRowLanes];
-    ListLanes lanes;
-};
-
-// The rule of shareDrops for the carry, for the byte k of each lane of a
-// colour's lists: x = carry + n r, and the outcome of the byte's case
-// kept. x is above -1 (a carry is above h - 1), so m is 0 below 1 and x - m
-// is exact; x - (m + 1) is then (x - m) - 1; and m < n is x < n, or for no
-// drops never above the threshold. The case is chosen by arithmetic, so
-// the processor does not guess at the draws.
-inline LaneFloats runCarry(ListLanes &lanes, int b, int k, LaneFloats carry)
+// The rule of shareDrops for the carry, for the entry e of each lane: x =
+// carry + n r, and the outcome of the byte's case kept. x is above -1 (a
+// carry is above h - 1), so m is 0 below 1 and x - m is exact; x - (m + 1)
+// is then (x - m) - 1; and m < n is x < n, or for no drops never above the
+// threshold. The case is chosen by arithmetic, so the processor does not
+// guess at the draws.
+inline LaneFloats runCarry(ListLanes &lanes, int e, LaneFloats carry)
 {
-    const LaneFloats n = lanes.n[b][k];
-    const LaneFloats x = carry + n * lanes.r[b][k];
+    const LaneFloats n = lanes.n[e];
+    const LaneFloats x = carry + n * lanes.r[e];
     const LaneInts m = __builtin_convertvector(x, LaneInts);
     const LaneFloats f = x - __builtin_convertvector(m, LaneFloats);
-    const LaneInts up = (f > lanes.h[b][k]) & (x < n);  // -1 or 0
+    const LaneInts up = (f > lanes.h[e]) & (x < n);  // -1 or 0
     const LaneInts drops = __builtin_convertvector(n, LaneInts);
     const LaneInts sub = m - up;
     const LaneInts moved = sub < drops ? sub : drops;
     const LaneInts single = (m == 0) & (drops == 1) & (moved == 1);
-    lanes.outcome[b][k] = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
+    lanes.outcome[e] = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
     const LaneFloats one = {1.0f, 1.0f, 1.0f, 1.0f};
     return f - (LaneFloats)((LaneInts)one & up);
 }
 
-// A row's lists into lane l, padded to the longest of each colour.
-void fillLane(ListLanes &lanes, const RowShare &row, int l)
-{
-    for (int b = 0; b < 3; ++b) {
-        const SharedByte *const list = row.list[b];
-        int k = 0;
-        for (; k < row.length[b]; ++k) {
-            lanes.n[b][k][l] = float(list[k].n);
-            lanes.r[b][k][l] = row.raised[list[k].draw];
-            lanes.h[b][k][l] = row.threshold[list[k].draw];
-        }
-        for (; k < lanes.longest[b]; ++k) {
-            lanes.n[b][k][l] = 0.0f;
-            lanes.r[b][k][l] = 0.0f;
-            lanes.h[b][k][l] = 1.0f;
-        }
-    }
-}
-
-// What the bytes of a colour's list write, once their carry has run.
+// What the bytes of a colour's list write, once their carry has run. Kept
+// out of the loops that call it, so that its pointers stay in registers.
 template <Variant V>
-void writeShares(const ModeTables &T, const RowShare &row, const ListLanes &lanes, int l, int b)
+__attribute__((noinline)) void writeShares(const ModeTables &T, const RowShare &row, const ListLanes &lanes, int l,
+                                           int b)
 {
     const ShareRowCopies &c = row.copies;
     quint8 *const dropEarly = c.dropEarly + 3 * row.lowest + b;
@@ -661,18 +691,18 @@ void writeShares(const ModeTables &T, const RowShare &row, const ListLanes &lane
     quint8 *const imgEarly = c.imgEarly + 3 * row.lowest + 2 - b;
     quint8 *const imgLate = c.imgLate + 3 * row.lowest + 2 - b;
     const Outcome *const outcomes = &T.outcome[int(V)][0][0];
-    const SharedByte *const list = row.list[b];
-    for (int k = 0; k < row.length[b]; ++k) {
-        const SharedByte &e = list[k];
-        const int outcome = lanes.outcome[b][k][l];
-        const int at = 3 * e.pixel;
-        const quint32 ce = dropEarly[at];
-        const Outcome &o = outcomes[outcome];
-        const quint32 own = ce * 0x0101u | quint32(imgEarly[at]) * 0x01010000u;
-        quint32 fromLate = quint32(e.later) << 16;
+    const SharedByte *const list = row.list + b * kStretchPixels;
+    const qint32 *const outcome = reinterpret_cast<const qint32 *>(lanes.outcome + b * kStretchPixels) + l;
+    const int length = row.length[b];
+    for (int k = 0; k < length; ++k) {
+        const SharedByte e = list[k];
+        const int which = outcome[4 * k];
+        const Outcome &o = outcomes[which];
+        quint32 fromLate = quint32(e >> 16) & 0xFF0000u;
         if (V == Variant::Bits)
-            fromLate |= T.bitsSplit[ce][T.wanted[outcome]];
-        const quint32 out = (own & o.fromEarly) | (fromLate & o.fromLate) | o.fixed;
+            fromLate |= T.bitsSplit[e & 0xFFu][T.wanted[which]];
+        const quint32 out = (quint32(e) & o.fromEarly) | (fromLate & o.fromLate) | o.fixed;
+        const size_t at = size_t(e >> 40);
         dropLate[at] = quint8(out);
         dropEarly[at] = quint8(out >> 8);
         imgLate[at] = quint8(out >> 16);
@@ -680,15 +710,20 @@ void writeShares(const ModeTables &T, const RowShare &row, const ListLanes &lane
     }
 }
 
-// Up to kRowLanes rows at once, in stretches: each row's bytes and draws;
-// then the carry through the lists of all rows side by side, a row in each
-// lane and the three colours' chains overlapping; then what each byte
-// writes.
+struct ShareWork {
+    RowShare rows[kRowLanes];
+    ListLanes lanes;
+};
+
+// Up to kRowLanes rows at once, in stretches: each row's bytes and draws
+// into the lanes; then the carry through the lists of all rows side by
+// side, a row in each lane and the three colours' chains overlapping; then
+// what each byte writes.
 template <Variant V>
 void shareRowsAhead(int t, ShareWork &work, int used, int width)
 {
     const ModeTables &tables = TablesOf(t);
-    const quint8 *count = g_Split.count[t == kModeDraft];
+    const float *drops = g_Split.drops[t == kModeDraft];
     ListLanes &lanes = work.lanes;
     LaneFloats carry[3] = {};
     for (int s = 0; s < width; s += kStretchPixels) {
@@ -697,22 +732,32 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
             lanes.longest[b] = 0;
         for (int l = 0; l < used; ++l) {
             RowShare &row = work.rows[l];
-            gatherStretch<V>(row, count, s, end, width);
-            row.state = row.copies.ratio < kSmallRatio ? drawStretch<V, true>(row, 3 * (end - s))
-                                                       : drawStretch<V, false>(row, 3 * (end - s));
+            if (row.copies.rightToLeft)
+                gatherStretch<V, true>(row, lanes, l, drops, s, end, width);
+            else
+                gatherStretch<V, false>(row, lanes, l, drops, s, end, width);
+            row.state = row.copies.ratio < kSmallRatio ? drawStretch<V, true>(row, lanes, l)
+                                                       : drawStretch<V, false>(row, lanes, l);
             for (int b = 0; b < 3; ++b)
                 lanes.longest[b] = std::max(lanes.longest[b], row.length[b]);
         }
-        for (int l = 0; l < kRowLanes; ++l) {
-            if (l >= used)
-                work.rows[l].length[0] = work.rows[l].length[1] = work.rows[l].length[2] = 0;
-            fillLane(lanes, work.rows[l], l);
-        }
+        // Each lane's list runs on without drops to the longest.
+        for (int l = 0; l < kRowLanes; ++l)
+            for (int b = 0; b < 3; ++b) {
+                float *const n = reinterpret_cast<float *>(lanes.n + b * kStretchPixels) + l;
+                float *const r = reinterpret_cast<float *>(lanes.r + b * kStretchPixels) + l;
+                float *const h = reinterpret_cast<float *>(lanes.h + b * kStretchPixels) + l;
+                for (int k = l < used ? work.rows[l].length[b] : 0; k < lanes.longest[b]; ++k) {
+                    n[4 * k] = 0.0f;
+                    r[4 * k] = 0.0f;
+                    h[4 * k] = 1.0f;
+                }
+            }
         const int longest = std::max(lanes.longest[0], std::max(lanes.longest[1], lanes.longest[2]));
         for (int k = 0; k < longest; ++k)
             for (int b = 0; b < 3; ++b)
                 if (k < lanes.longest[b])
-                    carry[b] = runCarry(lanes, b, k, carry[b]);
+                    carry[b] = runCarry(lanes, b * kStretchPixels + k, carry[b]);
         for (int l = 0; l < used; ++l)
             for (int b = 0; b < 3; ++b)
                 writeShares<V>(tables, work.rows[l], lanes, l, b);
