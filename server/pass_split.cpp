@@ -453,37 +453,41 @@ const int kLanes = 8;
 struct LaneFactors {
     quint32 first[kLanes];  // 48271^(l + 1)
     quint32 step;           // 48271^kLanes
+    quint32 back;           // 48271^-kLanes: 48271^(2^31 - 2) is 1
     LaneFactors()
     {
         for (int l = 0; l < kLanes; ++l)
             first[l] = SplitStateAfter(1, quint64(l) + 1);
         step = SplitStateAfter(1, kLanes);
+        back = SplitStateAfter(1, kRandModulus - 1 - kLanes);
     }
 };
 const LaneFactors g_Lanes;
 
-// Calls use(d, value) for the draws d = 0 .. count - 1 after state (and for
-// those up to the next multiple of kLanes); returns the state after count
-// draws.
+// Calls use(d, l, value) for the draws d + l = 0 .. count - 1 after state
+// (and for those up to the next multiple of kLanes), d a multiple of kLanes;
+// returns the state after count draws.
 template <class Use>
 inline quint32 drawAhead(quint32 state, int count, Use use)
 {
     if (count <= 0)
         return state;
-    quint32 x[kLanes], last[kLanes];
+    quint32 x[kLanes];
     for (int l = 0; l < kLanes; ++l)
         x[l] = MulMod(state, g_Lanes.first[l]);
     for (int d = 0; d < count; d += kLanes)
         for (int l = 0; l < kLanes; ++l) {
-            last[l] = x[l];
-            use(d + l, x[l]);
+            use(d, l, x[l]);
             // Both factors are below the modulus: one fold leaves less than
             // twice it.
             const quint64 p = quint64(x[l]) * g_Lanes.step;
             const quint32 r = quint32(p & kRandModulus) + quint32(p >> 31);
             x[l] = r >= kRandModulus ? r - kRandModulus : r;
         }
-    return last[(count - 1) % kLanes];
+    // The last draw's lane has gone one step past it.
+    quint32 after[kLanes];
+    std::copy(x, x + kLanes, after);
+    return MulMod(after[(count - 1) % kLanes], g_Lanes.back);
 }
 
 // Bytes of the earlier codes that take draws with split_data: those with
@@ -517,21 +521,35 @@ const int kStretchBytes = 3 * kStretchPixels;
 typedef quint64 SharedByte;
 
 // The lists of up to kRowLanes rows side by side for the carry, a row in
-// each lane of a vector: the drops, ratio and threshold of each byte, and
-// what the carry took off it. Entry b kStretchPixels + k holds the byte k
-// of colour b's lists. A lane past the end of its row's list holds no
-// drops, ratio 0 and threshold 1, which leave its carry as it is.
+// each lane of a vector: each entry holds the drops, ratio and threshold
+// of a byte, what the carry took off it and the byte itself. Entry b
+// kStretchPixels + k holds the byte k of colour b's lists. A lane past the
+// end of its row's list holds no drops, ratio 0 and threshold 1, which
+// leave its carry as it is.
 typedef float LaneFloats __attribute__((vector_size(16)));
 typedef qint32 LaneInts __attribute__((vector_size(16)));
 const int kRowLanes = 4;
+
+struct ListEntry {
+    LaneFloats n, r, h;
+    LaneInts outcome;  // n kColumns + the column of what moves
+    SharedByte byte[kRowLanes];
+};
+
 // Where the ratio and threshold of a draw that no byte with drops takes go.
 const int kNoEntry = kStretchBytes;
 
 struct ListLanes {
-    LaneFloats n[kStretchBytes], r[kStretchBytes + 1], h[kStretchBytes + 1];
-    LaneInts outcome[kStretchBytes];  // n kColumns + the column of what moves
+    ListEntry entry[kStretchBytes + 1];
     int longest[3];
 };
+
+// A lane's field of an entry, at the entry's offset in the lanes.
+template <class T>
+inline T &LaneField(char *lanes, qptrdiff offset)
+{
+    return *reinterpret_cast<T *>(lanes + offset);
+}
 
 // A row being shared, a stretch at a time.
 struct RowShare {
@@ -540,10 +558,10 @@ struct RowShare {
     int lowest;               // the stretch's lowest pixel
     int length[3];            // the stretch's bytes with drops, by colour
     // The stretch's draws (for split_data one a byte with drops, and one
-    // more below the small ratio) and the entry each goes to, by draw.
+    // more below the small ratio) and the entry each goes to, by draw, as
+    // its offset in the lanes.
     int draws;
-    quint16 entry[kStretchBytes + kLanes];
-    SharedByte list[kStretchBytes];  // entry b kStretchPixels + k: the byte k of colour b's list
+    quint32 entry[kStretchBytes + kLanes];
 };
 
 // The bytes of a stretch of row l, its pixels from the first shared
@@ -562,28 +580,30 @@ __attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, in
     const quint8 *const code = c.dropEarly + 3 * lowest;
     const quint8 *const early = c.imgEarly + 3 * lowest + 2;
     const quint8 *const later = c.imgLate + 3 * lowest + 2;
-    float *const n = reinterpret_cast<float *>(lanes.n) + l;
-    SharedByte *const list = row.list;
-    quint16 *next = row.entry;  // the next draw's entry
-    int e0 = 0, e1 = kStretchPixels, e2 = 2 * kStretchPixels;
-    auto put = [&](int at, int b, int &e) {
+    // Lane l's drops and byte of an entry, at the entry's offset.
+    char *const n = reinterpret_cast<char *>(&lanes.entry[0].n[0]) + 4 * l;
+    char *const list = reinterpret_cast<char *>(&lanes.entry[0].byte[l]);
+    quint32 *next = row.entry;  // the next draw's entry
+    const qptrdiff size = sizeof(ListEntry);
+    qptrdiff e0 = 0, e1 = kStretchPixels * size, e2 = 2 * kStretchPixels * size;
+    auto put = [&](qptrdiff at, int b, qptrdiff &e) {
         const float d = drops[code[at + b]];
         quint32 bits;
         std::memcpy(&bits, &d, sizeof bits);
         const bool shared = bits != 0;  // 0.0f is the only count without drops
-        list[e] = code[at + b] * 0x0101u | early[at - b] * 0x01010000u | SharedByte(later[at - b]) << 32
-            | SharedByte(at) << 40;
-        n[4 * e] = d;
+        LaneField<SharedByte>(list, e) = code[at + b] * 0x0101u | early[at - b] * 0x01010000u
+            | SharedByte(later[at - b]) << 32 | SharedByte(at) << 40;
+        LaneField<float>(n, e) = d;
         if (V == Variant::Table) {
-            *next = quint16(e);
+            *next = quint32(e);
             next += shared;
         } else {
-            *next++ = quint16(shared ? e : kNoEntry);
+            *next++ = quint32(shared ? e : kNoEntry * size);
         }
-        e += shared;
+        e += shared ? size : 0;
     };
     auto pixel = [&](int i) {
-        const int at = 3 * (rightToLeft ? pixels - 1 - i : i);
+        const qptrdiff at = 3 * (rightToLeft ? pixels - 1 - i : i);
         put(at, 0, e0);
         put(at, 1, e1);
         put(at, 2, e2);
@@ -606,7 +626,7 @@ __attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, in
             for (int j = 0; j < kBlankBlock; ++j)
                 pixel(i + j);
         } else if (V != Variant::Table) {
-            next = std::fill_n(next, 3 * kBlankBlock, quint16(kNoEntry));
+            next = std::fill_n(next, 3 * kBlankBlock, quint32(kNoEntry * size));
         }
         std::memcpy(lateCode + first, &none16, 16);
         std::memcpy(lateCode + first + 16, &none8, 8);
@@ -614,46 +634,51 @@ __attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, in
         std::memcpy(lateImage + first + 16, &white8, 8);
     }
     for (; i < pixels; ++i) {
-        const int at = pixel(i);
+        const qptrdiff at = pixel(i);
         for (int b = 0; b < 3; ++b) {
             lateCode[at + b] = 0;
             lateImage[at + b] = 255;
         }
     }
     row.draws = int(next - row.entry);
-    std::fill_n(next, kLanes, quint16(kNoEntry));
+    std::fill_n(next, kLanes, quint32(kNoEntry * size));
     row.lowest = lowest;
-    row.length[0] = e0;
-    row.length[1] = e1 - kStretchPixels;
-    row.length[2] = e2 - 2 * kStretchPixels;
+    row.length[0] = int(e0 / size);
+    row.length[1] = int(e1 / size - kStretchPixels);
+    row.length[2] = int(e2 / size - 2 * kStretchPixels);
 }
 
 // The draws of a stretch of row l, as the ratio and threshold of each
 // byte's entry in the lanes.
 template <Variant V, bool small>
-quint32 drawStretch(const RowShare &row, ListLanes &lanes, int l)
+__attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &lanes, int l)
 {
     const float ratio = row.copies.ratio;
-    float *const r = reinterpret_cast<float *>(lanes.r) + l;
-    float *const h = reinterpret_cast<float *>(lanes.h) + l;
-    const quint16 *const entry = row.entry;
+    // An entry's ratio and threshold, at its offset in the lanes.
+    char *const r = reinterpret_cast<char *>(&lanes.entry[0].r[0]) + 4 * l;
+    char *const h = reinterpret_cast<char *>(&lanes.entry[0].h[0]) + 4 * l;
+    auto at = [](char *lane, quint32 offset) -> float & { return LaneField<float>(lane, offset); };
+    const quint32 *const entry = row.entry;
+    const SplitTables &T = g_Split;
     if (V == Variant::Table) {
         // Below the small ratio a byte takes the raise's draw, then the
         // threshold's.
-        return drawAhead(row.state, small ? 2 * row.draws : row.draws, [&](int d, quint32 v) {
+        return drawAhead(row.state, small ? 2 * row.draws : row.draws, [&](int d, int k, quint32 v) {
             if (!small) {
-                r[4 * entry[d]] = ratio;
-                h[4 * entry[d]] = g_Split.threshold9[v % 9];
-            } else if (d % 2 == 0) {
-                r[4 * entry[d / 2]] = ratio + g_Split.raise[v % 30];
+                const quint32 e = entry[d + k];
+                at(r, e) = ratio;
+                at(h, e) = T.threshold9[v % 9];
+            } else if (k % 2 == 0) {
+                at(r, entry[d / 2 + k / 2]) = ratio + T.raise[v % 30];
             } else {
-                h[4 * entry[d / 2]] = g_Split.threshold9[v % 9];
+                at(h, entry[d / 2 + k / 2]) = T.threshold9[v % 9];
             }
         });
     }
-    return drawAhead(row.state, row.draws, [&](int d, quint32 v) {
-        r[4 * entry[d]] = small ? ratio + g_Split.raise[v % 30] : ratio;
-        h[4 * entry[d]] = V == Variant::TableV2 ? g_Split.threshold7[v % 7] : g_Split.threshold5[v % 5];
+    return drawAhead(row.state, row.draws, [&](int d, int k, quint32 v) {
+        const quint32 e = entry[d + k];
+        at(r, e) = small ? ratio + T.raise[v % 30] : ratio;
+        at(h, e) = V == Variant::TableV2 ? T.threshold7[v % 7] : T.threshold5[v % 5];
     });
 }
 
@@ -663,18 +688,18 @@ quint32 drawStretch(const RowShare &row, ListLanes &lanes, int l)
 // is then (x - m) - 1; and m < n is x < n, or for no drops never above the
 // threshold. The case is chosen by arithmetic, so the processor does not
 // guess at the draws.
-inline LaneFloats runCarry(ListLanes &lanes, int e, LaneFloats carry)
+inline LaneFloats runCarry(ListEntry &e, LaneFloats carry)
 {
-    const LaneFloats n = lanes.n[e];
-    const LaneFloats x = carry + n * lanes.r[e];
+    const LaneFloats n = e.n;
+    const LaneFloats x = carry + n * e.r;
     const LaneInts m = __builtin_convertvector(x, LaneInts);
     const LaneFloats f = x - __builtin_convertvector(m, LaneFloats);
-    const LaneInts up = (f > lanes.h[e]) & (x < n);  // -1 or 0
+    const LaneInts up = (f > e.h) & (x < n);  // -1 or 0
     const LaneInts drops = __builtin_convertvector(n, LaneInts);
     const LaneInts sub = m - up;
     const LaneInts moved = sub < drops ? sub : drops;
     const LaneInts single = (m == 0) & (drops == 1) & (moved == 1);
-    lanes.outcome[e] = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
+    e.outcome = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
     const LaneFloats one = {1.0f, 1.0f, 1.0f, 1.0f};
     return f - (LaneFloats)((LaneInts)one & up);
 }
@@ -691,12 +716,11 @@ __attribute__((noinline)) void writeShares(const ModeTables &T, const RowShare &
     quint8 *const imgEarly = c.imgEarly + 3 * row.lowest + 2 - b;
     quint8 *const imgLate = c.imgLate + 3 * row.lowest + 2 - b;
     const Outcome *const outcomes = &T.outcome[int(V)][0][0];
-    const SharedByte *const list = row.list + b * kStretchPixels;
-    const qint32 *const outcome = reinterpret_cast<const qint32 *>(lanes.outcome + b * kStretchPixels) + l;
+    const ListEntry *const list = lanes.entry + b * kStretchPixels;
     const int length = row.length[b];
     for (int k = 0; k < length; ++k) {
-        const SharedByte e = list[k];
-        const int which = outcome[4 * k];
+        const SharedByte e = list[k].byte[l];
+        const int which = list[k].outcome[l];
         const Outcome &o = outcomes[which];
         quint32 fromLate = quint32(e >> 16) & 0xFF0000u;
         if (V == Variant::Bits)
@@ -744,20 +768,18 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
         // Each lane's list runs on without drops to the longest.
         for (int l = 0; l < kRowLanes; ++l)
             for (int b = 0; b < 3; ++b) {
-                float *const n = reinterpret_cast<float *>(lanes.n + b * kStretchPixels) + l;
-                float *const r = reinterpret_cast<float *>(lanes.r + b * kStretchPixels) + l;
-                float *const h = reinterpret_cast<float *>(lanes.h + b * kStretchPixels) + l;
+                ListEntry *const list = lanes.entry + b * kStretchPixels;
                 for (int k = l < used ? work.rows[l].length[b] : 0; k < lanes.longest[b]; ++k) {
-                    n[4 * k] = 0.0f;
-                    r[4 * k] = 0.0f;
-                    h[4 * k] = 1.0f;
+                    list[k].n[l] = 0.0f;
+                    list[k].r[l] = 0.0f;
+                    list[k].h[l] = 1.0f;
                 }
             }
         const int longest = std::max(lanes.longest[0], std::max(lanes.longest[1], lanes.longest[2]));
         for (int k = 0; k < longest; ++k)
             for (int b = 0; b < 3; ++b)
                 if (k < lanes.longest[b])
-                    carry[b] = runCarry(lanes, b * kStretchPixels + k, carry[b]);
+                    carry[b] = runCarry(lanes.entry[b * kStretchPixels + k], carry[b]);
         for (int l = 0; l < used; ++l)
             for (int b = 0; b < 3; ++b)
                 writeShares<V>(tables, work.rows[l], lanes, l, b);
