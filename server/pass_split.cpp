@@ -648,9 +648,10 @@ __attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, in
     row.length[2] = int(e2 / size - 2 * kStretchPixels);
 }
 
-// The draws of a stretch of row l, as the ratio and threshold of each
-// byte's entry in the lanes.
-template <Variant V, bool small>
+// The draws of a stretch of row l, as the ratio (unless the carry takes
+// each row's own: ownRatio) and threshold of each byte's entry in the
+// lanes.
+template <Variant V, bool small, bool ownRatio = false>
 __attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &lanes, int l)
 {
     const float ratio = row.copies.ratio;
@@ -666,7 +667,8 @@ __attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &la
         return drawAhead(row.state, small ? 2 * row.draws : row.draws, [&](int d, int k, quint32 v) {
             if (!small) {
                 const quint32 e = entry[d + k];
-                at(r, e) = ratio;
+                if (!ownRatio)
+                    at(r, e) = ratio;
                 at(h, e) = T.threshold9[v % 9];
             } else if (k % 2 == 0) {
                 at(r, entry[d / 2 + k / 2]) = ratio + T.raise[v % 30];
@@ -677,7 +679,8 @@ __attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &la
     }
     return drawAhead(row.state, row.draws, [&](int d, int k, quint32 v) {
         const quint32 e = entry[d + k];
-        at(r, e) = small ? ratio + T.raise[v % 30] : ratio;
+        if (small || !ownRatio)
+            at(r, e) = small ? ratio + T.raise[v % 30] : ratio;
         at(h, e) = V == Variant::TableV2 ? T.threshold7[v % 7] : T.threshold5[v % 5];
     });
 }
@@ -688,10 +691,10 @@ __attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &la
 // is then (x - m) - 1; and m < n is x < n, or for no drops never above the
 // threshold. The case is chosen by arithmetic, so the processor does not
 // guess at the draws.
-inline LaneFloats runCarry(ListEntry &e, LaneFloats carry)
+inline LaneFloats runCarry(ListEntry &e, LaneFloats r, LaneFloats carry)
 {
     const LaneFloats n = e.n;
-    const LaneFloats x = carry + n * e.r;
+    const LaneFloats x = carry + n * r;
     const LaneInts m = __builtin_convertvector(x, LaneInts);
     const LaneFloats f = x - __builtin_convertvector(m, LaneFloats);
     const LaneInts up = (f > e.h) & (x < n);  // -1 or 0
@@ -742,10 +745,14 @@ struct ShareWork {
 // Up to kRowLanes rows at once, in stretches: each row's bytes and draws
 // into the lanes; then the carry through the lists of all rows side by
 // side, a row in each lane and the three colours' chains overlapping; then
-// what each byte writes.
-template <Variant V>
+// what each byte writes. With ownRatio (no row below the small ratio) the
+// carry takes each row's ratio itself.
+template <Variant V, bool ownRatio>
 void shareRowsAhead(int t, ShareWork &work, int used, int width)
 {
+    LaneFloats ratio = {};
+    for (int l = 0; l < used; ++l)
+        ratio[l] = work.rows[l].copies.ratio;
     const ModeTables &tables = TablesOf(t);
     const float *drops = g_Split.drops[t == kModeDraft];
     ListLanes &lanes = work.lanes;
@@ -761,7 +768,7 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
             else
                 gatherStretch<V, false>(row, lanes, l, drops, s, end, width);
             row.state = row.copies.ratio < kSmallRatio ? drawStretch<V, true>(row, lanes, l)
-                                                       : drawStretch<V, false>(row, lanes, l);
+                                                       : drawStretch<V, false, ownRatio>(row, lanes, l);
             for (int b = 0; b < 3; ++b)
                 lanes.longest[b] = std::max(lanes.longest[b], row.length[b]);
         }
@@ -775,11 +782,19 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
                     list[k].h[l] = 1.0f;
                 }
             }
+        // The three chains side by side while all run, then each on.
+        ListEntry *const list[3] = {lanes.entry, lanes.entry + kStretchPixels, lanes.entry + 2 * kStretchPixels};
+        const int common = std::min(lanes.longest[0], std::min(lanes.longest[1], lanes.longest[2]));
+        for (int k = 0; k < common; ++k) {
+            carry[0] = runCarry(list[0][k], ownRatio ? ratio : list[0][k].r, carry[0]);
+            carry[1] = runCarry(list[1][k], ownRatio ? ratio : list[1][k].r, carry[1]);
+            carry[2] = runCarry(list[2][k], ownRatio ? ratio : list[2][k].r, carry[2]);
+        }
         const int longest = std::max(lanes.longest[0], std::max(lanes.longest[1], lanes.longest[2]));
-        for (int k = 0; k < longest; ++k)
+        for (int k = common; k < longest; ++k)
             for (int b = 0; b < 3; ++b)
                 if (k < lanes.longest[b])
-                    carry[b] = runCarry(lanes.entry[b * kStretchPixels + k], carry[b]);
+                    carry[b] = runCarry(list[b][k], ownRatio ? ratio : list[b][k].r, carry[b]);
         for (int l = 0; l < used; ++l)
             for (int b = 0; b < 3; ++b)
                 writeShares<V>(tables, work.rows[l], lanes, l, b);
@@ -822,7 +837,13 @@ void shareRows(int t, const ShareRowCopies *copies, int count, int width, const 
                 state = SplitStateAfter(state, draws ? draws[k + l]
                                                      : ShareRowDraws(function, t, c.dropEarly, width, c.ratio));
         }
-        shareRowsAhead<V>(t, *work, used, width);
+        bool small = false;
+        for (int l = 0; l < used; ++l)
+            small = small || copies[k + l].ratio < kSmallRatio;
+        if (small)
+            shareRowsAhead<V, false>(t, *work, used, width);
+        else
+            shareRowsAhead<V, true>(t, *work, used, width);
         g_SplitState = work->rows[used - 1].state;
     }
 }
