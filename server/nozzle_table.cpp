@@ -375,6 +375,19 @@ RowBits<Fields> CopyRowBits(const SwathWriter::Bits table[NOZZLE_PLANES][NOZZLE_
     return bits;
 }
 
+// At a block boundary x with a whole block of white pixels ahead (blank()
+// says whether its codes are all 0): moves x and record onto the block's
+// last pixel, for the loop to step past it, and says so.
+template <typename Blank>
+inline bool PassBlankBlock(int &x, int end, quint8 *&record, qint64 recordStep, const Blank &blank)
+{
+    if (x % BLANK_BLOCK_PIXELS != 0 || end - x < BLANK_BLOCK_PIXELS || !blank())
+        return false;
+    x += BLANK_BLOCK_PIXELS - 1;
+    record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+    return true;
+}
+
 // The pixels x < end from x on of a row whose every bit lies inside its
 // swath, the first at `record`, each next one `recordStep` bytes on: all
 // a pixel's fields are written without a test, a field of value 0 ORing 0.
@@ -388,11 +401,8 @@ inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *code
     for (; x < end; ++x, record += recordStep) {
         const quint8 *b = codes + 3 * x;
         // White runs are passed over a block of pixels at a time.
-        if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
-            x += BLANK_BLOCK_PIXELS - 1;
-            record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+        if (PassBlankBlock(x, end, record, recordStep, [b] { return IsBlankBlock(b); }))
             continue;
-        }
         const quint8 planeCodes[NOZZLE_PLANES] = {b[p0], b[p1], b[p2]};
         if ((planeCodes[0] | planeCodes[1] | planeCodes[2]) == 0)
             continue;
@@ -469,11 +479,8 @@ inline void WriteInsideRunByPattern(quint8 *record, qint64 recordStep, const qui
 {
     for (; x < end; ++x, record += recordStep) {
         const quint8 *b = codes + 3 * x;
-        if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(b)) {
-            x += BLANK_BLOCK_PIXELS - 1;
-            record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+        if (PassBlankBlock(x, end, record, recordStep, [b] { return IsBlankBlock(b); }))
             continue;
-        }
         const PatternBits &t = bits.pattern[(b[0] & 3) | (b[1] & 3) << 2 | (b[2] & 3) << 4];
         record[t.offsetA] |= t.maskA;
         record[t.offsetB] |= t.maskB;
@@ -493,11 +500,8 @@ inline void WriteInsideRunsByPattern(quint8 *record, qint64 recordStep, const qu
     for (; x < end; ++x, record += recordStep) {
         const quint8 *a = codesA + 3 * x;
         const quint8 *b = codesB + 3 * x;
-        if (x % BLANK_BLOCK_PIXELS == 0 && end - x >= BLANK_BLOCK_PIXELS && IsBlankBlock(a) && IsBlankBlock(b)) {
-            x += BLANK_BLOCK_PIXELS - 1;
-            record += (BLANK_BLOCK_PIXELS - 1) * recordStep;
+        if (PassBlankBlock(x, end, record, recordStep, [a, b] { return IsBlankBlock(a) && IsBlankBlock(b); }))
             continue;
-        }
         const PatternBits &t = bitsA.pattern[(a[0] & 3) | (a[1] & 3) << 2 | (a[2] & 3) << 4];
         const PatternBits &u = bitsB.pattern[(b[0] & 3) | (b[1] & 3) << 2 | (b[2] & 3) << 4];
         record[t.offsetA] |= t.maskA;
