@@ -243,33 +243,38 @@ TEST(PassSplit, RowsAreSharedAsTheirPixelsAreOneByOne)
     // number of rows of odd widths (below a blank block, and across
     // stretches), directions alternating, ratios on both sides of the
     // small ratio, random, mostly white and wholly white rows, against the
-    // functions of one pixel row after row, then the draws that follow.
+    // functions of one pixel row after row, then the draws that follow. The
+    // second set of ratios has no row below the small ratio, which groups
+    // of four rows share in a way of their own.
     std::minstd_rand r(17);
-    const float ratios[] = {0.1f, 0.24f, 0.26f, 0.5f, 0.95f, 0.2f, 0.7f};
+    const float ratioSets[2][7] = {{0.1f, 0.24f, 0.26f, 0.5f, 0.95f, 0.2f, 0.7f},
+                                   {0.3f, 0.55f, 0.25f, 0.9f, 0.4f, 0.75f, 0.6f}};
     const int rows = 7;
-    for (int w : {1, 7, 9, 517})
-        for (Share f : {split_data, split_data_v2, split_data_v3})
-            for (int t : {-1, 0, 1, 2, 3, 4, 7}) {
-                std::vector<Copies> got, want;
-                for (int k = 0; k < rows; ++k) {
-                    got.emplace_back(r, w, k % 2 == 1);
-                    if (k == 2)
-                        std::fill(got.back().codeE.begin(), got.back().codeE.end(), quint8(0));
+    for (const float *ratios : ratioSets)
+        for (int w : {1, 7, 9, 517})
+            for (Share f : {split_data, split_data_v2, split_data_v3})
+                for (int t : {-1, 0, 1, 2, 3, 4, 7}) {
+                    std::vector<Copies> got, want;
+                    for (int k = 0; k < rows; ++k) {
+                        got.emplace_back(r, w, k % 2 == 1);
+                        if (k == 2)
+                            std::fill(got.back().codeE.begin(), got.back().codeE.end(), quint8(0));
+                    }
+                    want = got;
+                    SplitSeed(3 + uint(w));
+                    for (int k = 0; k < rows; ++k)
+                        want[size_t(k)].shareByPixels(f, t, k & 1, ratios[k]);
+                    const int after = SplitRand();
+                    std::vector<ShareRowCopies> copies;
+                    for (int k = 0; k < rows; ++k)
+                        copies.push_back(got[size_t(k)].pointers(k & 1, ratios[k]));
+                    SplitSeed(3 + uint(w));
+                    ShareRows(f, t, copies.data(), rows, w);
+                    for (int k = 0; k < rows; ++k)
+                        ASSERT_TRUE(got[size_t(k)] == want[size_t(k)])
+                            << "width " << w << " mode " << t << " row " << k << " ratio " << ratios[k];
+                    ASSERT_EQ(SplitRand(), after) << "width " << w << " mode " << t << " first ratio " << ratios[0];
                 }
-                want = got;
-                SplitSeed(3 + uint(w));
-                for (int k = 0; k < rows; ++k)
-                    want[size_t(k)].shareByPixels(f, t, k & 1, ratios[k]);
-                const int after = SplitRand();
-                std::vector<ShareRowCopies> copies;
-                for (int k = 0; k < rows; ++k)
-                    copies.push_back(got[size_t(k)].pointers(k & 1, ratios[k]));
-                SplitSeed(3 + uint(w));
-                ShareRows(f, t, copies.data(), rows, w);
-                for (int k = 0; k < rows; ++k)
-                    ASSERT_TRUE(got[size_t(k)] == want[size_t(k)]) << "width " << w << " mode " << t << " row " << k;
-                ASSERT_EQ(SplitRand(), after) << "width " << w << " mode " << t;
-            }
 }
 
 TEST(PassSplit, ARowsDrawsAreKnownBeforeItIsShared)
