@@ -581,7 +581,7 @@ __attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, in
     const quint8 *const early = c.imgEarly + 3 * lowest + 2;
     const quint8 *const later = c.imgLate + 3 * lowest + 2;
     // Lane l's drops and byte of an entry, at the entry's offset.
-    char *const n = reinterpret_cast<char *>(&lanes.entry[0].n[0]) + 4 * l;
+    char *const n = reinterpret_cast<char *>(&lanes.entry[0].n) + 4 * l;
     char *const list = reinterpret_cast<char *>(&lanes.entry[0].byte[l]);
     quint32 *next = row.entry;  // the next draw's entry
     const qptrdiff size = sizeof(ListEntry);
@@ -656,8 +656,8 @@ __attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &la
 {
     const float ratio = row.copies.ratio;
     // An entry's ratio and threshold, at its offset in the lanes.
-    char *const r = reinterpret_cast<char *>(&lanes.entry[0].r[0]) + 4 * l;
-    char *const h = reinterpret_cast<char *>(&lanes.entry[0].h[0]) + 4 * l;
+    char *const r = reinterpret_cast<char *>(&lanes.entry[0].r) + 4 * l;
+    char *const h = reinterpret_cast<char *>(&lanes.entry[0].h) + 4 * l;
     auto at = [](char *lane, quint32 offset) -> float & { return LaneField<float>(lane, offset); };
     const quint32 *const entry = row.entry;
     const SplitTables &T = g_Split;
