@@ -46,6 +46,11 @@ enum PanelCommand : uint32_t {
     CMD_SET_IPINFO = 106,           // _HostAddress_
     CMD_FILE = 210,                 // _FileRecord_; the data wait in a USB page buffer
     CMD_DEV = 211,                  // device sub-command (protocol_devsub.h)
+    // Server to panel only, never asked for: the last frame a panel
+    // connection gets before the server closes it because another panel took
+    // the port over (a short status reply with this number). A panel that
+    // gets it stays off the port; one whose link simply drops reconnects.
+    CMD_PANEL_TAKEN_OVER = 212,
 };
 
 // Raw bytes after a frame.
