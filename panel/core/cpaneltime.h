@@ -6,6 +6,12 @@
 // exactly what they say; tests set a divisor to run minutes in milliseconds.
 // Short steps of a few milliseconds (the link's 10 ms poll) do not go through
 // here.
+//
+// The rules that compare two moments (the WebSocket client's gap between
+// arrivals) read the panel's clock, NowMs(): a monotonic clock, so that a
+// change of the system time neither opens nor hides a gap. A test stops it
+// and moves it on by hand, so that such a rule never depends on how fast the
+// machine runs.
 #ifndef TAVOLIN_CPANELTIME_H
 #define TAVOLIN_CPANELTIME_H
 
@@ -22,6 +28,15 @@ public:
     // 1 restores real time; values below 1 count as 1.
     static void SetDivisor(int divisor);
     static int Divisor();
+
+    // Milliseconds of the monotonic clock (or where a test stopped it).
+    static qint64 NowMs();
+    // NowMs() keeps its present value until MoveClock or RunClock.
+    static void StopClock();
+    // A stopped clock moves on by `ms`; a running one is not touched.
+    static void MoveClock(qint64 ms);
+    // The clock runs again, from the real monotonic time.
+    static void RunClock();
 };
 
 #endif  // TAVOLIN_CPANELTIME_H

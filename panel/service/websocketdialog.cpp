@@ -2,7 +2,6 @@
 
 #include <sys/time.h>
 
-#include <QDateTime>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -197,7 +196,7 @@ void WebSocketDialog::TakePayload()
 
 void WebSocketDialog::readMessage()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = CPanelTime::NowMs();
     if (m_iLastArrival + CPanelTime::Ms(5000) < now) {
         m_iPending = 0;
         m_iImageLength = 0;

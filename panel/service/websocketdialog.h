@@ -63,7 +63,7 @@ private:
     qint64 m_iImageLength = 0;
     qint64 m_iPending = 0;        // payload bytes still due for the current frame
     PayloadKind m_Kind = PAYLOAD_TEXT;
-    qint64 m_iLastArrival = 0;    // ms since the epoch
+    qint64 m_iLastArrival = 0;    // CPanelTime::NowMs() of the previous arrival
 };
 
 #endif  // TAVOLIN_WEBSOCKETDIALOG_H

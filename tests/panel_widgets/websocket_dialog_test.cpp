@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,15 +81,15 @@ QString Info(WebSocketDialog& dialog)
 class WebSocketPrint : public PanelScreen
 {
 protected:
-    // Waits of seconds shrink to half: the 5-second gap is 2.5 s, long
-    // enough that chunks sent back to back never meet it on a loaded machine
-    // under a sanitizer.
-    static constexpr int WS_DIVISOR = 2;
-
+    // The client's waits keep their full length (a second to connect, 30 s
+    // for each answer), and the panel's clock stands still: no pause between
+    // two arrivals reaches the 5-second gap, however slowly the machine runs,
+    // unless a test moves the clock on.
     void SetUp() override
     {
         PanelScreen::SetUp();
-        CPanelTime::SetDivisor(WS_DIVISOR);
+        CPanelTime::SetDivisor(1);
+        CPanelTime::StopClock();
         m_Peer = std::make_unique<CScriptedWsPeer>();
         ASSERT_TRUE(m_Peer->Listen());
     }
@@ -98,6 +97,7 @@ protected:
     {
         m_Dialog.reset();
         m_Peer.reset();
+        CPanelTime::RunClock();
         PanelScreen::TearDown();
     }
     void Open()
@@ -238,16 +238,33 @@ TEST_F(WebSocketPrint, GapOverFiveSecondsDiscardsTheChunks)
     CLogLines log;
     const QByteArray jpeg = Encoded(Picture(48, 32, 6), "JPG");
     const int half = jpeg.size() / 2;
-    m_Peer->Send(Text(Message(1, 2, "photo.jpg", jpeg.left(half))));
-    ASSERT_TRUE(WaitUntil([&] { return log.CountContaining("imageNum 1 imageTotalNum 2") == 1; }));
-    // The gap itself is what is tested: its scaled length passes.
-    QElapsedTimer gap;
-    gap.start();
-    WaitUntil([&] { return gap.elapsed() > CPanelTime::Ms(5000) + 100; }, 10000);
-    m_Peer->Send(Text(Message(2, 2, "photo.jpg", jpeg.mid(half))));
-    ASSERT_TRUE(WaitUntil([&] { return log.CountContaining("decodes to no image, not printed") == 1; }));
-    ASSERT_TRUE(Sentinel());
-    EXPECT_EQ(Prints().size(), 1) << "only the sentinel";
+    // The pause between the two halves of an image, on the panel's clock:
+    // five seconds keep the first half, a millisecond more discards it.
+    struct Case {
+        qint64 pauseMs;
+        bool printed;
+    };
+    int arrived = 0;
+    for (const Case& c : {Case{5000, true}, Case{5001, false}}) {
+        m_Server->ClearFrames();
+        m_Peer->Send(Text(Message(1, 2, "photo.jpg", jpeg.left(half))));
+        ASSERT_TRUE(WaitUntil([&] { return log.CountContaining("imageNum 1 imageTotalNum 2") == arrived + 1; }));
+        CPanelTime::MoveClock(c.pauseMs);
+        m_Peer->Send(Text(Message(2, 2, "photo.jpg", jpeg.mid(half))));
+        ASSERT_TRUE(WaitUntil([&] { return log.CountContaining("imageNum 2 imageTotalNum 2") == arrived + 1; }));
+        ++arrived;
+        if (c.printed)
+            ASSERT_TRUE(m_Server->WaitForFrames(CMD_PRINT_IMAGE, 1, 10000)) << c.pauseMs;
+        ASSERT_TRUE(Sentinel()) << c.pauseMs;
+        if (c.printed) {
+            ASSERT_EQ(Prints().size(), 2) << c.pauseMs;
+            EXPECT_TRUE(Prints().at(0).Trailing == PixelsOf(jpeg)) << c.pauseMs;
+            EXPECT_EQ(log.CountContaining("decodes to no image, not printed"), 0) << c.pauseMs;
+        } else {
+            EXPECT_EQ(log.CountContaining("decodes to no image, not printed"), 1) << c.pauseMs;
+            EXPECT_EQ(Prints().size(), 1) << "only the sentinel";
+        }
+    }
 }
 
 TEST_F(WebSocketPrint, ShortFrameWaitsPingIsAnsweredCloseEnds)
@@ -279,10 +296,14 @@ TEST_F(WebSocketPrint, ShortFrameWaitsPingIsAnsweredCloseEnds)
 
 // ---- failures while connecting (no printer needed) ----
 
+// The client's waits keep their full length. A peer that leaves the
+// handshake or the authentication unanswered hangs up once it has read it, so
+// that the wait for the answer ends at that event, not at a time-out that an
+// answered step on a slow machine could meet as well.
 class WebSocketConnect : public ::testing::Test
 {
 protected:
-    void SetUp() override { CPanelTime::SetDivisor(1000); }
+    void SetUp() override { CPanelTime::SetDivisor(1); }
     void TearDown() override { CPanelTime::SetDivisor(1); }
 };
 
@@ -301,6 +322,7 @@ TEST_F(WebSocketConnect, FailureTexts)
         CScriptedWsPeer peer;
         peer.SetAnswerHandshake(c.handshake);
         peer.SetAnswerAuth(c.auth);
+        peer.SetHangUpUnanswered(true);
         ASSERT_TRUE(peer.Listen());
         WebSocketDialog dialog(nullptr);
         EXPECT_EQ(Info(dialog), c.text);

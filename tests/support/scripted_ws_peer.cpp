@@ -103,6 +103,7 @@ void CScriptedWsPeer::OnNewConnection()
 void CScriptedWsPeer::OnReadyRead()
 {
     QByteArray reply;
+    bool hangUp = false;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         if (m_pClient == nullptr)
@@ -127,6 +128,8 @@ void CScriptedWsPeer::OnReadyRead()
                 reply += "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                          "Sec-WebSocket-Accept: " +
                          accept + "\r\n\r\n";
+            } else {
+                hangUp = m_bHangUpUnanswered;
             }
         }
         for (;;) {
@@ -164,10 +167,16 @@ void CScriptedWsPeer::OnReadyRead()
             frame.Raw = m_Pending.left(at + keyBytes + static_cast<int>(length));
             m_Pending.remove(0, frame.Raw.size());
             m_Frames << frame;
-            if (m_Frames.size() == 1 && m_bAnswerAuth)
-                reply += Frame(0x1, AuthAnswer());
+            if (m_Frames.size() == 1) {
+                if (m_bAnswerAuth)
+                    reply += Frame(0x1, AuthAnswer());
+                else
+                    hangUp = m_bHangUpUnanswered;
+            }
         }
     }
     if (!reply.isEmpty())
         m_pClient->write(reply);
+    if (hangUp)
+        m_pClient->disconnectFromHost();
 }

@@ -36,9 +36,13 @@ public:
     CScriptedWsPeer();
     ~CScriptedWsPeer() override;
 
-    // Before Listen: whether the handshake and the first frame are answered.
+    // Before Listen: whether the handshake and the first frame are answered,
+    // and whether the peer hangs up once it has read the one it leaves
+    // unanswered (the client's wait for an answer then ends at once, not by
+    // its time-out).
     void SetAnswerHandshake(bool answer) { m_bAnswerHandshake = answer; }
     void SetAnswerAuth(bool answer) { m_bAnswerAuth = answer; }
+    void SetHangUpUnanswered(bool hangUp) { m_bHangUpUnanswered = hangUp; }
     static QByteArray AuthAnswer() { return "{\"result\":\"ok\"}"; }
 
     bool Listen(quint16 port = 8080);
@@ -63,6 +67,7 @@ private:
     QTcpSocket* m_pClient = nullptr;
     bool m_bAnswerHandshake = true;
     bool m_bAnswerAuth = true;
+    bool m_bHangUpUnanswered = false;
     mutable std::mutex m_Lock;
     QByteArray m_Handshake;
     bool m_bHandshakeDone = false;
