@@ -92,10 +92,6 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     connect(ui->edtTopM, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit1);
     connect(ui->edtBottomM, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit3);
     connect(ui->edtLeftM, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit4);
-    connect(ui->edtIP, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit5);
-    connect(ui->edtSubnet, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit6);
-    connect(ui->edtGateway, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit7);
-    connect(ui->edtDns, &vorelLineEdit::clicked, this, &Widget::run_keyboard_lineEdit8);
 
     CTavoPrinter* link = CreatePrinterLink(this, SendDataToPrinterCB);
     connect(link, &CTavoPrinter::sig_CallEvent, this, &Widget::slot_printer_event);
@@ -292,7 +288,7 @@ void Widget::on_tabWidget_currentChanged(int index)
         break;
     case TAB_SYSTEM:
         ShowSystem();
-        RefreshNetworkBlock();
+        m_NetworkBlock.Refresh();
         break;
     default:
         break;

@@ -110,24 +110,10 @@ private slots:
     void on_comboPowerSaving_activated(int index);
     void on_checkBox_stateChanged(int state);
     void on_btnTimeSettings_clicked();
-    void on_btnSave_2_clicked();
     void on_btnFWUpgrade_clicked();
     void on_btnSaveLog_clicked();
-    // Tab 5: network.
-    void run_keyboard_lineEdit5();
-    void run_keyboard_lineEdit6();
-    void run_keyboard_lineEdit7();
-    void run_keyboard_lineEdit8();
-    void on_btnDhcp_toggled(bool checked);
-    void on_cmbAdaptor_currentIndexChanged(const QString& text);
 
 public:
-    // Network block of tab 5 (widget_network.cpp).
-    void select_item(int iSel);
-    void ctrls_enabled(bool enable);
-    void update_network_adaptor_info();
-    void update_network_adaptor_info_detail();
-
     // USB stick searches (widget_usb.cpp): 1 when found, with `path` set.
     int Find_UpgradeScripFile(QString& path);
     int Get_UsbPath(QString& path);
@@ -153,15 +139,15 @@ private:
     void ShowQuality();
     void ShowMedia();
     void ShowSystem();
+    // Tab 5's network block: the form's widgets handed to m_NetworkBlock,
+    // which takes the operator's entries; a typed address that is no IPv4
+    // address is refused with a plain box.
     void BindNetworkBlock();
-    void RefreshNetworkBlock();
     void SaveMargins();
     // Changes the mirror's printer settings under its lock and sends the
     // whole record.
     template <typename Fn>
     void EditSettingsAndSend(Fn&& edit);
-    // numkeyDialog on an address field; an invalid address is refused.
-    void EditAddress(QLineEdit* field);
 
     int m_iInstallInk = 1;
     // The poll's sensor request goes out on its first run, then after each

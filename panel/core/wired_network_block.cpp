@@ -14,7 +14,9 @@
 #include "cconfignetwork.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "numkeydialog.h"
 #include "ukt_adaptor_stanza.h"
+#include "vorellineedit.h"
 
 namespace {
 
@@ -43,6 +45,25 @@ void SetFieldBytes(char (&field)[IFACE_ADDRESS_FIELD], const QByteArray& bytes)
 QList<QLineEdit*> CWiredNetworkBlock::Fields() const
 {
     return {m_W.ip, m_W.subnet, m_W.gateway, m_W.dns};
+}
+
+void CWiredNetworkBlock::Bind(const WiredNetworkWidgets& widgets, const WiredNetworkEntry& entry)
+{
+    m_W = widgets;
+    m_Entry = entry;
+    QObject* owner = m_W.owner;
+    QComboBox* adaptor = m_W.adaptor;
+    QObject::connect(adaptor, QOverload<int>::of(&QComboBox::currentIndexChanged), owner,
+                     [this, adaptor](int index) { AdaptorChanged(adaptor->itemText(index)); });
+    QObject::connect(m_W.dhcp, &QPushButton::toggled, owner, [this](bool checked) { DhcpToggled(checked); });
+    QObject::connect(m_W.save, &QPushButton::clicked, owner, [this] { Save(); });
+    for (QLineEdit* field : Fields()) {
+        auto* touched = qobject_cast<vorelLineEdit*>(field);
+        if (touched == nullptr)
+            continue;
+        const bool check = field != m_W.dns;
+        QObject::connect(touched, &vorelLineEdit::clicked, owner, [this, field, check] { EditAddress(field, check); });
+    }
 }
 
 // ---- refresh ------------------------------------------------------------------------
@@ -170,6 +191,24 @@ void CWiredNetworkBlock::DhcpToggled(bool checked)
     qInfo("[APP][INFO]%s: toogle button clicked %d", "on_btnDhcp_toggled", checked ? 1 : 0);
     // With DHCP on, the addresses are the server's to give.
     ctrls_enabled(!checked);
+}
+
+void CWiredNetworkBlock::EditAddress(QLineEdit* field, bool check)
+{
+    const QString kept = field->text();
+    {
+        numkeyDialog pad(m_W.owner);
+        pad.setLineEdit(field);
+        pad.exec();
+    }
+    const QByteArray entered = field->text().toLatin1();
+    if (check && !IsAvailableIP(entered.constData())) {
+        if (m_Entry.refuse)
+            m_Entry.refuse(field);
+        field->setText(kept);
+    }
+    if (m_Entry.reactivateField)
+        field->activateWindow();
 }
 
 void CWiredNetworkBlock::Save()

@@ -1,8 +1,10 @@
 // wired_network_block.h - the wired-adapter block that the Ukt screen's system
 // tab and the older build's classic screen show alike: the adapter choice
 // ("none", "eth0"), DHCP, the three addresses and their save to the print
-// server. The screens own the forms and keep their slots; this class holds
-// the block's state and does its work on the form's widgets.
+// server. The screens own the forms; this class holds the block's state,
+// takes the operator's presses on the block's widgets and does its work on
+// them. What differs between the screens (the box that refuses a typed
+// address, the field made active again after its pad) is theirs to say.
 //
 // The addresses shown come from the printer's interface record when it names
 // the adapter on show, else from the adapter's stanza in
@@ -16,6 +18,8 @@
 #include <QNetworkInterface>
 #include <QString>
 
+#include <functional>
+
 #include "protocol_records.h"
 
 class QComboBox;
@@ -26,7 +30,7 @@ class QRegularExpressionValidator;
 class QWidget;
 
 struct WiredNetworkWidgets {
-    QWidget* owner = nullptr;           // parent of the validator
+    QWidget* owner = nullptr;           // parent of the validator and the pad
     QComboBox* adaptor = nullptr;       // cmbAdaptor
     QPushButton* dhcp = nullptr;        // btnDhcp
     QLineEdit* ip = nullptr;            // edtIP
@@ -34,6 +38,16 @@ struct WiredNetworkWidgets {
     QLineEdit* gateway = nullptr;       // edtGateway
     QLineEdit* dns = nullptr;           // edtDns
     QLabel* dnsLabel = nullptr;         // lblDns
+    QPushButton* save = nullptr;        // btnSave_2
+};
+
+// What the operator's entries do on one screen.
+struct WiredNetworkEntry {
+    // The screen's box for a typed address, IP, subnet mask or gateway, that
+    // is no IPv4 address (the field keeps its earlier text).
+    std::function<void(QLineEdit* field)> refuse;
+    // Whether a field's window is made active again once its pad closes.
+    bool reactivateField = false;
 };
 
 class CWiredNetworkBlock
@@ -44,8 +58,10 @@ public:
     enum FieldEncoding { FIELDS_LATIN1, FIELDS_UTF8 };
 
     explicit CWiredNetworkBlock(FieldEncoding encoding) : m_Encoding(encoding) {}
-    // The form's widgets, once the form is set up.
-    void Bind(const WiredNetworkWidgets& widgets) { m_W = widgets; }
+    // The form's widgets, once the form is set up: the adapter choice, DHCP,
+    // the save button and a tap on each field (the numeric pad) act on the
+    // block from then on.
+    void Bind(const WiredNetworkWidgets& widgets, const WiredNetworkEntry& entry);
 
     // At each activation of the tab: adapter "none", the validator on the
     // four fields, the choice refilled, the link's records copied, then what
@@ -61,9 +77,12 @@ public:
     // The four address fields, enabled or disabled together.
     void ctrls_enabled(bool enable);
 
-    // The operator's changes: the adapter chosen, DHCP toggled.
+    // The operator's changes: the adapter chosen, DHCP toggled, an address
+    // typed on the pad (`check`: it must be an IPv4 address; the DNS field's
+    // entry is not checked).
     void AdaptorChanged(const QString& text);
     void DhcpToggled(bool checked);
+    void EditAddress(QLineEdit* field, bool check);
     // The printer settings sent again, then (unless "none" is on show) the
     // interface record from the fields; the screen waits, blocked, while the
     // print server applies it, then asks for the records it now holds.
@@ -82,6 +101,7 @@ private:
 
     const FieldEncoding m_Encoding;
     WiredNetworkWidgets m_W;
+    WiredNetworkEntry m_Entry;
 };
 
 #endif  // TAVOLIN_WIRED_NETWORK_BLOCK_H

@@ -80,10 +80,6 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
     ui->edtRightMargin->hide();
     ui->lblRightMargin->hide();
     connect(ui->edtPaperWidth, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_paperwidth);
-    connect(ui->edtIP, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_lineEdit5);
-    connect(ui->edtSubnet, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_lineEdit6);
-    connect(ui->edtGateway, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_lineEdit7);
-    connect(ui->edtDns, &vorelLineEdit::clicked, this, &dialog_main_ukt::run_keyboard_lineEdit8);
     InitImageTab();
     ConnectOffsetsTab();
     ConnectAlignmentTab();
@@ -264,7 +260,7 @@ void dialog_main_ukt::on_tabWidget_currentChanged(int index)
         break;
     case UKT_TAB_SYSTEM:
         RefreshSystemTab();
-        RefreshNetworkBlock();
+        m_NetworkBlock.Refresh();
         break;
     case UKT_TAB_OFFSETS:
         RefreshOffsetsTab();

@@ -104,11 +104,8 @@ public:
     int m_iAlignWaitsPending = 0;
 
     // System tab's network block (dialog_main_ukt_network.cpp), hidden by the
-    // constructor; its work and state are m_NetworkBlock's (wired_network_block.h).
-    void select_item(int iSel);
-    void update_network_adaptor_info();
-    void update_network_adaptor_info_detail();
-    void ctrls_enabled(bool enable);
+    // constructor; its work, state and the operator's entries are
+    // m_NetworkBlock's (wired_network_block.h).
     CWiredNetworkBlock m_NetworkBlock{CWiredNetworkBlock::FIELDS_LATIN1};
 
 public slots:
@@ -169,14 +166,6 @@ private slots:
     void on_btnTimeSettings_clicked();
     void on_btnSaveLog_clicked();
     void on_pushButton_clicked();
-    // System tab's network block (dialog_main_ukt_network.cpp).
-    void on_cmbAdaptor_currentIndexChanged(const QString& text);
-    void on_btnDhcp_toggled(bool checked);
-    void on_btnSave_2_clicked();
-    void run_keyboard_lineEdit5();     // edtIP
-    void run_keyboard_lineEdit6();     // edtSubnet
-    void run_keyboard_lineEdit7();     // edtGateway
-    void run_keyboard_lineEdit8();     // edtDns: not checked
     // Offsets tab (dialog_main_ukt_offsets.cpp).
     void on_btnSave_clicked();
     void on_btnDefault_clicked();
@@ -221,12 +210,11 @@ private:
     // stored language into its choice at construction.
     void RefreshSystemTab();
     void ShowStoredLanguage();
-    // The network block: the link's records, the adapter choice and what it
-    // shows; the pad on an address field, whose entry must pass IsAvailableIP
-    // (the refusal's text as the box's informative or main text).
+    // The network block's widgets handed to m_NetworkBlock; a typed address
+    // that is no IPv4 address is refused with this screen's box (its text as
+    // the box's informative text for the IP address, as its main text for
+    // the others).
     void BindNetworkBlock();
-    void RefreshNetworkBlock();
-    void EditAddress(QLineEdit* field, bool informative);
 
     // Image tab: its defaults and the copies pad's connection; the copies
     // read from prtCopies, clamped to 1..100 and written back when changed.

@@ -14,27 +14,13 @@
 #include "fake_server_screen.h"
 #include "keyboard.h"
 #include "modal_driver.h"
-#include "settings_app.h"
 #include "vorellineedit.h"
 #include "widget.h"
 
-class ClassicDialogs : public CFakeServerScreen<Widget, 20>
+// The older build's default settings, saved, before the screen starts.
+class ClassicDialogs : public CDefaultSettingsScreen<Widget, 20, true>
 {
 protected:
-    // The older build's settings, saved, before the screen starts.
-    void SetUp() override
-    {
-        g_AppConfig = settings_app();
-        g_AppConfig.SetKeyProfile(SETTINGS_PROFILE_OLDER);
-        g_AppConfig.Settings_save();
-        CFakeServerScreen::SetUp();
-    }
-    void TearDown() override
-    {
-        CFakeServerScreen::TearDown();
-        g_AppConfig = settings_app();
-    }
-
     // The printer state the status polls report, once the mirror holds it.
     bool SetPrinterState(uint8_t state)
     {

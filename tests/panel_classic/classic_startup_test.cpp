@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -18,6 +17,7 @@
 #include "listener.h"
 #include "log_lines.h"
 #include "process_runner.h"
+#include "running_program.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "widget.h"
@@ -130,46 +130,6 @@ TEST(ClassicStartup, TheFontFlagIsSavedAsZeroBeforeTheCacheIsRebuilt)
 
 // ---- the program itself ------------------------------------------------------
 
-class RunningUkt
-{
-public:
-    explicit RunningUkt(const QString& root)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TAVOLIN_ROOT", root);
-        env.insert("TMPDIR", root);
-        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " ignore_noninstrumented_modules=1");
-        m_Process.setProcessEnvironment(env);
-        m_Process.setProcessChannelMode(QProcess::MergedChannels);
-        m_Process.setWorkingDirectory(QStringLiteral(APPUKT_DIR));
-        m_Process.start(QStringLiteral(APPUKT_PATH), QStringList());
-    }
-    ~RunningUkt()
-    {
-        if (m_Process.state() != QProcess::NotRunning) {
-            m_Process.kill();
-            m_Process.waitForFinished(5000);
-        }
-    }
-    bool WaitForLine(const QString& line, int timeoutMs = 30000)
-    {
-        return WaitUntil(
-            [&] {
-                m_Output += m_Process.readAll();
-                return Output().contains(line);
-            },
-            timeoutMs);
-    }
-    QStringList Output() const { return QString::fromUtf8(m_Output).split('\n'); }
-    bool Running() const { return m_Process.state() == QProcess::Running; }
-
-private:
-    QProcess m_Process;
-    QByteArray m_Output;
-};
-
 TEST(ClassicProgram, BannerThenStartUpAndASecondInstanceRunsUnreported)
 {
     QTemporaryDir root;
@@ -177,12 +137,10 @@ TEST(ClassicProgram, BannerThenStartUpAndASecondInstanceRunsUnreported)
     // the first program finds its key free of other programs' segments
     const CTestSegment segment(root.path(), QString::fromLatin1(kClassicInstanceKey), CLASSIC_INSTANCE_SIZE);
     ASSERT_TRUE(segment.prepare());
-    QDir().mkpath(root.path() + "/runtime");
-    QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString finished = QStringLiteral("[APP][INFO]Widget:  Finished Init");
     const QString dashes(82, '-');
     {
-        RunningUkt first(root.path());
+        CRunningProgram first(QStringLiteral(APPUKT_PATH), root.path(), QStringLiteral(APPUKT_DIR));
         ASSERT_TRUE(first.WaitForLine(finished)) << first.Output().join('\n').toStdString();
         const QStringList out = first.Output();
         const QString banner = "Main Application Start" + QString(60, '-');
@@ -198,7 +156,7 @@ TEST(ClassicProgram, BannerThenStartUpAndASecondInstanceRunsUnreported)
         // every connection the start-up makes by name finds its signal
         EXPECT_FALSE(out.join('\n').contains("No matching signal")) << out.join('\n').toStdString();
 
-        RunningUkt second(root.path());
+        CRunningProgram second(QStringLiteral(APPUKT_PATH), root.path(), QStringLiteral(APPUKT_DIR));
         ASSERT_TRUE(second.WaitForLine(finished)) << second.Output().join('\n').toStdString();
         EXPECT_EQ(second.Output().filter("QSharedMemory").size(), 0);
         EXPECT_EQ(second.Output().indexOf("[APP][INFO]main: FONT Reloading..."), -1) << "the flag was saved as 0";

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "listener.h"
 #include "panel_startup.h"
 #include "process_runner.h"
+#include "running_program.h"
 #include "settings_app.h"
 #include "uktlistener.h"
 #include "widget.h"
@@ -128,46 +128,6 @@ TEST(PanelStartup, TheFontCacheIsRebuiltOnlyWhenAskedAndOnlyOnce)
 
 // ---- the program itself ------------------------------------------------------
 
-class RunningPanel
-{
-public:
-    explicit RunningPanel(const QString& root)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TAVOLIN_ROOT", root);
-        env.insert("TMPDIR", root);
-        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        // In a thread-sanitizer build, as the test programs do (panel_test_main.cpp).
-        env.insert("TSAN_OPTIONS", env.value("TSAN_OPTIONS") + " ignore_noninstrumented_modules=1");
-        m_Process.setProcessEnvironment(env);
-        m_Process.setProcessChannelMode(QProcess::MergedChannels);
-        m_Process.start(QStringLiteral(APPTAVOLIN_PATH), QStringList());
-    }
-    ~RunningPanel()
-    {
-        if (m_Process.state() != QProcess::NotRunning) {
-            m_Process.kill();
-            m_Process.waitForFinished(5000);
-        }
-    }
-    bool WaitForLine(const QString& part, int timeoutMs = 30000)
-    {
-        return WaitUntil(
-            [&] {
-                m_Output += m_Process.readAll();
-                return Output().contains(part);
-            },
-            timeoutMs);
-    }
-    QStringList Output() const { return QString::fromUtf8(m_Output).split('\n'); }
-    bool Running() const { return m_Process.state() == QProcess::Running; }
-
-private:
-    QProcess m_Process;
-    QByteArray m_Output;
-};
-
 int CountLines(const QStringList& lines, const QString& line)
 {
     return lines.count(line);
@@ -180,14 +140,12 @@ TEST(PanelProgram, ASecondInstanceIsReportedAndStillBuildsItsMainScreen)
     // the first program finds its key free of other programs' segments
     const CTestSegment segment(root.path(), QString::fromLatin1(kPanelInstanceKey), PANEL_INSTANCE_SIZE);
     ASSERT_TRUE(segment.prepare());
-    QDir().mkpath(root.path() + "/runtime");
-    QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString finished = QStringLiteral("[APP][INFO]Widget:  Finished Init");
     const QString warning = QStringLiteral("[APP][WARN]main: Failed to create QSharedMemory....");
     const QString dashes(82, '-');
 
     {
-        RunningPanel first(root.path());
+        CRunningProgram first(QStringLiteral(APPTAVOLIN_PATH), root.path());
         ASSERT_TRUE(first.WaitForLine(finished)) << first.Output().join('\n').toStdString();
         const QStringList out = first.Output();
         EXPECT_EQ(out.mid(0, 3), QStringList({"[APP][INFO]main: " + dashes,
@@ -200,7 +158,7 @@ TEST(PanelProgram, ASecondInstanceIsReportedAndStillBuildsItsMainScreen)
         EXPECT_GE(reload, 0);
         EXPECT_GT(vendor, reload);
 
-        RunningPanel second(root.path());
+        CRunningProgram second(QStringLiteral(APPTAVOLIN_PATH), root.path());
         ASSERT_TRUE(second.WaitForLine(finished)) << second.Output().join('\n').toStdString();
         EXPECT_EQ(CountLines(second.Output(), warning), 1);
         EXPECT_EQ(CountLines(second.Output(), "[APP][INFO]main: <TTF> iFontReloadEnabled = 0"), 1);

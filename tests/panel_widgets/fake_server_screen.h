@@ -5,7 +5,8 @@
 // classic one (both `Widget` in their builds), or an edition's own.
 //
 // A fixture sets the settings it starts from before it calls SetUp (or
-// Prepare). Tests that use it hold the CTest resource lock "port9999".
+// Prepare); CDefaultSettingsScreen starts from the store's defaults. Tests
+// that use it hold the CTest resource lock "port9999".
 #ifndef TAVOLIN_FAKE_SERVER_SCREEN_H
 #define TAVOLIN_FAKE_SERVER_SCREEN_H
 
@@ -17,6 +18,7 @@
 #include "fake_print_server.h"
 #include "modal_driver.h"
 #include "protocol_commands.h"
+#include "settings_app.h"
 
 template <class Screen, int Divisor>
 class CFakeServerScreen : public ::testing::Test
@@ -68,6 +70,30 @@ protected:
 
     std::unique_ptr<CFakePrintServer> m_Server;
     Screen* m_pScreen = nullptr;
+};
+
+// The screen started on the settings store's defaults, which are in the store
+// again when the test ends. With `Older`, the defaults are the older build's
+// key profile, saved before the screen starts (appUkt's screens read them
+// from the files).
+template <class Screen, int Divisor, bool Older = false>
+class CDefaultSettingsScreen : public CFakeServerScreen<Screen, Divisor>
+{
+protected:
+    void SetUp() override
+    {
+        g_AppConfig = settings_app();
+        if (Older) {
+            g_AppConfig.SetKeyProfile(SETTINGS_PROFILE_OLDER);
+            g_AppConfig.Settings_save();
+        }
+        CFakeServerScreen<Screen, Divisor>::SetUp();
+    }
+    void TearDown() override
+    {
+        CFakeServerScreen<Screen, Divisor>::TearDown();
+        g_AppConfig = settings_app();
+    }
 };
 
 #endif  // TAVOLIN_FAKE_SERVER_SCREEN_H

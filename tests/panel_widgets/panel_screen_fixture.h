@@ -11,23 +11,11 @@
 
 #include "ctavoprinter.h"
 #include "fake_server_screen.h"
-#include "settings_app.h"
 #include "widget.h"
 
-class PanelScreen : public CFakeServerScreen<Widget, 100>
+class PanelScreen : public CDefaultSettingsScreen<Widget, 100>
 {
 protected:
-    void SetUp() override
-    {
-        g_AppConfig = settings_app();
-        CFakeServerScreen::SetUp();
-    }
-    void TearDown() override
-    {
-        CFakeServerScreen::TearDown();
-        g_AppConfig = settings_app();
-    }
-
     // The frames sent since the last ClearFrames, without the main screen's
     // own status polls and firmware-version retries.
     QList<CFakeFrame> Sent(int settleMs = 50)
