@@ -6,6 +6,14 @@
 // The piece's log (<piece>.log beside it) gives the passes; --log names
 // another. Exit status 0 when the page was found, 1 otherwise, 2 for bad
 // options.
+//
+// printcheck --labels [--label-mm L] [--gap-mm G] <piece.png> [<page> | --sample]
+// measures the pages on a piece of label or black-mark stock instead
+// (label_check.h): the piece's ink picture and the scan of its back are
+// taken from beside it (<piece>-ink.png, <piece>-back.png) when they are
+// there; the page, when given, says how tall a page is. Exit status 0 when
+// every page's label start and the cut's place were found, 1 otherwise.
+#include "label_check.h"
 #include "print_check.h"
 #include "sample_page.h"
 
@@ -39,12 +47,25 @@ int main(int argc, char **argv)
     const QCommandLineOption cutOpt(QStringLiteral("expect-cut"),
                                     QStringLiteral("Where the cut belongs, mm after the page's last row."),
                                     QStringLiteral("mm"));
-    parser.addOptions({sampleOpt, dpiOpt, logOpt, leftOpt, topOpt, cutOpt});
+    const QCommandLineOption labelsOpt(QStringLiteral("labels"),
+                                       QStringLiteral("Measure the pages on label or black-mark stock."));
+    const QCommandLineOption labelMmOpt(QStringLiteral("label-mm"),
+                                        QStringLiteral("The label's length (black mark: the stock between marks)."),
+                                        QStringLiteral("mm"));
+    const QCommandLineOption gapMmOpt(QStringLiteral("gap-mm"), QStringLiteral("The gap's (or mark's) width."),
+                                      QStringLiteral("mm"));
+    const QCommandLineOption thumbOpt(QStringLiteral("thumbnail"),
+                                      QStringLiteral("With --labels: the piece at a sixth of its size, to this PNG."),
+                                      QStringLiteral("file"));
+    parser.addOptions({sampleOpt, dpiOpt, logOpt, leftOpt, topOpt, cutOpt, labelsOpt, labelMmOpt, gapMmOpt, thumbOpt});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     const bool sample = parser.isSet(sampleOpt);
-    if (args.size() != (sample ? 1 : 2)) {
+    const bool labels = parser.isSet(labelsOpt);
+    // the page is optional for the label measurement
+    const bool argsFit = args.size() == (sample ? 1 : 2) || (labels && !sample && args.size() == 1);
+    if (!argsFit) {
         std::fprintf(stderr, "printcheck: give a piece and a page, or a piece and --sample\n");
         return 2;
     }
@@ -71,6 +92,7 @@ int main(int argc, char **argv)
         return v;
     };
     const double left = expected(leftOpt), top = expected(topOpt), cut = expected(cutOpt);
+    const double labelMm = expected(labelMmOpt), gapMm = expected(gapMmOpt);
 
     const QImage piece(piecePath);
     if (piece.isNull()) {
@@ -82,8 +104,33 @@ int main(int argc, char **argv)
     if (sample) {
         page = MakeSamplePage(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
         layout = SamplePageGeometry(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
-    } else {
+    } else if (args.size() > 1) {
         page = QImage(args[1]);
+    }
+    if (labels) {
+        const QString stem = QFileInfo(piecePath).path() + QStringLiteral("/") + QFileInfo(piecePath).completeBaseName();
+        printcheck::LabelOptions lo;
+        lo.labelMm = std::isnan(labelMm) ? 0 : labelMm;
+        lo.gapMm = std::isnan(gapMm) ? 0 : gapMm;
+        if (sample || args.size() > 1) {
+            if (page.isNull()) {
+                std::fprintf(stderr, "printcheck: cannot read the page\n");
+                return 2;
+            }
+            const int scale = int(printcheck::kPieceDpi) / options.pageDpi;
+            lo.pageRows = page.height() * scale;
+            lo.pageBlankTop = printcheck::BlankTopRows(page) * scale;
+        }
+        const QImage back(stem + QStringLiteral("-back.png")), ink(stem + QStringLiteral("-ink.png"));
+        const printcheck::LabelReport report = printcheck::MeasureLabels(piece, back, ink, lo);
+        std::fputs(printcheck::FormatLabelReport(report).c_str(), stdout);
+        if (parser.isSet(thumbOpt)
+            && !piece.scaled(piece.size() / 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .save(parser.value(thumbOpt), "PNG")) {
+            std::fprintf(stderr, "printcheck: cannot write %s\n", qPrintable(parser.value(thumbOpt)));
+            return 2;
+        }
+        return report.why.isEmpty() ? 0 : 1;
     }
     if (page.isNull()) {
         std::fprintf(stderr, "printcheck: cannot read the page\n");
