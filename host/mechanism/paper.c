@@ -25,6 +25,7 @@
 #define MAX_PIECES 256
 #define LOG_LIMIT (256 * 1024)
 #define ROLL_DEFAULT 1000000
+#define MAX_PASS_NOTES 4096     /* a piece of 1.7 m at two passes a swath */
 
 enum { L_EN, L_NRST, L_DIR, L_M0, L_M1, L_M2, L_COUNT };
 static const char *const line_names[L_COUNT] = {
@@ -77,7 +78,16 @@ static struct {
 	size_t ink_count;       /* rows */
 	size_t ink_cap;
 	int ink_width;          /* dots across the stock */
-	unsigned int passes;    /* pass lines in the piece being made */
+	/* passes not yet on a cut piece: a piece's log lists the passes that
+	 * printed on it, and the next page's first passes run before the cut
+	 * that ends the page before it */
+	struct pass_note {
+		int64_t row;    /* stock row under nozzle row 0 */
+		int32_t column;
+		bool reverse;
+		size_t at;      /* where in the log it came */
+	} notes[MAX_PASS_NOTES];
+	unsigned int note_count;
 } paper = { .lock = PTHREAD_MUTEX_INITIALIZER };
 
 /* rows of ink the strip holds at most (1.7 m); drops beyond are lost */
@@ -164,6 +174,16 @@ static void log_add(const char *fmt, ...)
 	paper.log_len += (size_t)n;
 	paper.log[paper.log_len++] = '\n';
 	paper.log[paper.log_len] = 0;
+}
+
+/* A new strip on the path: what was logged and printed belongs to none of
+ * its pieces. */
+static void log_restart_locked(void)
+{
+	paper.log_len = 0;
+	if (paper.log)
+		paper.log[0] = 0;
+	paper.note_count = 0;
 }
 
 static uint32_t (*error_source)(void);
@@ -359,14 +379,11 @@ int paper_create(void)
 	paper.cuts = 0;
 	paper.pieces = 0;
 	paper.last_piece[0] = 0;
-	paper.log_len = 0;
-	if (paper.log)
-		paper.log[0] = 0;
 	paper.run_dir = -1;
 	paper.run_moved = 0;
 	paper.run_pulses = 0;
 	ink_clear_locked();
-	paper.passes = 0;
+	log_restart_locked();
 	pthread_mutex_unlock(&paper.lock);
 	paper_stock_default(&stock);
 	paper_load(&stock);
@@ -391,6 +408,7 @@ void paper_load(const struct paper_stock *stock)
 {
 	pthread_mutex_lock(&paper.lock);
 	flush_run_locked();
+	log_restart_locked();
 	paper.stock = *stock;
 	if (paper.stock.roll_length <= 0)
 		paper.stock.roll_length = ROLL_DEFAULT;
@@ -421,6 +439,7 @@ void paper_insert_front(int back, int length)
 {
 	pthread_mutex_lock(&paper.lock);
 	flush_run_locked();
+	log_restart_locked();
 	paper.present = true;
 	paper.back = (int64_t)back * S;
 	paper.front = paper.back + (int64_t)length * S;
@@ -586,6 +605,44 @@ static void free_piece_ink(uint8_t **ink, size_t rows)
 	free(ink);
 }
 
+/*
+ * The piece's log: the events since the previous cut, with the passes that
+ * printed on the piece (nozzle row 0 ahead of the cut at `from`) where they
+ * came, numbered from 1, their rows counted from its leading edge `to`. The
+ * other passes stay for the next piece, first in its log. Null when there
+ * is no room.
+ */
+static char *piece_log_locked(int64_t from, int64_t to)
+{
+	const int64_t front = stock_row_locked(to), end = stock_row_locked(from);
+	const char *text = paper.log ? paper.log : "";
+	size_t len = paper.log ? paper.log_len : 0, done = 0, n = 0;
+	unsigned int kept = 0, number = 0;
+	char *out = malloc(len + (size_t)paper.note_count * 96 + 1);
+
+	if (!out)
+		return NULL;
+	for (unsigned int i = 0; i < paper.note_count; i++) {
+		struct pass_note *note = &paper.notes[i];
+
+		if (note->row >= end) {
+			note->at = 0;
+			paper.notes[kept++] = *note;
+			continue;
+		}
+		memcpy(out + n, text + done, note->at - done);
+		n += note->at - done;
+		done = note->at;
+		n += (size_t)sprintf(out + n, "pass %u %s paper row %lld first column %d\n", ++number,
+				     note->reverse ? "reverse" : "forward", (long long)(note->row - front),
+				     (int)note->column);
+	}
+	memcpy(out + n, text + done, len - done);
+	out[n + len - done] = 0;
+	paper.note_count = kept;
+	return out;
+}
+
 /* Rows of a piece at 600 dpi, each 0 (stock), 1 (gap) or 2 (mark). */
 static void write_piece_locked(int64_t from, int64_t to, int number)
 {
@@ -595,15 +652,15 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 	uint8_t **ink;
 	unsigned char *kind;
 	char dir[400];
+	char *log;
 
 	paper.last_piece[0] = 0;
 	ink = take_piece_ink_locked(to, rows);
-	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0) {
-		free_piece_ink(ink, rows);
-		return;
-	}
-	kind = malloc(rows);
-	if (!kind) {
+	log = piece_log_locked(from, to);
+	kind = malloc(rows ? rows : 1);
+	if ((!paper.piece_dir[0] && (!root || !*root)) || rows == 0 || !kind || !log) {
+		free(kind);
+		free(log);
 		free_piece_ink(ink, rows);
 		return;
 	}
@@ -620,8 +677,10 @@ static void write_piece_locked(int64_t from, int64_t to, int number)
 		snprintf(dir, sizeof(dir), "%s/var/mechsim/pieces", root);
 	snprintf(paper.last_piece, sizeof(paper.last_piece), "%s/piece-%04d", dir, number);
 	if (piece_write(dir, paper.last_piece, kind, rows, paper.stock.width_mm,
-			(const uint8_t *const *)ink, paper.log ? paper.log : "") != 0)
+			(const uint8_t *const *)ink, log,
+			paper.stock.media == PAPER_MEDIA_BLACK_MARK) != 0)
 		paper.last_piece[0] = 0;
+	free(log);
 	free(kind);
 	free_piece_ink(ink, rows);
 	/* the piece is whole on disk before anyone hears of it */
@@ -648,7 +707,6 @@ static void cut_locked(void)
 		paper.piece_len[paper.pieces] = (int)(len / S);
 	paper.pieces++;
 	write_piece_locked(from, paper.front, (int)paper.pieces);
-	paper.passes = 0;
 	paper.log_len = 0;
 	if (paper.log)
 		paper.log[0] = 0;
@@ -718,14 +776,14 @@ void paper_drop(int32_t at, int row, int plane, int units)
 void paper_pass(int reverse, int32_t first)
 {
 	pthread_mutex_lock(&paper.lock);
-	if (paper.created) {
+	if (paper.created && paper.note_count < MAX_PASS_NOTES) {
+		struct pass_note *note = &paper.notes[paper.note_count++];
+
 		flush_run_locked();
-		paper.passes++;
-		log_add("pass %u %s paper row %lld first column %d", paper.passes,
-			reverse ? "reverse" : "forward",
-			(long long)(stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S) -
-				    stock_row_locked(paper.front)),
-			first - paper.stock.left_counts);
+		note->row = stock_row_locked((int64_t)PAPER_PRINT_LINE_AT * S);
+		note->column = first - paper.stock.left_counts;
+		note->reverse = reverse != 0;
+		note->at = paper.log_len;
 	}
 	pthread_mutex_unlock(&paper.lock);
 }

@@ -5,6 +5,7 @@
 
 #include "ink_model.h"
 
+#include <cstring>
 #include <vector>
 
 #include <QDir>
@@ -53,7 +54,7 @@ extern "C" int piece_width_dots(unsigned int width_mm)
 
 extern "C" int piece_write(const char *dir, const char *stem, const unsigned char *kind,
                            size_t rows, unsigned int width_mm, const uint8_t *const *layers,
-                           const char *log)
+                           const char *log, int marked)
 {
     const int width = piece_width_dots(width_mm);
 
@@ -64,17 +65,31 @@ extern "C" int piece_write(const char *dir, const char *stem, const unsigned cha
         none.assign(rows * PIECE_INK_PHASES, nullptr);
         layers = none.data();
     }
-    QImage image = InkPicture(layers, width, int(rows), kind);
+    // the marks lie on the back: the printed side shows stock there
+    std::vector<unsigned char> front(kind, kind + rows);
+    for (unsigned char &k : front)
+        if (k == INK_MARK)
+            k = INK_STOCK;
+    QImage image = InkPicture(layers, width, int(rows), front.data());
     QImage ink = InkUnitsPicture(layers, width, int(rows));
-    if (image.isNull() || ink.isNull())
+    QImage back;
+    if (marked) {
+        back = QImage(width, int(rows), QImage::Format_Grayscale8);
+        for (int y = 0; y < back.height(); ++y)
+            std::memset(back.scanLine(y), kind[y] == INK_MARK ? 0 : 255, size_t(width));
+    }
+    if (image.isNull() || ink.isNull() || (marked && back.isNull()))
         return -1;
-    for (QImage *i : {&image, &ink}) {
+    for (QImage *i : {&image, &ink, &back}) {
+        if (i->isNull())
+            continue;
         i->setDotsPerMeterX(DOTS_PER_METRE);
         i->setDotsPerMeterY(DOTS_PER_METRE);
     }
     const QString base = QString::fromLocal8Bit(stem);
-    // the ink first: the picture's presence says the piece is whole
+    // the ink and the back first: the picture's presence says the piece is whole
     if (!ink.save(base + QStringLiteral("-ink.png"), "PNG") ||
+        (marked && !back.save(base + QStringLiteral("-back.png"), "PNG")) ||
         !image.save(base + QStringLiteral(".png"), "PNG"))
         return -1;
     QFile file(base + QStringLiteral(".log"));

@@ -345,6 +345,68 @@ TEST_F(Moves, PiecesGoToTheNamedFolderAndAreAnnouncedOnceWritten)
     EXPECT_TRUE(QFile::exists(dir.path() + "/piece-0002.log"));
 }
 
+// The text of a piece's log.
+QByteArray pieceLog(const QString &stem)
+{
+    QFile log(stem + ".log");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+// A page's first passes often come before the cut that ends the page ahead
+// of it: the cut piece's log lists the passes that printed on it, the next
+// piece's those that printed on that one, each row from its own leading
+// edge. A log starts with the stock on the path, not with what was loaded
+// before it.
+TEST_F(Moves, EachPiecesLogHoldsThePassesThatPrintedOnIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(paper_set_piece_dir(dir.path().toLocal8Bit().constData()), 0);
+    const double rowsPerUnit = PAPER_UNIT_MM / 25.4 * 600.0;
+    loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+    paper_pass(0, 1000);                    // on the edge
+    runAsLoop([] { PAPER_feed(2000, 1); });
+    paper_pass(1, 1000);                    // 1891 units behind the cutter
+    runAsLoop([] { cut_paper(); });
+    const QString first = QString::fromLocal8Bit(paper_last_piece_path());
+    runAsLoop([] { PAPER_feed(2000, 1); });
+    runAsLoop([] { cut_paper(); });
+    const QString second = QString::fromLocal8Bit(paper_last_piece_path());
+    paper_set_piece_dir(nullptr);
+
+    const QByteArray a = pieceLog(first), b = pieceLog(second);
+    EXPECT_EQ(a.count("loaded"), 1) << a.constData();
+    EXPECT_TRUE(a.startsWith("media 0 ")) << a.constData();
+    EXPECT_EQ(a.count("pass "), 1) << a.constData();
+    EXPECT_TRUE(a.contains("pass 1 forward paper row 0 ")) << a.constData();
+    EXPECT_EQ(b.count("pass "), 1) << b.constData();
+    const QByteArray row = QByteArray::number(qRound64((PAPER_CUTTER_AT - PAPER_PRINT_LINE_AT) * rowsPerUnit));
+    EXPECT_TRUE(b.startsWith("pass 1 reverse paper row " + row + " ")) << b.constData();
+}
+
+// Black marks lie on the back of the stock: the piece's picture of its
+// printed side shows stock there, its back the marks.
+TEST_F(Moves, BlackMarksShowOnThePiecesBackNotOnItsPrintedSide)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(paper_set_piece_dir(dir.path().toLocal8Bit().constData()), 0);
+    // a mark 200 to 300 units behind the front edge at the cutter
+    loadStock(PAPER_MEDIA_BLACK_MARK, 1000, 100, PAPER_CUTTER_AT, 200);
+    runAsLoop([] { PAPER_feed(600, 1); });
+    runAsLoop([] { cut_paper(); });
+    paper_set_piece_dir(nullptr);
+    const QString stem = QString::fromLocal8Bit(paper_last_piece_path());
+    const QImage front(stem + ".png"), back(stem + "-back.png");
+    ASSERT_FALSE(front.isNull());
+    ASSERT_FALSE(back.isNull());
+    ASSERT_EQ(back.size(), front.size());
+    const int markRow = int(250 * PAPER_UNIT_MM / 25.4 * 600), stockRow = int(450 * PAPER_UNIT_MM / 25.4 * 600);
+    EXPECT_EQ(front.pixel(1000, markRow), qRgb(255, 255, 255));
+    EXPECT_EQ(qGray(back.pixel(1000, markRow)), 0);
+    EXPECT_EQ(qGray(back.pixel(1000, stockRow)), 255);
+}
+
 // A swath feed is a whole number of units but rarely a whole number of
 // rows: 176 units for a swath step of 114 rows fall 0.06 rows short, so the
 // swaths drift against the rows by a few micrometres each. On paper every

@@ -287,28 +287,25 @@ TEST_F(JobTest, EachPageOfAJobLiesOnItsOwnPieceFromItsLeadingEdgeToItsEnd)
     ASSERT_EQ(paper_pieces(), before + 2);
 
     // The second page prints before the cut that ends the first (the cut
-    // position lies further on than the page is long): the log of the first
-    // piece holds all four passes, their rows from its leading edge.
+    // position lies further on than the page is long); still each piece's
+    // log holds the passes that printed on it, their rows from its own
+    // leading edge.
     const std::string last = paper_last_piece_path();
-    char first[16];
-    std::snprintf(first, sizeof(first), "%04u.log", before + 1);
-    std::ifstream logFile(last.substr(0, last.size() - 4) + first);
-    std::stringstream text;
-    text << logFile.rdbuf();
-    const std::vector<Pass> passes = passLines(text.str());
-    ASSERT_EQ(passes.size(), 4u) << text.str();
-
     const double rowsPerUnit = PAPER_UNIT_MM / 25.4 * 600.0;
     const double tolerance = 0.2 * 600.0 / 25.4;
     const double feedPast = qa().fhuMoveStep * rowsPerUnit - kSwathRows;
-    double start = 0;
     for (unsigned k = 0; k < 2; k++) {
         SCOPED_TRACE(k);
-        EXPECT_NEAR(passes[2 * k].row, start, 1);
-        const double end = passes[2 * k + 1].row + kSwathRows + feedPast;
-        const double length = paper_piece_length(before + k) * rowsPerUnit;
-        EXPECT_NEAR(start + length, end, tolerance);
-        start += length;
+        char name[16];
+        std::snprintf(name, sizeof(name), "%04u.log", before + 1 + k);
+        std::ifstream logFile(last.substr(0, last.size() - 4) + name);
+        std::stringstream text;
+        text << logFile.rdbuf();
+        const std::vector<Pass> passes = passLines(text.str());
+        ASSERT_EQ(passes.size(), 2u) << text.str();
+        EXPECT_NEAR(passes[0].row, 0, 1);
+        const double end = passes[1].row + kSwathRows + feedPast;
+        EXPECT_NEAR(paper_piece_length(before + k) * rowsPerUnit, end, tolerance);
     }
 }
 
