@@ -19,7 +19,6 @@
 #define XADC_GAP                17
 #define XADC_BLACK_MARK         19
 #define FHU_RAMP_PULSES         31
-#define FHU_LOAD_EDGE_SAMPLES   3       /* more no-paper samples than this: edge */
 #define FHU_BM_RUN_ON           950
 #define FHU_PULSE_MAX           0xFFFF
 
@@ -35,6 +34,7 @@ int g_iNowPrintingMode;
 int g_iFhu_pluse_cnt;
 int g_ifhu_load_gap_cnt;
 int g_iGapDataPos;
+int g_iGapDataValid;
 int g_iBmADCDataPos;
 u16 g_iBmADC;
 
@@ -310,11 +310,15 @@ static void fhu_sample(int forward)
 	g_iBmADC = bm;
 	g_pBmADCSensorData[g_iBmADCDataPos] = bm;
 	if (forward) {
+		if (g_iGapDataValid < GAP_SAMPLES)
+			g_iGapDataValid++;
 		if (++g_iGapDataPos >= GAP_SAMPLES)
 			g_iGapDataPos = 0;
 		if (++g_iBmADCDataPos >= BM_SAMPLES)
 			g_iBmADCDataPos = 0;
 	} else {
+		if (g_iGapDataValid > 0)
+			g_iGapDataValid--;
 		if (--g_iGapDataPos < 0)
 			g_iGapDataPos = GAP_SAMPLES - 1;
 		if (--g_iBmADCDataPos < 0)

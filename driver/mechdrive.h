@@ -499,8 +499,12 @@ extern int g_iNowPrintingMode;
 extern int g_iFhu_pluse_cnt;
 extern int g_ifhu_load_gap_cnt;
 extern int g_iGapDataPos;
+extern int g_iGapDataValid;             /* samples the gap ring holds since its rewind */
 extern int g_iBmADCDataPos;
 extern u16 g_iBmADC;
+
+/* more consecutive no-paper samples than this: the paper's edge */
+#define FHU_LOAD_EDGE_SAMPLES   3
 
 void Fhu_Pwm_Isr(void);
 void FHU_START(int direction, int distance);
@@ -552,6 +556,10 @@ int label_using_gap(int last_move, int fed);
 int bm_using_gap(int last_move, int fed);
 int bm_using_bmadc(int last_move, int fed);
 int check_paper_type(int max_height);
+int print_line_ref(void);
+/* the stock searched at most for a gap or mark: 300 mm */
+#define LABEL_SEARCH_MAX        10946
+int label_top_of_form(void);
 void align_keep_bm_history(void);
 void align_position(int full, int offset);
 void GAP_Put(int value);
@@ -631,7 +639,7 @@ irqreturn_t enc_irq(int irq, void *dev_id);
 extern int enc_irq_int;                 /* capture index of the width scan */
 extern int g_iBeforePrintingTick;       /* 10 ms tick of the last page end */
 
-void page_print(int n);
+int page_print(int n);
 void ChkPrintRun(void);
 int print_ticks(void);                  /* 10 ms ticks, for any HZ */
 int rest_limit(int collected, int g);   /* ticks of rest that clear the swath count */

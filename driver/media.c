@@ -75,6 +75,7 @@ int get_black_mark_sn(void)
 #define WINDOW                  10
 #define RUN_MIN                 51
 #define RUN_MAX                 449
+#define CHECK_BM_RESET          10      /* the gap-sensor mark wait's count-down */
 
 struct th_stats {
 	int avg_min;
@@ -382,7 +383,7 @@ int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)
 		s.th = th;
 		s.th2 = th2;
 		s.rising = 0;
-		s.reset = 10;
+		s.reset = CHECK_BM_RESET;
 		s.bm_rule = 1;
 		for (i = next; i != pos; i = (i + 1) % GAP_SAMPLES) {
 			if (!edge_scan_step(&s, g_pGapSensorData[i],
@@ -413,6 +414,27 @@ static int load_ref(void)
 }
 
 /*
+ * How far ahead of the gap sensor the print line lies: the alignment takes
+ * the paper back until the sensor has seen no paper FHU_LOAD_EDGE_SAMPLES + 1
+ * times, which leaves its edge that far behind the sensor, and then forward
+ * by the load position, bringing the edge to the print line.
+ */
+int print_line_ref(void)
+{
+	return load_ref() - (FHU_LOAD_EDGE_SAMPLES + 1);
+}
+
+/*
+ * The middle of a mark the scanner ended at window offset j: its samples are
+ * the run less the reset - 1 outside samples it counted before it ended, the
+ * last inside one at j - reset.
+ */
+static int mark_middle(const struct edge_scan *s, int j)
+{
+	return j - (s->run + s->reset) / 2;
+}
+
+/*
  * Scans n samples of a ring ending at its write position; the offset of the
  * first valid mark's end at or after min_end, or -1.
  */
@@ -435,13 +457,17 @@ static int scan_window(struct edge_scan *s, const u16 *ring, int size, int n, in
 	return -1;
 }
 
-/* Feeds ref and scans what passed, up to attempts times. */
+/*
+ * Feeds ref and scans what passed, up to attempts times, but not beyond the
+ * stock searched at most before a page (300 mm), nor after a stop.
+ */
 static int feed_and_search(struct edge_scan *s, const u16 *ring, int size, int ref, int back,
 			   int attempts)
 {
 	int a, j;
 
-	for (a = 0; a < attempts; a++) {
+	attempts = min(attempts, LABEL_SEARCH_MAX / ref);
+	for (a = 0; a < attempts && !READ_ONCE(stop_flag); a++) {
 		fhu_move(0, ref);
 		while (busy_state & BUSY_FHU)
 			msleep(10);
@@ -452,10 +478,15 @@ static int feed_and_search(struct edge_scan *s, const u16 *ring, int size, int r
 	return -1;
 }
 
+/*
+ * The feeds below bring a point of the window to the print line: the window
+ * holds the last fed + l samples, so offset j lies l - 1 - (j - fed) ahead of
+ * the sensor, j + 1 - fed short of the print line.
+ */
 int label_using_gap(int last_move, int fed)
 {
 	struct edge_scan s;
-	int l = load_ref();
+	int l = print_line_ref();
 	int th, th2, j;
 
 	th = READ_ONCE(g_label_gap_th);
@@ -469,35 +500,41 @@ int label_using_gap(int last_move, int fed)
 	if (QA_B(62) & 1)
 		pr_info("label_using_gap  iCnt %d i = %d l = %d \n", s.run, j, fed + l);
 	if (j >= 0)
-		return j - fed - s.run / 2;
+		return mark_middle(&s, j) + 1 - fed;
 	j = feed_and_search(&s, g_pGapSensorData, GAP_SAMPLES, l, 15, 13);
 	if (QA_B(62) & 1)
 		pr_info("label_using_gap  iCnt %d i = %d \n", s.run, j);
 	if (j >= 0)
-		return j - s.run / 2;
+		return mark_middle(&s, j) + 1;
 	return l - s.run / 2;
 }
 
+/*
+ * On black-mark stock the gap sensor's mark comes to the print line by its
+ * middle, as a gap or the black-mark sensor's mark does: the cut falls there,
+ * and the mark's trailing half at the front of the paper after it shows the
+ * next page where its stock starts.
+ */
 int bm_using_gap(int last_move, int fed)
 {
 	struct edge_scan s;
-	int l = load_ref();
+	int l = print_line_ref();
 	int th, th2, j;
 
 	th = calc_bm_th(g_iGapDataPos - (fed + l), fed + l, &th2);
 	edge_scan_init(&s, 0, th, th2, 10, 0);
 	j = scan_window(&s, g_pGapSensorData, GAP_SAMPLES, fed + l, 15, last_move + 10);
 	if (j >= 0)
-		return j - fed;
+		return mark_middle(&s, j) + 1 - fed;
 	s.reset = 20;
 	j = feed_and_search(&s, g_pGapSensorData, GAP_SAMPLES, l, 15, 13);
-	return j >= 0 ? j : l;
+	return j >= 0 ? mark_middle(&s, j) + 1 : l;
 }
 
 int bm_using_bmadc(int last_move, int fed)
 {
 	struct edge_scan s;
-	int l = load_ref() + BM_SENSOR_OFFSET;
+	int l = print_line_ref() + BM_SENSOR_OFFSET;
 	int th, th2, j;
 
 	if (g_bmark_th) {
@@ -509,10 +546,10 @@ int bm_using_bmadc(int last_move, int fed)
 	edge_scan_init(&s, 1, th, th2, 10, 0);
 	j = scan_window(&s, g_pBmADCSensorData, BM_SAMPLES, fed + l, 10, last_move + 10);
 	if (j >= 0)
-		return j - fed - s.run / 2;
+		return mark_middle(&s, j) + 1 - fed;
 	j = feed_and_search(&s, g_pBmADCSensorData, BM_SAMPLES, l, 10, 6);
 	if (j >= 0)
-		return j - s.run / 2;
+		return mark_middle(&s, j) + 1;
 	return l - s.run / 2;
 }
 
@@ -565,10 +602,12 @@ int check_paper_type(int max_height)
 		return -1;
 	}
 	msleep(20);
-	if (READ_ONCE(g_bBlackMarkAdc) == 1 && type == PAPER_BLACK_MARK)
+	if (READ_ONCE(g_bBlackMarkAdc) == 1 && type == PAPER_BLACK_MARK) {
 		g_iBmADCDataPos = BM_KEEP - 1;
-	else
+	} else {
 		g_iGapDataPos = 0;
+		g_iGapDataValid = 0;
+	}
 	g_gap_start1 = g_gap_end1 = g_gap_start2 = g_gap_end2 = 0;
 	gap_width2 = 0;
 	WRITE_ONCE(gap_width, 0);
@@ -625,16 +664,22 @@ int check_paper_type(int max_height)
 			pr_info("gap pos[%d]:pulse pos:%d,gap:%d,black_bar:%d\n", i,
 				capture_word(0, i), capture_word(1, i), capture_word(2, i));
 	}
-	l = fhu_units(QA->load_pos);
+	l = print_line_ref();
 	c = fhu_units(QA->cut_pos);
 	if (PAPER_LOG()) {
 		pr_info("[PWM]check_paper_type: load_pos %d ->%d \n", QA->load_pos, l);
 		pr_info("[PWM]check_paper_type: cut_pos %d ->%d\n", QA->cut_pos, c);
 	}
+	/* ring index i lies g_iGapDataPos - 1 - i ahead of its sensor */
 	if (type == PAPER_GAP_LABEL && g_gap_end1 > 0 && g_gap_end2 > 0) {
-		fhu_move(0, g_gap_end2 - READ_ONCE(gap_width) / 2 - g_iGapDataPos + l + c);
+		fhu_move(0, g_gap_end2 - READ_ONCE(gap_width) / 2 - g_iGapDataPos + 1 + l + c);
+	} else if (type == PAPER_BLACK_MARK && g_bmark_end1 > 0 && g_bmark_end2 > 0 &&
+		   READ_ONCE(g_bBlackMarkAdc) == 1) {
+		fhu_move(0, g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos + 1 -
+			    READ_ONCE(g_bmark_width) / 2 + l + c);
 	} else if (type == PAPER_BLACK_MARK && g_bmark_end1 > 0 && g_bmark_end2 > 0) {
-		fhu_move(0, g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos - READ_ONCE(g_bmark_width) / 2 +
+		/* the gap sensor found these marks, in its own ring */
+		fhu_move(0, g_bmark_end2 - (g_bmark_width2 + CHECK_BM_RESET) / 2 - g_iGapDataPos + 1 +
 			    l + c);
 	} else {
 		goto aligned;
@@ -713,6 +758,7 @@ void align_position(int full, int offset)
 			off = offset;
 	}
 	g_iGapDataPos = 0;
+	g_iGapDataValid = 0;
 	if (g_iNewPaperCheck)
 		memset(g_pBmADCSensorData, 0, (BM_KEEP - 1) * sizeof(*g_pBmADCSensorData));
 	else

@@ -436,7 +436,12 @@ static void spot_off(void)
 	encpwm_line_set(LINE_SPOT_PWR, 0);
 }
 
-void page_print(int n)
+/*
+ * Prints page n once. -1 when nothing reached the paper: on label or
+ * black-mark stock no label start came (or a stop came while one was
+ * sought); else 0, whether the page ran to its end or not.
+ */
+int page_print(int n)
 {
 	struct buf_info *info = &printer_info->buf_info[n];
 	struct PrtOpt *opt = &g_PrtQ[n];
@@ -452,7 +457,7 @@ void page_print(int n)
 		if (t >= SWATH_WAIT_LOOKS) {
 			pr_info("[PWM][ERROR] %s Timeout to wait print data\n", __func__);
 			WRITE_ONCE(Status->state, PRT_ERROR);
-			return;
+			return 0;
 		}
 		pr_info("swath_err:%d,%d,%d\n", n, info->swath_count, t);
 		msleep(10);
@@ -469,6 +474,9 @@ void page_print(int n)
 			pr_info("[PWM]%s: top_margine : %d\n", __func__, top);
 			PAPER_feed(top, 1);
 		}
+	} else if (label_top_of_form()) {
+		spot_off();
+		return -1;
 	}
 
 	direction = info->direction_mode;
@@ -496,7 +504,7 @@ void page_print(int n)
 		if (paper_empty_now()) {
 			pr_err("%s: [ERROR] Paper Empty In Page Printing\n", __func__);
 			spot_off();
-			return;
+			return 0;
 		}
 		if (stopped_before_pass())
 			goto page_end;
@@ -506,7 +514,7 @@ void page_print(int n)
 			pr_err("%s:  PRU JAM OCCURED\n", __func__);
 			set_error(ERR_JAM);
 			spot_off();
-			return;
+			return 0;
 		}
 
 		switch (direction) {
@@ -526,7 +534,7 @@ void page_print(int n)
 		wait_carriage("^1");
 		if (!wait_swath_data(n, s, count)) {
 			spot_off();
-			return;
+			return 0;
 		}
 		if (!wait_feed_stopped())
 			goto page_end;
@@ -584,6 +592,7 @@ page_end:
 		Motor->fhu_pos, g_iCollectSwath);
 	g_iBeforePrintingTick = print_ticks();
 	Motor->swath_feed_flag = 0;
+	return 0;
 }
 
 static void scan_sample(void)

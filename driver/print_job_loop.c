@@ -144,23 +144,27 @@ static void fill_buf_info(int n, const struct PrtOpt *opt)
 	pr_notice("%s:  direction_mode = %d ", __func__, info->direction_mode);
 }
 
-/* Prints the copies of page n; returns when they are done, or a stop or error ends them. */
-static void print_copies(u32 n, int copies)
+/*
+ * Prints the copies of page n; returns when they are done, or a stop or
+ * error ends them. True when any copy reached the paper.
+ */
+static bool print_copies(u32 n, int copies)
 {
 	struct PrtOpt *opt = &g_PrtQ[n];
 	bool test = QA->qa[QA_FIRE_TEST_MODE] == 1;
+	bool printed = false;
 	int paused = 0;
 
 	while (copies > 0) {
 		pr_notice("%s: Print Pos = %d iCopyPrinted = %d", __func__, n, copies);
 		if (stop_flag) {
 			pr_notice("%s:  PRINT CANCEL in iCopyPrinted-- ", __func__);
-			return;
+			return printed;
 		}
 		if (IsBreakPrinting()) {
 			pr_notice("%s: EXIT because Printer Error (1) %X ", __func__,
 				  Status->error_code_bits);
-			return;
+			return printed;
 		}
 		rest_counter();
 		if (g_iPausePrinting == 1) {
@@ -180,7 +184,8 @@ static void print_copies(u32 n, int copies)
 		}
 
 		fill_buf_info(n, opt);
-		page_print(n);
+		if (page_print(n) == 0)
+			printed = true;
 
 		if (test) {
 			pru_go_to_home(0);
@@ -200,6 +205,7 @@ static void print_copies(u32 n, int copies)
 		}
 		Motor->swath_feed_flag = 0;
 	}
+	return printed;
 }
 
 /* The paper after the cut: fed back by the cut distance in the no-cut mode, else aligned again. */
@@ -220,9 +226,9 @@ static void paper_after_cut(int cut_mode)
 /*
  * Cut, park and power down: every way out of a job passes here. A job that
  * printed no page leaves the paper where it is, since nothing on it is to
- * be cut off: a job whose page the server refused, or one whose page was
- * not yet claimed when the worker found the queue empty (a slow host). That
- * page's own job cuts it.
+ * be cut off: a job whose page the server refused, one whose page was not
+ * yet claimed when the worker found the queue empty (a slow host), or one
+ * whose page found no label to print on. That page's own job cuts it.
  */
 static void end_job(int taken, bool printed)
 {
@@ -373,7 +379,6 @@ int pj_loop_worker(void)
 		}
 		mutex_unlock(&g_pwm_printbuf_mutex);
 		taken = (int)n;
-		printed = true;
 		pr_notice("%s: Print Pos = %d, fifo size = %d ", __func__, n, print_q_len());
 		copies = (int)g_PrtQ[n].CopyCount;
 		if (QA->qa[QA_FIRE_TEST_MODE] == 1) {
@@ -382,7 +387,8 @@ int pj_loop_worker(void)
 			copies = TEST_FIRE_COPIES;
 		}
 
-		print_copies(n, copies);
+		if (print_copies(n, copies))
+			printed = true;
 
 		if (IsBreakPrinting() || stop_flag)
 			continue;

@@ -149,7 +149,13 @@ static void rec_printer_settings(const u8 *r)
 	case PAPER_GAP_LABEL:
 		WRITE_ONCE(paper_height, height);
 		WRITE_ONCE(gap_width, width);
-		WRITE_ONCE(g_label_gap_th, threshold);
+		/*
+		 * A threshold comes with the length the stock was measured at;
+		 * without one it is the settings' default, which need not lie
+		 * between this stock's labels and gaps: the gap search learns
+		 * its own from the samples then.
+		 */
+		WRITE_ONCE(g_label_gap_th, height > 0 ? threshold : 0);
 		smp_store_release(&QA->qa[QA_PAPER_TYPE], type);
 		pr_info("[PWM] Set LABEL paper height = %d, gap_width %d threshold = %d \n",
 			height, width, threshold);

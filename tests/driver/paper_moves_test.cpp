@@ -93,9 +93,11 @@ TEST_F(Moves, ASecondCutWithinASecondKeepsTheCutterOnForASecondAfterIt)
     EXPECT_EQ(logged("Paper Empty Error : Skip Cutting"), 1u);
 }
 
-// The load reference is K(load_pos) from the gap sensor: on the print line
-// but for the 4 samples by which the search for the paper's edge overruns it.
-TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToTheLoadReference)
+// The load reference is K(load_pos) from the gap sensor, and the print line 4
+// units short of it, where the alignment brings the paper's edge: the search
+// for the edge overruns it by those 4 samples. A gap's middle comes to the
+// print line, where the cut that follows puts it under the cutter.
+TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToThePrintLine)
 {
     qaByte(67) = 1;
     loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 700);
@@ -112,7 +114,7 @@ TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToTheLoadReference)
     while (paper_mark_at(hi + 1))
         hi++;
     EXPECT_EQ(hi - lo + 1, 120);
-    EXPECT_NEAR((lo + hi) / 2, line, 6);
+    EXPECT_NEAR((lo + hi) / 2.0, PAPER_PRINT_LINE_AT, 1);
 }
 
 // Pages of three swaths on continuous stock: cut position 600 units into the

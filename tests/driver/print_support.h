@@ -14,7 +14,7 @@
 extern "C" {
 int pj_loop_worker(void);
 int IsBreakPrinting(void);
-void page_print(int n);
+int page_print(int n);
 void ChkPrintRun(void);
 int print_ticks(void);
 int fire_settings_pass(int *mode);
