@@ -458,15 +458,16 @@ static int scan_window(struct edge_scan *s, const u16 *ring, int size, int n, in
 }
 
 /*
- * Feeds ref and scans what passed, up to attempts times, but not beyond the
- * stock searched at most before a page (300 mm), nor after a stop.
+ * Feeds ref and scans what passed, up to attempts times, but not after a
+ * stop, nor beyond the stock searched at most before a page (300 mm) with
+ * the feed of ref that follows when nothing is found.
  */
 static int feed_and_search(struct edge_scan *s, const u16 *ring, int size, int ref, int back,
 			   int attempts)
 {
 	int a, j;
 
-	attempts = min(attempts, LABEL_SEARCH_MAX / ref);
+	attempts = min(attempts, LABEL_SEARCH_MAX / ref - 1);
 	for (a = 0; a < attempts && !READ_ONCE(stop_flag); a++) {
 		fhu_move(0, ref);
 		while (busy_state & BUSY_FHU)

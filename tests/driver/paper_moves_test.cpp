@@ -117,6 +117,38 @@ TEST_F(Moves, TheGapFeedBringsTheNextGapsMiddleToThePrintLine)
     EXPECT_NEAR((lo + hi) / 2.0, PAPER_PRINT_LINE_AT, 1);
 }
 
+// After a page on labels whose gaps have run out (the liner alone, or
+// continuous stock) the search for the next gap feeds no more than 300 mm
+// with the feed that follows it, and a stop ends it.
+TEST_F(Moves, TheSearchForTheGapAfterAPageEndsWithin300MmOrAtAStop)
+{
+    const struct {
+        const char *name;
+        bool stop;
+        int most;       // units
+    } cases[] = {
+        {"no gap", false, int(300 / PAPER_UNIT_MM)},
+        {"a stop", true, 3000},
+    };
+    qaByte(67) = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+        g_label_gap_th = 0;
+        status().last_move = 0;
+        runAsLoop([] { PAPER_feed(1300, 1); });
+        const int64_t before = movedUnits();
+        stop_flag = 0;
+        runAsLoop([] { PAPER_gap_feed(0); }, [&] {
+            if (c.stop && movedUnits() - before > 1500)
+                stop_flag = 1;
+        });
+        stop_flag = 0;
+        EXPECT_LE(movedUnits() - before, c.most);
+        EXPECT_GT(movedUnits() - before, c.stop ? 1500 : int(250 / PAPER_UNIT_MM));
+    }
+}
+
 // Pages of three swaths on continuous stock: cut position 600 units into the
 // page, swaths of 529 units; each page feeds 529, 71 to its cut, 270 after
 // it and 529 + the start offset of 100 after its last swath.
