@@ -10,6 +10,7 @@
 #include "message_box.h"
 #include "panel_editions.h"
 #include "protocol_devsub.h"
+#include "range_notice.h"
 #include "settings_app.h"
 #include "ui_dialog_headalignment.h"
 
@@ -163,10 +164,13 @@ void dialog_headalignment::EnterValue(int value)
 
     // Only the low 16 bits count, unsigned: a negative entry lies above the
     // range; text that is no number is 0.
-    const int entered = static_cast<uint16_t>(field->text().toInt());
+    const QString typed = field->text();
+    const int entered = static_cast<uint16_t>(typed.toInt());
     const int clamped = std::clamp(entered, kRanges[value].lower, kRanges[value].upper);
-    if (clamped != entered)
+    if (clamped != entered) {
         field->setText(QString::number(clamped));
+        TellValueClamped(this, typed, kRanges[value].lower, kRanges[value].upper, clamped);
+    }
 
     if (value == ALIGN_LEFT || value == ALIGN_START)
         qInfo(kEntryLogs[value], kEntryFunctions[value], clamped);

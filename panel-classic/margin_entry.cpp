@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "keyboard.h"
+#include "range_notice.h"
 
 namespace {
 
@@ -36,8 +37,11 @@ int EnterMargin(QWidget* parent, QLineEdit* field, const char* logFormat)
     }
     field->activateWindow();
     const int value = MarginValue(field);
-    if (MarginCut(field))
+    if (MarginCut(field)) {
+        const QString typed = field->text();
         field->setText(QString::number(value));
+        TellValueClamped(parent, typed, 0, MARGIN_MAX, value);
+    }
     qInfo(logFormat, value);
     return value;
 }

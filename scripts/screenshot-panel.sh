@@ -271,6 +271,7 @@ MENU_DIALOGS="
 menu            panel
 menu-ed5        menu
 printer-common  panel  365,183              # Printer
+printer-quality panel  365,183 475,185      # Printer, its quality list open
 printer-paper   panel  365,183 300,94       # Printer, then its tabs
 printer-label   panel  365,183 500,94
 printer-etc     panel  365,183 700,94

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "range_notice.h"
+
 qlonglong WholeNumberOf(const QString& text)
 {
     bool ok = false;
@@ -28,9 +30,12 @@ void StepCopiesField(QLineEdit* field, uint16_t* copies, int step)
 void ReadCopiesField(QLineEdit* field, uint16_t* copies)
 {
     // The whole number, not its low 16 bits: "-5" or "65537" are no count.
-    const qlonglong entered = WholeNumberOf(field->text());
+    const QString typed = field->text();
+    const qlonglong entered = WholeNumberOf(typed);
     const qlonglong clamped = std::clamp<qlonglong>(entered, COPIES_FIELD_MIN, COPIES_FIELD_MAX);
     *copies = static_cast<uint16_t>(clamped);
-    if (clamped != entered)
+    if (clamped != entered) {
         field->setText(QString::number(clamped));
+        TellValueClamped(field->window(), typed, COPIES_FIELD_MIN, COPIES_FIELD_MAX, clamped);
+    }
 }

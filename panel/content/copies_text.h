@@ -26,8 +26,9 @@ constexpr int COPIES_FIELD_MAX = 100;
 // limits; the field shows the count.
 void StepCopiesField(QLineEdit* field, uint16_t* copies, int step);
 
-// The field's whole number, clamped to the limits, into `copies`; the field
-// shows the clamped count when the number was outside them.
+// The field's whole number, clamped to the limits, into `copies`; when the
+// number was outside them the field shows the clamped count and the operator
+// is told (range_notice.h).
 void ReadCopiesField(QLineEdit* field, uint16_t* copies);
 
 #endif  // TAVOLIN_COPIES_TEXT_H

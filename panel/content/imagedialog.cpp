@@ -15,8 +15,8 @@
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
 #include "image_tab.h"
-#include "keyboard.h"
 #include "message_box.h"
+#include "numkeydialog.h"
 #include "picture_loader.h"
 #include "setting_printer.h"
 #include "touch_area.h"
@@ -28,14 +28,16 @@ namespace {
 
 // The status strip's refresh period.
 constexpr int STATUS_PERIOD_MS = 1000;
-// Where the copies keyboard opens on the screen, and its size.
-const QRect kKeyboardGeometry(72, 150, 880, 402);
+// Where the copies pad opens on the screen: left of the copies field.
+const QPoint kCopiesPadPosition(230, 95);
 // Every download slot of the print server.
 constexpr int ALL_DOWNLOAD_SLOTS = 255;
 
 const char kBackground[] = ":/resimg/background.png";
 const char kFrameStyle[] = "QLabel {background-color : white; border: 1px solid darkgray;}";
+// The boxes' indicators are drawn whole inside the form's 24 x 18 boxes.
 const char kCheckStyle[] =
+    "QCheckBox::indicator { width: 18px; height: 18px; }"
     "QCheckBox::indicator:unchecked { image: url(:/checkbox2.png); }QCheckBox::indicator:checked { image: "
     "url(:/checkbox1.png);}QCheckBox{background-color: rgba(0, 0, 0, 0%);}";
 
@@ -283,10 +285,10 @@ void ImageDialog::ReadCopiesField()
 void ImageDialog::run_keyboard_lineEdit3()
 {
     {
-        Keyboard keyboard(this);
-        keyboard.setLineEdit(ui->prtCopies);
-        keyboard.setGeometry(kKeyboardGeometry);
-        keyboard.exec();
+        numkeyDialog pad(this);
+        pad.setLineEdit(ui->prtCopies);
+        pad.move(kCopiesPadPosition);
+        pad.exec();
     }
     ui->prtCopies->setFocus();
     ReadCopiesField();

@@ -50,3 +50,10 @@ QString CUILanguage::get_gui_str(unsigned int id)
         return QString();
     return gui_str_table[Language() * GUI_STR_COUNT + static_cast<int>(id)];
 }
+
+QString CUILanguage::get_caption_str(unsigned int id)
+{
+    if (id >= static_cast<unsigned int>(CAPTION_STR_COUNT))
+        return QString();
+    return caption_str_table[Language() * CAPTION_STR_COUNT + static_cast<int>(id)];
+}

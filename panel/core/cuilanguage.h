@@ -73,7 +73,17 @@ enum GuiStrId {
     GUI_STR_MEDIA = 68,
 };
 
+// Captions and messages of the screens besides gui_str_table's.
+// caption_str_table, CAPTION_STR_COUNT wide.
+enum CaptionId {
+    // "%1 is outside %2 to %3: %4 is used": the typed text, the range and
+    // the value the field now holds.
+    CAPTION_VALUE_CLAMPED,
+    CAPTION_STR_COUNT
+};
+
 extern const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT];
+extern const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT];
 extern const QString printer_sts_str_arr[UI_LANGUAGE_COUNT * PRINTER_STS_COUNT];
 extern const QString paper_sts_str_arr[UI_LANGUAGE_COUNT * PAPER_STS_COUNT];
 extern const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT];
@@ -97,6 +107,9 @@ public:
     // gui_str_table entry of the current language; an id past the row gives
     // an empty text.
     static QString get_gui_str(unsigned int id);
+    // caption_str_table entry of the current language; an id past the row
+    // gives an empty text.
+    static QString get_caption_str(unsigned int id);
 
     // The current language row: APPCONFIG/LANGUAGE, English when out of range.
     static int Language();

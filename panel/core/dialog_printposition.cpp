@@ -8,6 +8,7 @@
 #include "numkeydialog.h"
 #include "margin_captions.h"
 #include "panel_editions.h"
+#include "range_notice.h"
 #include "settings_app.h"
 #include "ui_dialog_printposition.h"
 
@@ -47,10 +48,13 @@ int dialog_printposition::ClampOffset(QLineEdit* field)
 {
     // A negative entry is as far off as one above the range: it takes the
     // nearer limit, 0, not the upper one.
-    const int entered = field->text().toInt();
+    const QString typed = field->text();
+    const int entered = typed.toInt();
     const int value = std::clamp(entered, PRINT_OFFSET_MIN, PRINT_OFFSET_MAX);
-    if (value != entered)
+    if (value != entered) {
         field->setText(QString::number(value));
+        TellValueClamped(this, typed, PRINT_OFFSET_MIN, PRINT_OFFSET_MAX, value);
+    }
     return value;
 }
 
@@ -71,9 +75,11 @@ void dialog_printposition::run_keyboard_lineEdit3()
 void dialog_printposition::run_keyboard_topoffset1st()
 {
     EditOnPad(ui->edtTopOffsetFirstPage);
-    const int value =
-        std::clamp(ui->edtTopOffsetFirstPage->text().toInt(), FIRST_PAGE_OFFSET_MIN, FIRST_PAGE_OFFSET_MAX);
+    const QString typed = ui->edtTopOffsetFirstPage->text();
+    const int value = std::clamp(typed.toInt(), FIRST_PAGE_OFFSET_MIN, FIRST_PAGE_OFFSET_MAX);
     ui->edtTopOffsetFirstPage->setText(QString::number(value));
+    if (value != typed.toInt())
+        TellValueClamped(this, typed, FIRST_PAGE_OFFSET_MIN, FIRST_PAGE_OFFSET_MAX, value);
     qDebug("Set 1st Page Top Offset = %d\n", value);
 }
 

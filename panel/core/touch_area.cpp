@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVector>
 
 namespace {
@@ -130,6 +131,26 @@ private:
     bool m_bReleaseTaken = false;
 };
 
+// A combo box's drop-down rows, each at least kTouchSize high.
+class CTouchRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        hint.setHeight(qMax(hint.height(), kTouchSize));
+        return hint;
+    }
+};
+
+void TallenDropDownRows(QComboBox* combo)
+{
+    if (dynamic_cast<CTouchRowDelegate*>(combo->itemDelegate()) == nullptr)
+        combo->setItemDelegate(new CTouchRowDelegate(combo));
+}
+
 bool IsPressed(const QWidget* w)
 {
     if (qobject_cast<const QAbstractButton*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr)
@@ -147,6 +168,8 @@ void WidenHitArea(QWidget* control)
     QWidget* parent = control->parentWidget();
     if (parent == nullptr || control->isWindow())
         return;
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        TallenDropDownRows(combo);
     // A check or radio box is hit on its indicator and text only: the rest of
     // its box is handed on to its parent too.
     const bool box = qobject_cast<QCheckBox*>(control) != nullptr || qobject_cast<QRadioButton*>(control) != nullptr;

@@ -9,6 +9,9 @@
 //
 // The touch area is also kept in the control's property "touchArea" (a QRect
 // in the parent's coordinates), which the screen tests read.
+//
+// The rows of a combo box's drop-down list are pressed too: each is made at
+// least kTouchSize high.
 #ifndef TAVOLIN_TOUCH_AREA_H
 #define TAVOLIN_TOUCH_AREA_H
 
@@ -17,7 +20,8 @@ class QWidget;
 // The least hit area of a control, each way, in pixels.
 constexpr int kTouchSize = 40;
 
-// Gives `control` its touch area when it is smaller than kTouchSize either way.
+// Gives `control` its touch area when it is smaller than kTouchSize either
+// way, and a combo box drop-down rows at least kTouchSize high.
 void WidenHitArea(QWidget* control);
 
 // WidenHitArea for every control under `form` that an operator presses:

@@ -7,12 +7,28 @@
 #include "caption_fit.h"
 #include "touch_area.h"
 
+namespace {
+
+constexpr int DIALOG_WIDTH = 500;
+constexpr int DIALOG_HEIGHT = 210;
+// Close stands at the bottom right, beside the lowest rows; the rows keep
+// this much room right of them.
+constexpr int CLOSE_X = 390;
+const QRect kCloseGeometry(CLOSE_X, 140, 90, 50);
+constexpr int CLOSE_GAP = 10;
+constexpr int CLOSE_RIGHT_ROOM = DIALOG_WIDTH - CLOSE_X + CLOSE_GAP;
+
+}  // namespace
+
 vorelRadiobtDialog::vorelRadiobtDialog(QWidget* parent) : QDialog(parent)
 {
-    setFixedSize(500, 210);
+    setFixedSize(DIALOG_WIDTH, DIALOG_HEIGHT);
     setStyleSheet(QStringLiteral("QDialog{border:2px solid;border-color:gray;}"));
 
+    // The rows end left of Close, which stands beside the lowest ones.
     auto* layout = new QVBoxLayout(this);
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(margins.left(), margins.top(), CLOSE_RIGHT_ROOM, margins.bottom());
     for (int i = 0; i < RADIO_ITEM_COUNT; ++i) {
         m_pRadio[i] = new QRadioButton(QStringLiteral("&Radio Button %1").arg(i + 1), this);
         m_pRadio[i]->setStyleSheet(QStringLiteral(
@@ -24,7 +40,7 @@ vorelRadiobtDialog::vorelRadiobtDialog(QWidget* parent) : QDialog(parent)
     m_pRadio[0]->setChecked(true);
 
     m_pBtnClose = new QPushButton(QStringLiteral("Close"), this);
-    m_pBtnClose->setGeometry(390, 140, 90, 50);
+    m_pBtnClose->setGeometry(kCloseGeometry);
     m_pBtnClose->setStyleSheet(QStringLiteral("QPushButton{font: 16pt;};"));
     connect(m_pBtnClose, &QPushButton::clicked, this, &vorelRadiobtDialog::eventClose);
     // The radio rows are hit across their whole height.

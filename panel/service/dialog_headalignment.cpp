@@ -13,6 +13,7 @@
 #include "message_box.h"
 #include "panel_editions.h"
 #include "protocol_devsub.h"
+#include "range_notice.h"
 #include "settings_app.h"
 #include "tavo_path.h"
 #include "touch_area.h"
@@ -233,11 +234,16 @@ int dialog_headalignment::EnterValue(QLineEdit* field, int lower, int upper, int
     field->setFocus();
     // Only the low 16 bits count, unsigned: a negative entry is above the
     // range, not below it.
-    const unsigned entered = static_cast<uint16_t>(field->text().toInt());
-    if (entered > static_cast<unsigned>(upper))
+    const QString typed = field->text();
+    const unsigned entered = static_cast<uint16_t>(typed.toInt());
+    const int lowest = lower == NO_LOWER ? 0 : lower;
+    if (entered > static_cast<unsigned>(upper)) {
         field->setText(QString::number(replacement));
-    else if (lower != NO_LOWER && entered < static_cast<unsigned>(lower))
+        TellValueClamped(this, typed, lowest, upper, replacement);
+    } else if (lower != NO_LOWER && entered < static_cast<unsigned>(lower)) {
         field->setText(QString::number(lower));
+        TellValueClamped(this, typed, lowest, upper, lower);
+    }
     return field->text().toInt();
 }
 

@@ -56,7 +56,7 @@ int ClampAlignOffset(QLineEdit* field)
         UktPadShow(field, 0);
     } else if (UktPadAbove(value, ALIGN_OFFSET_MAX)) {
         value = ALIGN_OFFSET_MAX;
-        UktPadShow(field, value);
+        UktPadSettle(field, value, 0, ALIGN_OFFSET_MAX);
     }
     return value;
 }
@@ -170,9 +170,10 @@ void dialog_main_ukt::run_keyboard_align_loadpos()
     int value = UktPadValue(ui->edtLoadPos);
     if (UktPadAbove(value, LOAD_POS_MAX)) {
         value = LOAD_POS_MAX;
-        UktPadShow(ui->edtLoadPos, value);
+        UktPadSettle(ui->edtLoadPos, value, LOAD_POS_MIN, LOAD_POS_MAX);
     } else if (value <= LOAD_POS_MIN) {
         value = LOAD_POS_MIN;
+        UktPadSettle(ui->edtLoadPos, value, LOAD_POS_MIN, LOAD_POS_MAX);
         UktPadShow(ui->edtLoadPos, value);
     }
     qDebug("Set Load Pos Offset = %d\n", value);
@@ -186,7 +187,7 @@ void dialog_main_ukt::run_keyboard_align_cutpos()
         UktPadShow(ui->edtCutPos, 0);
     } else if (UktPadAbove(value, CUT_POS_MAX)) {
         value = CUT_POS_MAX;
-        UktPadShow(ui->edtCutPos, value);
+        UktPadSettle(ui->edtCutPos, value, 0, CUT_POS_MAX);
     }
     qDebug("Set Cut Pos= %d\n", value);
 }
@@ -197,6 +198,7 @@ void dialog_main_ukt::run_keyboard_align_feedamount()
     int value = UktPadValue(ui->edtFeedAmount);
     if (value == 0 || UktPadAbove(value, FEED_MAX)) {
         value = FEED_FALLBACK;
+        UktPadSettle(ui->edtFeedAmount, value, 1, FEED_MAX);
         UktPadShow(ui->edtFeedAmount, value);
     }
     qInfo("[RIR][INFO]%s: Set Feed Amount = %d\n", "run_keyboard_align_feedamount", value);

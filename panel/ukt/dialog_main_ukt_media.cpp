@@ -18,6 +18,7 @@
 #include "dialog_main_ukt.h"
 #include "message_box.h"
 #include "numkeydialog.h"
+#include "range_notice.h"
 #include "settings_app.h"
 #include "ui_dialog_main_ukt.h"
 
@@ -297,9 +298,14 @@ void dialog_main_ukt::run_keyboard_paperwidth()
     }
     activateWindow();
 
-    float value = ui->edtPaperWidth->text().toFloat();
+    const QString typed = ui->edtPaperWidth->text();
+    const float entered = typed.toFloat();
+    float value = entered;
     qInfo("[RIR][INFO]%s:  1. Set PaperWidth Amount = %f\n", "run_keyboard_paperwidth", value);
-    if (InchesShown()) {
+    const bool inches = InchesShown();
+    const float lowest = static_cast<float>(inches ? INCH_MIN : MM_MIN);
+    const float highest = inches ? static_cast<float>(INCH_MAX) : MM_MAX_SHOWN;
+    if (inches) {
         if (value < INCH_MIN)
             value = static_cast<float>(INCH_MIN);
         else if (value > INCH_MAX)
@@ -311,6 +317,9 @@ void dialog_main_ukt::run_keyboard_paperwidth()
             value = MM_MAX_SHOWN;
     }
     ui->edtPaperWidth->setText(QString::number(value, 'g', 6));
+    if (value != entered)
+        TellValueClamped(this, typed, QString::number(lowest, 'g', 6), QString::number(highest, 'g', 6),
+                         ui->edtPaperWidth->text());
     qInfo("[RIR][INFO]%s: Set PaperWidth Amount = %f\n", "run_keyboard_paperwidth", value);
 
     const int dots = static_cast<int>(getPaperWidth(value));

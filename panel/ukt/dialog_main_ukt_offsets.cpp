@@ -29,6 +29,7 @@ int ClampOffset(QLineEdit* field)
     int value = UktPadValue(field);
     if (UktPadAbove(value, OFFSET_MAX - 1))
         value = OFFSET_MAX;
+    UktPadSettle(field, value, 0, OFFSET_MAX);
     UktPadShow(field, value);
     return value;
 }
@@ -37,10 +38,9 @@ int ClampOffset(QLineEdit* field)
 int ClampMargin(QLineEdit* field)
 {
     int value = UktPadValue(field);
-    if (UktPadAbove(value, MARGIN_MAX)) {
+    if (UktPadAbove(value, MARGIN_MAX))
         value = MARGIN_MAX;
-        UktPadShow(field, value);
-    }
+    UktPadSettle(field, value, 0, MARGIN_MAX);
     return value;
 }
 
@@ -94,6 +94,7 @@ void dialog_main_ukt::run_keyboard_topoffset1st()
     EditOnPad(ui->edtTopOffsetFirstPage);
     const int value =
         std::clamp(UktPadValue(ui->edtTopOffsetFirstPage), FIRST_PAGE_OFFSET_MIN, FIRST_PAGE_OFFSET_MAX);
+    UktPadSettle(ui->edtTopOffsetFirstPage, value, FIRST_PAGE_OFFSET_MIN, FIRST_PAGE_OFFSET_MAX);
     UktPadShow(ui->edtTopOffsetFirstPage, value);
     qDebug("Set 1st Page Top Offset = %d\n", value);
 }

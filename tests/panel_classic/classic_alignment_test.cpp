@@ -113,8 +113,15 @@ TEST_F(ClassicAlignment, EachEntryIsClampedOnItsSixteenBitsAndSendsAllSixValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         m_Server->ClearFrames();
+        // A rewritten entry is told to the operator.
+        const bool told = qstrcmp(c.typed, c.shown) != 0;
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         Type(m_pDialog.get(), c.field, QString::fromLatin1(c.typed));
         EXPECT_EQ(m_pDialog->findChild<QLineEdit*>(c.field)->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(said.contains(QStringLiteral("\"%1\" is outside").arg(QString::fromLatin1(c.typed))), told);
+        EXPECT_EQ(said.contains(QStringLiteral(": %1 is used.").arg(QString::fromLatin1(c.shown))), told);
         const auto frames = PositionFrames();
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames.front(), Body(c.sent));
@@ -131,9 +138,13 @@ TEST_F(ClassicAlignment, EachLoadEntryLocksPatternPrintForFiveSecondsThenGivesTh
     for (const char* typed : {"500", "900"}) {
         SCOPED_TRACE(typed);
         m_Server->ClearFrames();
+        QString said;
+        if (qstrcmp(typed, "500") == 0)
+            OnRangeNotice(&said);
         QElapsedTimer clock;
         clock.start();
         Type(m_pDialog.get(), "edtLoadPos", QString::fromLatin1(typed));
+        EXPECT_EQ(said.contains(QStringLiteral("is outside 600 to 1000: 600 is used.")), qstrcmp(typed, "500") == 0);
         EXPECT_FALSE(Button("btnPatternPrint")->isEnabled());
         EXPECT_EQ(lock->interval(), CPanelTime::Ms(5000));
         ASSERT_TRUE(WaitUntil([&] { return Button("btnPatternPrint")->isEnabled(); }));

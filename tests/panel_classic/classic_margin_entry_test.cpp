@@ -1,5 +1,5 @@
 // The older build's margin entry: the keyboard on the field, the entry cut
-// into 0..50 and written back when cut.
+// into 0..50, written back and told to the operator when cut.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -41,9 +41,17 @@ TEST(ClassicMarginEntry, EntriesAreCutInto0To50AndACutValueIsWrittenBack)
         field.setText("7");
         QRect geometry;
         TypeOnKeyboard(QString::fromLatin1(c.typed), &geometry);
+        // A cut entry is told to the operator.
+        const bool told = qstrcmp(c.typed, c.shown) != 0;
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         CLogLines log;
         EXPECT_EQ(EnterMargin(&parent, &field, "Set Top Margin = %d\n"), c.value);
         EXPECT_EQ(field.text(), c.shown);
+        EXPECT_EQ(said, told ? QStringLiteral("<font size = 15>\"%1\" is outside 0 to 50: 50 is used.</font>")
+                                   .arg(QString::fromLatin1(c.typed))
+                             : QString());
         EXPECT_EQ(geometry, QRect(72, 150, 880, 402));
         EXPECT_EQ(log.Count(QString("Set Top Margin = %1\n").arg(c.value)), 1);
     }

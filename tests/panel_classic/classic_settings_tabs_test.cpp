@@ -56,9 +56,15 @@ TEST_F(ClassicTabs, MarginFieldsTakeTheKeyboardsEntryCutTo50)
             keyboard->KeyboardSetText(QString::fromLatin1(c.typed));
             keyboard->findChild<QPushButton*>("enterButton")->click();
         });
+        // A cut margin is told to the operator.
+        const bool told = qstrcmp(c.typed, c.shown) != 0;
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         CLogLines log;
         QTest::mouseClick(Edit(c.field), Qt::LeftButton);
         EXPECT_EQ(Edit(c.field)->text(), c.shown);
+        EXPECT_EQ(said.contains(QStringLiteral("\"%1\" is outside 0 to 50: 50 is used.").arg(QString::fromLatin1(c.typed))), told);
         EXPECT_EQ(at, QRect(72, 150, 880, 402));
         EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1);
     }

@@ -132,9 +132,15 @@ TEST_F(ClassicMargins, EntriesAboveFiftyGiveFiftyAndNothingIsStoredOrSentUntilSa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        // A cut margin is told to the operator.
+        const bool told = qstrcmp(c.typed, c.shown) != 0;
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         CLogLines log;
         Type(&dialog, c.field, QString::fromLatin1(c.typed));
         EXPECT_EQ(Field(dialog, c.field), QString::fromLatin1(c.shown));
+        EXPECT_EQ(said.contains(QStringLiteral("\"%1\" is outside 0 to 50: 50 is used.").arg(QString::fromLatin1(c.typed))), told);
         EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1);
     }
     EXPECT_TRUE(ReloadRequests().isEmpty());

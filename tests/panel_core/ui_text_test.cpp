@@ -182,6 +182,26 @@ TEST_F(UiText, CaptionTableRowsAreCompleteAndKeepTheShippedTexts)
     EXPECT_EQ(CUILanguage::get_gui_str(GUI_STR_MEDIA), QStringLiteral("MEDIA"));
 }
 
+TEST_F(UiText, TheScreensCaptionTableHasEveryTextInEveryLanguage)
+{
+    for (int language = 0; language < UI_LANGUAGE_COUNT; ++language) {
+        g_AppConfig.m_iLanguage = language;
+        for (int id = 0; id < CAPTION_STR_COUNT; ++id)
+            EXPECT_FALSE(CUILanguage::get_caption_str(id).isEmpty()) << "language " << language << " id " << id;
+        // The notice of a value brought into range names all four values.
+        const QString notice = CUILanguage::get_caption_str(CAPTION_VALUE_CLAMPED);
+        for (const char* arg : {"%1", "%2", "%3", "%4"})
+            EXPECT_TRUE(notice.contains(QLatin1String(arg))) << "language " << language << " " << arg;
+        if (language != UI_LANG_ENGLISH) {
+            g_AppConfig.m_iLanguage = UI_LANG_ENGLISH;
+            const QString english = CUILanguage::get_caption_str(CAPTION_VALUE_CLAMPED);
+            g_AppConfig.m_iLanguage = language;
+            EXPECT_NE(notice, english) << "language " << language;
+        }
+    }
+    EXPECT_EQ(CUILanguage::get_caption_str(CAPTION_STR_COUNT), QString());
+}
+
 struct StatusCase {
     int vendor;
     QString (*text)(int);

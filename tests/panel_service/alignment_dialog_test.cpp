@@ -165,17 +165,29 @@ TEST_F(Alignment, EntriesOutOfRangeAreRewrittenLookingAtTheLow16BitsUnsigned)
         {"lblLeft", "12", "12"},         {"lblLeft", "251", "250"},      {"lblRight", "abc", "abc"},
         {"lblRight", "", ""},            {"edtCutPos", "", ""},
     };
+    // A rewritten entry is told to the operator, with the value used.
     for (const Case& c : cases) {
+        const bool told = qstrcmp(c.typed, c.shown) != 0;
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         Type(c.field, QString::fromLatin1(c.typed));
         EXPECT_EQ(Field(c.field)->text(), QString::fromLatin1(c.shown)) << c.field << " " << c.typed;
+        EXPECT_EQ(said.contains(QStringLiteral("\"%1\" is outside").arg(QString::fromLatin1(c.typed))), told) << c.field;
+        EXPECT_EQ(said.contains(QStringLiteral(": %1 is used.").arg(QString::fromLatin1(c.shown))), told) << c.field;
     }
     // Nothing goes out while typing.
     EXPECT_TRUE(DevBodies(1).empty());
 
     // Enter on nothing everywhere: the load position takes its floor, every
     // other empty field is saved as 0.
-    for (const char* f : kFields)
+    for (const char* f : kFields) {
+        QString said;
+        if (qstrcmp(f, "edtLoadPos") == 0)
+            OnRangeNotice(&said);
         Type(f, QString());
+        EXPECT_EQ(said.contains(QStringLiteral("is outside 600 to 1000: 600 is used.")), qstrcmp(f, "edtLoadPos") == 0);
+    }
     EXPECT_EQ(Values(), QStringList({"", "", "", "600", "", ""}));
     Button("btnSave")->click();
     EXPECT_EQ(DevBodies(8), (std::vector<std::vector<int32_t>>{{27, 0, 0, 0, 0, 600, 0, 0}}));

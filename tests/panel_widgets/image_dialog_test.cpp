@@ -17,7 +17,7 @@
 #include "clickablelabel.h"
 #include "content_files.h"
 #include "imagedialog.h"
-#include "keyboard.h"
+#include "numkeydialog.h"
 #include "log_lines.h"
 #include "multipage_tiff.h"
 #include "panel_screen_fixture.h"
@@ -366,33 +366,50 @@ TEST_F(ImageScreen, CopiesStayWithinOneToAHundred)
     EXPECT_EQ(m_pDialog->m_iCopies, 1);
     EXPECT_EQ(Child<vorelLineEdit>("prtCopies")->text(), "1");
 
+    // The number pad, left of the field; an entry outside 1..100 is brought
+    // into range and the operator told so.
     struct Case {
         const char* entry;
         int copies;
-    } const keyboard[] = {{"", 1}, {"abc", 1}, {"0", 1}, {"-5", 1}, {"250", 100}, {"65537", 100}, {"42", 42}};
-    for (const Case& c : keyboard) {
+        bool told;
+    } const pad[] = {{"", 1, true},   {"abc", 1, true},    {"0", 1, true}, {"-5", 1, true},
+                     {"250", 100, true}, {"65537", 100, true}, {"42", 42, false}, {"100", 100, false}};
+    for (const Case& c : pad) {
         SCOPED_TRACE(c.entry);
-        QRect at;
-        OnModal<Keyboard>([&](Keyboard* k) {
-            at = k->geometry();
-            k->findChild<QLineEdit*>("lineEdit")->setText(QString::fromLatin1(c.entry));
-            k->findChild<QPushButton*>("enterButton")->click();
+        QPoint at;
+        OnModal<numkeyDialog>([&](numkeyDialog* p) {
+            at = p->pos();
+            p->findChild<QLineEdit*>("lineEdit")->setText(QString::fromLatin1(c.entry));
+            p->findChild<QPushButton*>("enterButton")->click();
         });
+        QString said;
+        if (c.told)
+            OnRangeNotice(&said);
         emit Child<vorelLineEdit>("prtCopies")->clicked();
-        EXPECT_EQ(at, QRect(72, 150, 880, 402));
+        EXPECT_EQ(at, QPoint(230, 95));
         EXPECT_EQ(m_pDialog->m_iCopies, c.copies);
         EXPECT_EQ(Child<vorelLineEdit>("prtCopies")->text(), QString::number(c.copies));
+        if (c.told) {
+            EXPECT_EQ(said, QStringLiteral("<font size = 15>\"%1\" is outside 1 to 100: %2 is used.</font>")
+                                .arg(QString::fromLatin1(c.entry))
+                                .arg(c.copies));
+        }
     }
     const struct {
         const char* text;
         int copies;
-    } field[] = {{"0", 1}, {"65535", 100}, {"7", 7}, {"x", 1}};
+        bool told;
+    } field[] = {{"0", 1, true}, {"65535", 100, true}, {"7", 7, false}, {"x", 1, true}};
     for (const auto& c : field) {
         SCOPED_TRACE(c.text);
+        QString said;
+        if (c.told)
+            OnRangeNotice(&said);
         Child<vorelLineEdit>("prtCopies")->setText(QString::fromLatin1(c.text));
         emit Child<vorelLineEdit>("prtCopies")->editingFinished();
         EXPECT_EQ(m_pDialog->m_iCopies, c.copies);
         EXPECT_EQ(Child<vorelLineEdit>("prtCopies")->text(), QString::number(c.copies));
+        EXPECT_EQ(said.contains(QStringLiteral("is outside 1 to 100")), c.told);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -56,6 +57,18 @@ void OnModal(std::function<void(T*)> act, int graceMs = 3000)
 {
     OnModalIf([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
               [act](QWidget* w) { act(qobject_cast<T*>(w)); }, graceMs);
+}
+
+// Answers the box a screen shows when it brought a typed number into its
+// field's range (panel/core/range_notice.h) and keeps its text in `said`.
+inline void OnRangeNotice(QString* said, int graceMs = 3000)
+{
+    OnModal<QMessageBox>(
+        [said](QMessageBox* box) {
+            *said = box->informativeText();
+            box->accept();
+        },
+        graceMs);
 }
 
 #endif  // TAVOLIN_MODAL_DRIVER_H

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
 
 #include "screen_check.h"
 
@@ -85,10 +87,12 @@ TEST(ScreenCheck, ControlsSmallerThanAFingerAreReported)
     shown->setReadOnly(true);
 
     for (const char* object : {"small", "check", "combo", "field"}) {
-        const QStringList faults = FaultsOf(window, object);
-        ASSERT_EQ(faults.size(), 1) << object << " " << faults.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(faults[0].contains(QStringLiteral("hit area"))) << faults[0].toStdString();
+        const QStringList faults = FaultsOf(window, object, "hit area");
+        ASSERT_EQ(faults.size(), 1) << object << " " << FaultsOf(window, object).join(QLatin1Char('|')).toStdString();
     }
+    EXPECT_EQ(FaultsOf(window, "small").size(), 1);
+    EXPECT_EQ(FaultsOf(window, "check").size(), 1);
+    EXPECT_EQ(FaultsOf(window, "field").size(), 1);
     EXPECT_EQ(FaultsOf(window, "small", "80x25").size(), 1);
     // A field that only shows a value is not pressed.
     for (const char* object : {"fine", "shown"})
@@ -119,6 +123,137 @@ TEST(ScreenCheck, WidgetsCutByTheirParentOrTheScreenAreReported)
     const QStringList windowFaults = ScreenFaults({&tooWide});
     ASSERT_EQ(windowFaults.size(), 1);
     EXPECT_TRUE(windowFaults[0].contains(QStringLiteral("past the 1024x600 screen"))) << windowFaults[0].toStdString();
+}
+
+// A list whose rows are `height` px high.
+class CRowsOf : public QStyledItemDelegate
+{
+public:
+    CRowsOf(int height, QObject* parent) : QStyledItemDelegate(parent), m_iHeight(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_iHeight);
+    }
+
+private:
+    int m_iHeight;
+};
+
+TEST(ScreenCheck, DropDownRowsLowerThanAFingerAreReported)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 1024, 600);
+    struct Case {
+        const char* object;
+        int rowHeight;   // 0: the list's own rows
+        bool fault;
+    };
+    const Case cases[] = {{"own", 0, true}, {"low", 33, true}, {"touch", 40, false}, {"tall", 48, false}};
+    int y = 10;
+    for (const Case& c : cases) {
+        auto* combo = Place<QComboBox>(window, c.object, 10, y, 200, 50);
+        combo->addItems({QStringLiteral("Best"), QStringLiteral("Draft")});
+        if (c.rowHeight > 0)
+            combo->setItemDelegate(new CRowsOf(c.rowHeight, combo));
+        y += 60;
+    }
+    for (const Case& c : cases) {
+        const QStringList faults = FaultsOf(window, c.object, "drop-down rows");
+        EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << c.object << " " << faults.join('|').toStdString();
+    }
+    EXPECT_EQ(FaultsOf(window, "low", "rows 33 px").size(), 1);
+}
+
+TEST(ScreenCheck, ControlsWhoseHitAreasOverlapAreReported)
+{
+    QWidget window;
+    window.setGeometry(0, 0, 1024, 600);
+    Place<QPushButton>(window, "first", 10, 10, 100, 50)->setText(QStringLiteral("A"));
+    Place<QPushButton>(window, "over", 90, 40, 100, 50)->setText(QStringLiteral("B"));
+    Place<QPushButton>(window, "apart", 300, 10, 100, 50)->setText(QStringLiteral("C"));
+    // A radio row as wide as its window is hit on its indicator and text:
+    // a button at its far end meets nothing; one over its text does.
+    Place<QRadioButton>(window, "row", 10, 100, 500, 50)->setText(QStringLiteral("Draft"));
+    Place<QPushButton>(window, "beside", 400, 100, 100, 50)->setText(QStringLiteral("Close"));
+    Place<QRadioButton>(window, "row2", 10, 200, 500, 50)->setText(QStringLiteral("Draft"));
+    Place<QPushButton>(window, "onText", 30, 205, 100, 40)->setText(QStringLiteral("Close"));
+    // A disabled or hidden control takes no press.
+    Place<QPushButton>(window, "hiddenOver", 320, 20, 100, 50)->hide();
+
+    EXPECT_EQ(FaultsOf(window, "over", "overlaps that of first").size(), 1);
+    EXPECT_EQ(FaultsOf(window, "onText", "overlaps that of row2").size(), 1);
+    for (const char* object : {"first", "apart", "row", "beside"})
+        EXPECT_TRUE(FaultsOf(window, object, "overlaps").isEmpty()) << object;
+}
+
+TEST(ScreenCheck, TextsLeftInEnglishAreReported)
+{
+    // The same screen in English and in another language, as ScreenTexts
+    // reads them: path (with item number) and text.
+    const auto screen = [](const QMap<QString, QString>& texts) { return texts; };
+    const QMap<QString, QString> english = screen({
+        {QStringLiteral("dialog_main_ukt/tab_3/strMedia"), QStringLiteral("Sensor")},
+        {QStringLiteral("dialog_main_ukt/tab_3/strMediaType"), QStringLiteral("Media Type")},
+        {QStringLiteral("dialog_main_ukt/tab_3/label_4"), QStringLiteral("mm")},
+        {QStringLiteral("dialog_main_ukt/tab_5/strPowerSaving_2"), QStringLiteral("min")},
+        {QStringLiteral("dialog_main_ukt/tab_3/cmbPaperWidth#0"), QStringLiteral("50.8 mm")},
+        {QStringLiteral("dialog_main_ukt/tab_5/strPrinterSn_2"), QStringLiteral("TV2400117")},
+    });
+    struct Case {
+        int language;
+        QMap<QString, QString> shown;
+        QStringList untranslated;   // the objects reported
+    };
+    const std::vector<Case> cases = {
+        // German: a caption left as it was is English; "Sensor" is German too.
+        {3,
+         screen({{QStringLiteral("dialog_main_ukt/tab_3/strMedia"), QStringLiteral("Sensor")},
+                 {QStringLiteral("dialog_main_ukt/tab_3/strMediaType"), QStringLiteral("Media Type")},
+                 {QStringLiteral("dialog_main_ukt/tab_3/label_4"), QStringLiteral("mm")},
+                 {QStringLiteral("dialog_main_ukt/tab_5/strPowerSaving_2"), QStringLiteral("Minuten")}}),
+         {QStringLiteral("strMediaType")}},
+        // Korean: any word in Latin letters is English, changed or not; units
+        // and data are not.
+        {1,
+         screen({{QStringLiteral("dialog_main_ukt/tab_3/strMedia"), QString::fromUtf8("센서")},
+                 {QStringLiteral("dialog_main_ukt/tab_3/strMediaType"), QString::fromUtf8("Media 종류")},
+                 {QStringLiteral("dialog_main_ukt/tab_3/cmbPaperWidth#0"), QStringLiteral("50.8 mm")},
+                 {QStringLiteral("dialog_main_ukt/tab_5/strPowerSaving_2"), QStringLiteral("min")},
+                 {QStringLiteral("dialog_main_ukt/tab_5/strPrinterSn_2"), QStringLiteral("TV2400117")}}),
+         {QStringLiteral("strMediaType"), QStringLiteral("strPowerSaving_2")}},
+    };
+    for (const Case& c : cases) {
+        const QStringList faults = UntranslatedTexts(english, c.shown, c.language);
+        QStringList objects;
+        for (const QString& f : faults)
+            objects << f.section(QLatin1Char(':'), 0, 0).section(QLatin1Char('/'), -1);
+        EXPECT_EQ(objects, c.untranslated) << "language " << c.language << ": " << faults.join('|').toStdString();
+    }
+}
+
+TEST(ScreenCheck, ScreenTextsReadEveryCaptionAnOperatorSees)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("screen"));
+    window.setGeometry(0, 0, 1024, 600);
+    Place<QLabel>(window, "label", 10, 10, 200, 30)->setText(QStringLiteral("<b>Paper</b> Width"));
+    Place<QPushButton>(window, "button", 10, 50, 200, 50)->setText(QStringLiteral("&Save"));
+    auto* combo = Place<QComboBox>(window, "combo", 10, 110, 200, 50);
+    combo->addItems({QStringLiteral("Best"), QStringLiteral("Draft")});
+    Place<QLineEdit>(window, "field", 10, 170, 200, 50)->setText(QStringLiteral("4.0"));
+    Place<QLabel>(window, "hidden", 10, 230, 200, 30)->setText(QStringLiteral("Hidden"));
+    window.findChild<QLabel*>(QStringLiteral("hidden"))->hide();
+    window.show();
+
+    const QMap<QString, QString> texts = ScreenTexts({&window});
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("QWidget/label"), QStringLiteral("Paper Width")},
+        {QStringLiteral("QWidget/button"), QStringLiteral("Save")},
+        {QStringLiteral("QWidget/combo#0"), QStringLiteral("Best")},
+        {QStringLiteral("QWidget/combo#1"), QStringLiteral("Draft")},
+        {QStringLiteral("QWidget/field"), QStringLiteral("4.0")},
+    };
+    EXPECT_EQ(texts, expected);
 }
 
 }  // namespace

@@ -406,9 +406,19 @@ TEST_F(PrintPosition, PadEntriesAreBroughtIntoTheirRanges)
     for (const Case& c : cases) {
         dialog_printposition dialog(nullptr);
         dialog.show();
+        // A number brought into range is told to the operator.
+        QString typed;
+        for (const char* key : c.keys)
+            typed += qstrcmp(key, "Button_m") == 0 ? QStringLiteral("-") : QString::fromLatin1(key).mid(6);
+        const bool told = typed.toInt() != QString::fromLatin1(c.shown).toInt();
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         CLogLines log;
         Enter(dialog, c.field, c.keys);
         EXPECT_EQ(Child<QLineEdit>(&dialog, c.field)->text(), c.shown) << c.field << " " << c.log;
+        EXPECT_EQ(said.contains(QStringLiteral("\"%1\" is outside").arg(typed)), told) << c.field;
+        EXPECT_EQ(said.contains(QStringLiteral(": %1 is used.").arg(QString::fromLatin1(c.shown))), told) << c.field;
         EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1) << c.log;
     }
     EXPECT_TRUE(Sent().isEmpty()) << "entries are not sent";

@@ -283,21 +283,33 @@ TEST_F(UktImageTab, CopiesStayWithinOneToAHundredFromEveryInput)
         const char* shown;
     } const pad[] = {{"0", 1, "1"}, {"250", 100, "100"}, {"37", 37, "37"}, {"65537", 100, "100"},
                      {"65536", 100, "100"}, {"100", 100, "100"}, {"1", 1, "1"}};
+    // A number brought into range is told to the operator.
+    const auto told = [](const Case& c) { return QString::fromLatin1(c.entry) != QString::fromLatin1(c.shown); };
     for (const Case& c : pad) {
         SCOPED_TRACE(c.entry);
+        QString said;
+        if (told(c))
+            OnRangeNotice(&said);
         ASSERT_NO_FATAL_FAILURE(PadEntry(QString::fromLatin1(c.entry)));
         EXPECT_EQ(m_pScreen->m_iCopies, c.copies);
         EXPECT_EQ(Copies()->text(), c.shown);
+        EXPECT_EQ(said, told(c) ? QStringLiteral("<font size = 15>\"%1\" is outside 1 to 100: %2 is used.</font>")
+                                      .arg(QString::fromLatin1(c.entry), QString::fromLatin1(c.shown))
+                                : QString());
     }
 
     const Case field[] = {{"0", 1, "1"},         {"65535", 100, "100"},  {"65537", 100, "100"}, {"abc", 1, "1"},
                           {"-3", 1, "1"},        {"42", 42, "42"},       {"99999999999999999999", 100, "100"}};
     for (const Case& c : field) {
         SCOPED_TRACE(c.entry);
+        QString said;
+        if (told(c))
+            OnRangeNotice(&said);
         Copies()->setText(QString::fromLatin1(c.entry));
         emit Copies()->editingFinished();
         EXPECT_EQ(m_pScreen->m_iCopies, c.copies);
         EXPECT_EQ(Copies()->text(), c.shown);
+        EXPECT_EQ(said.contains(QStringLiteral("is outside 1 to 100")), told(c));
     }
 }
 

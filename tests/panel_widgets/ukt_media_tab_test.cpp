@@ -404,8 +404,25 @@ TEST_F(UktMediaTab, KeypadWidthsAreClampedInTheLanguagesUnitAndSentAsDots)
         ShowTabQuiet();
         ASSERT_TRUE(Child<QLineEdit>("edtPaperWidth")->isEnabled());
 
+        // A width brought into range is told to the operator, in the
+        // screen's language.
+        QString typed;
+        for (const char* key : c.keys)
+            typed += key == QByteArray("ButtonDot") ? QStringLiteral(".") : QString::fromLatin1(key).mid(6);
+        typed = typed.left(Child<QLineEdit>("edtPaperWidth")->maxLength());
+        const bool told = typed.toFloat() != QString::fromLatin1(c.field).toFloat();
+        QString said;
+        if (told)
+            OnRangeNotice(&said);
         EnterWidth(c.keys);
         EXPECT_EQ(Field(), QString::fromLatin1(c.field));
+        EXPECT_EQ(!said.isEmpty(), told);
+        if (told) {
+            const QString unit = c.language == UI_LANG_ENGLISH ? QStringLiteral("2 to 4.17: %1 is used.")
+                                                               : QString::fromUtf8("50.8 bis 105.9: %1 wird verwendet.");
+            EXPECT_TRUE(said.contains(QStringLiteral("\"%1\"").arg(typed) + (c.language == UI_LANG_ENGLISH ? " is outside " : " liegt außerhalb von ") + unit.arg(QString::fromLatin1(c.field))))
+                << said.toStdString();
+        }
         const QList<_PrintOpt_> sent = SentWidths();
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].OptKind, 2u);

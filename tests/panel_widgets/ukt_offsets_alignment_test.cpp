@@ -49,8 +49,37 @@ protected:
     void ShowTab(int index) { m_pTabs->setCurrentIndex(index); }
     QLineEdit* Field(const char* name) const { return Child<QLineEdit>(name); }
 
-    // Taps the field; the pad it opens gets `entry`.
-    void Enter(const char* field, const Entry& entry)
+    // The text the pad writes into the field for `entry`.
+    static QString TypedOf(const Entry& entry)
+    {
+        if (entry.typed != nullptr)
+            return QString::fromLatin1(entry.typed);
+        QString typed;
+        for (const char* k : entry.keys) {
+            const QString key = QString::fromLatin1(k).mid(6);   // after "Button"
+            typed += key == QLatin1String("_m") ? QStringLiteral("-") : key == QLatin1String("_p") ? QStringLiteral("+") : key;
+        }
+        return typed;
+    }
+    // Taps the field; the pad it opens gets `entry`. With `shown`, the value
+    // the field is to show then: where that is not the number typed, the
+    // screen tells the operator which value it used.
+    void Enter(const char* field, const Entry& entry, const char* shown = nullptr)
+    {
+        // The field keeps what fits its length.
+        const QString typed = TypedOf(entry).left(Field(field)->maxLength());
+        QString said;
+        const bool told = shown != nullptr && !entry.cancel && typed.toInt() != QString::fromLatin1(shown).toInt();
+        if (told)
+            OnRangeNotice(&said);
+        Tap(field, entry);
+        if (told) {
+            EXPECT_TRUE(said.contains(QStringLiteral("\"%1\" is outside").arg(typed))) << field << ": " << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral(": %1 is used.").arg(QString::fromLatin1(shown))))
+                << field << ": " << said.toStdString();
+        }
+    }
+    void Tap(const char* field, const Entry& entry)
     {
         OnModal<numkeyDialog>([entry](numkeyDialog* pad) {
             auto key = [pad](const char* name) { return pad->findChild<QPushButton*>(QString::fromLatin1(name)); };
@@ -134,7 +163,7 @@ TEST_F(UktTabs, OffsetEntriesAreBroughtIntoTheirRanges)
     ASSERT_NO_FATAL_FAILURE(Start());
     ShowTab(UKT_TAB_OFFSETS);
     for (const Case& c : cases) {
-        Enter(c.field, c.entry);
+        Enter(c.field, c.entry, c.shown);
         EXPECT_EQ(Field(c.field)->text(), c.shown) << c.field << " -> " << c.shown;
     }
     // Cancel keeps the value, rewritten in decimal.
@@ -175,8 +204,13 @@ TEST_F(UktTabs, MarginEditorsClampOnlyWhatIsPastFifty)
                 key(k)->click();
             key("enterButton")->click();
         });
+        QString said;
+        const bool told = TypedOf(entry).toInt() != QString::fromLatin1(c.shown).toInt();
+        if (told)
+            OnRangeNotice(&said);
         ASSERT_TRUE(QMetaObject::invokeMethod(m_pScreen, c.slot));
         EXPECT_EQ(Field(c.field)->text(), c.shown) << c.slot;
+        EXPECT_EQ(said.contains(QStringLiteral("is outside 0 to 50: 50 is used.")), told) << c.slot;
         EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1) << c.log;
     }
 }
@@ -291,7 +325,7 @@ TEST_F(UktTabs, AlignmentEntriesAreBroughtIntoTheirRanges)
     ASSERT_NO_FATAL_FAILURE(Start());
     ShowTab(UKT_TAB_ALIGNMENT);
     for (const Case& c : cases) {
-        Enter(c.field, c.entry);
+        Enter(c.field, c.entry, c.shown);
         EXPECT_EQ(Field(c.field)->text(), c.shown) << c.field << " -> " << c.shown;
     }
     EXPECT_TRUE(Sent().isEmpty()) << "the editors send nothing";

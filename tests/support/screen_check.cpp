@@ -16,6 +16,7 @@
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -40,9 +41,6 @@ struct Exception
 };
 
 const Exception kExceptions[] = {
-    // The image print screen's picture check boxes are 24 x 18 on its form
-    // and show only their indicator pictures, not their text "CheckBox".
-    {"ImageDialog", "checkBox_*", "caption", "24 x 18 boxes that show their indicator only"},
     // Its three status indicators are disabled: nobody presses them.
     {"ImageDialog", "radio*", "hit", "status indicators, never pressed"},
     // The price tag's form gives the price label 300 x 130 and the price an
@@ -104,6 +102,7 @@ public:
         // The insides of composite widgets are checked as the whole.
         if (qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr)
             return;
+        CheckOverlaps(w);
         for (QObject* child : w->children()) {
             auto* cw = qobject_cast<QWidget*>(child);
             if (cw != nullptr && !cw->isWindow())
@@ -299,6 +298,12 @@ private:
                 CaptionFault(combo, text, TextSize(combo, text), room.size());
         }
         HitFault(combo, combo->size());
+        // The rows of its list are pressed too, each as high as the first.
+        if (combo->count() > 0) {
+            const int row = combo->view()->sizeHintForRow(0);
+            if (row < kMinimumHitSize && !Excepted(m_pWindow, combo, "rows"))
+                Fault(combo, QStringLiteral("drop-down rows %1 px high, below %2").arg(row).arg(kMinimumHitSize));
+        }
     }
 
     void CheckLineEdit(QLineEdit* edit)
@@ -379,6 +384,62 @@ private:
         return w->metaObject()->indexOfSignal("clicked()") >= 0;
     }
 
+    // A control an operator presses, shown and enabled.
+    static bool IsPressedControl(const QWidget* w)
+    {
+        if (!w->isVisible() || !w->isEnabled() || w->isWindow())
+            return false;
+        if (qobject_cast<const QAbstractButton*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr
+            || qobject_cast<const QAbstractSpinBox*>(w) != nullptr)
+            return true;
+        if (auto* edit = qobject_cast<const QLineEdit*>(w))
+            return !edit->isReadOnly() || IsClickable(w);
+        return IsClickable(w);
+    }
+
+    // Where a control takes presses, in its parent's coordinates: a check or
+    // radio box on its indicator and text only.
+    static QRect HitRectOf(QWidget* w)
+    {
+        QStyleOptionButton opt;
+        opt.initFrom(w);
+        QStyle::SubElement click = QStyle::SE_CustomBase;
+        if (auto* check = qobject_cast<QCheckBox*>(w)) {
+            opt.text = check->text();
+            click = QStyle::SE_CheckBoxClickRect;
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            opt.text = radio->text();
+            click = QStyle::SE_RadioButtonClickRect;
+        }
+        if (click == QStyle::SE_CustomBase)
+            return w->geometry();
+        return w->style()->subElementRect(click, &opt, w).intersected(w->rect()).translated(w->pos());
+    }
+
+    // Two controls of one parent whose hit areas meet: a press meant for the
+    // one may land on the other.
+    void CheckOverlaps(QWidget* parent)
+    {
+        QList<QWidget*> controls;
+        for (QObject* child : parent->children()) {
+            auto* cw = qobject_cast<QWidget*>(child);
+            if (cw != nullptr && IsPressedControl(cw))
+                controls << cw;
+        }
+        for (int i = 0; i < controls.size(); ++i) {
+            for (int j = i + 1; j < controls.size(); ++j) {
+                if (!HitRectOf(controls[i]).intersects(HitRectOf(controls[j])))
+                    continue;
+                if (Excepted(m_pWindow, controls[j], "overlap") || Excepted(m_pWindow, controls[i], "overlap"))
+                    continue;
+                const QString other = controls[i]->objectName().isEmpty()
+                                          ? QString::fromLatin1(controls[i]->metaObject()->className())
+                                          : controls[i]->objectName();
+                Fault(controls[j], QStringLiteral("hit area overlaps that of %1").arg(other));
+            }
+        }
+    }
+
     void CheckWidget(QWidget* w)
     {
         CheckPlacement(w);
@@ -429,6 +490,166 @@ QStringList ScreenFaults(const QList<QWidget*>& windows)
     for (QWidget* window : shown) {
         Checker checker(window, faults);
         checker.Walk(window);
+    }
+    return faults;
+}
+
+// ---- texts in the screen's language ---------------------------------------------------
+
+namespace {
+
+// Words every language writes alike: units, abbreviations and names.
+const char* const kWrittenAlike[] = {
+    "mm", "USB", "TOF", "DHCP", "IP", "PDF", "PET", "PP", "OK", "Windows", "Wi-Fi", "eth0", "wlan0",
+};
+
+// Texts an operator reads in English on purpose, or that are data rather
+// than captions: a window class ("*" any), the object name (a trailing "*"
+// matches any end), the language (-1 any), the text ("" any), and why.
+struct TextException
+{
+    const char* window;
+    const char* object;
+    int language;
+    const char* text;
+    const char* reason;
+};
+
+const TextException kTextExceptions[] = {
+    // Each language is named in its own words in the language list.
+    {"dialog_main_ukt", "cmbLanguage", -1, "", "each language in its own name"},
+    // Data, not captions: the serial number, the firmware line's version.
+    {"dialog_main_ukt", "strPrinterSn_2", -1, "", "the printer's serial number"},
+    // The text tables give these rows the English words on purpose.
+    {"dialog_main_ukt", "lblInk_sts", 3, "", "the German row of the text table keeps NO INK and LOW INK"},
+    {"dialog_main_ukt", "lbl_PaperStatus", 3, "", "the German row of the text table calls the media Media"},
+    // Words that are the same in the language as in English.
+    {"*", "*", 2, "Normal", "the same word in Spanish"},
+    {"*", "*", 3, "Normal", "the same word in German"},
+    {"*", "*", 2, "Sensor", "the same word in Spanish"},
+    {"*", "*", 3, "Sensor", "the same word in German"},
+    {"*", "*", 3, "System", "the same word in German"},
+    {"*", "*", 4, "Image", "the same word in French"},
+};
+
+bool TextExcepted(const QString& path, int language, const QString& text)
+{
+    const QString window = path.section(QLatin1Char('/'), 0, 0);
+    const QString object = path.section(QLatin1Char('/'), -1).section(QLatin1Char('#'), 0, 0);
+    for (const TextException& e : kTextExceptions) {
+        if (qstrcmp(e.window, "*") != 0 && window != QLatin1String(e.window))
+            continue;
+        const QString pattern = QString::fromLatin1(e.object);
+        const bool objectMatches = pattern.endsWith(QLatin1Char('*')) ? object.startsWith(pattern.chopped(1))
+                                                                      : object == pattern;
+        if (!objectMatches || (e.language >= 0 && e.language != language))
+            continue;
+        if (*e.text == '\0' || text == QString::fromUtf8(e.text))
+            return true;
+    }
+    return false;
+}
+
+// The words of `text` in Latin letters that are not written alike in every
+// language.
+QStringList EnglishWordsOf(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9'-]*[A-Za-z0-9]"));
+    QStringList words;
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const QString w = it.next().captured(0);
+        bool alike = false;
+        for (const char* a : kWrittenAlike)
+            alike = alike || w == QLatin1String(a);
+        if (!alike)
+            words << w;
+    }
+    return words;
+}
+
+QString PlainTextOf(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument doc;
+        doc.setHtml(text);
+        return doc.toPlainText();
+    }
+    return text;
+}
+
+void CollectTexts(QWidget* w, QWidget* window, QMap<QString, QString>& out)
+{
+    if (!w->isVisible())
+        return;
+    const QString path = PathOf(w, window);
+    const auto put = [&](const QString& where, QString text) {
+        text.remove(QLatin1Char('&'));
+        if (!text.trimmed().isEmpty())
+            out.insert(where, text);
+    };
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->pixmap(Qt::ReturnByValue).isNull())
+            put(path, PlainTextOf(label->text(), label->textFormat()));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        put(path, button->text());
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        put(path, box->title());
+    } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->isTabVisible(i))
+                put(path + QStringLiteral("#%1").arg(i), bar->tabText(i));
+        }
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < combo->count(); ++i)
+            put(path + QStringLiteral("#%1").arg(i), combo->itemText(i));
+        return;
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->echoMode() == QLineEdit::Normal)
+            put(path, edit->text());
+    }
+    if (qobject_cast<QAbstractSpinBox*>(w) != nullptr)
+        return;
+    for (QObject* child : w->children()) {
+        auto* cw = qobject_cast<QWidget*>(child);
+        if (cw != nullptr && !cw->isWindow())
+            CollectTexts(cw, window, out);
+    }
+}
+
+}  // namespace
+
+QMap<QString, QString> ScreenTexts(const QList<QWidget*>& windows)
+{
+    QList<QWidget*> shown = windows;
+    if (shown.isEmpty()) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && qobject_cast<QMenu*>(w) == nullptr)
+                shown << w;
+        }
+    }
+    QMap<QString, QString> texts;
+    for (QWidget* window : shown)
+        CollectTexts(window, window, texts);
+    return texts;
+}
+
+QStringList UntranslatedTexts(const QMap<QString, QString>& english, const QMap<QString, QString>& shown, int language)
+{
+    // Korean, Chinese and Japanese: a word in Latin letters is English.
+    const bool ownScript = language == 1 || language == 5 || language == 6;
+    QStringList faults;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const QStringList words = EnglishWordsOf(it.value());
+        if (words.isEmpty())
+            continue;
+        const bool same = english.contains(it.key()) && english.value(it.key()) == it.value();
+        if (!ownScript && !same)
+            continue;
+        if (TextExcepted(it.key(), language, it.value()))
+            continue;
+        faults << QStringLiteral("%1: %2 in English (%3)")
+                      .arg(it.key(), Quoted(it.value()), words.join(QLatin1Char(' ')));
     }
     return faults;
 }
