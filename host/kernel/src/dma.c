@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Coherent DMA buffers. Each buffer is a memfd mapped MAP_32BIT (the driver
- * keeps kernel addresses in u32 fields) and owns one 256 MiB slot of made-up
+ * Coherent DMA buffers. Each buffer is a memfd mapped below 4 GiB (the driver
+ * keeps kernel addresses in u32 fields: MAP_32BIT on x86-64, any address on a
+ * 32-bit machine) and owns one 256 MiB slot of made-up
  * physical address space, so a physical address names its buffer. memremap()
  * of such a range maps the same memfd again (the driver's cached alias), and
  * user mappings (mm.c) map it a third time: all see the same bytes.
@@ -18,6 +19,13 @@
 #define DMA_SLOTS 15		/* 0x10000000 .. 0xffffffff */
 #define PAGE 4096ULL
 #define GFP_DIRECT_RECLAIM_HOST 0x400u
+
+#ifdef MAP_32BIT
+#define MAP_BELOW_4G MAP_32BIT
+#else
+_Static_assert(sizeof(void *) == 4, "kernel addresses must fit the driver's u32 fields");
+#define MAP_BELOW_4G 0
+#endif
 
 struct dma_buf {
 	uint64_t phys;
@@ -62,7 +70,7 @@ void *dma_alloc_coherent(struct device *dev, size_t size, unsigned long long *dm
 		close(fd);
 		return NULL;
 	}
-	p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, fd, 0);
+	p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_BELOW_4G, fd, 0);
 	if (p == MAP_FAILED) {
 		close(fd);
 		return NULL;
@@ -183,7 +191,7 @@ void *memremap(unsigned long long offset, size_t size, unsigned long flags)
 	if (b) {
 		start = (offset - b->phys) & ~(PAGE - 1);
 		len = page_align(offset - b->phys + size) - start;
-		p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_32BIT, b->fd,
+		p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_BELOW_4G, b->fd,
 			 (off_t)start);
 		if (p == MAP_FAILED) {
 			p = NULL;

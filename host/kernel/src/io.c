@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
- * Memory-mapped registers. ioremap() hands out a cookie: the physical address
- * with a tag in the high bits, which makes it a non-canonical pointer (a stray
- * dereference faults at once). readl/writel recognise the tag and call the
- * region registered by the hardware model; untagged addresses are ordinary
- * memory, as readl on RAM is in the kernel.
+ * Memory-mapped registers. ioremap() hands out a cookie: an address in a
+ * range of the process reserved without access (a stray dereference faults
+ * at once), one page longer than asked for. readl/writel find the range the
+ * address lies in and call the region the hardware model registered at its
+ * physical address; addresses outside every range are ordinary memory, as
+ * readl on RAM is in the kernel. Reserved ranges, not tagged pointers: a
+ * 32-bit process has no address bits to spare.
  */
 #include <errno.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "internal.h"
 
-#define MMIO_TAG 0x4000000000000000ULL
-#define MMIO_TAG_MASK 0xffff000000000000ULL
 #define MMIO_PHYS_MASK 0x0000ffffffffffffULL
+
+struct cookie {
+	struct cookie *next;
+	uintptr_t start;	/* page-aligned reserved range */
+	size_t len;
+	uint64_t phys;		/* physical address of start */
+};
 
 struct region {
 	struct region *next;
@@ -26,6 +35,7 @@ struct region {
 
 static pthread_rwlock_t regions_lock = PTHREAD_RWLOCK_INITIALIZER;
 static struct region *regions;
+static struct cookie *cookies;	/* under regions_lock */
 
 int hostk_mmio_register(uint64_t phys_base, uint64_t size, hostk_mmio_read_fn read_cb,
 			hostk_mmio_write_fn write_cb, void *opaque)
@@ -81,15 +91,51 @@ void hostk_mmio_unregister(uint64_t phys_base)
 
 void *ioremap(unsigned long long offset, unsigned long size)
 {
-	(void)size;
-	if (offset & ~MMIO_PHYS_MASK)
+	const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+	uint64_t in_page = offset & (page - 1);
+	struct cookie *c;
+	size_t len;
+	void *p;
+
+	if (size == 0 || (offset & ~MMIO_PHYS_MASK) || size > MMIO_PHYS_MASK - offset)
 		return NULL;
-	return (void *)(uintptr_t)(MMIO_TAG | offset);
+	/* the guard page: an access past the end still reaches readl's check */
+	len = (size_t)((in_page + size + page - 1) / page * page + page);
+	c = calloc(1, sizeof(*c));
+	if (!c)
+		return NULL;
+	p = mmap(NULL, len, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+	if (p == MAP_FAILED) {
+		free(c);
+		return NULL;
+	}
+	c->start = (uintptr_t)p;
+	c->len = len;
+	c->phys = offset - in_page;
+	pthread_rwlock_wrlock(&regions_lock);
+	c->next = cookies;
+	cookies = c;
+	pthread_rwlock_unlock(&regions_lock);
+	return (char *)p + in_page;
 }
 
 void iounmap(volatile void *addr)
 {
-	(void)addr;
+	struct cookie **pp, *c = NULL;
+
+	pthread_rwlock_wrlock(&regions_lock);
+	for (pp = &cookies; *pp; pp = &(*pp)->next) {
+		if ((uintptr_t)addr - (*pp)->start < (*pp)->len) {
+			c = *pp;
+			*pp = c->next;
+			break;
+		}
+	}
+	pthread_rwlock_unlock(&regions_lock);
+	if (c) {
+		munmap((void *)c->start, c->len);
+		free(c);
+	}
 }
 
 static struct region *find_locked(uint64_t phys, unsigned int width)
@@ -100,9 +146,16 @@ static struct region *find_locked(uint64_t phys, unsigned int width)
 	return NULL;
 }
 
-static bool is_cookie(const volatile void *addr)
+/* The physical address of a cookie; false for ordinary memory. */
+static bool cookie_phys_locked(const volatile void *addr, uint64_t *phys)
 {
-	return ((uintptr_t)addr & MMIO_TAG_MASK) == MMIO_TAG;
+	for (struct cookie *c = cookies; c; c = c->next) {
+		if ((uintptr_t)addr - c->start < c->len) {
+			*phys = c->phys + ((uintptr_t)addr - c->start);
+			return true;
+		}
+	}
+	return false;
 }
 
 unsigned int hostk_k_mmio_read(const volatile void *addr, unsigned int width)
@@ -111,15 +164,15 @@ unsigned int hostk_k_mmio_read(const volatile void *addr, unsigned int width)
 	struct region *r;
 	unsigned int v = 0;
 
-	if (!is_cookie(addr)) {
+	pthread_rwlock_rdlock(&regions_lock);
+	if (!cookie_phys_locked(addr, &phys)) {
+		pthread_rwlock_unlock(&regions_lock);
 		switch (width) {
 		case 1: return __atomic_load_n((const volatile uint8_t *)addr, __ATOMIC_RELAXED);
 		case 2: return __atomic_load_n((const volatile uint16_t *)addr, __ATOMIC_RELAXED);
 		default: return __atomic_load_n((const volatile uint32_t *)addr, __ATOMIC_RELAXED);
 		}
 	}
-	phys = (uintptr_t)addr & MMIO_PHYS_MASK;
-	pthread_rwlock_rdlock(&regions_lock);
 	r = find_locked(phys, width);
 	if (!r)
 		hostk_bug("MMIO read%u at physical 0x%llx: no device there", width * 8,
@@ -140,7 +193,9 @@ void hostk_k_mmio_write(volatile void *addr, unsigned int value, unsigned int wi
 	uint64_t phys;
 	struct region *r;
 
-	if (!is_cookie(addr)) {
+	pthread_rwlock_rdlock(&regions_lock);
+	if (!cookie_phys_locked(addr, &phys)) {
+		pthread_rwlock_unlock(&regions_lock);
 		switch (width) {
 		case 1: __atomic_store_n((volatile uint8_t *)addr, (uint8_t)value, __ATOMIC_RELAXED); break;
 		case 2: __atomic_store_n((volatile uint16_t *)addr, (uint16_t)value, __ATOMIC_RELAXED); break;
@@ -148,8 +203,6 @@ void hostk_k_mmio_write(volatile void *addr, unsigned int value, unsigned int wi
 		}
 		return;
 	}
-	phys = (uintptr_t)addr & MMIO_PHYS_MASK;
-	pthread_rwlock_rdlock(&regions_lock);
 	r = find_locked(phys, width);
 	if (!r)
 		hostk_bug("MMIO write%u of 0x%x at physical 0x%llx: no device there", width * 8,
