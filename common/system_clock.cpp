@@ -6,15 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+static_assert(sizeof(time_t) == 8, "the clock's file is built with a 64-bit time_t");
+
 namespace tavo {
 
 const char *const kClockLog = "/var/log/tavolin-clock.log";
 
-int setSystemClock(time_t seconds)
+int setSystemClock(qint64 seconds)
 {
     const QString rootDir = root();
     if (rootDir.isEmpty() || rootDir == QLatin1String("/")) {
-        const timespec when = {seconds, 0};
+        const timespec when = {static_cast<time_t>(seconds), 0};
         return ::clock_settime(CLOCK_REALTIME, &when) == 0 ? 0 : -1;
     }
     const QString file = rootDir + QLatin1String(kClockLog);
@@ -24,8 +26,13 @@ int setSystemClock(time_t seconds)
         qWarning("[RIR][WARN]%s: cannot record the clock in %s", __FUNCTION__, qPrintable(file));
         return -1;
     }
-    log.write(QByteArray::number(static_cast<qint64>(seconds)) + '\n');
+    log.write(QByteArray::number(seconds) + '\n');
     return 0;
+}
+
+qint64 localClockSeconds(struct tm fields)
+{
+    return ::mktime(&fields);
 }
 
 QList<qint64> recordedClockSets()

@@ -65,7 +65,7 @@ void timesetdialog::on_calendarWidget_clicked(const QDate&)
 {
 }
 
-time_t timesetdialog::ClockTime(const QDate& date, int hour, int minute)
+qint64 timesetdialog::ClockTime(const QDate& date, int hour, int minute)
 {
     struct tm fields = {};
     const int year = date.year() - TM_YEAR_BASE;
@@ -76,13 +76,13 @@ time_t timesetdialog::ClockTime(const QDate& date, int hour, int minute)
     fields.tm_min = minute;
     fields.tm_sec = 0;
     fields.tm_isdst = 0;
-    return ::mktime(&fields);
+    return tavo::localClockSeconds(fields);
 }
 
 void timesetdialog::on_pushButton_clicked()
 {
-    const time_t when = ClockTime(ui->calendarWidget->selectedDate(), ui->hours->value(), ui->minutes->value());
-    if (when != static_cast<time_t>(-1))
+    const qint64 when = ClockTime(ui->calendarWidget->selectedDate(), ui->hours->value(), ui->minutes->value());
+    if (when != -1)
         tavo::setSystemClock(when);
     close();
 }

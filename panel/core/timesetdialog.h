@@ -30,7 +30,7 @@ public:
 
     // The time "OK" sets for this date, hour and minute: -1 when mktime
     // cannot represent it. A year before 1900 counts as 1900.
-    static time_t ClockTime(const QDate& date, int hour, int minute);
+    static qint64 ClockTime(const QDate& date, int hour, int minute);
 
 private slots:
     void on_hours_sliderMoved(int position);

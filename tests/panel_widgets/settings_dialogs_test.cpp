@@ -612,6 +612,26 @@ TEST_F(SystemTime, HourTwentyFourIsMidnightOfTheNextDay)
     EXPECT_EQ(Utc(sets[0]), QDateTime(QDate(2031, 1, 1), QTime(0, 30, 0), Qt::UTC));
 }
 
+// The board's C library counts time in 32 bits (1901-12-13 to 2038-01-19):
+// dates on either side are still set.
+TEST_F(SystemTime, DatesBeyondThirtyTwoBitSecondsAreSet)
+{
+    const struct { QDate date; int hour, minute; } cases[] = {
+        {QDate(2038, 1, 19), 3, 15}, {QDate(2106, 2, 8), 7, 0}, {QDate(1901, 12, 13), 20, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(Utc(timesetdialog::ClockTime(c.date, c.hour, c.minute)),
+                  QDateTime(c.date, QTime(c.hour, c.minute), Qt::UTC)) << c.date.toString(Qt::ISODate).toStdString();
+
+    timesetdialog dialog(nullptr);
+    Child<QCalendarWidget>(&dialog, "calendarWidget")->setSelectedDate(QDate(2040, 6, 1));
+    Child<QSlider>(&dialog, "hours")->setValue(10);
+    QTimer::singleShot(0, &dialog, [&] { Child<QPushButton>(&dialog, "pushButton")->click(); });
+    dialog.exec();
+    const QList<qint64> sets = NewSets();
+    ASSERT_EQ(sets.size(), 1);
+    EXPECT_EQ(Utc(sets[0]), QDateTime(QDate(2040, 6, 1), QTime(10, 0), Qt::UTC));
+}
+
 TEST_F(SystemTime, CancelSetsNothingAndOldYearsCountAsNineteenHundred)
 {
     timesetdialog dialog(nullptr);
