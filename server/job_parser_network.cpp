@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <linux/netlink.h>
@@ -44,6 +45,8 @@ void setAddresses(_Interface_Settings_ &rec, const QString &ip, const QString &m
 }
 
 // Receives a route dump into buf; the number of bytes, or 0 on any failure.
+// The bytes are only kept here: each datagram's first header is copied out
+// to be read, wherever it lies.
 int receiveRouteDump(int fd, char *buf)
 {
     int total = 0;
@@ -53,13 +56,14 @@ int receiveRouteDump(int fd, char *buf)
         const ssize_t n = recv(fd, buf + total, size_t(kRouteBufferSize - total), 0);
         if (n < ssize_t(sizeof(struct nlmsghdr)))
             return 0;
-        const struct nlmsghdr *h = reinterpret_cast<const struct nlmsghdr *>(buf + total);
-        if (!NLMSG_OK(h, static_cast<unsigned>(n)) || h->nlmsg_type == NLMSG_ERROR)
+        struct nlmsghdr h;
+        std::memcpy(&h, buf + total, sizeof(h));
+        if (!NLMSG_OK(&h, static_cast<unsigned>(n)) || h.nlmsg_type == NLMSG_ERROR)
             return 0;
-        if (h->nlmsg_type == NLMSG_DONE)
+        if (h.nlmsg_type == NLMSG_DONE)
             return total;
         total += int(n);
-        if (!(h->nlmsg_flags & NLM_F_MULTI))
+        if (!(h.nlmsg_flags & NLM_F_MULTI))
             return total;
     }
 }
@@ -105,9 +109,13 @@ void parseRoutes(const struct nlmsghdr *message, route_info *info)
 
 QString DefaultGatewayOfDump(const char *dump, int length)
 {
+    // The messages are read in place: from a copy aligned as their headers
+    // (on 32-bit ARM a misaligned header's words may fault or read wrong).
     unsigned left = length > 0 ? unsigned(length) : 0u;
-    for (const struct nlmsghdr *h = reinterpret_cast<const struct nlmsghdr *>(dump); NLMSG_OK(h, left);
-         h = NLMSG_NEXT(h, left)) {
+    std::vector<struct nlmsghdr> aligned((left + sizeof(struct nlmsghdr) - 1) / sizeof(struct nlmsghdr));
+    if (left > 0)
+        std::memcpy(aligned.data(), dump, left);
+    for (const struct nlmsghdr *h = aligned.data(); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
         if (h->nlmsg_type == NLMSG_DONE)
             break;
         if (h->nlmsg_type != RTM_NEWROUTE || h->nlmsg_len < NLMSG_LENGTH(sizeof(struct rtmsg)))
@@ -132,18 +140,21 @@ QString DefaultGateway()
     if (fd < 0)
         return QString();
 
+    struct {
+        struct nlmsghdr header;
+        struct rtmsg route;
+    } req;
+    std::memset(&req, 0, sizeof(req));
+    req.header.nlmsg_len = NLMSG_LENGTH(sizeof(struct rtmsg));
+    req.header.nlmsg_type = RTM_GETROUTE;
+    req.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    req.header.nlmsg_seq = 0;
+    req.header.nlmsg_pid = static_cast<__u32>(getpid());
+
     // Each caller its own buffer: the USB parser asks from its own thread.
     char buf[kRouteBufferSize];
-    std::memset(buf, 0, sizeof(buf));
-    struct nlmsghdr *req = reinterpret_cast<struct nlmsghdr *>(buf);
-    req->nlmsg_len = NLMSG_LENGTH(sizeof(struct rtmsg));
-    req->nlmsg_type = RTM_GETROUTE;
-    req->nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    req->nlmsg_seq = 0;
-    req->nlmsg_pid = static_cast<__u32>(getpid());
-
     QString gateway;
-    if (send(fd, req, req->nlmsg_len, 0) >= 0) {
+    if (send(fd, &req, req.header.nlmsg_len, 0) >= 0) {
         std::memset(buf, 0, sizeof(buf));
         const int length = receiveRouteDump(fd, buf);
         gateway = DefaultGatewayOfDump(buf, length);

@@ -30,9 +30,9 @@ int getmacaddr(const QString &ifname, quint8 mac[6]);
 int MacFromText(const QString &ifname, const QString &text, quint8 mac[6]);
 // The gateway of the default IPv4 route as a dotted text, or an empty string.
 QString DefaultGateway();
-// The same from the received messages of a route dump: the first IPv4
-// route of the main table with a destination prefix of length 0 and a
-// gateway.
+// The same from the received messages of a route dump (aligned as a
+// netlink header, as a received dump is): the first IPv4 route of the main
+// table with a destination prefix of length 0 and a gateway.
 QString DefaultGatewayOfDump(const char *dump, int length);
 // Decodes one route message into info (IPv4 main-table routes only).
 void parseRoutes(const struct nlmsghdr *message, route_info *info);

@@ -84,6 +84,9 @@ TEST(NetworkInfo, TheDefaultRouteIsTheMainTablesIpv4RouteOfPrefixZeroWithAGatewa
     QByteArray cut = routeMessage(tenVia) + routeMessage(deflt);
     cut.chop(6);
     EXPECT_EQ(DefaultGatewayOfDump(cut.constData(), cut.size()), QString());
+    // A dump at any address reads alike: its headers are not read in place.
+    const QByteArray shifted = QByteArray(1, '\0') + routeMessage(tenVia) + routeMessage(deflt);
+    EXPECT_EQ(DefaultGatewayOfDump(shifted.constData() + 1, shifted.size() - 1), QStringLiteral("192.0.2.1"));
 }
 
 TEST(NetworkInfo, AMacTextNeedsSixParts)
