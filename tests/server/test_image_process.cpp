@@ -558,7 +558,8 @@ TEST_F(ImageProcessTest, NothingIsWrittenBeyondTheBuffers)
         std::memset(w.info->pData + w.used, 0xA5, size_t(w.info->size - w.used));
     const qint64 guard = 1 << 20;
     quint8 *end = page->m_prt_buf + claimed(page);
-    ASSERT_LE(end + guard, printArea() + PI_PRINT_AREA_SIZE);
+    // The claim is an address in the print server's mapping of the area.
+    ASSERT_LE(end - g_SharedPrinterInfo->m_cached_buffer + guard, qint64(PI_PRINT_AREA_SIZE));
     std::memset(end, 0x5A, size_t(guard));
 
     ASSERT_EQ(proc.StartConvert(page, 1), 0);
