@@ -90,4 +90,6 @@ TEST(MmioDeathTest, AccessOutsideEveryRegionAborts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ks_readl(ks_ioremap(0x50000000, 4), 0), "no device there");
+    // Just past a mapping is still a register access, not memory.
+    EXPECT_DEATH(ks_readl(ks_ioremap(0x50000000, 0x1000), 0x1000), "no device there");
 }
