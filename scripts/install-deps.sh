@@ -24,7 +24,21 @@ packages=(
   # ArgyllCMS: colprof makes our output profiles from the measured chart
   # (scripts/make-profiles.sh; a test checks that it gives the same bytes)
   argyll
+  # the armhf build: the cross compiler and the board's libraries (Qwt's
+  # armhf package is unpacked apart, below)
+  g++-arm-linux-gnueabihf
+  qtbase5-dev:armhf libqt5opengl5-dev:armhf libqt5svg5-dev:armhf libqt5websockets5-dev:armhf
+  liblcms2-dev:armhf libpoppler-cpp-dev:armhf libpoppler-qt5-dev:armhf
+  libqrcodegencpp-dev:armhf libv4l-dev:armhf libiw-dev:armhf
+  libgtest-dev:armhf libgmock-dev:armhf libbenchmark-dev:armhf
 )
+# qemu-user runs the armhf build's tests; bookworm's 7.2 must not (see
+# scripts/armhf-sandbox.sh), so it comes from bookworm-backports. Without its
+# binfmt package: ARM programs run only where the sandbox registers qemu.
+backports=bookworm-backports
+backports_list=/etc/apt/sources.list.d/$backports.sources
+qemu_package=qemu-user
+qwt_armhf=/opt/tavolin-armhf
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -37,14 +51,45 @@ if ! dpkg --print-foreign-architectures | grep -qx armhf; then
   $SUDO apt-get update -qq
 fi
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+qemu_major=$(dpkg-query -W -f='${Version}' "$qemu_package" 2>/dev/null | sed -n 's/^[0-9]*:\{0,1\}\([0-9]*\)\..*/\1/p')
+need_qemu=0
+{ installed "$qemu_package" && [ "${qemu_major:-0}" -ge 8 ]; } || need_qemu=1
+[ -f "$qwt_armhf/usr/lib/arm-linux-gnueabihf/pkgconfig/Qt5Qwt6.pc" ] && need_qwt=0 || need_qwt=1
+[ ${#missing[@]} -eq 0 ] && [ $need_qemu = 0 ] && [ $need_qwt = 0 ] && exit 0
 
-echo "install-deps: installing ${missing[*]}"
+if [ $need_qemu = 1 ] && [ ! -f "$backports_list" ]; then
+  echo "install-deps: adding $backports"
+  printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' "Suites: $backports" \
+    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' \
+    | $SUDO tee "$backports_list" >/dev/null
+fi
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ $need_qemu = 1 ]; then
+  echo "install-deps: installing $qemu_package from $backports"
+  $SUDO apt-get install -y -qq --no-install-recommends -t "$backports" "$qemu_package" >/dev/null
+fi
+if [ $need_qwt = 1 ]; then
+  # Qwt's armhf library lies in /usr/lib as the machine's does, so the two
+  # packages cannot both be installed; the armhf one is unpacked under its
+  # own prefix, and its pkg-config file pointed there.
+  echo "install-deps: unpacking Qwt for armhf under $qwt_armhf"
+  debs=$(mktemp -d)
+  (cd "$debs" && apt-get download -qq libqwt-qt5-6:armhf libqwt-qt5-dev:armhf 2>/dev/null)
+  $SUDO mkdir -p "$qwt_armhf"
+  for deb in "$debs"/*.deb; do $SUDO dpkg-deb -x "$deb" "$qwt_armhf"; done
+  rm -rf "$debs"
+  $SUDO sed -i -e "s|^prefix=.*|prefix=$qwt_armhf/usr|" -e 's|^Libs: |Libs: -L${libdir} |' \
+    "$qwt_armhf/usr/lib/arm-linux-gnueabihf/pkgconfig/Qt5Qwt6.pc"
+fi

@@ -2,10 +2,12 @@
 # The test command: installs what is missing, configures and builds, compiles
 # the kernel module against Debian's headers (beside the next steps), runs
 # the tests under ASan+UBSan and TSan, replays the fuzz corpora and fuzzes
-# each target for a few seconds, and runs the whole test suite last, the
-# soak test with few pages.
+# each target for a few seconds, runs the whole test suite, the soak test
+# with few pages, and last cross-builds for the board's 32-bit ARM and runs
+# the tests labelled armhf there under qemu-user (scripts/test-armhf.sh).
 #   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds and the fuzz
 #                              targets (quick local runs)
+#   TAVOLIN_SKIP_ARMHF=1       skips the ARM build and its tests
 #   TAVOLIN_FUZZ_SECONDS=N     seconds per fuzz target (default 5)
 #   TAVOLIN_SOAK_PAGES=N       pages of the short soak run (default 10; the
 #                              long run is `TAVOLIN_SOAK_PAGES=500 ctest -L soak`)
@@ -72,3 +74,8 @@ tail -n 1 "$kmod_log"
 
 echo "== tests, with a short soak"
 TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
+
+if [ "${TAVOLIN_SKIP_ARMHF:-0}" != 1 ]; then
+  echo "== armhf under qemu-user"
+  TAVOLIN_ARMHF_BUILD_DIR="$build-armhf" TAVOLIN_ARMHF_JOBS=$jobs bash "$root/scripts/test-armhf.sh"
+fi
