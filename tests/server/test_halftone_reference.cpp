@@ -2,7 +2,10 @@
 // byte (levels and codes), over every quantizer mode and images chosen for
 // the row walk's edges: a single column, odd widths, all white, all black,
 // bytes only at the extremes, noise, and white with specks, where errors
-// fade out into white runs, and white rows the passes hurry over.
+// fade out into white runs, and white rows the passes hurry over. The
+// reference's levels and codes of each mode are also held to a committed
+// digest, so that every machine checks the same bytes.
+#include "golden_digest.h"
 #include "halftone.h"
 #include "page_prepare.h"
 #include "reference_page_pipeline.h"
@@ -19,13 +22,18 @@ namespace {
 struct PassMode {
     const char *name;
     int dpi, nozzle, high, jitter;
+    const char *golden[2];  // digests of the float and the per-pixel pass's output, in the test's order
 };
 
 const PassMode kPassModes[] = {
-    {"normal300", 0, 0, 0, 0},     {"draft300", 0, 1, 0, 0},   {"draft300 jitter", 0, 1, 0, 12},
+    {"normal300", 0, 0, 0, 0, {"0639de29d7b13c0e", "b5c295f2ac17cff8"}},
+    {"draft300", 0, 1, 0, 0, {"70514691c043b140", "2c6e58b561e0ad5e"}},
+    {"draft300 jitter", 0, 1, 0, 12, {"d7f0b86585ce8202", "304a4ad0f3817bf6"}},
     // A jitter range this wide can lift the upper threshold above 255.
-    {"draft300 wide jitter", 0, 1, 0, 200},
-    {"high300", 0, 0, 1, 0},       {"normal600", 1, 0, 0, 0},  {"draft600", 1, 1, 0, 0},
+    {"draft300 wide jitter", 0, 1, 0, 200, {"607ee619581df06a", "4ef9515591dcc6f8"}},
+    {"high300", 0, 0, 1, 0, {"d9c320eb370f6ae8", "9653be0e7c2b13de"}},
+    {"normal600", 1, 0, 0, 0, {"43ea3a3b37f0de1e", "3b23945c0b35f55c"}},
+    {"draft600", 1, 1, 0, 0, {"d48043de1a57bcdb", "21456ac97f3874c6"}},
 };
 
 enum Content { Noise, White, Black, Extremes, WhiteWithSpecks, WhiteRowsAndBars };
@@ -60,6 +68,7 @@ TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
     quint32 seed = 1;
     for (const PassMode &m : kPassModes) {
         for (const bool floatPass : {true, false}) {
+            CGoldenDigest golden;
             for (const int w : widths) {
                 for (const int h : heights) {
                     for (const Content content : contents) {
@@ -74,6 +83,8 @@ TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
                         std::vector<quint8> want = img, wantCodes(size_t(w) * h * 3, 0);
                         RunReferenceHalftone(want.data(), wantCodes.data(), w, h, bpl, m.dpi, m.nozzle, m.high,
                                              m.jitter, floatPass, seed);
+                        golden.add(want);
+                        golden.add(wantCodes);
 
                         std::vector<quint8> codes(wantCodes.size(), 0xEE);
                         HalftoneImage view;
@@ -110,6 +121,8 @@ TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
                     }
                 }
             }
+            EXPECT_EQ(golden.hex(), std::string(m.golden[floatPass ? 0 : 1]))
+                << m.name << (floatPass ? " float" : " per-pixel") << ": the reference's output";
         }
     }
 }

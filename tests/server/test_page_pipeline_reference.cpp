@@ -3,8 +3,11 @@
 // the drop counts, the published swaths, the converted flag, record 161 and
 // the converted image agree byte for byte. Both draw their random values
 // from the same seeds, so any change in what runs in parallel, in which
-// order, or how a float rounds shows up here.
+// order, or how a float rounds shows up here. The reference's output is also
+// held to a committed digest per case, so that every machine checks the
+// same bytes.
 #include "convert_print.h"
+#include "golden_digest.h"
 #include "icc_root.h"
 #include "image_print_thread.h"
 #include "page_fixture.h"
@@ -30,31 +33,32 @@ struct Case {
     int sharing;        // qa[58]
     int direction;      // DIRECTIONMODE
     int width, height;
+    const char *golden; // digest of the output (GoldenOf) with the test's seed
 };
 
 const Case kCases[] = {
-    // name                dpi q  P  flt jit shf pen ord v2 dir  W    H
-    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400},
-    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400},
-    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420},
-    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420},
-    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380},
-    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420},
-    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300},
-    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300},
-    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400},
-    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400},
-    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500},
-    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500},
-    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800},
-    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800},
-    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700},
-    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900},
-    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120},
-    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570},
+    // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
+    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "a5334bedf8cb5686"},
+    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "54841616461f62c0"},
+    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "cadc3e04b86b4970"},
+    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "03565f1197e0b646"},
+    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "07344c0eb976a3c4"},
+    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "562d8f29a39f061e"},
+    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "bb21446f89ad76e2"},
+    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "faaa8c88f9b2b4dc"},
+    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "3e9d3e27cdda1727"},
+    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "ce867d882186bcb6"},
+    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "e45aeaf889956005"},
+    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "0caf09327e9a5d80"},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "4b81e50875db09fe"},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "a944b069c1b6270e"},
+    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "2e956d5811fc1818"},
+    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "3f258a35573379ac"},
+    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "706f80c45e92b158"},
+    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "7efef9a8cbcc4486"},
     // Full width: the right end of forward swaths, the left of reverse ones.
-    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200},
-    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400},
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "f2047054c716dfd8"},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "d4696a56f3bf9c3f"},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
@@ -146,7 +150,21 @@ protected:
         return out;
     }
 
-    void check(const Case &c, quint32 seed, QImage (*makeImage)(int w, int h, quint32 seed) = TestImage)
+    // What the pipeline gives for a page: every byte the comparison below
+    // looks at.
+    static std::string GoldenOf(const ReferenceResult &r)
+    {
+        CGoldenDigest d;
+        d.add(r.printBuffer);
+        d.add(r.converted);
+        for (const qint64 n : {qint64(r.drops[0]), qint64(r.drops[1]), qint64(r.drops[2]), qint64(r.swathCount),
+                               qint64(r.lastRemain), qint64(r.extendedRows), qint64(r.bytesPerLine)})
+            d.addNumber(n);
+        return d.hex();
+    }
+
+    void check(const Case &c, quint32 seed, const char *golden,
+               QImage (*makeImage)(int w, int h, quint32 seed) = TestImage)
     {
         SCOPED_TRACE(c.name);
         g_AppConfig.m_iInputDpi = c.dpi;
@@ -188,6 +206,7 @@ protected:
         ref.jitterSeed = seed;
         ref.splitSeed = seed + 1;
         const ReferenceResult want = RunReferencePipeline(ref);
+        EXPECT_EQ(GoldenOf(want), std::string(golden)) << "the reference pipeline's output (seed " << seed << ")";
 
         for (int k = 0; k < 3; ++k)
             block()->buf_info[buf].drop_count[k] = 0;
@@ -233,7 +252,7 @@ TEST_F(PagePipelineReferenceTest, EveryModeMatchesTheReferenceByteForByte)
 {
     quint32 seed = 1;
     for (const Case &c : kCases)
-        check(c, seed++);
+        check(c, seed++, c.golden);
 }
 
 TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
@@ -241,29 +260,29 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
     // The server converts and prepares a row equal to the row above, and a
     // run of equal pixels, once.
     const Case cases[] = {
-        // name                dpi q  P  flt jit shf pen ord v2 dir  W    H
-        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700},
-        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500},
-        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400},
-        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600},
-        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100},
-        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900},
+        // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
+        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "f4589e25e1fba3f9"},
+        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "085dc11eb34a025b"},
+        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "cc5c0e73831bff37"},
+        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "ade6595757def3c7"},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "677a3e3d4e3a9024"},
+        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "1c2aebde45f3264f"},
     };
     quint32 seed = 100;
     for (const Case &c : cases)
-        check(c, seed++, FlatImage);
+        check(c, seed++, c.golden, FlatImage);
     block()->qa.lcms_mode = 0;
-    check(cases[0], seed++, FlatImage);
+    check(cases[0], seed++, "7bd6f300dc3b7b49", FlatImage);
 }
 
 TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode)
 {
     block()->qa.lcms_mode = 0;
-    check(kCases[2], 50);
-    check(kCases[12], 51);
+    check(kCases[2], 50, "91300408cd9339d6");
+    check(kCases[12], 51, "4804d8aa8b3d47ae");
     block()->qa.lcms_mode = 3;
     block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
-    check(kCases[6], 52);
+    check(kCases[6], 52, "7d84ee2845da05f3");
 }
 
 }  // namespace
