@@ -211,10 +211,14 @@ inline int Walk(int row, int n, int w) { return (row % 2) == 0 ? n : w - 1 - n; 
 // its quantizer step and its carry to the next pixel are worked out on
 // their own, and the shares of the next row, which no later pixel of the
 // row waits for, in the lanes 0..2 of one four-lane vector (lane 3 stays 0)
-// with the compiler's vector extension, so the same code is SSE2 on x86-64
-// and NEON on ARM. Every lane does exactly the operations, in the order, a
-// channel would do on its own, so the sums are those of the channel-by-
-// channel walk.
+// with the compiler's vector extension. On x86-64 each lane operation is one
+// SSE2 instruction, float and integer alike. On the board (built for the
+// Cortex-A9 with NEON) the integer lanes are NEON, but the float lanes are
+// four scalar VFP operations: NEON's float arithmetic flushes denormals, so
+// the compiler keeps IEEE float work off it. Built for Debian's armhf
+// baseline (no NEON) every lane is scalar. Every lane does exactly the
+// operations, in the order, a channel would do on its own, so the sums are
+// those of the channel-by-channel walk, bit for bit on every target.
 
 typedef float FloatLanes __attribute__((vector_size(16)));
 typedef qint32 IntLanes __attribute__((vector_size(16)));
@@ -719,8 +723,8 @@ typedef qint16 HalfLanes __attribute__((vector_size(16)));
 typedef quint16 UHalfLanes __attribute__((vector_size(16)));
 
 // Lanes that hold 0..255 compared as 16-bit halves (the upper ones are 0):
-// one instruction on SSE2 and NEON alike, where 32-bit ones take several
-// on SSE2.
+// one instruction on SSE2 (and on the board's NEON), where 32-bit ones take
+// several on SSE2.
 inline IntLanes Max(IntLanes a, IntLanes b)
 {
     const HalfLanes x = HalfLanes(a), y = HalfLanes(b);

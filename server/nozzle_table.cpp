@@ -523,7 +523,8 @@ inline void WriteInsideRunsByPattern(quint8 *record, qint64 recordStep, const qu
 
 // Adds the drop units of the codes of pixels x0 <= x < x1 to units[] by
 // the byte of the pixel (0..2) they lie in. Whole blocks of 16 pixels are
-// taken as three vectors, each lane always on the same byte of a pixel.
+// taken as three vectors, each lane always on the same byte of a pixel
+// (SSE2 on x86-64, NEON on the board).
 typedef quint8 ByteLanes __attribute__((vector_size(16)));
 
 void AddUnits(const quint8 *codes, int x0, int x1, quint32 units[3])

@@ -525,7 +525,8 @@ typedef quint64 SharedByte;
 // of a byte, what the carry took off it and the byte itself. Entry b
 // kStretchPixels + k holds the byte k of colour b's lists. A lane past the
 // end of its row's list holds no drops, ratio 0 and threshold 1, which
-// leave its carry as it is.
+// leave its carry as it is. The lanes are SSE2 on x86-64; on the board the
+// integer lanes are NEON and the float ones scalar VFP (as in halftone.cpp).
 typedef float LaneFloats __attribute__((vector_size(16)));
 typedef qint32 LaneInts __attribute__((vector_size(16)));
 const int kRowLanes = 4;
