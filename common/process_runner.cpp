@@ -193,8 +193,11 @@ void killProcessGroup(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    if (process.processId() > 0)
-        ::kill(-pid_t(process.processId()), SIGKILL);
+    // Only a child whose PID is known: QProcess signals the PID it holds,
+    // and -1 (as it reports under an old qemu-user) is every process.
+    if (process.processId() <= 0)
+        return;
+    ::kill(-pid_t(process.processId()), SIGKILL);
     process.kill();
 }
 

@@ -57,7 +57,8 @@ public:
     }
     ~CServerProcess()
     {
-        if (m_Process.state() != QProcess::NotRunning) {
+        // Only a known PID: QProcess would signal -1, every process.
+        if (m_Process.state() != QProcess::NotRunning && m_Process.processId() > 0) {
             m_Process.kill();
             m_Process.waitForFinished(5000);
         }
@@ -240,6 +241,7 @@ TEST_F(PrintcoredRun, AServerThatWasKilledDoesNotKeepTheNextOneOut)
 {
     CServerProcess &first = startServer();
     connectAndAsk(LOCAL_SERVER_PORT, CMD_GETSTATUS);
+    ASSERT_GT(first.m_Process.processId(), 0);
     first.m_Process.kill();
     ASSERT_TRUE(first.waitExit());
     // Nobody is attached, but the segment outlives the program.

@@ -43,7 +43,8 @@ public:
     // Kills a server still running and removes the segment it leaves.
     void stop()
     {
-        if (m_Server.state() != QProcess::NotRunning) {
+        // Only a known PID: QProcess would signal -1, every process.
+        if (m_Server.state() != QProcess::NotRunning && m_Server.processId() > 0) {
             m_Server.kill();
             m_Server.waitForFinished(5000);
         }

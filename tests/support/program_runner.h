@@ -85,11 +85,12 @@ public:
                          ms, kPollStepMs);
     }
 
-    // Sends sig and waits for the exit; the exit status, or -1 (still running)
-    // or 128 + signal for a program that a signal ended.
+    // Sends sig and waits for the exit; the exit status, or -1 (still running,
+    // or never started: no PID, nothing is signalled) or 128 + signal for a
+    // program that a signal ended.
     int stop(int sig = SIGTERM, int ms = 20000)
     {
-        if (m_iStatus >= 0)
+        if (m_iStatus >= 0 || m_Pid <= 0)
             return m_iStatus;
         ::kill(m_Pid, sig);
         pollUntil([&] { return reap(); }, ms, kPollStepMs);
