@@ -52,15 +52,22 @@ INSTANTIATE_TEST_SUITE_P(Speeds, ClockAtSpeed, ::testing::Values(1.0, 10.0));
 
 TEST(Clock, SpeedChangeNeverMakesTimeJump)
 {
+    // The clock has run at speed 1 for a while before the change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto real0 = std::chrono::steady_clock::now();
     uint64_t before = hostk_clock_now_ns();
     hostk_clock_set_speed(1000.0);
     uint64_t after = hostk_clock_now_ns();
+    const double realNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - real0).count();
     hostk_clock_set_speed(1.0);
     uint64_t back = hostk_clock_now_ns();
 
     EXPECT_GE(after, before);
-    // Restarting from zero at the new speed would jump by (uptime x 1000).
-    EXPECT_LT(after - before, 5'000'000'000u);
+    // At most 1000 ns a real ns between the readings, however slow the
+    // machine; restarting from the clock's start at the new speed would add
+    // its whole run before them (at least 20 ms) times 1000.
+    EXPECT_LE(after - before, uint64_t(realNs * 1000.0) + 1'000'000u);
     EXPECT_GE(back, after);
     EXPECT_EQ(hostk_clock_speed(), 1.0);
 }
