@@ -96,16 +96,12 @@ bool CJobParser::ParseFrames(const ParserWriter &writer)
 
 bool CJobParser::ParseImageData()
 {
-    // A frame where pixels are expected (a second client on the same port)
-    // ends the page: it cannot be told apart from the rest of the stream.
-    if (m_prebuf.size() > PACKET_HEADER_SIZE && ServerSide::IsValidPacket(m_prebuf.constData())) {
-        qDebug("[RIR][ERROR]%s:  INVALID Image data, IMAGE stage -> command", kFn);
-        m_iReceived = 0;
-        m_bDropData = false;
-        m_iStage = JOB_STAGE_FRAMES;
-        DiscardBuffer();
-        return false;
-    }
+    // Until Size bytes have come, the bytes are the page's pixels, whatever
+    // they look like: a picture may hold anything, a frame's magic words
+    // included, and none of it is ever a command. A second client cannot
+    // mix its frames in: each client's stream starts on a frame boundary
+    // (DropConnection), and a page that stops coming is ended by its host's
+    // idle time.
     if (m_bDropData) {
         ConsumeDropped();
         return true;

@@ -185,27 +185,37 @@ TEST_F(Stream, OnlyTheLocalChannelMarksPagesLocal)
     }
 }
 
-TEST_F(Stream, AFrameWhereTheImageWasExpectedDropsThePage)
+// A page's pixels are pixels until Size bytes have come, whatever they
+// look like: frames inside them (a pause, a settings change, a status
+// request, an invalid header) are neither obeyed nor answered, and the job
+// gets them as the page's bytes. What follows the page is frames again.
+TEST_F(Stream, FramesInsideAPagesPixelsArePixels)
 {
     openDriver();   // pages claim print buffers
-    const _ImagePrintHeader_ h = pageHeader(100, 10);
-    feed(frame(CMD_PRINT_IMAGE, recordBytes(h)) + pattern(500));
-    // A second client's status request arrives in the middle of the pixels.
-    feed(kStatusReq + pattern(700));
-    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry:  INVALID Image data, IMAGE stage -> command"));
-    EXPECT_TRUE(m_Writes.isEmpty());
-    EXPECT_TRUE(m_Parser.m_prebuf.isEmpty());
-    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
-    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+    _Printer_Settings_ settings;
+    std::memset(&settings, 0, sizeof(settings));
+    settings.Quality = 1;
+    settings.CutOption = 4;
+    const QByteArray inside = frame(CMD_PRINT_PAUSE, words({1})) + frame(CMD_SET_PRINTER_SETTINGS, recordBytes(settings))
+                              + kStatusReq + frame(257);
+    const _ImagePrintHeader_ h = pageHeader(100, 10);     // 3000 bytes
+    const QByteArray pixels = pattern(500) + inside + pattern(int(h.Size) - 500 - inside.size());
+    ASSERT_EQ(pixels.size(), int(h.Size));
+    const int qualityBefore = g_AppConfig.m_iPrintQuality;
 
-    // The page is lost; the stream goes on with frames.
-    feed(kStatusReq);
-    EXPECT_EQ(m_Writes.size(), 1);
-    // The next page frees what the lost one left behind.
-    feed(frame(CMD_PRINT_IMAGE, recordBytes(pageHeader(4, 1))) + pattern(12));
-    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry: Unknown Condition, Need to check"));
-    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 1);
-    qDeleteAll(takeJobs());
+    // the frames arrive at the start of a read, and in the middle of one
+    feed(frame(CMD_PRINT_IMAGE, recordBytes(h)) + pixels.left(500));
+    feed(pixels.mid(500, 200));
+    feed(pixels.mid(700) + kStatusReq);
+
+    EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+    EXPECT_EQ(g_iPausePrinting, 0);
+    EXPECT_EQ(g_AppConfig.m_iPrintQuality, qualityBefore);
+    EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
+    const QList<CPrintJob *> jobs = takeJobs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(jobs[0]->m_pPixels), int(h.Size)), pixels);
+    qDeleteAll(jobs);
 }
 
 TEST_F(Stream, APageWhoseHeaderDoesNotDescribeItsPixelsIsConsumedAndDropped)
