@@ -84,6 +84,7 @@ void CUsbIOWorker::run()
     // A gadget that has gone away fails every poll: the first failure is
     // logged, and the end of the run, not each retry ten times a second.
     int failedPolls = 0;
+    bool hungUp = false;        // the last poll said the host had gone
     while (!m_bStop) {
         const int events = m_hUsbIo->poll(USB_POLL_TIMEOUT_MS);
         if (events < 0) {
@@ -100,10 +101,20 @@ void CUsbIOWorker::run()
             continue;
         if (!(events & (POLLIN | POLLRDNORM))) {
             // An error or a hang-up with nothing to read stays reported on
-            // every poll until the host comes back.
+            // every poll until the host comes back. The host that was there
+            // has gone: what it left half sent (a frame, a page, a record,
+            // a download) is dropped, so the next host starts on a frame
+            // boundary instead of filling the last one's transfer.
+            if (events & (POLLHUP | POLLERR)) {
+                if (!hungUp)
+                    qDebug("[TCPS USBIO] %s the USB host hung up", fn);
+                hungUp = true;
+                m_pParser->DropConnection();
+            }
             Pause();
             continue;
         }
+        hungUp = false;
         char piece[USB_READ_PIECE];
         const int n = m_hUsbIo->read(piece, sizeof(piece));
         if (n <= 0) {

@@ -12,6 +12,10 @@
 // data, or a read that gave nothing, it waits 100 ms before polling again,
 // and a failed read is not handed to the parser.
 //
+// A hang-up is the host going away (the cable pulled, the host's driver
+// closed): the parser's receive state goes with that host, and the next
+// host starts on a frame boundary, as a new TCP client does.
+//
 // The thread is a std::thread rather than a QThread: a QThread's end is
 // bookkeeping inside Qt that the thread sanitizer cannot see.
 //

@@ -159,8 +159,9 @@ bool CUsbGadget::handleDevice(int fd)
     case DEVSOCK_READ: {
         std::vector<uint8_t> piece;
         {
+            // A detach waits for the poll that reports it: no read gets past it.
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (!m_Pieces.empty()) {
+            if (!m_Pieces.empty() && !m_Pieces.front().empty()) {
                 piece = std::move(m_Pieces.front());
                 m_Pieces.pop_front();
             }
@@ -189,10 +190,14 @@ bool CUsbGadget::handleDevice(int fd)
                 break;
         }
         int mask = 0;
-        if (!m_Pieces.empty())
-            mask = POLLIN | POLLRDNORM;
-        else if (m_bHostLeft && m_iHostFd < 0)
+        if (!m_Pieces.empty() && m_Pieces.front().empty()) {
+            m_Pieces.pop_front();
             mask = POLLHUP;
+        } else if (!m_Pieces.empty()) {
+            mask = POLLIN | POLLRDNORM;
+        } else if (m_bHostLeft && m_iHostFd < 0) {
+            mask = POLLHUP;
+        }
         lock.unlock();
         if (mask == POLLHUP)
             ++m_uHangUpPolls;
@@ -209,7 +214,8 @@ bool CUsbGadget::handleDevice(int fd)
             int32_t count;
             {
                 std::lock_guard<std::mutex> lock(m_Mutex);
-                count = int32_t(m_Pieces.size());
+                count = int32_t(std::count_if(m_Pieces.begin(), m_Pieces.end(),
+                                              [](const std::vector<uint8_t> &p) { return !p.empty(); }));
             }
             return devsock::sendReply(fd, request.op, 0, &count, sizeof(count));
         }
@@ -248,9 +254,13 @@ void CUsbGadget::serveHost()
         while (!m_bStopping && handleHost(fd)) {
         }
         {
+            // The detach goes behind the bytes this host sent: the printer
+            // reads them all, then its poll reports the hang-up, once at
+            // least, however soon another host is plugged in.
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_iHostFd = -1;
             m_bHostLeft = true;
+            m_Pieces.emplace_back();
         }
         m_Changed.notify_all();
         std::lock_guard<std::mutex> lock(m_HostWriteMutex);   // no write is still using it

@@ -6,7 +6,10 @@
 // a host tool (usb_host_protocol.h). What the host sends as bytes is read by
 // the printer in pieces of at most 128 bytes; ioctl 101 tells how many
 // pieces wait; a poll blocks until one waits or its time-out ends, and
-// reports a hang-up while the host that was there is gone; what the printer
+// reports a hang-up while the host that was there is gone, and once at
+// least between the last bytes of one host and the first of the next (a
+// cable is never unplugged and plugged in again faster than the printer's
+// reader polls; the stand-in's next host can be); what the printer
 // writes goes to the host (and is dropped without one); ioctl 100 is only
 // counted.
 //
@@ -99,7 +102,8 @@ private:
 
     mutable std::mutex m_Mutex;         // everything below
     std::condition_variable m_Changed;
-    std::deque<std::vector<uint8_t>> m_Pieces;  // host bytes not yet read
+    // Host bytes not yet read; an empty piece stands for a host's detach.
+    std::deque<std::vector<uint8_t>> m_Pieces;
     int m_iHostFd = -1;                 // the connected host, or -1
     bool m_bHostLeft = false;           // a host was here and went
     std::mutex m_HostWriteMutex;        // one message to the host at a time

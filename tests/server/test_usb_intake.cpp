@@ -40,6 +40,20 @@ std::vector<uint8_t> frameBytes(uint32_t command, const void *body = nullptr, si
     return std::vector<uint8_t>(raw, raw + sizeof(p));
 }
 
+// The header of a page of width x height RGB888 pixels with copies.
+_ImagePrintHeader_ usbPageHeader(quint32 width, quint32 height, quint32 copies = 1)
+{
+    _ImagePrintHeader_ h;
+    std::memset(&h, 0, sizeof(h));
+    h.HeaderSize = IMAGE_HEADER_SIZE;
+    h.Width = width;
+    h.Height = height;
+    h.Size = quint32(ImageRowBytes(width) * height);
+    h.CopyCount = copies;
+    h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+    return h;
+}
+
 _VorelPacketT packetAt(const std::vector<uint8_t> &bytes, size_t index)
 {
     _VorelPacketT p;
@@ -187,19 +201,54 @@ TEST_F(UsbIntake, AGadgetThatGoesAwayIsLoggedOnceNotAtEveryRetry)
     EXPECT_EQ(m_Log.lines().filter("poll function error!").size(), 1);
 }
 
+// A host that goes away in the middle of something leaves nothing behind:
+// the next host's first request is answered, not taken as the rest of a
+// page, a Wi-Fi record or a download, nor completed into a frame.
+TEST_F(UsbIntake, TheNextHostStartsOnAFrameBoundaryWhateverTheLastOneLeft)
+{
+    const _ImagePrintHeader_ page = usbPageHeader(100, 10);
+    _Interface_Settings_ iface;
+    std::memset(&iface, 0, sizeof(iface));
+    // the largest download a header may announce
+    const quint32 wide = 4096;
+    const quint32 rows = IMAGE_MAX_BYTES / quint32(ImageRowBytes(wide));
+    const quint32 download[4] = {wide, rows, quint32(ImageRowBytes(wide)) * rows, 0};
+    // a frame's bytes, cut to or padded with stray bytes to size
+    auto sized = [](std::vector<uint8_t> a, size_t size) {
+        a.resize(size, 0x5A);
+        return a;
+    };
+    const struct {
+        const char *what;
+        std::vector<uint8_t> left;
+    } cases[] = {
+        {"a page header without its pixels", frameBytes(CMD_PRINT_IMAGE, &page, sizeof(page))},
+        {"a page cut short", sized(frameBytes(CMD_PRINT_IMAGE, &page, sizeof(page)), PACKET_SIZE + 1000)},
+        {"a Wi-Fi record cut short", sized(frameBytes(CMD_SET_IF_SETTINGS, &iface, sizeof(iface)), PACKET_SIZE + 100)},
+        {"a download announcing 128 MiB", frameBytes(CMD_DOWNLOAD_IMAGE, download, sizeof(download))},
+        {"half a frame", sized(frameBytes(CMD_GETSTATUS), 50)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_Host.send(c.left));
+        m_Host.close();
+        ASSERT_TRUE(m_Host.connect());
+        ASSERT_TRUE(m_Host.send(frameBytes(CMD_GETSTATUS)));
+        std::vector<uint8_t> reply;
+        ASSERT_TRUE(m_Host.receive(PACKET_SIZE, &reply, 30000)) << "the next host got no reply";
+        const _VorelPacketT p = packetAt(reply, 0);
+        EXPECT_EQ(p.Command, uint32_t(CMD_GETSTATUS));
+        EXPECT_EQ(p.Length, PACKET_LENGTH_STATUS);
+    }
+    EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
+}
+
 TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
 {
     m_PageThread.start();
     for (quint32 n = 0; n < 2; ++n) {
         SCOPED_TRACE(n);
-        _ImagePrintHeader_ h;
-        std::memset(&h, 0, sizeof(h));
-        h.HeaderSize = IMAGE_HEADER_SIZE;
-        h.Width = 8 + n;
-        h.Height = 3;
-        h.Size = quint32(ImageRowBytes(h.Width) * h.Height);
-        h.CopyCount = 1;
-        h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+        _ImagePrintHeader_ h = usbPageHeader(8 + n, 3);
         h.PrintQuality = 2;
         std::vector<uint8_t> pixels(h.Size);
         for (size_t i = 0; i < pixels.size(); ++i)
@@ -226,14 +275,7 @@ TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
 TEST_F(UsbIntake, ThePageOfADocumentQueuesBetweenItsStartAndItsEnd)
 {
     m_PageThread.start();
-    _ImagePrintHeader_ h;
-    std::memset(&h, 0, sizeof(h));
-    h.HeaderSize = IMAGE_HEADER_SIZE;
-    h.Width = 16;
-    h.Height = 2;
-    h.Size = quint32(ImageRowBytes(h.Width) * h.Height);
-    h.CopyCount = 2;
-    h.BytePerPixel = IMAGE_BYTES_PER_PIXEL;
+    const _ImagePrintHeader_ h = usbPageHeader(16, 2, 2);
     ASSERT_EQ(m_Host.printPage(&h, std::vector<uint8_t>(h.Size, 0x80)), 0);
     // The end's reply came after its job was queued.
     ASSERT_EQ(g_PrintJobMgr->GetJobCnt(), 3);
