@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-QTcpSocket *g_ClientSock = nullptr;    // the one host served, or null
+// The one host served, or null (also once its socket is deleted).
+QPointer<QTcpSocket> g_ClientSock;
 QMutex g_IoMtx;                        // one reply write and its flush at a time
 
 unsigned socketWord(const QTcpSocket *sock)
@@ -113,7 +115,10 @@ void CIFNetworkServer::S_MultiSocketReadMessage(QTcpSocket *sock)
             qDebug("[RIR][INFO]%s: host's replies wait to be sent (%lld bytes): its requests wait",
                    "S_MultiSocketReadMessage", static_cast<long long>(sock->bytesToWrite()));
         m_bOutputWait = true;
-        m_IdleTimer.stop();
+        // Its time runs on: a host that takes none of its replies and sends
+        // nothing more holds the port for nothing.
+        if (!m_IdleTimer.isActive())
+            m_IdleTimer.start();
         return;
     }
     m_bTcpParsing = true;
@@ -159,10 +164,13 @@ void CIFNetworkServer::QueueTurn(QTcpSocket *sock)
 
 void CIFNetworkServer::OutputWritten(QTcpSocket *sock)
 {
-    if (!m_bOutputWait || sock != g_ClientSock || !tcppace::OutputDrained(sock))
+    if (!m_bOutputWait || sock != g_ClientSock)
+        return;
+    // A held host that takes some of its replies is not idle.
+    m_IdleTimer.start();
+    if (!tcppace::OutputDrained(sock))
         return;
     m_bOutputWait = false;
-    m_IdleTimer.start();
     QueueTurn(sock);
 }
 
@@ -174,8 +182,12 @@ void CIFNetworkServer::HostIdle()
     bool v4 = false;
     const quint32 address = sock->peerAddress().toIPv4Address(&v4);
     const QString peer = v4 ? QHostAddress(address).toString() : sock->peerAddress().toString();
-    qDebug("[RIR][INFO]%s: host %s sent nothing for %d s: connection closed", "HostIdle",
-           qPrintable(peer), m_IdleTimer.interval() / 1000);
+    if (m_bOutputWait)
+        qDebug("[RIR][INFO]%s: host %s sent nothing and took none of its replies for %d s: "
+               "connection closed", "HostIdle", qPrintable(peer), m_IdleTimer.interval() / 1000);
+    else
+        qDebug("[RIR][INFO]%s: host %s sent nothing for %d s: connection closed", "HostIdle",
+               qPrintable(peer), m_IdleTimer.interval() / 1000);
     sock->abort();
 }
 

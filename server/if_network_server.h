@@ -8,10 +8,12 @@
 // goes is dropped, and the next host starts on a frame boundary.
 //
 // The host is read in bounded turns and held back while its replies pile up
-// (tcp_pacing.h). A host that sends nothing for HOST_IDLE_LIMIT_MS (no whole
-// frame, no byte of a page or other transfer in progress) is closed with a
-// log line, so that one idle or trickling host cannot keep the others out;
-// the time does not run while the host waits for its replies to be sent.
+// (tcp_pacing.h). A host that makes no progress for HOST_IDLE_LIMIT_MS is
+// closed with a log line, so that one idle, trickling or stalled host cannot
+// keep the others out. Progress is what the parser counts as such (a whole
+// frame, a step of a page or other transfer, its end: so a transfer must
+// come at PROGRESS_STEP_BYTES per idle time at least) and, while the host is
+// held back for its replies, any of them it takes.
 #ifndef TAVOLIN_IF_NETWORK_SERVER_H
 #define TAVOLIN_IF_NETWORK_SERVER_H
 

@@ -118,7 +118,7 @@ bool CJobParser::ParseImageData()
     std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
     m_prebuf.remove(0, n);
     m_iReceived += n;
-    m_uProgress += quint64(n);
+    Took(quint32(n));
 
     if (m_iReceived != static_cast<int>(m_ImageHeader.Size)) {
         qDebug("[RIR][INFO]%s: BUF remain Size = %d, Readed %d", kFn, m_prebuf.size(), m_iReceived);
@@ -127,6 +127,7 @@ bool CJobParser::ParseImageData()
 
     qDebug("[RIR][INFO]%s:  finished to received image data %d %d", kFn, m_ImageHeader.Width,
            m_ImageHeader.Height);
+    TransferEnded();
     // No print buffer of a device that has gone can be claimed or printed.
     if (g_PwmIoWorker.IsLinkLost()) {
         qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
@@ -173,9 +174,10 @@ void CJobParser::ParseDownloadData()
     std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
     m_prebuf.remove(0, n);
     m_iReceived += n;
-    m_uProgress += quint64(n);
+    Took(quint32(n));
 
     if (m_iReceived == m_iDownSize) {
+        TransferEnded();
         _DownSlot_ &slot = m_DownSlots[m_iDownSlot];
         slot.used = 1;
         // The slot keeps its own copy; the transfer buffer is freed below.
@@ -202,9 +204,10 @@ void CJobParser::ParseWifiData()
     std::memcpy(m_pData + m_iReceived, m_prebuf.constData(), static_cast<size_t>(n));
     m_prebuf.remove(0, n);
     m_iReceived += n;
-    m_uProgress += quint64(n);
+    Took(quint32(n));
     if (m_iReceived < m_iExtraLength)
         return;
+    TransferEnded();
 
     std::memcpy(&m_WiFiSettings, m_pData, sizeof(m_WiFiSettings));
     qDebug("[RIR][INFO]%s: WIFI SET INFO SUCCESS", kFn);
@@ -241,8 +244,9 @@ void CJobParser::ConsumeDropped()
     const quint32 n = std::min<quint32>(m_uDropRemain, static_cast<quint32>(m_prebuf.size()));
     m_prebuf.remove(0, static_cast<int>(n));
     m_uDropRemain -= n;
-    m_uProgress += n;
+    Took(n);
     if (m_uDropRemain == 0) {
+        TransferEnded();
         qDebug("[RIR][ERROR]%s: refused data consumed, %u bytes dropped", kFn, m_uDropTotal);
         m_bDropData = false;
         m_iReceived = 0;
@@ -324,8 +328,23 @@ void CJobParser::DropConnection()
     m_bDropData = false;
     m_uDropRemain = 0;
     m_uDropTotal = 0;
+    m_uStepTaken = 0;
     m_iReceived = 0;
     m_iStage = JOB_STAGE_FRAMES;
+}
+
+// Bytes of a transfer taken: progress once a whole step has come.
+void CJobParser::Took(quint32 bytes)
+{
+    m_uStepTaken += bytes;
+    m_uProgress += m_uStepTaken / PROGRESS_STEP_BYTES;
+    m_uStepTaken %= PROGRESS_STEP_BYTES;
+}
+
+void CJobParser::TransferEnded()
+{
+    ++m_uProgress;
+    m_uStepTaken = 0;
 }
 
 void CJobParser::QueueJob(CPrintJob *job)

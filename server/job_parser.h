@@ -52,6 +52,9 @@ class CPrintJob;
 // more than 17000 rows long, far beyond what one print buffer takes.
 #define IMAGE_MAX_BYTES         0x08000000u
 
+// Bytes of a transfer that count as one step of progress (Progress()).
+#define PROGRESS_STEP_BYTES     (64 * 1024)
+
 // Parser stages.
 #define JOB_STAGE_IMAGE         0   // pixels of a page (after command 1)
 #define JOB_STAGE_FRAMES        1   // frames
@@ -91,8 +94,11 @@ public:
     // parser_entry() without new bytes goes on from there.
     void SetOutputFull(std::function<bool()> full) { m_OutputFull = std::move(full); }
     bool OutputHeld() const { return m_bOutputHeld; }
-    // Frames carried out and transfer bytes taken so far: grows whenever the
-    // client's bytes amount to something (a trickle of half frames does not).
+    // Grows whenever the client's bytes amount to something: a frame carried
+    // out, each PROGRESS_STEP_BYTES of a transfer (page pixels, a download, a
+    // Wi-Fi record, refused bytes being dropped) and the end of one. A
+    // trickle of half frames does not, nor a transfer that comes a few bytes
+    // at a time.
     quint64 Progress() const { return m_uProgress; }
 
     // The client feeding this channel has gone (or another took its place):
@@ -151,6 +157,8 @@ private:
     void QueueJob(CPrintJob *job);
     void DiscardBuffer();
     void FreeTransfer();
+    void Took(quint32 bytes);
+    void TransferEnded();
 
     void Dispatch(const _VorelPacketT &frame, const ParserWriter &writer);
     void SendShortStatus(const _VorelPacketT &request, const ParserWriter &writer);
@@ -177,6 +185,7 @@ private:
     std::function<bool()> m_OutputFull;
     bool m_bOutputHeld = false;     // the last parse stopped for the client's unsent replies
     quint64 m_uProgress = 0;
+    quint32 m_uStepTaken = 0;       // bytes of the transfer taken since its last step
     bool m_bCmdLog = false;         // command logging, read at the start of each parse call
     bool m_bDropData = false;       // the current transfer's header was refused: drop its bytes
     quint32 m_uDropRemain = 0;      // bytes of the refused transfer still to come

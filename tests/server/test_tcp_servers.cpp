@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -501,7 +502,8 @@ TEST_F(LocalServerTest, ANewPanelDoesNotInheritThePreviousPanelsHalfFrame)
 
 // A host that sends nothing for the idle time is closed with a line, and
 // the host refused meanwhile gets in on its next try. Bytes that never make
-// a whole frame count as nothing, and so does a page that stops coming.
+// a whole frame count as nothing, and so do a page that stops coming and
+// one that comes a byte at a time: such a host is closed while it trickles.
 //
 // The short limit holds only while the idle host is the one being timed:
 // the refused host and the next one connect under the long limit, so a
@@ -513,12 +515,13 @@ TEST_F(NetworkServerTest, AHostThatSendsNothingIsClosedAndTheNextIsTaken)
     const struct {
         const char *what;
         QByteArray first;   // what the host sends at once
-        bool trickle;       // then one byte at a time, never a whole frame
+        QByteArray trickle; // then one byte at a time, until it is closed
     } cases[] = {
-        {"silent", QByteArray(), false},
-        {"a byte at a time", QByteArray(), true},
-        {"a page that stops", pageRequest(100, 10) + QByteArray(500, '\x44'), false},
-        {"answered, then silent", frameBytes(CMD_GETSTATUS), false},
+        {"silent", QByteArray(), QByteArray()},
+        {"a frame a byte at a time", QByteArray(), frameBytes(CMD_GETSTATUS1).left(PACKET_SIZE - 1)},
+        {"a page that stops", pageRequest(100, 10) + QByteArray(500, '\x44'), QByteArray()},
+        {"a page a byte at a time", pageRequest(100, 10), QByteArray(2999, '\x44')},
+        {"answered, then silent", frameBytes(CMD_GETSTATUS), QByteArray()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -529,12 +532,13 @@ TEST_F(NetworkServerTest, AHostThatSendsNothingIsClosedAndTheNextIsTaken)
         ASSERT_TRUE(refused->waitClosed());
         m_pServer->SetIdleLimitMs(200);
         idle->send(c.first);
-        const QByteArray drip = frameBytes(CMD_GETSTATUS1);
-        for (int i = 0; c.trickle && i < PACKET_SIZE - 1 && !idle->closed(); ++i) {
-            idle->send(drip.mid(i, 1));
+        int dripped = 0;
+        for (; dripped < c.trickle.size() && !idle->closed(); ++dripped) {
+            idle->send(c.trickle.mid(dripped, 1));
             spin(20);
         }
         ASSERT_TRUE(idle->waitClosed(10000));
+        EXPECT_LT(dripped, qMax(1, int(c.trickle.size()))) << "closed only once the trickle ended";
         EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]HostIdle: host 127.0.0.1 sent nothing for ")), 1);
         EXPECT_EQ(m_Parser.m_iStage, JOB_STAGE_FRAMES);
         EXPECT_EQ(m_Parser.m_pData, nullptr);
@@ -586,6 +590,91 @@ protected:
     std::unique_ptr<CIFNetworkServer> m_pHost;
 };
 
+// A host on 9100 with a small receive window that sends status requests as
+// fast as the server takes them, up to a total, and reads nothing until the
+// test reads for it.
+class CFloodingHost
+{
+public:
+    explicit CFloodingHost(qint64 total)
+    {
+        m_iFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 16 << 10;     // the replies back up soon
+        ::setsockopt(m_iFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(NETWORK_SERVER_PORT);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_bConnected = ::connect(m_iFd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) == 0;
+        if (m_bConnected)
+            m_Thread = std::thread([this, total] { flood(total); });
+    }
+    ~CFloodingHost() { close(); }
+
+    bool connected() const { return m_bConnected; }
+    qint64 sent() const { return m_iSent; }
+    // Stops sending; what was sent stays sent.
+    void stop()
+    {
+        m_bStop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    void close()
+    {
+        stop();
+        if (m_iFd >= 0)
+            ::close(m_iFd);
+        m_iFd = -1;
+    }
+    // The server closed the link (seen without reading a byte).
+    bool closedByServer() const
+    {
+        pollfd p = {m_iFd, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+    }
+    // Reads what has come so far; false once the server has closed the link.
+    bool read(qint64 *received)
+    {
+        QByteArray buffer(1 << 16, 0);
+        for (;;) {
+            const ssize_t n = ::recv(m_iFd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT);
+            if (n > 0) {
+                *received += n;
+                continue;
+            }
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        }
+    }
+
+private:
+    void flood(qint64 total)
+    {
+        QByteArray frames;
+        for (int i = 0; i < 512; ++i)
+            frames += frameBytes(CMD_GETSTATUS);
+        qint64 at = 0;
+        while (!m_bStop && m_iSent < total) {
+            const ssize_t n = ::send(m_iFd, frames.constData() + at % frames.size(),
+                                     size_t(frames.size() - at % frames.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                at += n;
+                m_iSent += n;
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                break;
+            } else {
+                ::usleep(1000);
+            }
+        }
+    }
+
+    int m_iFd = -1;
+    bool m_bConnected = false;
+    std::atomic<qint64> m_iSent{0};
+    std::atomic<bool> m_bStop{false};
+    std::thread m_Thread;
+};
+
 // A host that floods status requests and never reads the replies is held
 // back once its replies reach the output limit: the server keeps no more
 // than that for it, the host's own sending stalls, and the panel is answered
@@ -593,46 +682,8 @@ protected:
 TEST_F(BothPortsTest, AHostThatNeverReadsIsHeldAtTheOutputLimitAndThePanelIsAnswered)
 {
     const qint64 kFlood = 64 << 20;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    const int small = 16 << 10;     // a small receive window: the replies back up soon
-    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(NETWORK_SERVER_PORT);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)), 0);
-
-    std::atomic<qint64> sent{0};
-    std::atomic<bool> stop{false};
-    std::thread flood([&] {
-        QByteArray frames;
-        for (int i = 0; i < 512; ++i)
-            frames += frameBytes(CMD_GETSTATUS);
-        qint64 at = 0;
-        while (!stop && sent < kFlood) {
-            const ssize_t n = ::send(fd, frames.constData() + at % frames.size(),
-                                     size_t(frames.size() - at % frames.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                at += n;
-                sent += n;
-            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                break;
-            } else {
-                ::usleep(1000);
-            }
-        }
-    });
-    struct CJoin {
-        std::thread &t;
-        std::atomic<bool> &stop;
-        ~CJoin()
-        {
-            stop = true;
-            if (t.joinable())
-                t.join();
-        }
-    } join{flood, stop};
+    CFloodingHost host(kFlood);
+    ASSERT_TRUE(host.connected());
 
     qint64 most = 0;
     const auto watch = [&] {
@@ -642,7 +693,7 @@ TEST_F(BothPortsTest, AHostThatNeverReadsIsHeldAtTheOutputLimitAndThePanelIsAnsw
     ASSERT_TRUE(waitUntil([&] {
         watch();
         return logCount(QStringLiteral("host's replies wait to be sent")) > 0;
-    }, 60000)) << sent << " bytes sent, " << hostOutput() << " bytes of replies kept";
+    }, 60000)) << host.sent() << " bytes sent, " << hostOutput() << " bytes of replies kept";
 
     CLoopbackClient panel(LOCAL_SERVER_PORT);
     ASSERT_TRUE(panel.waitConnected());
@@ -654,24 +705,43 @@ TEST_F(BothPortsTest, AHostThatNeverReadsIsHeldAtTheOutputLimitAndThePanelIsAnsw
     watch();
     // one reply past the limit at most
     EXPECT_LE(most, PEER_OUTPUT_LIMIT_BYTES + PACKET_SIZE);
-    EXPECT_LT(sent, kFlood);
+    EXPECT_LT(host.sent(), kFlood);
 
-    stop = true;
-    flood.join();
-    const qint64 answerable = sent / PACKET_SIZE * PACKET_SIZE;
+    host.stop();
+    const qint64 answerable = host.sent() / PACKET_SIZE * PACKET_SIZE;
     qint64 received = 0;
-    QByteArray buffer(1 << 16, 0);
-    ASSERT_TRUE(waitUntil([&] {
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT);
-            if (n <= 0)
-                break;
-            received += n;
-        }
-        return received >= answerable;
-    }, 60000)) << received << " of " << answerable;
-    ::close(fd);
+    ASSERT_TRUE(waitUntil([&] { return host.read(&received) && received >= answerable; }, 60000))
+        << received << " of " << answerable;
+    host.close();
     EXPECT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) > 0; }));
+}
+
+// Held back for its replies, a host that takes none of them and sends
+// nothing more is closed once the idle time has passed, as a silent one is,
+// and the next host is taken. (The short limit is set once the host is held:
+// earlier, a stalled test thread could let it run out while the host still
+// sends.)
+TEST_F(BothPortsTest, AHostThatNeitherSendsNorReadsIsClosedAfterTheIdleTime)
+{
+    CFloodingHost host(64 << 20);
+    ASSERT_TRUE(host.connected());
+    ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("host's replies wait to be sent")) > 0; }, 60000))
+        << host.sent() << " bytes sent";
+    m_pHost->SetIdleLimitMs(1000);
+    ASSERT_TRUE(waitUntil([&] { return host.closedByServer(); }, 20000)) << "the stalled host kept the port";
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]HostIdle: host 127.0.0.1 sent nothing and took none of its "
+                                      "replies for 1 s: connection closed")),
+              1);
+    host.stop();
+
+    m_pHost->SetIdleLimitMs(0);
+    CLoopbackClient next(NETWORK_SERVER_PORT);
+    ASSERT_TRUE(next.waitConnected());
+    next.send(frameBytes(CMD_GETSTATUS));
+    ASSERT_TRUE(next.waitReceived(PACKET_SIZE)) << "the next host was not taken";
+    expectStatusReply(next.received());
+    next.close();
+    EXPECT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) == 2; }));
 }
 
 TEST(TcpServerPorts, APortInUseIsLoggedAndTheServerStaysDown)
