@@ -1,6 +1,7 @@
 #include "if_local_network_server.h"
 
 #include "job_parser.h"
+#include "protocol.h"
 #include "tcp_pacing.h"
 
 #include <QByteArray>
@@ -8,9 +9,9 @@
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
 
@@ -27,7 +28,7 @@ CIFLocalNetworkServer::CIFLocalNetworkServer(QTcpServer *server)
 
 bool CIFLocalNetworkServer::StartLocalServer(quint16 port, CJobParser *parser)
 {
-    if (!m_pServer->listen(QHostAddress::Any, port)) {
+    if (!m_pServer->listen(QHostAddress::LocalHost, port)) {
         qDebug("[RIR][ERROR]%s: Local Server Port 9999 could not start!\n", "StartLocalServer");
         qDebug("[RIR][ERROR]%s: port %u: %s", "StartLocalServer", unsigned(port),
                qPrintable(m_pServer->errorString()));
@@ -41,35 +42,139 @@ bool CIFLocalNetworkServer::StartLocalServer(quint16 port, CJobParser *parser)
 
 void CIFLocalNetworkServer::LS_newConnection()
 {
-    QTcpSocket *sock = m_pServer->nextPendingConnection();
-    if (!sock)
+    while (QTcpSocket *sock = m_pServer->nextPendingConnection()) {
+        qDebug("Client connected to Server0");
+        tcppace::PrepareClient(sock);
+        if (m_Waiting.size() >= PANEL_WAITING_LIMIT) {
+            QTcpSocket *oldest = m_Waiting.first().sock;
+            qDebug("[RIR][INFO]%s: %d connections wait without being a panel: the oldest is closed",
+                   "LS_newConnection", int(m_Waiting.size()));
+            Forget(oldest);
+            if (oldest) {
+                oldest->abort();
+                oldest->deleteLater();
+            }
+        }
+        CWaiting waiting;
+        waiting.sock = sock;
+        m_Waiting.append(waiting);
+        connect(sock, &QTcpSocket::readyRead, this, [this, sock] { WaitingRead(sock); });
+        connect(sock, &QTcpSocket::disconnected, this, [this, sock] { WaitingGone(sock); });
+        // Bytes may have come with the connection.
+        WaitingRead(sock);
+    }
+}
+
+// A waiting connection's bytes: its first frame decides what it is.
+void CIFLocalNetworkServer::WaitingRead(QTcpSocket *sock)
+{
+    // The panel's parse is not entered from inside itself: the newcomer's
+    // bytes are looked at once it has ended.
+    if (m_bParsing) {
+        QPointer<QTcpSocket> later(sock);
+        QMetaObject::invokeMethod(
+            this, [this, later] { if (later) WaitingRead(later); }, Qt::QueuedConnection);
         return;
+    }
+    for (int i = 0; i < m_Waiting.size(); ++i) {
+        CWaiting &w = m_Waiting[i];
+        if (w.sock != sock)
+            continue;
+        if (w.foreign) {
+            sock->readAll();
+            return;
+        }
+        w.first += sock->read(PACKET_SIZE - w.first.size());
+        if (w.first.size() < PACKET_SIZE)
+            return;
+        if (!ServerSide::IsValidPacket(w.first.constData())) {
+            qDebug("[RIR][ERROR]%s: a connection's first bytes are no frame: it is not served, "
+                   "what it sends is dropped", "LS_ReadMessage");
+            w.foreign = true;
+            w.first.clear();
+            sock->readAll();
+            return;
+        }
+        const QByteArray frame = w.first;
+        TakeOver(sock, frame);
+        return;
+    }
+}
+
+void CIFLocalNetworkServer::WaitingGone(QTcpSocket *sock)
+{
+    Forget(sock);
+    sock->deleteLater();
+}
+
+// The connection no longer waits (it took over, went or was closed).
+void CIFLocalNetworkServer::Forget(QTcpSocket *sock)
+{
+    for (int i = 0; i < m_Waiting.size(); ++i) {
+        if (m_Waiting[i].sock == sock) {
+            m_Waiting.removeAt(i);
+            break;
+        }
+    }
+    if (sock)
+        sock->disconnect(this);
+}
+
+// A panel has spoken: it is the one served from here on, starting with the
+// frame it sent.
+void CIFLocalNetworkServer::TakeOver(QTcpSocket *sock, const QByteArray &frame)
+{
+    Forget(sock);
     if (g_LocalClientSock)
         CloseEarlierPanel(g_LocalClientSock);
     g_LocalClientSock = sock;
-    tcppace::PrepareClient(sock);
     m_bOutputWait = false;
     // The stream starts anew with this client: what the previous one left
     // half sent would otherwise be completed with this one's bytes.
     if (m_pParser)
         m_pParser->DropConnection();
-    qDebug("Client connected to Server0");
-    connect(sock, &QTcpSocket::connected, this, &CIFLocalNetworkServer::LS_ClientConnected);
     connect(sock, &QTcpSocket::readyRead, this, &CIFLocalNetworkServer::LS_ReadMessage);
     connect(sock, &QTcpSocket::disconnected, this, &CIFLocalNetworkServer::LS_ServerClosed);
     connect(sock, &QTcpSocket::bytesWritten, this, &CIFLocalNetworkServer::OutputWritten);
+    LS_ClientConnected();
+    if (m_pParser) {
+        QByteArray first = frame;
+        m_bParsing = true;
+        m_pParser->parser_entry(&first, &CIFLocalNetworkServer::network_write);
+        m_bParsing = false;
+    }
+    if (m_bClientGone) {
+        m_bClientGone = false;
+        m_pParser->DropConnection();
+        return;
+    }
+    QueueTurn();
 }
 
-// The newer panel takes over: the earlier connection is of no more use, and
-// what it still had to send or receive goes with it.
+// The panel that another took over gets one last frame that says so,
+// and goes once that is out: a panel whose link merely dropped would connect
+// again, one that was taken over stays off the port. What it still sends is
+// not read.
 void CIFLocalNetworkServer::CloseEarlierPanel(QTcpSocket *sock)
 {
     sock->disconnect(this);
+    connect(sock, &QTcpSocket::disconnected, sock, &QObject::deleteLater);
+    if (sock->state() != QAbstractSocket::ConnectedState) {
+        sock->abort();
+        sock->deleteLater();
+        return;
+    }
+    qDebug("[RIR][INFO]%s: the earlier panel connection is closed: a new panel took over",
+           "LS_newConnection");
+    if (m_pParser)
+        m_pParser->SendTakenOver([sock](const char *bytes, int length) {
+            sock->write(bytes, length);
+            sock->flush();
+        });
+    sock->disconnectFromHost();
+    // A panel that does not read its replies does not hold the socket.
     if (sock->state() != QAbstractSocket::UnconnectedState)
-        qDebug("[RIR][INFO]%s: the earlier panel connection is closed: a new panel took over",
-               "LS_newConnection");
-    sock->abort();
-    sock->deleteLater();
+        QTimer::singleShot(PANEL_CLOSE_GRACE_MS, sock, [sock] { sock->abort(); });
 }
 
 void CIFLocalNetworkServer::LS_ClientConnected()
@@ -84,7 +189,7 @@ void CIFLocalNetworkServer::LS_ServerClosed()
     if (!sock || sock == g_LocalClientSock) {
         // What the client sent before it went is still carried out; what it
         // left unfinished goes with it. The socket keeps its place: replies
-        // to it fail and are logged until the next panel connects.
+        // to it fail and are logged until the next panel takes over.
         if (m_bParsing) {
             m_bClientGone = true;
         } else {
@@ -96,8 +201,6 @@ void CIFLocalNetworkServer::LS_ServerClosed()
             g_LocalClientSock->close();
         return;
     }
-    // An older client went away. The panel of the current connection never
-    // reconnects, so it must not lose its socket because of this one.
     sock->close();
     sock->deleteLater();
 }

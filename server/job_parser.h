@@ -110,6 +110,10 @@ public:
     // bytes may be received: the one check of pages and downloads.
     static bool IsAcceptableImage(quint32 width, quint32 height, quint32 size);
 
+    // The last frame of a panel whose port another panel took over: the
+    // short status reply with the command CMD_PANEL_TAKEN_OVER, to writer.
+    void SendTakenOver(const ParserWriter &writer);
+
     // Words 0 and 2..6 of the short status reply from the shared block;
     // returns 1.
     int GetPrinterStatus(_Prn_Status *status);

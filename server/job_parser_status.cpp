@@ -150,6 +150,11 @@ void CJobParser::SendShortStatus(const _VorelPacketT &request, const ParserWrite
     SendFrame(reply, writer);
 }
 
+void CJobParser::SendTakenOver(const ParserWriter &writer)
+{
+    SendShortStatus(MakePacket(CMD_PANEL_TAKEN_OVER), writer);
+}
+
 void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &writer)
 {
     const bool log = CommandLogging();

@@ -80,6 +80,7 @@ public:
     }
 
     const QByteArray &received() const { return m_Received; }
+    void forgetReceived() { m_Received.clear(); }
     QAbstractSocket::SocketState state() const { return m_Socket.state(); }
     bool closed() const { return m_bClosed; }
 

@@ -1,6 +1,7 @@
 // The two TCP servers over loopback with their real parsers: the newest
-// panel connection takes the replies on 9999, one host at a time on 9100,
-// and a page that arrives in segments.
+// panel to speak takes 9999 over (a connection that does not speak the
+// panels' frames takes nothing), one host at a time on 9100, hosts that
+// stall, and a page that arrives in segments.
 #include "if_local_network_server.h"
 #include "if_network_server.h"
 #include "job_parser.h"
@@ -28,14 +29,26 @@ namespace {
 
 const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
 
-// A status request's reply: the short status frame.
-void expectStatusReply(const QByteArray &bytes, int index = 0)
+// Frame index of bytes is a short status frame of command.
+void expectShortStatus(const QByteArray &bytes, int index, uint32_t command)
 {
     ASSERT_GE(bytes.size(), (index + 1) * PACKET_SIZE);
     const _VorelPacketT reply = frameAt(bytes, index);
     EXPECT_TRUE(ServerSide::IsValidPacket(&reply));
-    EXPECT_EQ(reply.Command, uint32_t(CMD_GETSTATUS));
+    EXPECT_EQ(reply.Command, command);
     EXPECT_EQ(reply.Length, PACKET_LENGTH_STATUS);
+}
+
+// A status request's reply: the short status frame.
+void expectStatusReply(const QByteArray &bytes, int index = 0)
+{
+    expectShortStatus(bytes, index, CMD_GETSTATUS);
+}
+
+// The last frame a panel gets when another takes the port over.
+void expectTakenOver(const QByteArray &bytes, int index = 0)
+{
+    expectShortStatus(bytes, index, CMD_PANEL_TAKEN_OVER);
 }
 
 class TcpServerTest : public ::testing::Test
@@ -70,8 +83,8 @@ protected:
         delete m_pTcp;
     }
 
-    // Connects a panel and waits until the server has taken it.
-    std::unique_ptr<CLoopbackClient> connectPanel()
+    // Connects and waits until the server has seen the connection.
+    std::unique_ptr<CLoopbackClient> connectOnly()
     {
         const int before = logCount(QStringLiteral("Client connected to Server0"));
         std::unique_ptr<CLoopbackClient> c(new CLoopbackClient(LOCAL_SERVER_PORT));
@@ -81,51 +94,52 @@ protected:
         return c;
     }
 
+    // A panel as one starts: it connects and asks for the status, which
+    // makes it the one served; the reply is taken and forgotten.
+    std::unique_ptr<CLoopbackClient> connectPanel()
+    {
+        std::unique_ptr<CLoopbackClient> c = connectOnly();
+        c->send(frameBytes(CMD_GETSTATUS));
+        EXPECT_TRUE(c->waitReceived(PACKET_SIZE));
+        if (c->received().size() >= PACKET_SIZE)
+            expectStatusReply(c->received());
+        c->forgetReceived();
+        return c;
+    }
+
     CJobParser m_Parser{JOB_CHANNEL_LOCAL};
     QTcpServer *m_pTcp = nullptr;
     std::unique_ptr<CIFLocalNetworkServer> m_pServer;
 };
 
-TEST_F(LocalServerTest, TheNewestConnectionIsTheOneServed)
+// A new panel takes over with its first frame, not with its connection:
+// until it speaks, the panel before it is served. Then the earlier panel
+// gets the notice that it was taken over, and is closed; kept open, every
+// panel that ever connected would hold a descriptor.
+TEST_F(LocalServerTest, TheNewestPanelToSpeakTakesOverAndTheEarlierOneIsToldAndClosed)
 {
     auto first = connectPanel();
+    auto second = connectOnly();
     first->send(frameBytes(CMD_GETSTATUS));
-    ASSERT_TRUE(first->waitReceived(PACKET_SIZE));
+    ASSERT_TRUE(first->waitReceived(PACKET_SIZE)) << "a mere connection took the panel's place";
     expectStatusReply(first->received());
-
-    auto second = connectPanel();
-    // The first connection is no longer read: its request goes unanswered.
-    first->send(frameBytes(CMD_GETSTATUS));
-    spin(200);
-    EXPECT_EQ(first->received().size(), PACKET_SIZE);
     EXPECT_TRUE(second->received().isEmpty());
-
-    second->send(frameBytes(CMD_GETSTATUS));
-    ASSERT_TRUE(second->waitReceived(PACKET_SIZE));
-    expectStatusReply(second->received());
-    spin(100);
-    EXPECT_EQ(first->received().size(), PACKET_SIZE);
-    EXPECT_EQ(second->received().size(), PACKET_SIZE);
-}
-
-// The newer panel takes over and the earlier connection is closed at once:
-// kept open, every panel that ever connected would hold a descriptor.
-TEST_F(LocalServerTest, AnEarlierPanelIsClosedWhenANewOneTakesOver)
-{
-    auto first = connectPanel();
-    auto second = connectPanel();
-    ASSERT_TRUE(first->waitClosed());
-    EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]LS_newConnection: the earlier panel connection is closed: "
-                                      "a new panel took over")),
-              1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(m_pTcp->findChildren<QTcpSocket *>().size(), 1);
-    EXPECT_FALSE(second->closed());
 
     second->send(frameBytes(CMD_GETSTATUS) + frameBytes(CMD_GETSTATUS));
     ASSERT_TRUE(second->waitReceived(2 * PACKET_SIZE));
     expectStatusReply(second->received(), 0);
     expectStatusReply(second->received(), 1);
+    ASSERT_TRUE(first->waitClosed());
+    ASSERT_EQ(first->received().size(), 2 * PACKET_SIZE);
+    expectTakenOver(first->received(), 1);
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]LS_newConnection: the earlier panel connection is closed: "
+                                      "a new panel took over")),
+              1);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_pTcp->findChildren<QTcpSocket *>().size() == 1;
+    }));
+    EXPECT_FALSE(second->closed());
 
     // The current panel leaving closes its socket; replies then fail.
     second->close();
@@ -133,6 +147,70 @@ TEST_F(LocalServerTest, AnEarlierPanelIsClosedWhenANewOneTakesOver)
     m_Log.clear();
     CIFLocalNetworkServer::network_write(frameBytes(CMD_GETSTATUS).constData(), PACKET_SIZE);
     EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]network_write: network write failed -1d")), 1);
+}
+
+// What does not speak the panels' frames takes nothing over: a plain
+// connection, one that trickles a frame it never completes, and 128 bytes
+// of another framing (TavolinApp's 0x55AA frames, started beside the
+// panel). The panel is answered throughout and keeps its connection; the
+// others get nothing, and the foreign one stays open, its bytes dropped.
+TEST_F(LocalServerTest, AConnectionThatDoesNotSpeakAPanelFrameTakesNothingOver)
+{
+    QByteArray foreign("\x55\xAA\x00\x00\x00\x06\x01\x00\x00\xFF", 10);
+    foreign += QByteArray(PACKET_SIZE - foreign.size(), '\x07');
+    const struct {
+        const char *what;
+        QByteArray sent;
+        QByteArray trickle;     // a byte at a time, between the panel's requests
+    } cases[] = {
+        {"a plain connection", QByteArray(), QByteArray()},
+        {"a frame that never completes", frameBytes(CMD_GETSTATUS).left(100), frameBytes(CMD_GETSTATUS).mid(100, 27)},
+        {"another framing", foreign, foreign},
+    };
+    auto panel = connectPanel();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto other = connectOnly();
+        other->send(c.sent);
+        for (int i = 0; i < 5; ++i) {
+            if (i < c.trickle.size())
+                other->send(c.trickle.mid(i, 1));
+            panel->send(frameBytes(CMD_GETSTATUS));
+            ASSERT_TRUE(panel->waitReceived(PACKET_SIZE)) << "request " << i;
+            expectStatusReply(panel->received());
+            panel->forgetReceived();
+        }
+        other->send(c.trickle.mid(5));
+        panel->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(panel->waitReceived(PACKET_SIZE));
+        panel->forgetReceived();
+        EXPECT_FALSE(panel->closed());
+        EXPECT_TRUE(other->received().isEmpty());
+        EXPECT_FALSE(other->closed());
+    }
+    EXPECT_EQ(logCount(QStringLiteral("a new panel took over")), 0);
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: "
+                                      "it is not served, what it sends is dropped")),
+              1);
+}
+
+// Connections that never speak are kept up to a limit: one more closes the
+// one that has waited longest, never the panel.
+TEST_F(LocalServerTest, WaitingConnectionsAreKeptUpToALimit)
+{
+    auto panel = connectPanel();
+    std::vector<std::unique_ptr<CLoopbackClient>> waiting;
+    for (int i = 0; i < PANEL_WAITING_LIMIT; ++i)
+        waiting.push_back(connectOnly());
+    auto oneMore = connectOnly();
+    ASSERT_TRUE(waiting.front()->waitClosed());
+    for (size_t i = 1; i < waiting.size(); ++i)
+        EXPECT_FALSE(waiting[i]->closed()) << i;
+    EXPECT_FALSE(oneMore->closed());
+    panel->send(frameBytes(CMD_GETSTATUS));
+    ASSERT_TRUE(panel->waitReceived(PACKET_SIZE));
+    expectStatusReply(panel->received());
+    EXPECT_FALSE(panel->closed());
 }
 
 TEST_F(LocalServerTest, PanelsThatCameAndWentAreNotKept)
@@ -143,8 +221,10 @@ TEST_F(LocalServerTest, PanelsThatCameAndWentAreNotKept)
         ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("Client connection closed")) == i; }));
     }
     auto panel = connectPanel();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(m_pTcp->findChildren<QTcpSocket *>().size(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_pTcp->findChildren<QTcpSocket *>().size() == 1;
+    }));
 
     panel->send(frameBytes(CMD_GETSTATUS));
     ASSERT_TRUE(panel->waitReceived(PACKET_SIZE));
@@ -331,7 +411,9 @@ protected:
         return GetParam() == JOB_CHANNEL_LOCAL ? LOCAL_SERVER_PORT : NETWORK_SERVER_PORT;
     }
 
-    // Connects a client and waits until the server has taken it.
+    // Connects a client and waits until the server has taken it: a host
+    // once it is connected, a panel once it has spoken (its first status
+    // request is answered, and the reply forgotten).
     std::unique_ptr<CLoopbackClient> connectClient()
     {
         const int before = logCount(QStringLiteral("Client connected to Server0"));
@@ -339,6 +421,11 @@ protected:
         EXPECT_TRUE(c->waitConnected());
         EXPECT_TRUE(waitUntil(
             [&] { return logCount(QStringLiteral("Client connected to Server0")) > before; }));
+        if (GetParam() == JOB_CHANNEL_LOCAL) {
+            c->send(frameBytes(CMD_GETSTATUS));
+            EXPECT_TRUE(c->waitReceived(PACKET_SIZE));
+            c->forgetReceived();
+        }
         return c;
     }
 
@@ -492,12 +579,15 @@ TEST_F(LocalServerTest, ANewPanelDoesNotInheritThePreviousPanelsHalfFrame)
     first->send(frameBytes(CMD_GETSTATUS1).left(64));
     ASSERT_TRUE(waitUntil([&] { return m_Parser.m_prebuf.size() == 64; }));
 
-    auto second = connectPanel();
+    auto second = connectOnly();
     second->send(frameBytes(CMD_GETSTATUS));
     ASSERT_TRUE(second->waitReceived(PACKET_SIZE));
     expectStatusReply(second->received());
     EXPECT_EQ(logCount(QStringLiteral("[RIR][INFO]DropConnection: client gone: 64 unparsed bytes dropped")), 1);
-    EXPECT_TRUE(first->received().isEmpty());
+    // the first panel got nothing but the notice
+    ASSERT_TRUE(first->waitClosed());
+    EXPECT_EQ(first->received().size(), PACKET_SIZE);
+    expectTakenOver(first->received());
 }
 
 // A host that sends nothing for the idle time is closed with a line, and

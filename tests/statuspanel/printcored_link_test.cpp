@@ -1,8 +1,9 @@
 // TavolinApp's printer link against printcored itself, under a root and a
 // TMPDIR of the test's own. printcored does not speak the status panel frame:
 // the link connects and sends its information request, and nothing comes
-// back; the server serves a panel that connects after it, and closes the
-// link's connection, which that panel took over.
+// back; the server serves a panel that connects after it, and leaves the
+// link's connection open beside the panel: the link is no panel and takes
+// nothing over, nor is it taken over.
 //
 // printcored listens on the fixed ports, so this program holds their locks.
 #include "ctrl_printer.h"
@@ -54,10 +55,12 @@ TEST_F(LinkAndPrintcored, TheLinkConnectsAndSendsItsRequestButPrintcoredAnswersO
     EXPECT_EQ(reply.Magic2, PACKET_MAGIC2);
     EXPECT_EQ(PacketCommandCode(reply), CMD_GETSTATUS1);
 
-    // The server never answered the link's ten bytes, and the panel that
-    // connected after it took its place: the server closed the link's
-    // connection, which keeps its start values.
-    EXPECT_TRUE(waitEvents([&] { return link.bConnectedServer() == 0; }));
+    // The server never answered the link's ten bytes, and serves the panel
+    // beside it: once the panel's second request is answered too, the link
+    // is still connected, with its start values.
+    panel.write(reinterpret_cast<const char*>(&request), PACKET_SIZE);
+    ASSERT_TRUE(waitEvents([&] { return panel.bytesAvailable() >= PACKET_SIZE; }, 10000)) << m_ServerLog.constData();
+    EXPECT_EQ(link.bConnectedServer(), 1);
     EXPECT_FALSE(log.contains(QStringLiteral("netIn:")));
     EXPECT_EQ(link.receiveStage(), 0);
     EXPECT_EQ(link.get_printer_status(), 0);
