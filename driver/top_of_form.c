@@ -13,10 +13,11 @@
  * less than the stock; no paper reads above GAP_NO_PAPER_THRESHOLD and is
  * neither.
  *
- * When no start comes within the search (two label lengths when the stock
- * was measured, at most 300 mm), the stock is not what is selected: the
- * paper goes back to where it was, the paper load error is set and the page
- * is not printed.
+ * When no start comes within 300 mm of feed, the stock is not what is
+ * selected: the paper goes back to where it was, the paper load error is set
+ * and the page is not printed. (The paper-type check does not measure a
+ * label's length: it reports every stock it finds gaps or marks on as 1000
+ * units long, so the search cannot be kept to two labels.)
  */
 #include <linux/kernel.h>
 #include <linux/delay.h>
@@ -26,17 +27,22 @@
 #define QA_B(byte)              (QA->qa[(byte) - 61])
 #define TOF_AHEAD               40      /* a start passed by this much is fed back to */
 #define TOF_RUN_MIN             20      /* gap or mark samples before a start, stock after it */
+#define TOF_NOISE               5       /* fewer stock samples inside a gap or mark: noise */
 #define TOF_THRESHOLD_SAMPLES   100     /* paper samples a threshold is learned from */
 
 struct tof_scan {
 	int rising;             /* gaps read above the threshold, marks below it */
 	int th;
-	int marked;             /* gap or mark samples in a row */
+	int marked;             /* samples of the gap or mark being passed */
 	int stock;              /* stock samples since them */
 	int start;              /* ring index of the start being confirmed, -1 none */
 };
 
-/* 1 when sample i of the ring confirms a start (its index in s->start) */
+/*
+ * 1 when sample i of the ring confirms a start (its index in s->start): a
+ * gap or mark of TOF_RUN_MIN samples or more, then as many of stock. A few
+ * stock samples inside a gap or mark are the sensor's noise, not its end.
+ */
 static int tof_step(struct tof_scan *s, int sample, int i)
 {
 	int marked;
@@ -49,15 +55,13 @@ static int tof_step(struct tof_scan *s, int sample, int i)
 	}
 	marked = s->rising ? sample > s->th : sample < s->th;
 	if (marked) {
-		s->marked++;
+		s->marked = s->stock < TOF_NOISE ? s->marked + s->stock + 1 : 1;
 		s->stock = 0;
 		s->start = -1;
 		return 0;
 	}
-	if (s->stock++ == 0) {
+	if (s->stock++ == 0)
 		s->start = s->marked >= TOF_RUN_MIN ? i : -1;
-		s->marked = 0;
-	}
 	return s->start >= 0 && s->stock >= TOF_RUN_MIN;
 }
 
@@ -91,27 +95,18 @@ static int tof_threshold(int rising, int first, int count)
 	return rising ? calc_label_th(first, count, &th2) : calc_bm_th(first, count, &th2);
 }
 
-/* The feed searched at most: two of the stock's measured labels, or 300 mm. */
-static int tof_search_limit(void)
-{
-	int height = READ_ONCE(paper_height);
-
-	if (height > 0 && 2 * height < LABEL_SEARCH_MAX)
-		return 2 * height;
-	return LABEL_SEARCH_MAX;
-}
-
 int label_top_of_form(void)
 {
 	u8 type = READ_ONCE(QA->qa[QA_PAPER_TYPE]);
 	int ahead = print_line_ref();
-	int limit = tof_search_limit();
 	struct tof_scan s = { .start = -1 };
 	int n, first, from, fed = 0, step, to;
 
 	if (type != PAPER_GAP_LABEL && type != PAPER_BLACK_MARK)
 		return 0;
 	s.rising = type == PAPER_GAP_LABEL;
+	while (READ_ONCE(busy_state) & BUSY_FHU)
+		msleep(10);
 	/* from a little past the print line back to the sensor, as far as the ring saw paper */
 	n = min(ahead + TOF_AHEAD, READ_ONCE(g_iGapDataValid));
 	first = (g_iGapDataPos - n + GAP_SAMPLES) % GAP_SAMPLES;
@@ -130,7 +125,7 @@ int label_top_of_form(void)
 				break;
 			from = g_iGapDataPos;
 		}
-		if (READ_ONCE(stop_flag) || fed >= limit) {
+		if (READ_ONCE(stop_flag) || fed >= LABEL_SEARCH_MAX) {
 			if (!READ_ONCE(stop_flag)) {
 				pr_err("%s: no %s within %d of feed: not the stock selected\n", __func__,
 				       s.rising ? "gap" : "black mark", fed);
@@ -141,7 +136,7 @@ int label_top_of_form(void)
 			return -1;
 		}
 		/* a start seen wants a few more samples of stock behind it */
-		step = min(s.start >= 0 ? TOF_RUN_MIN : ahead, limit - fed);
+		step = min(s.start >= 0 ? TOF_RUN_MIN : ahead, LABEL_SEARCH_MAX - fed);
 		feed_and_wait(0, step);
 		fed += step;
 	}

@@ -24,6 +24,7 @@ extern int g_loadpos_working;
 extern int g_check_label_bm_paper;
 extern int g_ifhu_load_gap_cnt;
 extern int g_iGapDataPos;
+extern int g_iGapDataValid;
 extern int g_iBmADCDataPos;
 extern int fhu_stop_pos;
 extern uint32_t int_end_state;
@@ -57,6 +58,8 @@ int calc_bmadc_th(int start, int count, int *out);
 int check_paper_type(int max_height);
 void align_keep_bm_history(void);
 void align_position(int full, int offset);
+int print_line_ref(void);
+int label_top_of_form(void);
 // paper movements
 extern int g_cut_mode;
 extern int g_cut_pages;

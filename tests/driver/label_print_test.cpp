@@ -115,6 +115,7 @@ TEST_F(LabelJobTest, EveryPageStartsOnItsLabelAndEveryCutFallsInTheGapAfterIt)
         int length, gap;        // units: label and gap, or pitch and mark
         Start setup;
         int copies;
+        int markSensor = 0;     // marks read by their own sensor, not the gap sensor's
     } cases[] = {
         {"gap labels, calibrated", PAPER_MEDIA_LABELS, 1000, 120, CALIBRATED, 2},
         {"gap labels after an alignment, never measured", PAPER_MEDIA_LABELS, 1000, 120, ALIGNED, 2},
@@ -122,6 +123,7 @@ TEST_F(LabelJobTest, EveryPageStartsOnItsLabelAndEveryCutFallsInTheGapAfterIt)
          1},
         {"black marks, calibrated", PAPER_MEDIA_BLACK_MARK, 1100, 100, CALIBRATED, 2},
         {"black marks after an alignment", PAPER_MEDIA_BLACK_MARK, 1100, 100, ALIGNED, 2},
+        {"black marks on their own sensor, calibrated", PAPER_MEDIA_BLACK_MARK, 1100, 100, CALIBRATED, 2, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +132,9 @@ TEST_F(LabelJobTest, EveryPageStartsOnItsLabelAndEveryCutFallsInTheGapAfterIt)
         // the paper's edge on the print line, its first gap 200 units behind it
         loadStock(c.media, c.length, c.gap, PAPER_PRINT_LINE_AT, 200);
         g_label_gap_th = 0;
+        g_bmark_th = 0;
         paper_height = 0;
+        g_bBlackMarkAdc = c.markSensor;
         status().error_code_bits = 0;
         const unsigned before = paper_pieces();
         prepare(c.setup, type);

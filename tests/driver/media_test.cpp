@@ -218,6 +218,47 @@ TEST_F(Media, TheAlignmentMeasuresThePaperAtEverySavedLoadAndFirePosition)
     qa().fire2_pos = fire2;
 }
 
+// A label starts behind a gap of 20 samples or more, with 20 of stock
+// behind it; a few stock samples inside the gap are the sensor's noise; the
+// paper's edge is no gap. The start comes to the print line.
+TEST_F(Media, TheTopOfFormFeedsALabelsStartToThePrintLine)
+{
+    const int kLabel = 8000, kGap = 13000, kNone = 30000, kPos = 2000;
+    const struct {
+        const char *name;
+        std::vector<std::pair<int, int>> gaps;     // ring indices [from, to)
+        std::vector<std::pair<int, int>> noise;    // stock readings inside them
+        bool edge;                                 // no paper up to the window
+        int start;
+    } cases[] = {
+        {"a gap", {{1290, 1400}}, {}, false, 1400},
+        {"a gap with three stock samples near its end", {{1290, 1400}}, {{1380, 1383}}, false, 1400},
+        {"half a gap at the paper's edge", {{698, 751}}, {}, true, 751},
+        {"the edge on a label: the next gap", {{1290, 1400}}, {}, true, 1400},
+    };
+    loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+    qaByte(67) = 1;
+    g_label_gap_th = 10500;
+    const int window = print_line_ref() + 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < kPos; i++)
+            g_pGapSensorData[i] = c.edge && i < kPos - window + 5 ? kNone : kLabel;
+        for (const auto &g : c.gaps)
+            std::fill(g_pGapSensorData + g.first, g_pGapSensorData + g.second, kGap);
+        for (const auto &n : c.noise)
+            std::fill(g_pGapSensorData + n.first, g_pGapSensorData + n.second, kLabel);
+        g_iGapDataPos = kPos;
+        g_iGapDataValid = kPos;
+        const int before = motor("fhu_pos");
+        int result = -1;
+        runAsLoop([&] { result = label_top_of_form(); });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(motor("fhu_pos") - before, c.start + print_line_ref() + 1 - kPos);
+    }
+    g_label_gap_th = 0;
+}
+
 TEST_F(Media, TheCheckDoesNothingWithTheMechanismDisabled)
 {
     qa().mechaDisable = 1;
