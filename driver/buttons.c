@@ -101,7 +101,7 @@ void keyHandler(struct loop_buttons *buttons)
 	if (f3->pressed) {
 		f3->pressed = 0;
 		pr_info("[PWM]Button F3 pressed\n");
-		WRITE_ONCE(Status->eject_request, 1);
+		request_post(&Status->eject_request, 1);
 	}
 	if (f3->released) {
 		f3->released = 0;

@@ -158,6 +158,7 @@ void FHU_START(int direction, int distance)
 	int mode = QA->fhu_motor_mode;
 	long pulses;
 	u32 top, start, reg;
+	u8 eject;
 
 	if (QA->mechaDisable & 1) {
 		if (MOTION_LOG())
@@ -210,10 +211,11 @@ void FHU_START(int direction, int distance)
 	Motor->fhu_stop_flag = 0;
 
 	top = QA->fhuSpeed;
-	if (Motor->move2cut_flag || Status->eject_request) {
+	eject = READ_ONCE(Status->eject_request);
+	if (Motor->move2cut_flag || eject) {
 		top *= 2;
 		pr_info("%s:  move2cut_flag = %d, eject_flag = %d", __func__,
-			Motor->move2cut_flag, Status->eject_request);
+			Motor->move2cut_flag, eject);
 	}
 	if (g_check_label_bm_paper) {
 		top *= 3;

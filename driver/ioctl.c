@@ -10,7 +10,6 @@
 #include <linux/bits.h>
 #include <linux/string.h>
 #include <linux/uaccess.h>
-#include <asm/barrier.h>
 
 #include "mechdrive.h"
 
@@ -79,9 +78,7 @@ static long ioctl_start_carriage_move(void __user *argp)
 		pr_info("moving_position:%d->%d\n", g_pwm_data->moving_position,
 			block.moving_position);
 	}
-	g_enc_pwm_temp_data = block;
-	/* the loop takes the block with the request */
-	smp_store_release(&Status->carriage_test_request, 1);
+	carriage_test_post(&block);
 	return 0;
 }
 
@@ -166,10 +163,8 @@ static long ioctl_feed_and_cut(void __user *argp)
 
 	if (copy_from_user(&amount, argp, sizeof(amount)))
 		return -EFAULT;
-	WRITE_ONCE(g_cmd_fhu_move_amount, (int)amount);
 	pr_info("CMDACTION_FEEDPAPERFEEDCUT : FHU AMOUNT :%d\n", (int)amount);
-	/* the loop takes the amount with the flag */
-	smp_store_release(&g_cmd_action_flag, CMDACTION_FEEDPAPERFEEDCUT);
+	feed_cut_post((int)amount);
 	return 0;
 }
 

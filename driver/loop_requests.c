@@ -8,11 +8,15 @@
  * again on the next pass. Handlers do not answer the print server: what
  * went wrong shows in the error bits and the state.
  *
- * A handler takes its request with an exchange before it acts: a record
- * that writes the next request of the same kind while the handler still
- * runs (a calibration during an alignment, a cut during a feed) leaves it
- * for a later pass instead of having it cleared with the one before. A
- * request that has to wait goes back only where no newer one was written.
+ * A Status request byte is cleared only once its handler has acted, so
+ * that whoever watches the byte sees it at 0 only when the action has been
+ * done or started (a carriage move is busy by then, a removal has fed the
+ * paper back at the eject's speed). A record that writes the next request
+ * of the same kind while the handler still runs (a cut during a feed, a
+ * capping during a servicing) is kept for a later pass (requests.c says
+ * how, without an atomic exchange on the block's uncached memory). The
+ * function request of record 148 lives in ordinary memory and is taken with
+ * an exchange before the handler acts.
  */
 #include <linux/kernel.h>
 #include <linux/atomic.h>
@@ -269,11 +273,14 @@ void checkServicingCommand(void)
 
 	if (code) {
 		pr_info("PWM:service flag %d\n", code);
-		if (service_request_ours(code) && cmpxchg(&Status->service_request, code, 0) == code) {
-			if (service_request_run(code) == 0)
+		if (service_request_ours(code)) {
+			code = request_take(&Status->service_request);
+			if (service_request_ours(code) && service_request_run(code) == 0) {
 				pr_info("[PWM]servicing finished %d\n", code);
-			else
-				cmpxchg(&Status->service_request, 0, code);
+				request_done(&Status->service_request);
+			} else {
+				request_keep(&Status->service_request);
+			}
 		}
 	}
 	if (g_iNewPenInstalled) {
@@ -287,7 +294,7 @@ void checkServicingCommand(void)
 
 void checkSpitCommand(void)
 {
-	if (!xchg(&Status->spit_request, 0))
+	if (!request_take(&Status->spit_request))
 		return;
 	pr_info("[PWM]spit_flag on : start cartridge maintenance svc_mode = %d \n",
 		Motor->svc_target);
@@ -312,32 +319,35 @@ void checkSpitCommand(void)
 		wait_idle(BUSY_SVC, 0);
 		set_idle_temp();
 	}
+	request_done(&Status->spit_request);
 	pen_power(false);
 }
 
+/* The feed runs at half speed while the eject request is set (FHU_START). */
 void checkEjectCommand(void)
 {
-	if (!xchg(&Status->eject_request, 0))
+	if (!request_take(&Status->eject_request))
 		return;
 	cut_paper();
 	msleep(EJECT_CUT_SETTLE_MS);
 	pr_info("function : eject paper\n");
 	if (remove_paper() == -1) {
 		pr_info("remove paper error\n");
-		cmpxchg(&Status->eject_request, 0, 1);
+		request_keep(&Status->eject_request);
 		return;
 	}
+	request_done(&Status->eject_request);
 	init_print(0);
 }
 
 void checkCutCommand(void)
 {
-	u8 request = READ_ONCE(Status->cut_request);
+	u8 request = request_take(&Status->cut_request);
 
-	if (request != 1 && request != 2)
+	if (request != 1 && request != 2) {
+		request_keep(&Status->cut_request);
 		return;
-	if (cmpxchg(&Status->cut_request, request, 0) != request)
-		return;
+	}
 	if (request == 2) {
 		int steps = QA->qa[QA_FEEDCUT_HUNDREDS] * 100;
 
@@ -345,6 +355,7 @@ void checkCutCommand(void)
 		wait_idle(BUSY_FHU, 0);
 	}
 	cut_paper();
+	request_done(&Status->cut_request);
 }
 
 /* ---- pen ID bits ------------------------------------------------------------ */
@@ -353,11 +364,8 @@ void checkSetIDBitCommand(void)
 {
 	int id, count;
 
-	if (!xchg(&set_id_bit_flag, 0))
+	if (!id_bit_take(&id, &count))
 		return;
-	/* the record wrote them before the flag */
-	id = READ_ONCE(shiftData);
-	count = READ_ONCE(idData);
 	pr_info("set id bit start\n");
 	set_ID_BIT(id, count);
 	pr_info("set id bit end\n");
@@ -387,9 +395,9 @@ static const struct carriage_limit {
 	{ 5,  50,      400,     110 },          /* sKd */
 };
 
-static void carriage_test_move(void)
+static void carriage_test_move(const struct PWM_data *move)
 {
-	const s32 *block = (const s32 *)&g_enc_pwm_temp_data;
+	const s32 *block = (const s32 *)move;
 	bool limited = false;
 	size_t i;
 
@@ -451,14 +459,19 @@ static void carriage_endurance(void)
 	}
 }
 
+/* The request is done once the move has started (or been refused). */
 void checkPruTestCommand(void)
 {
-	u8 request = xchg(&Status->carriage_test_request, 0);
+	struct PWM_data move;
+	u8 request = carriage_test_take(&move);
 
+	if (!request)
+		return;
 	if (request == 2)
 		carriage_endurance();
 	else if (request == 1)
-		carriage_test_move();
+		carriage_test_move(&move);
+	request_done(&Status->carriage_test_request);
 }
 
 /* ---- feed actions ----------------------------------------------------------- */
@@ -468,24 +481,6 @@ static bool paper_has_gaps_or_marks(void)
 	u8 type = READ_ONCE(QA->qa[QA_PAPER_TYPE]);
 
 	return type == PAPER_GAP_LABEL || type == PAPER_BLACK_MARK;
-}
-
-/* What a feed request carries, as the record or ioctl wrote it before the flag. */
-struct feed_request {
-	int direction;
-	int cutting;
-	int amount;
-};
-
-static struct feed_request feed_request_take(void)
-{
-	struct feed_request r = {
-		.direction = READ_ONCE(g_cmd_fhu_direction),
-		.cutting = READ_ONCE(g_cmd_fhu_cutting),
-		.amount = READ_ONCE(g_cmd_fhu_move_amount),
-	};
-
-	return r;
 }
 
 static void feed_record(const struct feed_request *r)
@@ -535,13 +530,11 @@ static void feed_test(void)
  */
 void checkFhuTestCommand(void)
 {
-	int action = xchg(&g_cmd_action_flag, 0);
 	struct feed_request r;
 
-	if (!action)
+	if (!feed_request_take(&r))
 		return;
-	r = feed_request_take();
-	switch (action) {
+	switch (r.action) {
 	case CMDACTION_FEED:
 		feed_record(&r);
 		break;

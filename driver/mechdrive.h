@@ -95,6 +95,34 @@ extern unsigned long g_tick_count;
 #define CMDACTION_FEEDPAPERFEEDCUT      3
 #define CMDACTION_ALIGN                 4
 
+/*
+ * Requests handed over to the loop (requests.c). A writer posts; the loop
+ * takes a request, acts, and then marks it done, or keeps it for the next
+ * pass. The Status request bytes are changed by single stores only.
+ */
+void request_post(u8 *request, u8 code);
+u8 request_take(u8 *request);           /* the code to act on, 0 for none */
+void request_done(u8 *request);         /* back to 0 unless posted again meanwhile */
+void request_keep(u8 *request);         /* left as it is, for the next pass */
+/* carriage test request 1 with its move block (ioctl 9) */
+void carriage_test_post(const struct PWM_data *block);
+u8 carriage_test_take(struct PWM_data *block);
+
+/* A feed action of g_cmd_action_flag and the values it carries, taken as one. */
+struct feed_request {
+	int action;
+	int direction;
+	int cutting;
+	int amount;
+};
+
+void feed_request_post(int action);     /* an action without values */
+void feed_record_post(int direction, int cutting, int amount);
+void feed_cut_post(int amount);         /* ioctl 19; the cutting flag stays */
+bool feed_request_take(struct feed_request *r);
+void id_bit_post(int id, int count);
+bool id_bit_take(int *id, int *count);
+
 /* ---- print_queue.c: the driver's queue of buffers to print --------------- */
 
 extern struct PrtOpt g_PrtQ[PI_BUFFER_COUNT];

@@ -122,7 +122,7 @@ void encpwm_set_servicing_cmd(u8 mode)
 		return;
 	}
 	WRITE_ONCE(g_iServicingMode, mode);
-	smp_store_release(&Status->service_request, SVC_REQ_SERVICING);
+	request_post(&Status->service_request, SVC_REQ_SERVICING);
 	pr_notice("%s: PWMCMD_SVC_SERVICING Mode is %d", __func__, mode);
 }
 
@@ -287,7 +287,7 @@ static void rec_sleep(const u8 *r)
 {
 	if (r[8] == 0) {
 		pwm_ctrl_set(CTRL_LCD_OUT);
-		WRITE_ONCE(g_cmd_action_flag, CMDACTION_ALIGN);
+		feed_request_post(CMDACTION_ALIGN);
 	} else {
 		lcd_pwm_disable();
 		fhu_pwm_disable();
@@ -388,18 +388,18 @@ static void dev_write_record(struct file *file, const u8 *r)
 			move_to_gap_pos_cut_and_align_flag = 1;
 		break;
 	case PWMCMD_EJECT:
-		WRITE_ONCE(Status->eject_request, 1);
+		request_post(&Status->eject_request, 1);
 		stop_flag = 0;
 		Motor->eject_flag = 0;
 		Motor->move2cut_flag = 0;
 		break;
 	case PWMCMD_FHUTEST_2:
 		pr_notice("%s: PWMCMD_FHUTEST_2: fhu test\n", __func__);
-		WRITE_ONCE(g_cmd_action_flag, CMDACTION_FEEDTEST);
+		feed_request_post(CMDACTION_FEEDTEST);
 		break;
 	case PWMCMD_PRUTEST:
 		pr_notice("%s: pru test\n", __func__);
-		WRITE_ONCE(Status->carriage_test_request, 2);
+		request_post(&Status->carriage_test_request, 2);
 		break;
 	case PWMCMD_MULTIPRINT:
 		rec_multi_print(r);
@@ -421,47 +421,41 @@ static void dev_write_record(struct file *file, const u8 *r)
 		encpwm_line_set(LINE_SPOT_PWR, 0);
 		break;
 	case PWMCMD_CUT:
-		WRITE_ONCE(Status->cut_request, 1);
+		request_post(&Status->cut_request, 1);
 		break;
 	case PWMCMD_ALIGNPAPER:
-		WRITE_ONCE(g_cmd_action_flag, CMDACTION_ALIGN);
+		feed_request_post(CMDACTION_ALIGN);
 		break;
 	case PWMCMD_FEED:
-		/* the loop takes the feed's values with the flag */
-		WRITE_ONCE(g_cmd_fhu_direction, r[8]);
-		WRITE_ONCE(g_cmd_fhu_cutting, r[9]);
-		WRITE_ONCE(g_cmd_fhu_move_amount, rec_be16(&r[5]));
-		smp_store_release(&g_cmd_action_flag, CMDACTION_FEED);
+		feed_record_post(r[8], r[9], rec_be16(&r[5]));
 		break;
 	case PWMCMD_SETIDBIT:
-		WRITE_ONCE(shiftData, (int)rec_be32(&r[8]));
-		WRITE_ONCE(idData, r[12]);
 		if (QA_DBG(QA_DEBUG_CMD))
 			pr_info("set ink id bit:0x%x:%d\n", (int)rec_be32(&r[8]), r[12]);
-		smp_store_release(&set_id_bit_flag, 1);
+		id_bit_post((int)rec_be32(&r[8]), r[12]);
 		break;
 	case PWMCMD_SVC_HOME:
-		WRITE_ONCE(Status->service_request, SVC_REQ_HOME);
+		request_post(&Status->service_request, SVC_REQ_HOME);
 		break;
 	case PWMCMD_SVC_PRINTPOS:
-		WRITE_ONCE(Status->service_request, SVC_REQ_PRINT_POS);
+		request_post(&Status->service_request, SVC_REQ_PRINT_POS);
 		break;
 	case PWMCMD_SVC_WIPE:
-		WRITE_ONCE(Status->service_request, SVC_REQ_WIPE);
+		request_post(&Status->service_request, SVC_REQ_WIPE);
 		break;
 	case PWMCMD_SVC_SERVICING:
 		encpwm_set_servicing_cmd(r[8]);
 		break;
 	case PWMCMD_SVC_CAP:
-		WRITE_ONCE(Status->service_request, SVC_REQ_CAP);
+		request_post(&Status->service_request, SVC_REQ_CAP);
 		break;
 	case PWMCMD_SVC_UNCAP:
-		WRITE_ONCE(Status->service_request, SVC_REQ_UNCAP);
+		request_post(&Status->service_request, SVC_REQ_UNCAP);
 		break;
 	case PWMCMD_SPIT:
 		pr_info("ENCPWM: TEST SPIT CMD\n");
 		if (READ_ONCE(Status->state) == PRT_READY)
-			WRITE_ONCE(Status->spit_request, 1);
+			request_post(&Status->spit_request, 1);
 		break;
 	case PWMCMD_INKPWR_ON:
 		Status->pen_power_request = 1;
@@ -474,7 +468,7 @@ static void dev_write_record(struct file *file, const u8 *r)
 		break;
 	case PWMCMD_STATUS_CHECK:
 		pr_info("[PWM]Check Printer Status Command \n");
-		WRITE_ONCE(Status->service_request, SVC_REQ_STATUS_CHECK);
+		request_post(&Status->service_request, SVC_REQ_STATUS_CHECK);
 		break;
 	case PWMCMD_BUILD_DATE:
 		pr_info("enc_pwm module build : %s - \n", MECHDRIVE_BUILD_DATE);
@@ -484,7 +478,7 @@ static void dev_write_record(struct file *file, const u8 *r)
 		rec_do_action(r);
 		break;
 	case PWMCMD_FEEDCUT_CURL:
-		WRITE_ONCE(Status->cut_request, 2);
+		request_post(&Status->cut_request, 2);
 		pr_info("Feed and Cut for CURL\n");
 		break;
 	case CMD_MEDIA_INFO:

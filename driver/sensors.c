@@ -115,7 +115,7 @@ static void check_cover(void)
 	WRITE_ONCE(Status->state, state);
 	/* closed again: re-park the pen and check it, unless the carriage is stuck */
 	if (!Sensor->cover && !(bits & (ERR_CARRIAGE | ERR_JAM)))
-		WRITE_ONCE(Status->service_request, SVC_REQ_COVER_CLOSED);
+		request_post(&Status->service_request, SVC_REQ_COVER_CLOSED);
 }
 
 /* With QA fan mode 0 the fan follows the die temperature. */

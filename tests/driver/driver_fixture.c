@@ -316,3 +316,31 @@ void drv_loop_stop(void *drvdata)
 	WRITE_ONCE(encdev->stop, 1);
 }
 
+
+int drv_take_feed(int *action, int *direction, int *cutting, int *amount)
+{
+	struct feed_request r;
+
+	if (!feed_request_take(&r))
+		return 0;
+	*action = r.action;
+	*direction = r.direction;
+	*cutting = r.cutting;
+	*amount = r.amount;
+	return 1;
+}
+
+int drv_take_id_bits(int *id, int *count)
+{
+	return id_bit_take(id, count);
+}
+
+int drv_take_carriage_move(struct PWM_data *block)
+{
+	u8 code = carriage_test_take(block);
+
+	if (!code)
+		return 0;
+	request_done(&Status->carriage_test_request);
+	return code == 1;
+}

@@ -55,6 +55,12 @@ int drv_cut_timer_pending(void);
 void drv_loop_stop(void *drvdata);
 /* claim (1) or release (0) a register range under another owner's name */
 int drv_claim_range(uint64_t start, uint64_t size, int claim);
+/* The loop's takes of the requests that carry values, as its handlers make
+ * them: 1 and the values when one was there, else 0. A carriage move taken
+ * is done at once. */
+int drv_take_feed(int *action, int *direction, int *cutting, int *amount);
+int drv_take_id_bits(int *id, int *count);
+int drv_take_carriage_move(struct PWM_data *block);
 
 #ifdef __cplusplus
 }

@@ -169,6 +169,41 @@ TEST_F(Loop, F3CutsPullsThePaperOutAndParksAgain)
     EXPECT_EQ(board_output("ink-pwr"), 1);
 }
 
+// However the eject is asked for, its removal pulls the paper back at the
+// doubled period, which the feed keeps while the request is set; the request
+// is back at 0 once the removal is done.
+TEST_F(Loop, TheEjectsRemovalFeedsAtTheDoubledPeriodHoweverItIsAsked)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Loop &)> ask;
+    };
+    const Case cases[] = {
+        {"button F3",
+         [](Loop &) {
+             board_press_button(1, true);
+             passes(4);
+             board_press_button(1, false);
+         }},
+        {"record 26", [](Loop &l) { ASSERT_EQ(l.record(PWMCMD_EJECT), PWMCMD_LEN); }},
+        {"the print server's byte", [](Loop &) { status().eject_request = 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadStock(PAPER_MEDIA_CONTINUOUS, PAPER_CUTTER_AT + 500);
+        status().error_code_bits = 0;
+        status().state = PRT_READY;
+        betweenPasses();
+        hostk_log_clear();
+        c.ask(*this);
+        ASSERT_TRUE(runUntil([] { return logged("init_print:  Start (mode:0)") != 0; }));
+        EXPECT_GE(logged("move2cut_flag = 0, eject_flag = 1"), 1u);
+        EXPECT_EQ(status().eject_request, 0u);
+        EXPECT_FALSE(paper_present_at(0));
+        passes(2);
+    }
+}
+
 TEST_F(Loop, F1OpensAHomeStationAndClosesAnOpenOneWithAnAlignment)
 {
     board_press_button(3, true);
@@ -414,6 +449,36 @@ TEST_F(Loop, ACarriageTestMoveTooFastRunsAtTheSafeSpeedAndSaysSo)
     passes(2);   // the pass that takes the request, and the next
     EXPECT_EQ(logged("ERROR : Set Parameter!!"), 0u);
     EXPECT_EQ(drv_servo()->moving_speed, 800);
+}
+
+// A watcher of the request byte (the mechanism check, the service screens)
+// takes its return to 0 for "started": by then the move is busy, although
+// the test move first opens the capped station, and it ends at its target.
+TEST_F(Loop, ACarriageMoveAskedByIoctlIsBusyOnceItsRequestByteIsBackAtZero)
+{
+    const auto busy = [this] {
+        uint32_t value = 99;
+        EXPECT_EQ(hostk_ioctl(m_File, GET_BUSY, reinterpret_cast<unsigned long>(&value)), 0);
+        return value;
+    };
+    const auto shown = [this] {
+        PWM_data words{};
+        EXPECT_EQ(hostk_ioctl(m_File, GET_PRT_PARAM, reinterpret_cast<unsigned long>(&words)), 0);
+        return words;
+    };
+    ASSERT_TRUE(station_capped());
+    PWM_data move{};
+    move.moving_position = 2000;
+    move.position_mode = 1;
+    ASSERT_EQ(hostk_ioctl(m_File, START_CARRIAGE_MOVE, reinterpret_cast<unsigned long>(&move)), 0);
+    ASSERT_TRUE(runUntil([] { return status().carriage_test_request == 0; }));
+    EXPECT_EQ(busy(), 1u);
+    EXPECT_EQ(shown().moving_position, 2000);
+
+    ASSERT_TRUE(runUntil([&] { return busy() == 0; }));
+    EXPECT_NEAR(carriage_position(), 2000, 100);
+    EXPECT_NEAR(shown().enc_position, 2000, 100);
+    EXPECT_NEAR(shown().moving_position, 2000, 100);
 }
 
 // The PID loop reads the gains on every run: parameters that the print
