@@ -141,28 +141,31 @@ static DEFINE_SPINLOCK(cr_params_lock);
 static s32 cr_params_pending[CR_PARAM_WORDS];
 static u32 cr_params_mask;              /* words waiting in cr_params_pending */
 
-/* Caller holds cr_params_lock. */
-static void cr_params_take(void)
+/* The words of a set (bit n of mask: word n) to the same places in to. */
+static void cr_params_copy(s32 *to, const s32 *from, u32 mask)
 {
 	unsigned int i;
 
+	for (i = 0; i < CR_PARAM_WORDS; i++)
+		if (mask & BIT(i))
+			to[i] = from[i];
+}
+
+/* Caller holds cr_params_lock. */
+static void cr_params_take(void)
+{
 	if (!cr_params_mask || READ_ONCE(W(BUSY)))
 		return;
-	for (i = 0; i < CR_PARAM_WORDS; i++)
-		if (cr_params_mask & BIT(i))
-			SERVO_WORD(i) = cr_params_pending[i];
+	cr_params_copy(&SERVO_WORD(0), cr_params_pending, cr_params_mask);
 	cr_params_mask = 0;
 }
 
 void cr_params_set(const s32 *words, u32 mask)
 {
 	unsigned long flags;
-	unsigned int i;
 
 	spin_lock_irqsave(&cr_params_lock, flags);
-	for (i = 0; i < CR_PARAM_WORDS; i++)
-		if (mask & BIT(i))
-			cr_params_pending[i] = words[i];
+	cr_params_copy(cr_params_pending, words, mask);
 	cr_params_mask |= mask & (BIT(CR_PARAM_WORDS) - 1);
 	cr_params_take();
 	spin_unlock_irqrestore(&cr_params_lock, flags);
@@ -174,6 +177,17 @@ void cr_params_apply(void)
 
 	spin_lock_irqsave(&cr_params_lock, flags);
 	cr_params_take();
+	spin_unlock_irqrestore(&cr_params_lock, flags);
+}
+
+/* The servo block with a waiting set in place of the words it replaces. */
+void cr_params_get(struct PWM_data *out)
+{
+	unsigned long flags;
+
+	spin_lock_irqsave(&cr_params_lock, flags);
+	*out = *g_pwm_data;
+	cr_params_copy((s32 *)out, cr_params_pending, cr_params_mask);
 	spin_unlock_irqrestore(&cr_params_lock, flags);
 }
 

@@ -132,6 +132,21 @@ static long ioctl_set_prt_param(void __user *argp)
 	return 0;
 }
 
+/*
+ * A parameter set that waits for the end of the running move shows in place
+ * of the words it will replace: the print server changes one parameter by
+ * reading the block, changing the word and setting the block again, which
+ * would otherwise set the old words over the waiting ones.
+ */
+static long ioctl_get_prt_param(void __user *argp)
+{
+	struct PWM_data block;
+
+	g_pwm_data->enc_position = enc_positon_get();
+	cr_params_get(&block);
+	return copy_to_user(argp, &block, sizeof(block)) ? -EFAULT : 0;
+}
+
 static long ioctl_debug_count(void __user *argp)
 {
 	struct debug_count counts;
@@ -220,8 +235,7 @@ static long enc_pwm_ioctl(struct file *file, unsigned int cmd, unsigned long arg
 		sensor_answer_fill(&sensors);
 		return copy_to_user(argp, &sensors, sizeof(sensors)) ? -EFAULT : 0;
 	case GET_PRT_PARAM:
-		g_pwm_data->enc_position = enc_positon_get();
-		return copy_to_user(argp, g_pwm_data, sizeof(*g_pwm_data)) ? -EFAULT : 0;
+		return ioctl_get_prt_param(argp);
 	case GET_SPARE_INFO:
 		memset(spare, 0, sizeof(spare));
 		return copy_to_user(argp, spare, sizeof(spare)) ? -EFAULT : 0;

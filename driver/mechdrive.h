@@ -310,6 +310,7 @@ void Debug_Data_Clear(void);
 #define CR_PARAM_WORDS          11
 void cr_params_set(const s32 *words, u32 mask);
 void cr_params_apply(void);
+void cr_params_get(struct PWM_data *out);       /* a waiting set shown in place */
 extern int g_jamcheck_enc_pos;
 extern int g_jamcheck_enc_arr[30];
 extern int g_gotohome_mode;             /* 1 while pru_go_to_home runs */

@@ -482,7 +482,9 @@ TEST_F(Loop, ACarriageMoveAskedByIoctlIsBusyOnceItsRequestByteIsBackAtZero)
 }
 
 // The PID loop reads the gains on every run: parameters that the print
-// server sends while the carriage moves wait for the end of the move.
+// server sends while the carriage moves wait for the end of the move. What
+// waits is what GET_PRT_PARAM shows, so that the print server's read-modify-
+// write of one word meanwhile (a service screen's position mode) keeps it.
 TEST_F(Loop, ServoParametersSentDuringAMoveTakeEffectAfterIt)
 {
     struct Case {
@@ -515,6 +517,12 @@ TEST_F(Loop, ServoParametersSentDuringAMoveTakeEffectAfterIt)
         next.sKp = before.sKp + 7;
         next.sKi = before.sKi + 3;
         c.send(*this, next);
+        PWM_data shown{};
+        ASSERT_EQ(hostk_ioctl(m_File, GET_PRT_PARAM, reinterpret_cast<unsigned long>(&shown)), 0);
+        EXPECT_EQ(shown.sKp, next.sKp);
+        EXPECT_EQ(shown.sKi, next.sKi);
+        shown.position_mode = !before.position_mode;
+        ASSERT_EQ(hostk_ioctl(m_File, SET_PRT_PARAM, reinterpret_cast<unsigned long>(&shown)), 0);
         bool unchanged = true;
         ASSERT_TRUE(runUntil([&] {
             unchanged = unchanged && (!(drv_busy_state() & BUSY_CR) || drv_servo()->sKp == before.sKp);
@@ -523,6 +531,7 @@ TEST_F(Loop, ServoParametersSentDuringAMoveTakeEffectAfterIt)
         EXPECT_TRUE(unchanged) << "the gains changed under the move";
         ASSERT_TRUE(runUntil([&] { return drv_servo()->sKp == next.sKp; }));
         EXPECT_EQ(drv_servo()->sKi, next.sKi);
+        EXPECT_EQ(drv_servo()->position_mode, !before.position_mode);
         EXPECT_EQ(drv_servo()->end_position, before.end_position);
     }
 }
