@@ -101,7 +101,10 @@ QImage FlatImage(int w, int h, quint32 seed)
         if (y == 0 || r() % 9 == 0) {
             int x = 0;
             while (x < w) {
-                const int run = 1 + int(r() % (r() % 3 ? 12 : 40));
+                // Two draws in one expression would come in the order the
+                // compiler picks (the checking build picks the other one).
+                const quint32 draw = r();
+                const int run = 1 + int(draw % (r() % 3 ? 12 : 40));
                 const quint8 *c = colours[r() % 8];
                 for (int k = 0; k < run && x < w; ++k, ++x)
                     std::memcpy(&row[size_t(3 * x)], c, 3);
