@@ -1,10 +1,14 @@
 // The older explorer shows no preview: its form has neither the preview
 // switch nor the picture, and a tapped file only shows its name. The shared
-// class declares the two preview members; here they draw nothing (the switch
-// that would call them does not exist).
+// class declares the preview members; here nothing is connected and they draw
+// nothing.
 #include "fileexplorer.h"
 
-void fileexplorer::on_chkPreview_stateChanged(int state)
+void fileexplorer::ConnectPreviewSwitch()
+{
+}
+
+void fileexplorer::PreviewSwitched(int state)
 {
     Q_UNUSED(state);
 }

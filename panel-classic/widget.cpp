@@ -12,6 +12,7 @@
 #include "caption_fit.h"
 #include "cdialog_menu.h"
 #include "cdialog_password.h"
+#include "picture_captions.h"
 #include "printer_test.h"
 #include "protocol_printer.h"
 #include "touch_area.h"
@@ -104,6 +105,10 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     m_ImageBackground.load(QString::fromLatin1(kImageBackground));
     m_Background.load(QString::fromLatin1(kBackground));
     m_iInstallInk = 1;
+
+    // The pictures the buttons share with the Ukt screen hold no words: each
+    // button's word, in the panel's language, lies over its picture.
+    SetMainScreenPictureCaptions(this);
 
     ui->btnMenu->setStyleSheet(QString::fromLatin1(kMenuButtonStyle));
     for (QCheckBox* box : {ui->checkUniDirection, ui->checkBox})

@@ -41,8 +41,9 @@
 #                      the status strip with the printer in error, the media
 #                      tab after its calibration button (in English when it
 #                      succeeded, in German with a custom width when it
-#                      failed) and the box a pattern print gets from a printer
-#                      in error (UKT_SESSIONS, UKT_FAKE_SERVER_SESSIONS)
+#                      failed), the media tab and the strip in Korean with the
+#                      printer in error, and the box a pattern print gets from
+#                      a printer in error (UKT_SESSIONS, UKT_FAKE_SERVER_SESSIONS)
 #   --ukt-tab N, --ukt-content NAME, --ukt-system NAME, --ukt-media NAME
 #                      one of them into OUT.png
 #   --ballot           the ballot edition (APPCONFIG/VENDOR 5): its screen
@@ -544,7 +545,9 @@ ukt_stored_settings() {
 # calibrated: English, the calibration button, its success at the check 7 s
 # after it. de-custom-failed: German with a stored custom width of 999 dots
 # named "84.6" (mm), against --uncalibrated, the failure 25 s after the
-# button. The button (70 x 65) is at 20,340 of the tab's page.
+# button. ko: Korean with the 4-inch preset (shown in millimetres), as it
+# stands, against --error. The button (70 x 65) is at 20,340 of the tab's
+# page.
 UKT_CALIBRATE_X=$(( 140 + 2 + 20 + 35 ))
 UKT_CALIBRATE_Y=$(( 20 + 2 + 340 + 32 ))
 
@@ -555,6 +558,10 @@ ukt_media_setup() {
       printf '[PRINTERSETTINGS]\nPAPERWIDTHTYPE=5\nUSERPAPERWIDTH=999\nPAPERWIDTHNAME=84.6\n' \
         >"$SHOT_ROOT/home/root/vorelsettings.ini"
       ;;
+    ko)
+      printf '[APPCONFIG]\nLANGUAGE=1\n' >"$SHOT_ROOT/home/root/vorelcfg.ini"
+      printf '[PRINTERSETTINGS]\nPAPERWIDTHTYPE=4\nUSERPAPERWIDTH=1200\n' >"$SHOT_ROOT/home/root/vorelsettings.ini"
+      ;;
   esac
 }
 
@@ -563,6 +570,7 @@ drive_ukt_media() {
     "") return 0 ;;
     calibrated) click_in "$1" "$UKT_CALIBRATE_X" "$UKT_CALIBRATE_Y"; sleep 8 ;;
     de-custom-failed) click_in "$1" "$UKT_CALIBRATE_X" "$UKT_CALIBRATE_Y"; sleep 27 ;;
+    ko) return 0 ;;
     *) echo "screenshot-panel: unknown media shot $SHOT_UKT_MEDIA" >&2; return 1 ;;
   esac
 }
@@ -747,7 +755,8 @@ make_ukt_content() {
 }
 
 # ---- the Ukt system tab (--ukt-system) -------------------------------------------
-# german: "Deutsch" chosen in the language list; confirm: the firmware button
+# german, korean: "Deutsch" or "한국어" chosen in the language list (English,
+# 한국어, Español, Deutsch, ...); confirm: the firmware button
 # with a stick holding one firmware file; progress: that confirmed; nofile:
 # the firmware button without a stick. Positions on the screen: the firmware
 # button at 162,82 (90 x 60), the language list at 402,214 (151 x 31).
@@ -763,7 +772,11 @@ drive_ukt_system() {
   case "$SHOT_UKT_SYSTEM" in
     german)
       click_at 477 229                  # the language list opens
-      xdotool key Down Down Return      # "Deutsch"
+      xdotool key Down Down Down Return # "Deutsch"
+      ;;
+    korean)
+      click_at 477 229
+      xdotool key Down Return           # "한국어"
       ;;
     confirm|nofile) click_at 207 112 ;;
     progress)
@@ -1015,6 +1028,7 @@ panel-ukt-explorer-usb.png            --ukt-content explorer-usb
 panel-ukt-explorer-printer.png        --ukt-content explorer-printer
 panel-ukt-chooser.png                 --ukt-content chooser
 panel-ukt-system-german.png           --ukt-tab 5 --ukt-system german
+panel-ukt-system-korean.png           --ukt-tab 5 --ukt-system korean
 panel-ukt-system-confirm.png          --ukt-tab 5 --ukt-system confirm
 panel-ukt-system-progress.png         --ukt-tab 5 --ukt-system progress
 panel-ukt-system-nofile.png           --ukt-tab 5 --ukt-system nofile
@@ -1026,6 +1040,7 @@ UKT_FAKE_SERVER_SESSIONS="
 panel-ukt-error.png                   --error --ukt-tab 1
 panel-ukt-media-calibrated.png        --ukt-tab 3 --ukt-media calibrated
 panel-ukt-media-de-custom-failed.png  --uncalibrated --ukt-tab 3 --ukt-media de-custom-failed
+panel-ukt-media-ko-error.png          --error --ukt-tab 3 --ukt-media ko
 panel-ukt-alignment-refused.png       SHOT_UKT_PATTERN=1 --error --ukt-tab 4
 "
 

@@ -80,6 +80,7 @@ fileexplorer::fileexplorer(QWidget* parent) : QDialog(parent), ui(new Ui::fileex
     connect(m_pUsbTimer, &QTimer::timeout, this, &fileexplorer::slot_UpdateUI);
     m_pUsbTimer->start(CPanelTime::Ms(FILEEXPLORER_POLL_MS));
     SetEditionCaptions();
+    ConnectPreviewSwitch();
     // "Show Preview" is hit across a finger's height and shown whole.
     WidenHitAreas(this);
     FitCaptions(this);

@@ -63,13 +63,17 @@ private slots:
     void on_pushButton_2_clicked();
     void on_pushButton_3_clicked();
     void on_pushButton_4_clicked();
-    void on_chkPreview_stateChanged(int state);
+    // The preview switch, where the form has one: connected by
+    // ConnectPreviewSwitch, not by name, so that a form without it leaves no
+    // slot unmatched.
+    void PreviewSwitched(int state);
 
 private:
     // The state the rebuild compares: the number of sticks here.
     static int UsbState(const QStringList& mounts);
     // Captions and button styles of the edition; the root caption.
     void SetEditionCaptions();
+    void ConnectPreviewSwitch();
     static QString PrinterCaption();
     void ClearChoice();
     // Both views rooted at a logical folder.

@@ -9,7 +9,12 @@
 #include "picture_loader.h"
 #include "ui_fileexplorer.h"
 
-void fileexplorer::on_chkPreview_stateChanged(int state)
+void fileexplorer::ConnectPreviewSwitch()
+{
+    connect(ui->chkPreview, &QCheckBox::stateChanged, this, &fileexplorer::PreviewSwitched);
+}
+
+void fileexplorer::PreviewSwitched(int state)
 {
     const int old = m_iPreviewState;
     m_iPreviewState = state;

@@ -53,7 +53,7 @@ enum GuiStrId {
     GUI_STR_MEDIA_TYPE = 18,            // 19..26 the eight media
     GUI_STR_SCALING = 27,               // 28 none, 29 auto fit
     GUI_STR_PAPER_WIDTH = 30,
-    GUI_STR_WIDTH_UNIT = 31,            // "inch" in English and Korean, "mm" elsewhere
+    GUI_STR_WIDTH_UNIT = 31,            // "inch" in English, "mm" in every other language
     GUI_STR_CUSTOM = 32,
     GUI_STR_CUTTER = 33,                // 34 every label, 35 none, 36 end of job
     GUI_STR_AUTO_ROTATION = 37,         // 38 enabled, 39 disabled
@@ -73,9 +73,45 @@ enum GuiStrId {
     GUI_STR_MEDIA = 68,
 };
 
-// Captions and messages of the screens besides gui_str_table's.
-// caption_str_table, CAPTION_STR_COUNT wide.
+// Captions and messages of the screens besides gui_str_table's: the words on
+// the picture buttons and tabs (the pictures hold no words), units and
+// notices. caption_str_table, CAPTION_STR_COUNT wide.
 enum CaptionId {
+    CAPTION_PAUSE,
+    CAPTION_RESUME,
+    CAPTION_CANCEL,
+    CAPTION_FEED,
+    CAPTION_CUT,
+    CAPTION_FEED_CUT,
+    CAPTION_ALIGN_PAPER,
+    CAPTION_EJECT,
+    CAPTION_CLEAN,
+    CAPTION_CHECK,
+    CAPTION_INSTALL_INK,
+    CAPTION_RESET_COUNT,
+    CAPTION_RESET_TOTAL,
+    CAPTION_LOAD_IMAGE,
+    CAPTION_CLEAR_IMAGE,
+    CAPTION_PRINT,
+    CAPTION_DEFAULT,
+    CAPTION_SAVE,
+    CAPTION_AUTO_CALIBRATION,
+    CAPTION_PRINT_PATTERN,
+    CAPTION_FIRMWARE,
+    CAPTION_DATE_TIME,
+    CAPTION_TAB_COUNTERS,
+    CAPTION_TAB_IMAGE,
+    CAPTION_TAB_OFFSETS,
+    CAPTION_TAB_MEDIA,
+    CAPTION_TAB_ALIGNMENT,
+    CAPTION_TAB_SYSTEM,
+    CAPTION_TAB_HELP,
+    CAPTION_MINUTES,            // the unit beside the power-saving choice
+    CAPTION_SLEEP_OFF,          // the power-saving choice that never sleeps
+    CAPTION_FW_LINE,            // "FW Build Date : %1 (%2)": version, edition
+    CAPTION_FW_UPDATING,
+    CAPTION_PAPER_CHECKING,     // the status strip before the first reply
+    CAPTION_PRINTER_CHECKING,
     // "%1 is outside %2 to %3: %4 is used": the typed text, the range and
     // the value the field now holds.
     CAPTION_VALUE_CLAMPED,

@@ -2,13 +2,12 @@
 //
 // Data only: one row per language in the order of UiLanguage, each row as
 // wide as its table (cuilanguage.h). The getters are in cuilanguage.cpp.
-// The English and Korean rows and the texts the product ships with are kept
-// verbatim, spelling included; the other rows translate the English captions.
+// The English row and the texts the product ships with are kept verbatim,
+// spelling included; the other rows translate the English captions.
 #include "cuilanguage.h"
 
 
-// The English caption row; Korean shows the same captions but for the one
-// text it gives in Korean, "Printing".
+// The English caption row.
 #define GUI_STR_ENGLISH_ROW(printing) \
     "NO INK",  /* 0 */ \
     "LOW INK",  /* 1 */ \
@@ -84,8 +83,77 @@
 const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT] = {
     // English
     GUI_STR_ENGLISH_ROW("Printing")
-    // Korean
-    GUI_STR_ENGLISH_ROW("인쇄 중")
+    // Korean: the width of paper in millimetres, as every language but English
+    // gives it.
+    "잉크 없음",  // 0
+    "잉크 부족",  // 1
+    "인쇄됨",  // 2
+    "총 인쇄",  // 3
+    "미리 보기",  // 4
+    "입력 단위",  // 5
+    "가로 오프셋",  // 6
+    "세로 오프셋",  // 7
+    "1페이지 세로 오프셋",  // 8
+    "품질",  // 9
+    "최고",  // 10
+    "보통",  // 11
+    "절약",  // 12
+    "초안",  // 13
+    "센서",  // 14
+    "연속 용지",  // 15
+    "갭",  // 16
+    "블랙 마크",  // 17
+    "용지 종류",  // 18
+    "일반 용지",  // 19
+    "무광 용지",  // 20
+    "무광 합성지",  // 21
+    "유광 용지",  // 22
+    "유광 합성지 PET",  // 23
+    "유광 합성지 PP",  // 24
+    "프리미엄 유광 합성지 PP",  // 25
+    "새틴 합성지",  // 26
+    "크기 조정",  // 27
+    "없음",  // 28
+    "자동 맞춤",  // 29
+    "용지 폭",  // 30
+    "mm",  // 31
+    "사용자 지정",  // 32
+    "커터 설정",  // 33
+    "라벨마다",  // 34
+    "자르지 않음",  // 35
+    "작업 끝",  // 36
+    "자동 회전",  // 37
+    "사용",  // 38
+    "사용 안 함",  // 39
+    "보정 성공",  // 40
+    "TOF 보정 실행",  // 41
+    "보정 실패, 다시 시도하세요",  // 42
+    "단방향",  // 43
+    "1 - 인쇄 시작",  // 44
+    "2 - 왼쪽 오프셋",  // 45
+    "3 - 오른쪽 오프셋",  // 46
+    "급지 길이",  // 47
+    "세로 기준선",  // 48
+    "절단 위치",  // 49
+    "일련번호",  // 50
+    "펌웨어 버전",  // 51
+    "절전",  // 52
+    "언어",  // 53
+    "정렬 페이지를 인쇄할 수 없습니다",  // 54
+    "업그레이드하려면 OK를 누르세요",  // 55
+    "펌웨어가 올바르지 않습니다",  // 56
+    "펌웨어가 올바르지 않습니다",  // 57
+    "파일 또는 USB를 찾을 수 없습니다",  // 58
+    "USB 메모리를 꽂으세요",  // 59
+    "USB를 찾을 수 없습니다",  // 60
+    "용지가 갭 또는 블랙 마크일 때만 사용할 수 있습니다",  // 61
+    "값이 올바르지 않습니다",  // 62
+    "불러온 이미지가 없습니다",  // 63
+    "정렬 페이지를 인쇄할 수 없습니다",  // 64
+    "인쇄 중",  // 65
+    "보정 필요",  // 66
+    "프린터",  // 67
+    "미디어",  // 68
     // Spanish
     "SIN TINTA",  // 0
     "TINTA\nBAJA",  // 1
@@ -440,7 +508,7 @@ const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT] = {
 
 #undef GUI_STR_ENGLISH_ROW
 
-// Printer state texts; states 8, 10, 13 and 14 have none, nor has Japanese.
+// Printer state texts; states 8, 10, 13 and 14 have none.
 const QString printer_sts_str_arr[UI_LANGUAGE_COUNT * PRINTER_STS_COUNT] = {
     // English
     "Not Ready",  // 0
@@ -545,10 +613,25 @@ const QString printer_sts_str_arr[UI_LANGUAGE_COUNT * PRINTER_STS_COUNT] = {
     "",  // 14
     "降温，请等待",  // 15
     // Japanese
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+    "準備中",  // 0
+    "準備完了",  // 1
+    "印刷中",  // 2
+    "エラー",  // 3
+    "エラー",  // 4
+    "プリンターからラベルを取り除いてください",  // 5
+    "ラベル確認中",  // 6
+    "カバーが開いています",  // 7
+    "",  // 8
+    "プリンター確認中",  // 9
+    "",  // 10
+    "ファームウェア更新中",  // 11
+    "プリントヘッドクリーニング中",  // 12
+    "",  // 13
+    "",  // 14
+    "冷却中、お待ちください",  // 15
 };
 
-// Paper state texts; Japanese has none.
+// Paper state texts.
 const QString paper_sts_str_arr[UI_LANGUAGE_COUNT * PAPER_STS_COUNT] = {
     // English
     "No Labels Available",  // 0
@@ -623,10 +706,20 @@ const QString paper_sts_str_arr[UI_LANGUAGE_COUNT * PAPER_STS_COUNT] = {
     "标签传感器错误",  // 9
     "盖子打开",  // 10
     // Japanese
-    "", "", "", "", "", "", "", "", "", "", "",
+    "ラベルがありません",  // 0
+    "準備完了",  // 1
+    "準備完了",  // 2
+    "エラー",  // 3
+    "エラー",  // 4
+    "ラベルロールが残りわずかです",  // 5
+    "インクカートリッジユニットエラー",  // 6
+    "サービスモジュール駆動エラー",  // 7
+    "ラベル詰まり",  // 8
+    "ラベルセンサーエラー",  // 9
+    "カバーが開いています",  // 10
 };
 
-// Error names by name slot (ERROR_NAME_BITS); Japanese has none.
+// Error names by name slot (ERROR_NAME_BITS).
 const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = {
     // English
     "COVER",  // 0
@@ -695,10 +788,19 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "墨水盒空，更换墨水",  // 8
     "未检测到墨水盒",  // 9
     // Japanese
-    "", "", "", "", "", "", "", "", "", "",
+    "カバーが開いています",  // 0
+    "モーターエラー",  // 1
+    "プリントヘッドサービスモジュールエラー",  // 2
+    "ラベルセンサーエラー",  // 3
+    "ラベル詰まりエラー",  // 4
+    "ラベル装填エラー",  // 5
+    "ラベルロールが空です。新しいラベルロールを取り付けてください",  // 6
+    "インクカートリッジが取り付けられていません。インクを取り付けてください",  // 7
+    "インクカートリッジが空です。インクを交換してください",  // 8
+    "インクカートリッジが認識されません",  // 9
 };
 
-// Captions of the six help tabs; the Japanese row repeats the English one.
+// Captions of the six help tabs.
 const QString helptab_str_table[UI_LANGUAGE_COUNT * HELPTAB_COUNT] = {
     // English
     "<html><head/><body><p>Support<br>Videos,<br>Software <br>&amp; Manuals</p></body></html>",  // 0
@@ -719,7 +821,7 @@ const QString helptab_str_table[UI_LANGUAGE_COUNT * HELPTAB_COUNT] = {
     "<html><head/><body><p>Desembalaje<br/>y configuración</p></body></html>",  // 1
     "<html><head/><body><p>Funciones de<br>la impresora</p></body></html>",  // 2
     "<html><head/><body><p>Instalación<br/>del controlador<br/>de Windows</p></body></html>",  // 3
-    "<html><head/><body><p>Imprimir su<br>primera etiqueta</p></body></html>",  // 4
+    "<html><head/><body><p>Imprimir<br>su primera<br>etiqueta</p></body></html>",  // 4
     "<html><head/><body><p>Solución de<br/>problemas</p></body></html>",  // 5
     // German
     "<html><head/><body><p>Support <br>Videos, <br>Software <br>und Handbücher</p></body></html>",  // 0
@@ -733,20 +835,20 @@ const QString helptab_str_table[UI_LANGUAGE_COUNT * HELPTAB_COUNT] = {
     "<html><head/><body><p>Déballage<br/>&amp; installation</p></body></html>",  // 1
     "<html><head/><body><p>Fonctions de<br>l'imprimante</p></body></html>",  // 2
     "<html><head/><body><p>Installation<br/>du pilote<br/>Windows</p></body></html>",  // 3
-    "<html><head/><body><p>Imprimer votre<br>première étiquette</p></body></html>",  // 4
+    "<html><head/><body><p>Imprimer<br>votre première<br>étiquette</p></body></html>",  // 4
     "<html><head/><body><p>Résolution<br/>des problèmes</p></body></html>",  // 5
     // Chinese
-    "<html><head/><body><p>技术支持<br>视频、<br>软件 <br>&amp; 手册</p></body></html>",  // 0
+    "<html><head/><body><p>技术支持<br>视频、软件<br>&amp; 手册</p></body></html>",  // 0
     "<html><head/><body><p>开箱<br/>&amp; 安装</p></body></html>",  // 1
     "<html><head/><body><p>打印机<br>功能</p></body></html>",  // 2
     "<html><head/><body><p>Windows<br/>驱动程序<br/>安装</p></body></html>",  // 3
     "<html><head/><body><p>打印您的<br>第一张标签</p></body></html>",  // 4
     "<html><head/><body><p>解决<br/>问题</p></body></html>",  // 5
     // Japanese
-    "<html><head/><body><p>Support<br>Videos,<br>Software <br>&amp; Manuals</p></body></html>",  // 0
-    "<html><head/><body><p>Unpacking<br/>&amp; Setup</p></body></html>",  // 1
-    "<html><head/><body><p>Printer<br>Functions</p></body></html>",  // 2
-    "<html><head/><body><p>Windows<br/>Driver<br/>Installation</p></body></html>",  // 3
-    "<html><head/><body><p>Printing Your<br>First Label</p></body></html>",  // 4
-    "<html><head/><body><p>Resolving<br/>Problems</p></body></html>",  // 5
+    "<html><head/><body><p>サポート<br>動画、ソフトウェア<br>&amp; マニュアル</p></body></html>",  // 0
+    "<html><head/><body><p>開梱<br/>&amp; セットアップ</p></body></html>",  // 1
+    "<html><head/><body><p>プリンターの<br>機能</p></body></html>",  // 2
+    "<html><head/><body><p>Windows<br/>ドライバーの<br/>インストール</p></body></html>",  // 3
+    "<html><head/><body><p>最初のラベルを<br>印刷する</p></body></html>",  // 4
+    "<html><head/><body><p>問題の<br/>解決</p></body></html>",  // 5
 };

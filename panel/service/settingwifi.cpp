@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "caption_fit.h"
 #include "message_box.h"
 #include "ui_settingwifi.h"
 #include "wifistatusdialog.h"
@@ -58,6 +59,8 @@ SettingWifi::SettingWifi(QWidget* parent) : QDialog(parent), ui(new Ui::SettingW
     ui->setupUi(this);
     ui->listWifi->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 30px; }"));
     scan_wifi();
+    // "Mobile Hotspot" is wider than its button at the form's font.
+    FitCaptions(this);
 }
 
 SettingWifi::~SettingWifi()
@@ -71,10 +74,12 @@ void SettingWifi::setInit(int newMode)
     if (mode == 1) {
         ui->btApOnOff->setText(QStringLiteral("Mobile Hotspot"));
         ui->btApOnOff->setStyleSheet(QStringLiteral("background-color:blue;"));
+        FitCaption(ui->btApOnOff);
         ui->btConnect->setEnabled(true);
     } else {
         ui->btApOnOff->setText(QStringLiteral("Station Mode"));
         ui->btApOnOff->setStyleSheet(QStringLiteral("background-color:gray;"));
+        FitCaption(ui->btApOnOff);
         ui->btConnect->setEnabled(false);
     }
 }
@@ -214,12 +219,14 @@ void SettingWifi::on_btApOnOff_clicked()
         mode = 1;
         ui->btApOnOff->setText(QStringLiteral("Mobile Hotspot"));
         ui->btApOnOff->setStyleSheet(QStringLiteral("background-color:blue;"));
+        FitCaption(ui->btApOnOff);
         ui->btConnect->setEnabled(true);
         return;
     }
     mode = 0;
     ui->btApOnOff->setText(QStringLiteral("Station Mode"));
     ui->btApOnOff->setStyleSheet(QStringLiteral("background-color:gray;"));
+    FitCaption(ui->btApOnOff);
     ui->btConnect->setEnabled(false);
     const QString address = WifiScanner().HardwareAddress(QStringLiteral("wlan0"));
     const QStringList parts = address.split(QLatin1Char(':'));

@@ -1,3 +1,4 @@
+#include "cuilanguage.h"
 #include "dialog_main_ukt.h"
 
 #include <QMouseEvent>
@@ -16,9 +17,6 @@ dialog_main_ukt* g_ukt_me = nullptr;
 
 namespace {
 
-const char kPaperChecking[] = "PAPER checking...";
-const char kPrinterChecking[] = "PRINTER checking...";
-const char kFwLine[] = "FW Build Date : %1 (%2)";
 const char kJobCountsAtStart[] = "0 / 0";
 const char kBkgImageTab[] = ":/resimg/VK-R200_UI_BKG.png";
 const char kBkgOtherTabs[] = ":/resimg/VK-R200_UI_WH_BKG.png";
@@ -46,9 +44,13 @@ dialog_main_ukt::dialog_main_ukt(QWidget* listener) : QWidget(nullptr), ui(new U
     ui->setupUi(this);
     g_ukt_me = this;
     BindNetworkBlock();
+    StyleTabs();
 
-    ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperChecking));
-    ui->lbl_PrinterStatus->setText(QString::fromLatin1(kPrinterChecking));
+    ui->lbl_PaperStatus->setText(CUILanguage::get_caption_str(CAPTION_PAPER_CHECKING));
+    ui->lbl_PrinterStatus->setText(CUILanguage::get_caption_str(CAPTION_PRINTER_CHECKING));
+    // The form's line is a sample, not this printer's firmware: the line
+    // waits for the print server's answer.
+    ui->lblUpdateDate_2->clear();
     ui->pushButton->hide();
     ui->lblC->show();
     ui->lblM->show();
@@ -200,7 +202,7 @@ void dialog_main_ukt::ShowFirmwareLine()
     const QString version = QString::fromLatin1(g_PtrCtrl->FwVersionText());
     const int vendor = g_PtrCtrl->Mirror(&CTavoMirror::m_iServerVendor);
     // One pass: a "%2" inside the version text stays as it is.
-    ui->lblUpdateDate_2->setText(QString::fromLatin1(kFwLine).arg(version, QString::number(vendor)));
+    ui->lblUpdateDate_2->setText(CUILanguage::get_caption_str(CAPTION_FW_LINE).arg(version, QString::number(vendor)));
     FitCaption(ui->lblUpdateDate_2);
 }
 
@@ -248,8 +250,10 @@ void dialog_main_ukt::EndAlignWait()
 
 void dialog_main_ukt::on_tabWidget_currentChanged(int index)
 {
-    // Every tab shows what is saved, not an edit left unsaved.
+    // Every tab shows what is saved, not an edit left unsaved; the words
+    // outside the tabs follow the language saved.
     g_AppConfig.Settings_load();
+    ShowCaptions();
     // Leaving the alignment tab: the print server gets the stored alignment
     // back, whatever was tried there without saving.
     if (pre_idx == UKT_TAB_ALIGNMENT && index != UKT_TAB_ALIGNMENT)

@@ -210,6 +210,13 @@ private:
     // stored language into its choice at construction.
     void RefreshSystemTab();
     void ShowStoredLanguage();
+    // The words of the picture buttons and the tabs in the current language
+    // (dialog_main_ukt_captions.cpp); the pause button's by the pause flag.
+    void ShowCaptions();
+    void ShowPauseCaption();
+    // The tabs show their symbols and words: grey, and white on the screen's
+    // blue when selected.
+    void StyleTabs();
     // The network block's widgets handed to m_NetworkBlock; a typed address
     // that is no IPv4 address is refused with this screen's box (its text as
     // the box's informative text for the IP address, as its main text for

@@ -7,6 +7,7 @@
 #include "caption_fit.h"
 #include "cuilanguage.h"
 #include "dialog_main_ukt.h"
+#include "picture_captions.h"
 #include "message_box.h"
 #include "ui_dialog_main_ukt.h"
 
@@ -46,6 +47,13 @@ const char kRunningStyle[] =
     "    background:transparent; background-image: url(:/resimg/PAUSE_S.png)";
 
 const char kMessageText[] = "<font size = 15>%1 </font>";
+
+// An ink word of the text table in the label's rich text: the table's line
+// breaks ("ENCRE\nFAIBLE") would run together there.
+QString InkWord(GuiStrId id)
+{
+    return CUILanguage::get_gui_str(id).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
 
 }  // namespace
 
@@ -110,11 +118,11 @@ void dialog_main_ukt::ShowInkLevel(const _GetStatus2Body_& body)
     if (level < INK_LEVEL_EMPTY) {
         ui->lblInk_sts->setStyleSheet(QString::fromLatin1(kRedText));
         ui->lblInk->setStyleSheet(QString::fromLatin1(kRedText));
-        ui->lblInk_sts->setText(QString::fromLatin1(kRedWord).arg(CUILanguage::get_gui_str(GUI_STR_NO_INK)));
+        ui->lblInk_sts->setText(QString::fromLatin1(kRedWord).arg(InkWord(GUI_STR_NO_INK)));
         ui->lblInk->setText(QString::fromLatin1(kRedPercent).arg(percent));
     } else if (level < INK_LEVEL_LOW) {
         ui->lblInk_sts->setStyleSheet(QString::fromLatin1(kRedText));
-        ui->lblInk_sts->setText(QString::fromLatin1(kRedWord).arg(CUILanguage::get_gui_str(GUI_STR_LOW_INK)));
+        ui->lblInk_sts->setText(QString::fromLatin1(kRedWord).arg(InkWord(GUI_STR_LOW_INK)));
         ui->lblInk->setText(QString::fromLatin1(kBlackPercent).arg(percent));
     } else {
         ui->lblInk->setStyleSheet(QString::fromLatin1(kBlackText));
@@ -170,6 +178,13 @@ void dialog_main_ukt::on_btnPause_clicked()
 {
     g_PtrCtrl->DoPausePrinting(g_PtrCtrl->PausedFlag != 0 ? 0 : 1);
     ui->btnPause->setStyleSheet(QString::fromLatin1(g_PtrCtrl->PausedFlag != 0 ? kPausedStyle : kRunningStyle));
+    ShowPauseCaption();
+}
+
+void dialog_main_ukt::ShowPauseCaption()
+{
+    const bool paused = g_PtrCtrl != nullptr && g_PtrCtrl->PausedFlag != 0;
+    SetPictureCaption(ui->btnPause, paused ? CAPTION_RESUME : CAPTION_PAUSE, PICTURE_WORD_BELOW_SYMBOL);
 }
 
 void dialog_main_ukt::on_btnHeadCleaning_clicked()

@@ -47,7 +47,6 @@ const char kConfirmText[] = "<font size = 15><div>%1</div> <div> %2 </div></font
 
 const char kFwPattern[] = "*.tvfw";
 const char kFwEdition[] = "an";
-const char kProgressLabel[] = "FW Updating...";
 constexpr int FW_NAME_FIELDS = 3;
 constexpr int FW_PROGRESS_STEPS = 100;
 constexpr qint64 FW_PROGRESS_STEP_MS = 1000;
@@ -63,9 +62,9 @@ constexpr uint16_t kSleepMinutes[] = {1, 3, 5, 15, 30, 60, 120, SETTINGS_SLEEP_N
 constexpr int SLEEP_ENTRY_COUNT = static_cast<int>(sizeof kSleepMinutes / sizeof kSleepMinutes[0]);
 constexpr int SLEEP_DEFAULT_ENTRY = 5;   // "60"
 
-// Language entries 1..5 are languages 2..6; Korean (1) has no entry.
-constexpr int LANGUAGE_ENTRIES = 6;
+// Each language's entry is at its index, Korean's "한국어" (1) among them.
 constexpr int LANGUAGE_DEFAULT = 0;
+const char kKoreanEntry[] = "한국어";
 
 // The serial number follows "sn:" in the factory text.
 constexpr int SERIAL_PREFIX_LENGTH = 3;
@@ -201,7 +200,7 @@ void dialog_main_ukt::on_btnFWUpgrade_clicked()
         CScreenShade shade(this);
         QProgressDialog progress(this);
         progress.setCancelButton(nullptr);
-        progress.setLabelText(QString::fromLatin1(kProgressLabel));
+        progress.setLabelText(CUILanguage::get_caption_str(CAPTION_FW_UPDATING));
         progress.setRange(0, FW_PROGRESS_STEPS);
         progress.setValue(0);
         progress.setModal(true);
@@ -233,7 +232,7 @@ void dialog_main_ukt::on_comboPowerSaving_activated(int index)
 void dialog_main_ukt::on_cmbLanguage_currentIndexChanged(int index)
 {
     qInfo("[RIR][INFO]%s: Language : %d", "on_cmbLanguage_currentIndexChanged", index);
-    const int language = index >= 1 && index < LANGUAGE_ENTRIES ? index + 1 : LANGUAGE_DEFAULT;
+    const int language = index >= 0 && index < UI_LANGUAGE_COUNT ? index : LANGUAGE_DEFAULT;
     // Reload first: the print server writes keys of the same files (the
     // label length, the printer settings), which a plain save would undo.
     g_AppConfig.Settings_update([language](settings_app& s) { s.m_iLanguage = language; });
@@ -242,11 +241,15 @@ void dialog_main_ukt::on_cmbLanguage_currentIndexChanged(int index)
 
 void dialog_main_ukt::update_languagetab()
 {
+    ShowCaptions();
     ui->strPrinterSn->setText(CUILanguage::get_gui_str(GUI_STR_SERIAL_NUMBER));
     ui->lblUpdateDateDesc->setText(CUILanguage::get_gui_str(GUI_STR_FW_VERSION));
     ui->strPowerSaving->setText(CUILanguage::get_gui_str(GUI_STR_POWER_SAVING));
     ui->lblLanguage->setText(CUILanguage::get_gui_str(GUI_STR_LANGUAGE));
-    for (QWidget* caption : {ui->strPrinterSn, ui->lblUpdateDateDesc, ui->strPowerSaving, ui->lblLanguage})
+    ui->strPowerSaving_2->setText(CUILanguage::get_caption_str(CAPTION_MINUTES));
+    ui->comboPowerSaving->setItemText(SLEEP_ENTRY_COUNT - 1, CUILanguage::get_caption_str(CAPTION_SLEEP_OFF));
+    for (QWidget* caption : {ui->strPrinterSn, ui->lblUpdateDateDesc, ui->strPowerSaving, ui->lblLanguage,
+                             ui->strPowerSaving_2})
         FitCaption(caption);
 }
 
@@ -264,9 +267,12 @@ void dialog_main_ukt::on_btnDefaultSystem_clicked()
 
 void dialog_main_ukt::ShowStoredLanguage()
 {
-    // English and Korean both show the first entry.
+    // The form lists every language but Korean, whose screens the tables
+    // give all the same.
+    if (ui->cmbLanguage->findText(QString::fromUtf8(kKoreanEntry)) < 0)
+        ui->cmbLanguage->insertItem(UI_LANG_KOREAN, QString::fromUtf8(kKoreanEntry));
     const int language = g_AppConfig.m_iLanguage;
-    ui->cmbLanguage->setCurrentIndex(language >= 1 ? language - 1 : 0);
+    ui->cmbLanguage->setCurrentIndex(language >= 0 && language < UI_LANGUAGE_COUNT ? language : LANGUAGE_DEFAULT);
 }
 
 void dialog_main_ukt::RefreshSystemTab()

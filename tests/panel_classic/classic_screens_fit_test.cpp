@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "classic_screen_fixture.h"
+#include "log_lines.h"
 #include "screen_walk.h"
 
 namespace {
@@ -16,6 +17,7 @@ using ClassicScreensFit = ClassicTabs;
 
 TEST_F(ClassicScreensFit, EveryTabAndEveryScreenTheyOpen)
 {
+    CLogLines log;
     CScreenWalk walk;
     auto* tabs = m_pScreen->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
     walk.CheckTabs(QStringLiteral("classic screen"), tabs);
@@ -49,6 +51,10 @@ TEST_F(ClassicScreensFit, EveryTabAndEveryScreenTheyOpen)
         });
     EXPECT_TRUE(walk.m_Faults.isEmpty()) << walk.m_Faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(walk.m_Visited.size(), 20);
+    // Every slot a form connects by name finds its signal, on every screen
+    // (the explorer's form has no preview switch).
+    EXPECT_EQ(log.CountContaining(QStringLiteral("No matching signal")), 0)
+        << log.Lines().filter(QStringLiteral("No matching signal")).join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

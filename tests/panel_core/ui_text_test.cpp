@@ -49,7 +49,8 @@ TEST_F(UiText, PrinterStateTextsByLanguage)
         {3, 6, "Etiketten Prüfen"},
         {4, 4, "Erreur"},
         {5, 1, "准备就绪"},
-        {6, 1, ""},
+        {6, 1, "準備完了"},
+        {6, 8, ""},
         {0, 16, "Unknown Printer Status 16"},
         {6, 4294967295LL, "Unknown Printer Status 4294967295"},
         {9, 7, "Cover Open"},   // a language past the tables reads English
@@ -72,7 +73,8 @@ TEST_F(UiText, PaperStateTextsByLanguage)
         {2, 7, "Error del módulo de servicio de la unidad"},
         {4, 8, "Bourrage papier "},
         {5, 9, "标签传感器错误"},
-        {6, 0, ""},
+        {6, 0, "ラベルがありません"},
+        {6, 10, "カバーが開いています"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "language " << c.selector << " state " << c.value);
@@ -91,7 +93,7 @@ TEST_F(UiText, ErrorBitNamesInTheirFixedOrder)
          "(ffffffff)|COVER|MOTOR|SERVICE|PAPER SENSOR|PAPER JAM|PAPER LOAD|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK"},
         {1, 0x3, "(3)|커버 열림|모터 오류"},
         {3, 0x90, "(90)|Etikettenstau-Fehler|Etikettenrolle leer, neue Etikettenrolle einsetzen"},
-        {6, 0x81, "(81)||"},
+        {6, 0x81, "(81)|カバーが開いています|ラベルロールが空です。新しいラベルロールを取り付けてください"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "language " << c.selector << " bits " << c.value);
@@ -119,11 +121,15 @@ TEST_F(UiText, HelpTabCaptions)
     EXPECT_EQ(CUILanguage::get_helptab_str(0),
               QString::fromUtf8("<html><head/><body><p>Support <br>Videos, <br>Software <br>und Handbücher</p></body></html>"));
     for (int tab = 0; tab < HELPTAB_COUNT; ++tab) {
-        g_AppConfig.m_iLanguage = 6;
-        const QString japanese = CUILanguage::get_helptab_str(tab);
+        // Every language's caption is its own, Japanese's included.
         g_AppConfig.m_iLanguage = 0;
-        EXPECT_EQ(japanese, CUILanguage::get_helptab_str(tab)) << "the Japanese row repeats the English one";
-        for (int language = 1; language < 6; ++language) {
+        const QString english = CUILanguage::get_helptab_str(tab);
+        for (int language = 1; language < UI_LANGUAGE_COUNT; ++language) {
+            g_AppConfig.m_iLanguage = language;
+            if (tab != 3)   // "Windows Driver Installation" keeps the name Windows
+                EXPECT_NE(CUILanguage::get_helptab_str(tab), english) << "language " << language << " tab " << tab;
+        }
+        for (int language = 1; language < UI_LANGUAGE_COUNT; ++language) {
             g_AppConfig.m_iLanguage = language;
             const QString caption = CUILanguage::get_helptab_str(tab);
             EXPECT_TRUE(caption.startsWith("<html><head/><body><p>") && caption.endsWith("</p></body></html>"))
@@ -140,15 +146,17 @@ TEST_F(UiText, CaptionTableRowsAreCompleteAndKeepTheShippedTexts)
         const char* texts[UI_LANGUAGE_COUNT];
     };
     const std::vector<Telling> telling = {
-        {0, {"NO INK", "NO INK", "SIN TINTA", "NO INK", "PAS\nD'ENCRE", "没有墨水", "インクが\nありません"}},
-        {1, {"LOW INK", "LOW INK", "TINTA\nBAJA", "LOW INK", "ENCRE\nFAIBLE", "低墨水", "インクが少な\nくなりました"}},
-        {15, {"Continous", "Continous", nullptr, nullptr, nullptr, nullptr, nullptr}},
-        {31, {"inch", "inch", "mm", "mm", "mm", "mm", "mm"}},
-        {40, {"Calibration Successful", "Calibration Successful", "Calibración exitosa", "TOF-Kal. OK",
+        // Korean reads in Korean; its paper width, as every language's but
+        // English, is in millimetres.
+        {0, {"NO INK", "잉크 없음", "SIN TINTA", "NO INK", "PAS\nD'ENCRE", "没有墨水", "インクが\nありません"}},
+        {1, {"LOW INK", "잉크 부족", "TINTA\nBAJA", "LOW INK", "ENCRE\nFAIBLE", "低墨水", "インクが少な\nくなりました"}},
+        {15, {"Continous", "연속 용지", nullptr, nullptr, nullptr, nullptr, nullptr}},
+        {31, {"inch", "mm", "mm", "mm", "mm", "mm", "mm"}},
+        {40, {"Calibration Successful", "보정 성공", "Calibración exitosa", "TOF-Kal. OK",
               "Calibrage TOF réussi", "TOF校准成功", "キャリブレーションに成功しました。"}},
         {65, {"Printing", "인쇄 중", "Imprimiendo", "Drucken", "ENCRE BAS", "打印中", "印刷中"}},
-        {67, {"PRINTER", "PRINTER", "Imprimiendo", "Drucker", "Imprimant", "打印机", "プリンター"}},
-        {68, {"MEDIA", "MEDIA", "Material", "Media", "Médias", "介质", "ラベル用紙  "}},
+        {67, {"PRINTER", "프린터", "Imprimiendo", "Drucker", "Imprimant", "打印机", "プリンター"}},
+        {68, {"MEDIA", "미디어", "Material", "Media", "Médias", "介质", "ラベル用紙  "}},
     };
     for (const Telling& t : telling) {
         for (int language = 0; language < UI_LANGUAGE_COUNT; ++language) {
@@ -160,15 +168,12 @@ TEST_F(UiText, CaptionTableRowsAreCompleteAndKeepTheShippedTexts)
     }
 
     for (int id = 0; id < GUI_STR_COUNT; ++id) {
-        if (id != 65) {
-            EXPECT_EQ(gui_str_table[GUI_STR_COUNT + id], gui_str_table[id]) << "the Korean row repeats id " << id;
-        }
         for (int language = 0; language < UI_LANGUAGE_COUNT; ++language)
             EXPECT_FALSE(gui_str_table[language * GUI_STR_COUNT + id].isEmpty())
                 << "language " << language << " id " << id;
     }
     // The translated rows are translations, not copies of the English row.
-    for (int language = UI_LANG_SPANISH; language < UI_LANGUAGE_COUNT; ++language) {
+    for (int language = UI_LANG_KOREAN; language < UI_LANGUAGE_COUNT; ++language) {
         int same = 0;
         for (int id = 0; id < GUI_STR_COUNT; ++id)
             same += gui_str_table[language * GUI_STR_COUNT + id] == gui_str_table[id] ? 1 : 0;

@@ -1,6 +1,7 @@
 // screen_walk.h - a walk through the screens a test opens, with the screen
 // check (screen_check.h) on each: captions that fit and hit areas a finger
-// meets.
+// meets; and the texts each screen shows, which a walk of the same screens
+// in another language is held against (UntranslatedTexts).
 //
 // Visit() presses what opens a modal screen, checks every visible window
 // once the screen is up, runs what the caller does inside it (opening the
@@ -23,13 +24,15 @@
 class CScreenWalk
 {
 public:
-    // Checks every visible window now, as `name`.
+    // Checks every visible window now, as `name`, and keeps the texts an
+    // operator reads there.
     void Check(const QString& name)
     {
         Settle();
         m_Visited << name;
         for (const QString& f : ScreenFaults())
             m_Faults << name + QStringLiteral(": ") + f;
+        m_Texts.insert(name, ScreenTexts());
     }
 
     // Presses `press`; the modal window it opens is checked as `name`,
@@ -76,6 +79,8 @@ public:
 
     QStringList m_Faults;
     QStringList m_Visited;
+    // The texts of each screen checked, by its name (ScreenTexts).
+    QMap<QString, QMap<QString, QString>> m_Texts;
 
 private:
     // Lets what the screen arranged on showing take effect.

@@ -5,12 +5,15 @@
 // screenshot programs that draw them.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 
 #include "dialog_main_ukt.h"
 #include "cpaneltime.h"
+#include "cuilanguage.h"
+#include "log_lines.h"
 #include "dialog_qal_vote.h"
 #include "panel_editions.h"
 #include "panel_screen_fixture.h"
@@ -29,6 +32,7 @@ class StandardScreensFit : public PanelScreen
 
 TEST_F(StandardScreensFit, EveryScreenTheMainScreenOpens)
 {
+    CLogLines log;
     CScreenWalk walk;
     walk.Check(QStringLiteral("main screen"));
     walk.VisitButton(QStringLiteral("system menu"), m_pScreen, "btnMenu", [&](QWidget* menu) {
@@ -70,6 +74,8 @@ TEST_F(StandardScreensFit, EveryScreenTheMainScreenOpens)
         });
     EXPECT_TRUE(walk.m_Faults.isEmpty()) << Report(walk).toStdString();
     EXPECT_GE(walk.m_Visited.size(), 22);
+    // Every slot a form connects by name finds its signal, on every screen.
+    EXPECT_EQ(log.CountContaining(QStringLiteral("No matching signal")), 0);
 }
 
 // A main screen of another edition against the fake print server.
@@ -125,6 +131,43 @@ TEST_F(UktScreensFit, EveryTabAndWhatItOpens)
     g_AppConfig.Settings_save();
     walk.CheckTabs(QStringLiteral("Ukt screen in German"), tabs);
     EXPECT_TRUE(walk.m_Faults.isEmpty()) << Report(walk).toStdString();
+}
+
+// The Orvenda edition offers every language of the text tables: each of its
+// screens reads wholly in each of them (the same screens, walked in English
+// and then in each other language, with the printer in error and the ink
+// low, so that the status words show too).
+TEST_F(UktScreensFit, EveryTextInEveryLanguageTheEditionOffers)
+{
+    m_Server.SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(StatusBody(4, 1, 10, 0x1, 10, 10, 10)));
+    auto* ukt = Start<dialog_main_ukt>(EDITION_ORVENDA);
+    auto* tabs = ukt->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ukt->findChild<QLabel*>(QStringLiteral("lbl_PrinterStatus"))->text().contains(QStringLiteral("(1)"));
+    }));
+    QMap<QString, QMap<QString, QString>> english;
+    QStringList faults;
+    for (int language = UI_LANG_ENGLISH; language < UI_LANGUAGE_COUNT; ++language) {
+        // Each tab reloads the stored settings when it is shown.
+        g_AppConfig.m_iLanguage = language;
+        g_AppConfig.Settings_save();
+        CScreenWalk walk;
+        walk.CheckTabs(QStringLiteral("Ukt screen"), tabs);
+        tabs->setCurrentIndex(UKT_TAB_IMAGE);
+        walk.VisitButton(QStringLiteral("Ukt file explorer"), ukt, "BtnLoadImage");
+        tabs->setCurrentIndex(UKT_TAB_SYSTEM);
+        walk.VisitButton(QStringLiteral("Ukt upgrade without a stick"), ukt, "btnFWUpgrade");
+        faults << walk.m_Faults;
+        if (language == UI_LANG_ENGLISH) {
+            english = walk.m_Texts;
+            continue;
+        }
+        for (auto it = walk.m_Texts.cbegin(); it != walk.m_Texts.cend(); ++it) {
+            for (const QString& f : UntranslatedTexts(english.value(it.key()), it.value(), language))
+                faults << QStringLiteral("language %1, %2: %3").arg(language).arg(it.key(), f);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 // The ballot edition's screen and the two menus it opens.

@@ -406,14 +406,19 @@ TEST_F(UktScreen, EachOperatorButtonSendsItsRequest)
 TEST_F(UktScreen, PauseTwicePausesThenResumesAndSwapsThePicture)
 {
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
+    // The word over the picture says what a press does next.
+    const auto word = [this] { return Child<QLabel>("btnPause_caption")->text(); };
+    EXPECT_EQ(word(), "PAUSE");
     Button("btnPause")->click();
     EXPECT_EQ(Button("btnPause")->styleSheet(),
               "background:transparent; background-image: url(:/img_ukt/PLAY_S.png)\n}\nQPushButton::pressed  {\n"
               "    background:transparent; background-image: url(:/img_ukt/PLAY.png)");
+    EXPECT_EQ(word(), "RESUME");
     Button("btnPause")->click();
     EXPECT_EQ(Button("btnPause")->styleSheet(),
               "background:transparent; background-image: url(:/resimg/PAUSE.png)\n}\nQPushButton::pressed  {\n"
               "    background:transparent; background-image: url(:/resimg/PAUSE_S.png)");
+    EXPECT_EQ(word(), "PAUSE");
     const QList<CFakeFrame> sent = Sent();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].Command(), uint32_t(CMD_PRINT_PAUSE));
@@ -571,8 +576,11 @@ TEST_F(UktScreen, TheFormShowsIconTabsTheImageTabAndHidesWhatThisEditionDoesNotU
     const char* icons[] = {"HOME", "LIGHTNING", "OFFSETS", "ROLL", "COLOR_ALIGNMENT_2", "SYSTEMPREF", "SUPPORT"};
     const char* selected[] = {"HOME_S", "LIGHTNING_S", "OFFSETS_S", "ROLL_S", "COLOR_ALIGNMENT_S2", "SYSTEMPREF_S",
                               "SUPPORT_S"};
+    // Each tab shows its symbol and its word in the panel's language (the
+    // pictures hold no words).
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(tabs->tabText(i), "") << i;
+        EXPECT_EQ(tabs->tabText(i), CUILanguage::get_caption_str(CAPTION_TAB_COUNTERS + i)) << i;
+        EXPECT_FALSE(tabs->tabText(i).isEmpty()) << i;
         const QIcon icon = tabs->tabIcon(i);
         const QImage off = icon.pixmap(QSize(70, 35), QIcon::Normal, QIcon::Off).toImage();
         const QImage on = icon.pixmap(QSize(70, 35), QIcon::Normal, QIcon::On).toImage();

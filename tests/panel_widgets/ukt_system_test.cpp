@@ -410,7 +410,7 @@ TEST_F(UktSystem, ChoosingALanguageStoresItsIndexAndRenamesTheTabAtOnce)
 
     // Entry to index for the rest of the list.
     const std::pair<const char*, int> entries[] = {{"Español", 2}, {"Français", 4}, {"中国人", 5}, {"Japanese", 6},
-                                                   {"English", 0}};
+                                                   {"한국어", 1}, {"English", 0}};
     for (const auto& e : entries) {
         Combo("cmbLanguage")->setCurrentIndex(Combo("cmbLanguage")->findText(QString::fromUtf8(e.first)));
         EXPECT_EQ(StoredInt("/home/root/vorelcfg.ini", "APPCONFIG/LANGUAGE"), e.second) << e.first;
@@ -419,14 +419,20 @@ TEST_F(UktSystem, ChoosingALanguageStoresItsIndexAndRenamesTheTabAtOnce)
     EXPECT_TRUE(SettingsSent().isEmpty()) << "the language is the panel's own";
 }
 
-TEST_F(UktSystem, AStoredKoreanShowsEnglishAndChoosingEnglishStoresNothing)
+TEST_F(UktSystem, TheListOffersEveryLanguageKoreanAmongThemEachAtItsIndex)
 {
     CLogLines log;
     ASSERT_NO_FATAL_FAILURE(Start(1));
-    EXPECT_EQ(Combo("cmbLanguage")->currentText(), "English");
-    Combo("cmbLanguage")->setCurrentIndex(0);
+    EXPECT_EQ(Combo("cmbLanguage")->currentText(), QString::fromUtf8("한국어"));
+    EXPECT_EQ(Combo("cmbLanguage")->count(), UI_LANGUAGE_COUNT);
+    EXPECT_EQ(Combo("cmbLanguage")->findText(QString::fromUtf8("한국어")), UI_LANG_KOREAN);
     EXPECT_EQ(StoredInt("/home/root/vorelcfg.ini", "APPCONFIG/LANGUAGE"), 1);
-    EXPECT_EQ(log.CountContaining("Language :"), 0) << "the entry never changed";
+    // The tab reads in Korean.
+    EXPECT_EQ(Captions(), QStringList({Gui(50, 1), Gui(51, 1), Gui(52, 1), Gui(53, 1)}));
+    EXPECT_NE(Captions(), QStringList({Gui(50), Gui(51), Gui(52), Gui(53)}));
+    Combo("cmbLanguage")->setCurrentIndex(0);
+    EXPECT_EQ(StoredInt("/home/root/vorelcfg.ini", "APPCONFIG/LANGUAGE"), 0);
+    EXPECT_EQ(log.Count("[RIR][INFO]on_cmbLanguage_currentIndexChanged: Language : 0"), 1);
 }
 
 TEST_F(UktSystem, ConstructedWithAStoredLanguageTheChoiceShowsItAndItStays)
@@ -434,7 +440,7 @@ TEST_F(UktSystem, ConstructedWithAStoredLanguageTheChoiceShowsItAndItStays)
     CLogLines log;
     ASSERT_NO_FATAL_FAILURE(Start(3));
     EXPECT_EQ(Combo("cmbLanguage")->currentText(), "Deutsch");
-    EXPECT_EQ(log.Count("[RIR][INFO]on_cmbLanguage_currentIndexChanged: Language : 2"), 1);
+    EXPECT_EQ(log.Count("[RIR][INFO]on_cmbLanguage_currentIndexChanged: Language : 3"), 1);
     EXPECT_EQ(StoredInt("/home/root/vorelcfg.ini", "APPCONFIG/LANGUAGE"), 3);
     EXPECT_EQ(g_AppConfig.m_iLanguage, 3);
 }

@@ -523,13 +523,19 @@ const TextException kTextExceptions[] = {
     // The text tables give these rows the English words on purpose.
     {"dialog_main_ukt", "lblInk_sts", 3, "", "the German row of the text table keeps NO INK and LOW INK"},
     {"dialog_main_ukt", "lbl_PaperStatus", 3, "", "the German row of the text table calls the media Media"},
-    // Words that are the same in the language as in English.
+    // Words that are the same in the language as in English (in any case).
     {"*", "*", 2, "Normal", "the same word in Spanish"},
     {"*", "*", 3, "Normal", "the same word in German"},
     {"*", "*", 2, "Sensor", "the same word in Spanish"},
     {"*", "*", 3, "Sensor", "the same word in German"},
     {"*", "*", 3, "System", "the same word in German"},
+    {"*", "*", 3, "Pause", "the same word in German"},
+    {"*", "*", 3, "Firmware", "the same word in German"},
     {"*", "*", 4, "Image", "the same word in French"},
+    {"*", "*", 4, "Pause", "the same word in French"},
+    {"*", "*", 2, "min", "the minute's symbol in Spanish"},
+    {"*", "*", 3, "min", "the minute's symbol in German"},
+    {"*", "*", 4, "min", "the minute's symbol in French"},
 };
 
 bool TextExcepted(const QString& path, int language, const QString& text)
@@ -544,7 +550,7 @@ bool TextExcepted(const QString& path, int language, const QString& text)
                                                                       : object == pattern;
         if (!objectMatches || (e.language >= 0 && e.language != language))
             continue;
-        if (*e.text == '\0' || text == QString::fromUtf8(e.text))
+        if (*e.text == '\0' || text.compare(QString::fromUtf8(e.text), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
