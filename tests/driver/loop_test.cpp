@@ -453,7 +453,9 @@ TEST_F(Loop, ACarriageTestMoveTooFastRunsAtTheSafeSpeedAndSaysSo)
 
 // A watcher of the request byte (the mechanism check, the service screens)
 // takes its return to 0 for "started": by then the move is busy, although
-// the test move first opens the capped station, and it ends at its target.
+// the first test move opens the capped station before it starts, and it ends
+// at its target. The mechanism check sets the byte in the block itself after
+// the ioctl, which asks for the same move once more at most.
 TEST_F(Loop, ACarriageMoveAskedByIoctlIsBusyOnceItsRequestByteIsBackAtZero)
 {
     const auto busy = [this] {
@@ -466,19 +468,33 @@ TEST_F(Loop, ACarriageMoveAskedByIoctlIsBusyOnceItsRequestByteIsBackAtZero)
         EXPECT_EQ(hostk_ioctl(m_File, GET_PRT_PARAM, reinterpret_cast<unsigned long>(&words)), 0);
         return words;
     };
+    struct Case {
+        const char *name;
+        int32_t target;
+        bool byteSetInTheBlock;
+    };
+    const Case cases[] = {
+        {"the ioctl from the capped station", 2000, false},
+        {"the ioctl and the byte, as the mechanism check asks", 800, true},
+    };
     ASSERT_TRUE(station_capped());
-    PWM_data move{};
-    move.moving_position = 2000;
-    move.position_mode = 1;
-    ASSERT_EQ(hostk_ioctl(m_File, START_CARRIAGE_MOVE, reinterpret_cast<unsigned long>(&move)), 0);
-    ASSERT_TRUE(runUntil([] { return status().carriage_test_request == 0; }));
-    EXPECT_EQ(busy(), 1u);
-    EXPECT_EQ(shown().moving_position, 2000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PWM_data move{};
+        move.moving_position = c.target;
+        move.position_mode = 1;
+        ASSERT_EQ(hostk_ioctl(m_File, START_CARRIAGE_MOVE, reinterpret_cast<unsigned long>(&move)), 0);
+        if (c.byteSetInTheBlock)
+            status().carriage_test_request = 1;
+        ASSERT_TRUE(runUntil([] { return status().carriage_test_request == 0; }));
+        EXPECT_EQ(busy(), 1u);
+        EXPECT_EQ(shown().moving_position, c.target);
 
-    ASSERT_TRUE(runUntil([&] { return busy() == 0; }));
-    EXPECT_NEAR(carriage_position(), 2000, 100);
-    EXPECT_NEAR(shown().enc_position, 2000, 100);
-    EXPECT_NEAR(shown().moving_position, 2000, 100);
+        ASSERT_TRUE(runUntil([&] { return busy() == 0 && status().carriage_test_request == 0; }));
+        EXPECT_NEAR(carriage_position(), c.target, 100);
+        EXPECT_NEAR(shown().enc_position, c.target, 100);
+        EXPECT_NEAR(shown().moving_position, c.target, 100);
+    }
 }
 
 // The PID loop reads the gains on every run: parameters that the print
