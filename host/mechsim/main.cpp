@@ -191,6 +191,12 @@ int main(int argc, char **argv)
 
     paper_set_error_source(nullptr);
     paper_set_piece_listener(nullptr);
+    // The driver's removal waits for its loop to end the action it is in (a
+    // paper search, the start-up homing), which may last many simulated
+    // seconds. Nobody watches in real time any more, so simulated time no
+    // longer keeps to it: the action ends as fast as it computes, instead of
+    // holding the stop for its simulated length, longer at a low --speed.
+    hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
     hostk_platform_device_unregister(node);
     hostk_module_exit();
     board_destroy();

@@ -122,6 +122,25 @@ TEST_F(MechsimDevice, AClientThatLeavesReleasesTheDeviceForTheNext)
     EXPECT_EQ(order, "ororor") << log;
 }
 
+// Stopped while its loop is in the middle of an action that lasts long in
+// simulated time (the start-up homing and capping, at a fiftieth of real
+// speed: the better part of a minute), mechsim still ends: removing the
+// driver waits for the loop, whose action then no longer keeps to real time.
+TEST(MechsimStop, AStopDuringALongActionOfTheLoopEnds)
+{
+    CTempRoot root;
+    ProgramRunner sim(MECHSIM_PATH,
+                      {{"TAVOLIN_ROOT", root.dir().toStdString()}, {"HOSTK_ECHO_PRINTK", "1"}},
+                      root.file("/mechsim.out").toStdString(),
+                      root.file("/mechsim.err").toStdString(), {"--speed", "0.02"});
+    ASSERT_TRUE(sim.waitFor(false, "mechsim: serving ")) << sim.err();
+    ASSERT_TRUE(sim.waitFor(true, "init_print:  Start (mode:1)")) << sim.err();
+    EXPECT_EQ(sim.stop(SIGTERM), 0) << sim.err();
+    const std::string log = sim.err();
+    EXPECT_NE(log.find("enc_pwm remove"), std::string::npos) << log;
+    EXPECT_NE(log.find("mechsim: stopped"), std::string::npos) << log;
+}
+
 TEST_F(MechsimDevice, WithoutARootItRefusesToServe)
 {
     ProgramRunner bare(MECHSIM_PATH, {{"TAVOLIN_ROOT", ""}}, m_Root.file("/bare.out").toStdString(),
