@@ -221,7 +221,9 @@ void CJobParser::ParseWifiData()
     qDebug("[RIR][INFO]%s:  WiFiSecurity = %d", kFn, m_WiFiSettings.WiFiSecurity);
     qDebug("[RIR][INFO]%s:  WiFiOption = %d", kFn, m_WiFiSettings.WiFiOption);
     qDebug("[RIR][INFO]%s:  WiFiSsid = %s", kFn, ssid.constData());
-    qDebug("[RIR][INFO]%s:  WiFiPassword = %s", kFn, password.constData());
+    // The pass phrase is a secret: the log, which a log save copies to any
+    // stick, says only how long it is.
+    qDebug("[RIR][INFO]%s:  WiFiPassword = (%d characters)", kFn, int(password.size()));
 
     bool usable = true;
     if (m_IfSettings.IfaceSelected == IFACE_WIFI) {

@@ -390,7 +390,7 @@ TEST_F(Stream, TheWifiRecordQueuesANetworkJobWhenItIsUsable)
         {"wifi, open", IFACE_WIFI, 0, "ab", "", true, nullptr},
         {"wifi, short password", IFACE_WIFI, 2, "home", "x", false,
          "Wifi Password is too short NEED to Settings!"},
-        {"wifi, secured", IFACE_WIFI, 2, "home", "xy", true, nullptr},
+        {"wifi, secured", IFACE_WIFI, 2, "home", "Kq7#vantage", true, nullptr},
         {"wifi, SSID filling its field", IFACE_WIFI, 0, QByteArray(128, 'S'), "", true, nullptr},
     };
     for (const WifiCase &c : cases) {
@@ -420,6 +420,12 @@ TEST_F(Stream, TheWifiRecordQueuesANetworkJobWhenItIsUsable)
         EXPECT_EQ(std::memcmp(&m_Parser.m_WiFiSettings, &wifi, sizeof(wifi)), 0);
         EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiSsid = %1")
                                        .arg(QString::fromLatin1(c.ssid))));
+        // The pass phrase never reaches the log; its length does.
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiPassword = (%1 characters)")
+                                       .arg(c.password.size())));
+        if (c.password.size() > 2) {
+            EXPECT_FALSE(m_Log.contains(QString::fromLatin1(c.password)));
+        }
 
         QList<CPrintJob *> jobs = takeJobs();
         ASSERT_EQ(jobs.size(), c.job ? 1 : 0);
@@ -451,8 +457,7 @@ TEST_F(Stream, WifiTextsAreReadWithinTheirFields)
 
     const QStringList lines = m_Log.lines();
     EXPECT_TRUE(lines.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiSsid = ") + QString(128, QLatin1Char('S'))));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiPassword = ") +
-                               QString(128, QLatin1Char('P'))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[RIR][INFO]parser_entry:  WiFiPassword = (128 characters)")));
     QList<CPrintJob *> jobs = takeJobs();
     EXPECT_EQ(jobs.size(), 1);
     qDeleteAll(jobs);
