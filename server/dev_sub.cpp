@@ -119,7 +119,9 @@ void getTsrTemp(const ParserWriter &writer)
     _DevSub_TsrTempReply_ reply;
     reply.SubCmd = DevSub_GetTsrTemp;
     reply.Tsr = block()->pen.temperature;   // the byte as it stands, zero-extended
-    reply.Temperature = temp.value[1];
+    // The driver keeps the temperature it read last in the record's first
+    // word; the second is never written and always read 0.
+    reply.Temperature = temp.value[0];
     sendReply(reply, writer);
 }
 

@@ -96,6 +96,15 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
         break;
     }
 
+    // A device that has gone says nothing of the pen or the paper: its error
+    // bit (pen communication) names the link, and hosts are told that the
+    // mechanism failed, not that the ink ran out.
+    if (g_PwmIoWorker.IsLinkLost()) {
+        qDebug("[RIR][ERROR]%s:  Printer device lost\n", kStatusFn);
+        result = PRN_STATUS_ERROR;
+        code = PRN_ERR_MECHANISM;
+    }
+
     const quint8 state = PrinterState(st);
     if (state == PRT_PRINTING || state == PRT_MEASURING)
         result = PRN_STATUS_PRINTING;

@@ -531,10 +531,26 @@ uint32_t get_fpga_ver(void)
 	return scenario().fpga_version;
 }
 
+/*
+ * A sensor reading is also kept in the data area's TSR byte (26), where the
+ * print server reads it for the panel: the last value read, clamped to the
+ * byte.
+ */
+static int keep_tsr(int value)
+{
+	struct printer_info *info = ink_printer_info;
+
+	if (info)
+		__atomic_store_n(&info->pen.temperature,
+				 (uint8_t)(value < 0 ? 0 : value > 255 ? 255 : value),
+				 __ATOMIC_RELAXED);
+	return value;
+}
+
 int read_tsr(void)
 {
 	PEN_CALL(PEN_READ_TSR, 0, 0, 0);
-	return pen_powered() ? scenario().temperature : 0;
+	return keep_tsr(pen_powered() ? scenario().temperature : 0);
 }
 
 int temp_2_count(int sensor, int temperature)
@@ -567,7 +583,7 @@ int wait_check_temp(void)
 int read_pen_temperature(void)
 {
 	PEN_CALL(PEN_READ_TEMPERATURE, 0, 0, 0);
-	return pen_powered() ? scenario().temperature : 0;
+	return keep_tsr(pen_powered() ? scenario().temperature : 0);
 }
 
 void fifo_write(uint32_t position)

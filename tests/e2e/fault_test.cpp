@@ -549,6 +549,8 @@ TEST(Faults, ADeviceKilledMidPageIsAnErrorUntilItReturnsAndThenPrintingResumes)
         _Prn_Status status{};
         ASSERT_TRUE(host.status(&status)) << rig.logs();
         EXPECT_EQ(status.PrinterStatus, uint32_t(PRN_STATUS_ERROR));
+        // the mechanism failed, not the ink
+        EXPECT_EQ(status.ErrorCode, PRN_ERR_MECHANISM);
         EXPECT_EQ(status.AcceptFlags, 0u);
         _JobStatus_ before{}, after{};
         ASSERT_TRUE(host.jobStatus(&before));

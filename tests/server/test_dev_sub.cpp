@@ -68,7 +68,9 @@ TEST_F(DevSub, RepliesCarryTheDriversRecordsUnchanged)
     m_Peer.setIoctlAnswer(GET_DEBUG_COUNT, counts);
     const QByteArray sensors("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00\x09\x00\x0A\x01", 20);
     m_Peer.setIoctlAnswer(GET_SENSOR, sensors);
-    m_Peer.setIoctlAnswer(GET_TSR_TEMP, words({7, 41}));
+    // The driver's record as it keeps it: the last temperature read in its
+    // first word, the second never written.
+    m_Peer.setIoctlAnswer(GET_TSR_TEMP, words({45, 0}));
     block()->pen.temperature = 0xF0;
 
     feed(devRequest({DevSub_GetMotorParam}) + devRequest({DevSub_GetDebugCnt}) +
@@ -79,7 +81,7 @@ TEST_F(DevSub, RepliesCarryTheDriversRecordsUnchanged)
     EXPECT_EQ(m_Writes[1], devReply(words({DevSub_GetDebugCnt}) + counts));
     EXPECT_EQ(m_Writes[2], devReply(words({DevSub_GetSensor}) + sensors));
     // The TSR byte is sent zero-extended, whatever its top bit.
-    EXPECT_EQ(m_Writes[3], devReply(words({DevSub_GetTsrTemp, 0xF0, 41})));
+    EXPECT_EQ(m_Writes[3], devReply(words({DevSub_GetTsrTemp, 0xF0, 45})));
 }
 
 TEST_F(DevSub, TheDebugCaptureFollowsItsReplyFrame)
