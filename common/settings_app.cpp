@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -160,6 +161,15 @@ settings_app::settings_app()
     std::memset(&m_FactoryFlash, 0, sizeof(m_FactoryFlash));
 }
 
+bool settings_app::InRange(int settings_app::*member, int value)
+{
+    for (const SettingsKey &k : kSettingsKeys) {
+        if (k.intMember == member)
+            return !k.inRange || k.inRange(value);
+    }
+    return true;
+}
+
 std::recursive_mutex &settings_app::StoreLock()
 {
     static std::recursive_mutex lock;
@@ -215,7 +225,8 @@ void settings_app::Settings_load()
     QSettings config(tavo::path(m_strConfigFile), QSettings::NativeFormat);
     const int cfgVendor = config.value(kVendorKey, 0).toInt();
     const int cfgVendorFunction = config.value(kVendorFunctionKey, 0).toInt();
-    keep(m_iLanguage, config.value(kLanguageKey, 0).toInt());
+    m_LoadedAppConfig[2] = config.value(kLanguageKey, 0).toInt();
+    keep(m_iLanguage, PendingOr(kLanguageKey, m_LoadedAppConfig[2]));
 
     keep(m_iLabelOffset, 0);
 
@@ -226,30 +237,57 @@ void settings_app::Settings_load()
             m_LoadedKeys.append(QVariant());
             continue;
         }
+        QVariant value;
         if (k.intMember) {
             const int def = older ? k.olderIntDefault : k.intDefault;
-            int value = settings.value(k.key, def).toInt();
-            if (k.inRange && !k.inRange(value)) {
+            int number = settings.value(k.key, def).toInt();
+            if (k.inRange && !k.inRange(number)) {
                 qDebug("[RIR][WARN]%s: %s = %d is out of range: %d is used", __FUNCTION__, k.key,
-                       value, def);
-                value = def;
+                       number, def);
+                number = def;
             }
-            keep(this->*k.intMember, value);
+            value = number;
+        } else {
+            value = settings.value(k.key, QString::fromLatin1(k.textDefault)).toString();
         }
-        else {
-            keep(this->*k.textMember, settings.value(k.key, QString::fromLatin1(k.textDefault)).toString());
-        }
-        m_LoadedKeys.append(MemberValue(*this, k));
+        m_LoadedKeys.append(value);
+        const auto pending = m_Pending.constFind(QByteArray(k.key));
+        if (pending != m_Pending.constEnd())
+            value = *pending;
+        if (k.intMember)
+            keep(this->*k.intMember, value.toInt());
+        else
+            keep(this->*k.textMember, value.toString());
     }
 
     // The edition written into vendor.ini wins; without it vorelcfg.ini's stays.
     QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
-    keep(m_iVendor, vendor.value(kVendorKey, cfgVendor).toInt());
-    keep(m_iVendorFunction, vendor.value(kVendorFunctionKey, cfgVendorFunction).toInt());
+    m_LoadedAppConfig[0] = vendor.value(kVendorKey, cfgVendor).toInt();
+    m_LoadedAppConfig[1] = vendor.value(kVendorFunctionKey, cfgVendorFunction).toInt();
+    keep(m_iVendor, PendingOr(kVendorKey, m_LoadedAppConfig[0]));
+    keep(m_iVendorFunction, PendingOr(kVendorFunctionKey, m_LoadedAppConfig[1]));
 
     if (!older)
         qDebug("[RIR][INFO]%s:  TEST Load Offset %d (Status = %d) ", __FUNCTION__,
                m_LoadPos_offset, int(settings.status()));
+}
+
+int settings_app::PendingOr(const char *key, int fileValue) const
+{
+    const auto pending = m_Pending.constFind(QByteArray(key));
+    return pending == m_Pending.constEnd() ? fileValue : pending->toInt();
+}
+
+// After a failed save: a key becomes pending when the program's value
+// differs from what the files held when they were last read, and a pending
+// key takes the program's latest value. It stays pending until a save
+// succeeds: once a save has failed, the settings library may hand a later
+// load the values it could not write instead of the files' own.
+void settings_app::NotePending(const char *key, const QVariant &value, const QVariant &fileValue)
+{
+    const QByteArray name(key);
+    if (!fileValue.isValid() || value != fileValue || m_Pending.contains(name))
+        m_Pending.insert(name, value);
 }
 
 void settings_app::Settings_save()
@@ -297,7 +335,8 @@ void settings_app::Settings_save()
             settings.setValue(k.key, this->*k.intMember);
         else
             settings.setValue(k.key, this->*k.textMember);
-        if (snapshot)
+        // The current store keeps what the files held until they hold this.
+        if (snapshot && older)
             m_LoadedKeys[i] = MemberValue(*this, k);
     }
 
@@ -309,10 +348,25 @@ void settings_app::Settings_save()
     settings.sync();
     config.sync();
     QThread::msleep(100);
-    const bool failedBefore = m_bSaveFailed;
-    m_bSaveFailed = vendor.status() != QSettings::NoError || settings.status() != QSettings::NoError
-                    || config.status() != QSettings::NoError;
-    if (m_bSaveFailed && !failedBefore)
+    const bool failed = vendor.status() != QSettings::NoError || settings.status() != QSettings::NoError
+                        || config.status() != QSettings::NoError;
+    const bool failedBefore = m_bSaveFailed.exchange(failed);
+    const int appConfig[3] = {m_iVendor, m_iVendorFunction, m_iLanguage};
+    if (failed) {
+        for (int i = 0; i < int(std::size(kSettingsKeys)); ++i)
+            NotePending(kSettingsKeys[i].key, MemberValue(*this, kSettingsKeys[i]),
+                        snapshot ? m_LoadedKeys[i] : QVariant());
+        const char *const appConfigKeys[3] = {kVendorKey, kVendorFunctionKey, kLanguageKey};
+        for (int i = 0; i < 3; ++i)
+            NotePending(appConfigKeys[i], appConfig[i], m_LoadedAppConfig[i]);
+    } else {
+        m_Pending.clear();
+        m_LoadedKeys.clear();
+        for (const SettingsKey &k : kSettingsKeys)
+            m_LoadedKeys.append(MemberValue(*this, k));
+        std::copy(std::begin(appConfig), std::end(appConfig), m_LoadedAppConfig);
+    }
+    if (failed && !failedBefore)
         qDebug("[RIR][ERROR]%s: the settings could not be stored; they are kept and stored once "
                "the files can be written", __FUNCTION__);
 
@@ -326,6 +380,7 @@ bool settings_app::RetrySave()
     std::lock_guard<std::recursive_mutex> lock(StoreLock());
     if (!m_bSaveFailed)
         return true;
+    // The load puts the pending keys over the files' values.
     Settings_load();
     Settings_save();
     if (m_bSaveFailed)

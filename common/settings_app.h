@@ -15,10 +15,13 @@
 #ifndef TAVOLIN_SETTINGS_APP_H
 #define TAVOLIN_SETTINGS_APP_H
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
+#include <atomic>
 #include <mutex>
 
 #include "factory_records.h"
@@ -64,16 +67,24 @@ public:
 
     // The last save could not write every file (a full or read-only disk;
     // only the current store checks, the older one leaves the writing to the
-    // settings objects' release). The settings library keeps the keys that
-    // were not written and every later load of this program sees them, so
-    // the values in use are the ones to store: RetrySave() stores them once
-    // the files can be written again.
-    bool LastSaveFailed() const { return m_bSaveFailed; }
+    // settings objects' release). The keys this program had set and could
+    // not store stay pending: every later load puts them over what the files
+    // hold (the settings library forgets them, for a file that did not exist
+    // yet at once), until a save stores them; keys the program did not set
+    // are loaded from the files as ever, so another program's later change
+    // to them is kept. RetrySave() stores them once the files can be written
+    // again. Read from any thread.
+    bool LastSaveFailed() const { return m_bSaveFailed.load(); }
     // After a failed save, loads and saves every key again; true when the
     // settings are on storage (at once when nothing had failed).
     bool RetrySave();
 
     static std::recursive_mutex &StoreLock();
+
+    // The check a load makes of a key's value in the files, for a value
+    // about to be set: false when the member's key keeps values in a range
+    // and `value` lies outside it (true for keys without one).
+    static bool InRange(int settings_app::*member, int value);
 
     void FactorySettings_load();
     void FWInfo_load();
@@ -154,12 +165,36 @@ private:
     bool OlderStore() const;
     int LabelGapThFloor() const;
 
+    int PendingOr(const char *key, int fileValue) const;
+    void NotePending(const char *key, const QVariant &value, const QVariant &fileValue);
+
+    // A flag other threads read while a save writes it; copies of the store
+    // (tests reset g_AppConfig by assignment) take its value along.
+    struct SharedFlag {
+        std::atomic<bool> value{false};
+        SharedFlag() = default;
+        SharedFlag(const SharedFlag &other) : value(other.value.load()) {}
+        SharedFlag &operator=(const SharedFlag &other)
+        {
+            value = other.value.load();
+            return *this;
+        }
+        bool load() const { return value.load(); }
+        bool exchange(bool v) { return value.exchange(v); }
+        operator bool() const { return value.load(); }
+    };
+
     SettingsKeyProfile m_eKeyProfile = SETTINGS_PROFILE_CURRENT;
-    bool m_bSaveFailed = false;
+    SharedFlag m_bSaveFailed;
     // The vorelsettings.ini keys as the last load (or save) left them, in
     // the order of the key table; the older store's save keeps the file's
     // value of a key the program has not changed since.
     QVector<QVariant> m_LoadedKeys;
+    // The edition and language keys as the last load (or stored save) left
+    // them: vendor, vendor function, language.
+    int m_LoadedAppConfig[3] = {0, 0, 0};
+    // Values set by this program that no save has stored yet, by key.
+    QHash<QByteArray, QVariant> m_Pending;
 };
 
 extern settings_app g_AppConfig;

@@ -186,6 +186,12 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         break;
     case CMD_PRINT_PAUSE:
         qDebug("[RIR][INFO]%s: COMMAND : CMD_PRINT_PAUSE Mode %d", kFn, int(word0));
+        // Any other value would hold the job worker while the driver, the
+        // motor-freeze rule and the status took it for "go on".
+        if (word0 > 1) {
+            qDebug("[RIR][ERROR]%s: pause mode %u is neither 0 nor 1: ignored", kFn, word0);
+            break;
+        }
         g_iPausePrinting = static_cast<qint32>(word0);
         g_PwmIoWorker.encpwm_DoPausePrinting(static_cast<int>(word0));
         break;
@@ -446,22 +452,33 @@ void CJobParser::CmdSetPrinterSettings(const _VorelPacketT &frame)
     // change left them, not half of another channel's.
     std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
     g_AppConfig.Settings_update([&ps](settings_app &s) {
+        // A value its key cannot hold (the range a load allows) is not
+        // stored or sent to the driver: the key keeps what it holds.
+        const auto set = [&s](int settings_app::*member, int value, const char *name) {
+            if (settings_app::InRange(member, value)) {
+                s.*member = value;
+                return true;
+            }
+            qDebug("[RIR][ERROR]%s: CMD_SET_PRINTER_SETTINGS: %s %d is out of range: %d is kept", kFn, name,
+                   value, s.*member);
+            return false;
+        };
         qDebug("[RIR][INFO]%s: CMD_SET_PRINTER_SETTINGS", kFn);
-        s.m_iPrintQuality = ps.Quality;
         // High quality, by its nibble, or a fixed quality selects the quality mode.
-        s.m_iQualityMode = ((ps.Quality & PS_QUALITY_MASK) == PS_QUALITY_HIGH ||
-                            (ps.Quality & PS_QUALITY_FIXED)) ? 1 : 0;
+        if (set(&settings_app::m_iPrintQuality, ps.Quality, "quality"))
+            s.m_iQualityMode = ((ps.Quality & PS_QUALITY_MASK) == PS_QUALITY_HIGH ||
+                                (ps.Quality & PS_QUALITY_FIXED)) ? 1 : 0;
         s.m_iDirectionMode = ps.UniDirection == 1 ? 2 : 0;
         qDebug("[RIR][INFO]%s: m_iInputDpi = %X", kFn, ps.InputDpi);
         qDebug("[RIR][INFO]%s: iAutoRotation = %d", kFn, ps.AutoRotation);
         qDebug("[RIR][INFO]%s: g_AppConfig.m_SleepTime = %d", kFn, s.m_SleepTime);
-        s.m_SleepTime = ps.SleepModeTime;
-        s.m_iCuttingOpt = ps.CutOption;
-        s.m_iInputDpi = ps.InputDpi;
-        s.m_iPaperType = ps.MediaType;
-        s.m_iPaperMaterial = ps.PaperMaterial;
-        s.m_iAutoWidthScale = ps.Layout;
-        s.m_iAutoRotation = ps.AutoRotation;
+        set(&settings_app::m_SleepTime, ps.SleepModeTime, "sleep time");
+        set(&settings_app::m_iCuttingOpt, ps.CutOption, "cut option");
+        set(&settings_app::m_iInputDpi, ps.InputDpi, "input dpi");
+        set(&settings_app::m_iPaperType, ps.MediaType, "media type");
+        set(&settings_app::m_iPaperMaterial, ps.PaperMaterial, "paper material");
+        set(&settings_app::m_iAutoWidthScale, ps.Layout, "layout");
+        set(&settings_app::m_iAutoRotation, ps.AutoRotation, "auto rotation");
         qDebug("[RIR][INFO]%s: g_AppConfig.m_iDirectionMode = %d", kFn, s.m_iDirectionMode);
     });
     g_PwmIoWorker.SetMediaInfo();

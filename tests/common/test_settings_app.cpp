@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -307,8 +309,32 @@ TEST_F(SettingsStore, AValueOutOfItsRangeLoadsAsTheDefault)
         const QString line = QStringLiteral("[RIR][WARN]Settings_load: %1 = %2 is out of range: %3 is used")
                                  .arg(QLatin1String(c.key)).arg(c.value).arg(c.loaded);
         EXPECT_EQ(m_Log.contains(line), c.loaded != c.value) << qPrintable(m_Log.lines().join('\n'));
+        // A value about to be set is checked against the same range.
+        EXPECT_EQ(settings_app::InRange(c.member, c.value), c.loaded == c.value);
         put(kSettings, c.key, c.loaded);
     }
+    EXPECT_TRUE(settings_app::InRange(&settings_app::m_LoadPos_offset, -5));
+}
+
+// The print server's status replies (the USB channel on a thread of its
+// own) ask whether the settings are stored while a save writes it.
+TEST_F(SettingsStore, WhetherASaveFailedIsReadWhileASaveRuns)
+{
+    settings_app store;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            if (!store.LastSaveFailed())
+                ++reads;
+        }
+    });
+    for (int i = 0; i < 3; ++i)
+        store.Settings_save();
+    stop = true;
+    reader.join();
+    EXPECT_FALSE(store.LastSaveFailed());
+    EXPECT_GT(reads.load(), 0);
 }
 
 TEST_F(SettingsStore, UpdateKeepsWhatAnotherProgramSavedMeanwhile)

@@ -53,6 +53,8 @@ TEST_F(Commands, EachCommandActsOnTheBlockAndTheDriver)
          [](printer_info *) { EXPECT_EQ(g_iPausePrinting, 1); }},
         {"resume", frame(CMD_PRINT_PAUSE, words({0})), nullptr, {PWMCMD_RESUME},
          [](printer_info *) { EXPECT_EQ(g_iPausePrinting, 0); }},
+        {"pause mode 2", frame(CMD_PRINT_PAUSE, words({2})), nullptr, {},
+         [](printer_info *) { EXPECT_EQ(g_iPausePrinting, 0); }},
         {"align mode", frame(CMD_SET_ALIGNMODE, words({1})), nullptr, {},
          [](printer_info *) { EXPECT_EQ(g_iAlignModeEnabled, 1); }},
         {"print downloaded images", frame(CMD_PRINT_DOWN_IMAGE, words({0xFF, 4})), nullptr, {}, nullptr},
@@ -187,6 +189,60 @@ TEST_F(Commands, PrinterSettingsAreStoredOverWhatTheFilesHoldNow)
     EXPECT_EQ(stored.m_iAutoWidthScale, 1);
     EXPECT_EQ(stored.m_iAutoRotation, 1);
     EXPECT_EQ(stored.m_LoadPos_offset, 900);
+}
+
+// Each field the files could not hold is refused alone: the key keeps its
+// value in memory, in the file and in the media record the driver gets.
+TEST_F(Commands, PrinterSettingsOutsideTheirRangesAreNotStored)
+{
+    openDriver();
+    _Printer_Settings_ good;
+    std::memset(&good, 0, sizeof(good));
+    good.Quality = PS_QUALITY_LOW;
+    good.CutOption = PS_CUT_END_OF_JOB;
+    good.MediaType = PS_MEDIA_GAP;
+    good.SleepModeTime = 300;
+    feed(frame(CMD_SET_PRINTER_SETTINGS, recordBytes(good)));
+    const QByteArray storedBefore = m_Root.read("/home/root/vorelsettings.ini");
+
+    const struct {
+        const char *what;
+        std::function<void(_Printer_Settings_ &)> edit;
+        int settings_app::*member;
+        int kept;
+    } cases[] = {
+        {"quality 255", [](_Printer_Settings_ &ps) { ps.Quality = 255; }, &settings_app::m_iPrintQuality,
+         PS_QUALITY_LOW},
+        {"quality 0", [](_Printer_Settings_ &ps) { ps.Quality = 0; }, &settings_app::m_iPrintQuality,
+         PS_QUALITY_LOW},
+        {"cut 99", [](_Printer_Settings_ &ps) { ps.CutOption = 99; }, &settings_app::m_iCuttingOpt,
+         PS_CUT_END_OF_JOB},
+        {"input dpi 7", [](_Printer_Settings_ &ps) { ps.InputDpi = 7; }, &settings_app::m_iInputDpi, 0},
+        {"media type 3", [](_Printer_Settings_ &ps) { ps.MediaType = 3; }, &settings_app::m_iPaperType,
+         PS_MEDIA_GAP},
+        {"layout 2", [](_Printer_Settings_ &ps) { ps.Layout = 2; }, &settings_app::m_iAutoWidthScale, 0},
+        {"rotation 5", [](_Printer_Settings_ &ps) { ps.AutoRotation = 5; }, &settings_app::m_iAutoRotation, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        _Printer_Settings_ ps = good;
+        c.edit(ps);
+        m_Peer.clearRecords();
+        m_Log.clear();
+        feed(frame(CMD_SET_PRINTER_SETTINGS, recordBytes(ps)));
+        EXPECT_EQ(g_AppConfig.*c.member, c.kept);
+        EXPECT_TRUE(m_Log.contains("is out of range"));
+        settings_app stored;
+        stored.Settings_load();
+        EXPECT_EQ(stored.*c.member, c.kept);
+        EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), storedBefore);
+        // The media record carries the kept cut option and media type.
+        const QList<QByteArray> writes = m_Peer.writes();
+        ASSERT_EQ(writes.size(), 1);
+        EXPECT_EQ(quint8(writes[0][11]), PS_CUT_END_OF_JOB);
+        EXPECT_EQ(quint8(writes[0][12]), PS_MEDIA_GAP);
+    }
+    EXPECT_EQ(g_AppConfig.m_iQualityMode, 0);
 }
 
 TEST_F(Commands, QualityModeFollowsTheQualityNibbleAndTheFixedBit)

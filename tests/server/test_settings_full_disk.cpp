@@ -86,36 +86,75 @@ protected:
     bool m_bMounted = false;
 };
 
+// Run once over settings stored before and once with no settings file yet
+// (the settings library then forgets the unwritten keys at once).
 TEST_F(SettingsFullDisk, AChangeThatCannotBeStoredIsShownAndStoredOnceThereIsRoom)
 {
-    feed(setRequest(PS_QUALITY_LOW, 600));
-    ASSERT_FALSE(g_AppConfig.LastSaveFailed());
-    ASSERT_EQ(reportedErrorBits() & STATUS_ERR_SETTINGS_NOT_STORED, 0u);
-    const QByteArray stored = m_Root.read("/home/root/vorelsettings.ini");
+    for (const bool storedFirst : {true, false}) {
+        SCOPED_TRACE(storedFirst ? "settings stored before" : "no settings file yet");
+        QFile::remove(m_Root.file("/home/root/vorelsettings.ini"));
+        QFile::remove(m_Root.file("/home/root/vendor.ini"));
+        QFile::remove(m_Root.file("/home/root/vorelcfg.ini"));
+        g_AppConfig = settings_app();
+        if (storedFirst) {
+            feed(setRequest(PS_QUALITY_LOW, 600));
+            ASSERT_FALSE(g_AppConfig.LastSaveFailed());
+            ASSERT_EQ(reportedErrorBits() & STATUS_ERR_SETTINGS_NOT_STORED, 0u);
+        }
+        const QByteArray stored = m_Root.read("/home/root/vorelsettings.ini");
+        EXPECT_EQ(stored.isEmpty(), !storedFirst);
 
-    fill();
-    m_Log.clear();
-    feed(setRequest(PS_QUALITY_HIGH, 1200));
-    EXPECT_TRUE(g_AppConfig.LastSaveFailed());
-    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]Settings_save: the settings could not be stored"));
-    EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), stored);
-    // The panel's status shows it; the printer state stays as it was.
-    const quint8 state = block()->status.state;
-    EXPECT_EQ(reportedErrorBits(), STATUS_ERR_SETTINGS_NOT_STORED);
-    EXPECT_EQ(block()->status.state, state);
-    // Still no room: the retry fails and the status stays.
-    EXPECT_FALSE(g_AppConfig.RetrySave());
-    EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), stored);
-    EXPECT_EQ(reportedErrorBits(), STATUS_ERR_SETTINGS_NOT_STORED);
+        fill();
+        m_Log.clear();
+        feed(setRequest(PS_QUALITY_HIGH, 1200));
+        EXPECT_TRUE(g_AppConfig.LastSaveFailed());
+        EXPECT_TRUE(m_Log.contains("[RIR][ERROR]Settings_save: the settings could not be stored"));
+        EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), stored);
+        // The panel's status shows it; the printer state stays as it was.
+        const quint8 state = block()->status.state;
+        EXPECT_EQ(reportedErrorBits(), STATUS_ERR_SETTINGS_NOT_STORED);
+        EXPECT_EQ(block()->status.state, state);
+        // Still no room: another change reloads the settings and fails as
+        // well, the retry fails, and the change stays in use.
+        _PrintOpt_ opt;
+        std::memset(&opt, 0, sizeof(opt));
+        opt.PaperWidth = 1180;
+        opt.PaperWidthType = 3;
+        feed(frame(CMD_SET_PRINTOPT, recordBytes(opt)));
+        EXPECT_FALSE(g_AppConfig.RetrySave());
+        EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), stored);
+        EXPECT_EQ(reportedErrorBits(), STATUS_ERR_SETTINGS_NOT_STORED);
+        EXPECT_EQ(reportedSettings().SleepModeTime, 1200);
+        EXPECT_EQ(reportedSettings().Quality, PS_QUALITY_HIGH);
 
-    // With room again the retry stores what is in use and the bit goes.
-    ASSERT_TRUE(QFile::remove(m_Root.file("/home/root/filler")));
-    EXPECT_TRUE(g_AppConfig.RetrySave());
-    EXPECT_EQ(reportedErrorBits(), 0u);
-    EXPECT_EQ(reportedSettings().SleepModeTime, 1200);
-    QSettings file(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
-    EXPECT_EQ(file.value("PRINTERSETTINGS/SLEEPTIME").toInt(), 1200);
-    EXPECT_EQ(file.value("PRINTERSETTINGS/PRINTQUALITY").toInt(), PS_QUALITY_HIGH);
+        // With room again another program stores a key of its own first; the
+        // retry stores this program's changes beside it and the bit goes.
+        ASSERT_TRUE(QFile::remove(m_Root.file("/home/root/filler")));
+        {
+            QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+            other.setValue("PRINTERSETTINGS/LOADPOS", 900);
+        }
+        EXPECT_TRUE(g_AppConfig.RetrySave());
+        EXPECT_EQ(reportedErrorBits(), 0u);
+        const _Printer_Settings_ now = reportedSettings();
+        EXPECT_EQ(now.SleepModeTime, 1200);
+        EXPECT_EQ(now.Quality, PS_QUALITY_HIGH);
+        EXPECT_EQ(now.CutOption, PS_CUT_EVERY_PAGE);
+        QSettings file(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        EXPECT_EQ(file.value("PRINTERSETTINGS/SLEEPTIME").toInt(), 1200);
+        EXPECT_EQ(file.value("PRINTERSETTINGS/PRINTQUALITY").toInt(), PS_QUALITY_HIGH);
+        EXPECT_EQ(file.value("PRINTERSETTINGS/CUTTINGOPT").toInt(), PS_CUT_EVERY_PAGE);
+        EXPECT_EQ(file.value("PRINTERSETTINGS/USERPAPERWIDTH").toInt(), 1180);
+        EXPECT_EQ(file.value("PRINTERSETTINGS/LOADPOS").toInt(), 900);
+
+        // Stored, nothing is pending: the files' values are loaded again.
+        {
+            QSettings other(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+            other.setValue("PRINTERSETTINGS/SLEEPTIME", 333);
+        }
+        g_AppConfig.Settings_load();
+        EXPECT_EQ(g_AppConfig.m_SleepTime, 333);
+    }
 }
 
 }  // namespace
