@@ -324,6 +324,7 @@ void CJobParser::DropConnection()
         qDebug("[RIR][INFO]%s: client gone: %d unparsed bytes dropped, stage %d ended after %u bytes",
                "DropConnection", m_prebuf.size(), m_iStage, received);
     }
+    ++*m_pClient;
     m_prebuf.clear();
     FreeTransfer();
     m_bOutputHeld = false;
@@ -347,6 +348,22 @@ void CJobParser::TransferEnded()
 {
     ++m_uProgress;
     m_uStepTaken = 0;
+}
+
+ParserWriter CJobParser::ClientWriter(const ParserWriter &writer) const
+{
+    const std::shared_ptr<std::atomic<quint64>> client = m_pClient;
+    const quint64 asked = client->load();
+    const int channel = m_iChannel;
+    return [client, asked, channel, writer](const char *bytes, int length) {
+        if (client->load() != asked) {
+            qDebug("[RIR][INFO]%s: the client of channel %d that asked has gone: its reply is dropped",
+                   "ClientWriter", channel);
+            return;
+        }
+        if (writer)
+            writer(bytes, length);
+    };
 }
 
 void CJobParser::QueueJob(CPrintJob *job)

@@ -35,7 +35,9 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "protocol.h"
 
@@ -103,8 +105,15 @@ public:
 
     // The client feeding this channel has gone (or another took its place):
     // a partial frame, a transfer in progress and a refused transfer still
-    // being dropped go with it, logged in one line when there was any.
+    // being dropped go with it, logged in one line when there was any, and
+    // so do the replies still to come for it (ClientWriter).
     void DropConnection();
+
+    // The writer for a reply that comes after the parse (the log save's):
+    // it writes only while the client that made the request is the
+    // channel's client, and drops the reply with a log line once it has
+    // gone, instead of handing it to whoever connected since.
+    ParserWriter ClientWriter(const ParserWriter &writer) const;
 
     // True when a header of width x height RGB888 pixels announcing size
     // bytes may be received: the one check of pages and downloads.
@@ -195,6 +204,9 @@ private:
     quint32 m_uDropRemain = 0;      // bytes of the refused transfer still to come
     quint32 m_uDropTotal = 0;
     int m_iRefuseLogCountdown = 10; // logs one of every eleven refusals of the short status reply
+    // Counts the clients of the channel; shared with writers of replies that
+    // outlive the parse.
+    std::shared_ptr<std::atomic<quint64>> m_pClient = std::make_shared<std::atomic<quint64>>(0);
 };
 
 #endif  // TAVOLIN_JOB_PARSER_H

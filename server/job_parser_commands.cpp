@@ -271,7 +271,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
             qDebug("[RIR][ERROR]%s: device sub-command %d is not taken from a host on port 9100", kFn,
                    int(PacketBodyWord(frame, 0)));
         else
-            DevSub_Dispatch(frame.Body, writer, log);
+            DevSub_Dispatch(frame.Body, ClientWriter(writer), log);
         break;
     default:
         qDebug("[RIR][INFO]%s:  Unknown Cmd:%02x\n", kFn, cmd);

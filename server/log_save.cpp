@@ -25,14 +25,21 @@ std::atomic<int> s_iScriptLimitMs{LOG_SCRIPT_LIMIT_MS};
 std::atomic<bool> s_bSaving{false};
 std::mutex s_HandOver;  // a finished save's reply, posted to the event loop
 
-// One of the two scripts within its time; false when it had to be stopped.
-bool runScript(const char *script, const QString &argument)
+// One of the two scripts within its time: LOG_SAVE_OK, LOG_SAVE_SCRIPT_OVERDUE
+// when it had to be stopped, or `failure` when it did not start, crashed or
+// exited with a code other than 0.
+int runScript(const char *script, const QString &argument, int failure)
 {
     const int limit = s_iScriptLimitMs;
-    if (tavo::runProcess(QString::fromLatin1(script), QStringList{argument}, limit) != tavo::RUN_TIMED_OUT)
-        return true;
-    qDebug("[RIR][ERROR]%s: %s ran longer than %d s: stopped", "DoPrintandSaveLog", script, limit / 1000);
-    return false;
+    const int result = tavo::runProcess(QString::fromLatin1(script), QStringList{argument}, limit);
+    if (result == 0)
+        return LOG_SAVE_OK;
+    if (result == tavo::RUN_TIMED_OUT) {
+        qDebug("[RIR][ERROR]%s: %s ran longer than %d s: stopped", "DoPrintandSaveLog", script, limit / 1000);
+        return LOG_SAVE_SCRIPT_OVERDUE;
+    }
+    qDebug("[RIR][ERROR]%s: %s failed (%d)", "DoPrintandSaveLog", script, result);
+    return failure;
 }
 
 const char *levelTag(QtMsgType type)
@@ -93,17 +100,24 @@ int DoPrintandSaveLog()
     }
 
     qDebug("[RIR][INFO]%s: Start Save Log", __FUNCTION__);
-    if (!QFileInfo::exists(tavo::path(QStringLiteral(LOG_DIR)))) {
+    const QString folder = tavo::path(QStringLiteral(LOG_DIR));
+    if (!QFileInfo::exists(folder)) {
         qDebug("[RIR][INFO]%s: Create Directory : /tmp/log..", __FUNCTION__);
-        QDir().mkpath(tavo::path(QStringLiteral(LOG_DIR)));
+        QDir().mkpath(folder);
+    }
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir() || !folderInfo.isWritable()) {
+        qDebug("[RIR][ERROR]%s: %s is no folder the logs can be written into", __FUNCTION__, LOG_DIR);
+        return LOG_SAVE_COLLECT_FAILED;
     }
 
     const QString collected = QStringLiteral(LOG_DIR)
                               + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HHmmss"))
                               + QStringLiteral(".log");
     qDebug("file name %s", qPrintable(collected));
-    // A collection that hung is stopped; what the folder holds is still copied.
-    const bool collectedInTime = runScript(LOG_SAVE_SCRIPT, collected);
+    // A collection that hung or failed is reported; what the folder holds is
+    // still copied.
+    const int collectedResult = runScript(LOG_SAVE_SCRIPT, collected, LOG_SAVE_COLLECT_FAILED);
     ::sync();
     qDebug("[RIR][INFO]%s: finished to write log ", __FUNCTION__);
 
@@ -118,13 +132,13 @@ int DoPrintandSaveLog()
     }
 
     qDebug("copy log files to usb %s", qPrintable(usbPath));
-    const bool copiedInTime = runScript(LOG_MOVE_SCRIPT, usbPath);
+    const int copiedResult = runScript(LOG_MOVE_SCRIPT, usbPath, LOG_SAVE_COPY_FAILED);
     ::sync();
-    if (!copiedInTime)
-        return LOG_SAVE_SCRIPT_OVERDUE;
+    if (copiedResult != LOG_SAVE_OK)
+        return copiedResult;
     qDebug("finish copy log to usb!");
     qInstallMessageHandler(LogToFile);
-    return collectedInTime ? LOG_SAVE_OK : LOG_SAVE_SCRIPT_OVERDUE;
+    return collectedResult;
 }
 
 bool StartPrintandSaveLog(std::function<void(int result)> done)

@@ -10,10 +10,14 @@
 // DoPrintandSaveLog collects the logs with "/home/root/savelog.sh" and copies
 // them to the USB stick with "/home/root/movelog.sh", each within
 // LOG_SCRIPT_LIMIT_MS: a script still running then is stopped with a log
-// line and the save ends with LOG_SAVE_SCRIPT_OVERDUE (unless a later step
-// fails on its own). StartPrintandSaveLog runs it beside the caller, so that
-// the thread of the requesting channel (the main thread for the ports) goes
-// on serving meanwhile.
+// line and the save ends with LOG_SAVE_SCRIPT_OVERDUE. A log folder that
+// cannot be made, or a collecting script that fails (does not start, exits
+// with a code other than 0), ends it with LOG_SAVE_COLLECT_FAILED, a copying
+// script that fails with LOG_SAVE_COPY_FAILED; after a failed or overdue
+// collection what the folder holds is still copied, and the copy's own
+// failure is the one reported. StartPrintandSaveLog runs it beside the
+// caller, so that the thread of the requesting channel (the main thread for
+// the ports) goes on serving meanwhile.
 #ifndef TAVOLIN_LOG_SAVE_H
 #define TAVOLIN_LOG_SAVE_H
 
@@ -36,6 +40,8 @@
 #define LOG_SAVE_NO_USB_DIR     1002
 #define LOG_SAVE_DISABLED       1003
 #define LOG_SAVE_SCRIPT_OVERDUE 1004    // a script ran past its time and was stopped
+#define LOG_SAVE_COLLECT_FAILED 1005    // the log folder or the collecting script failed
+#define LOG_SAVE_COPY_FAILED    1006    // the copying script failed
 
 // The message handler.
 void LogToFile(QtMsgType type, const QMessageLogContext &context, const QString &msg);

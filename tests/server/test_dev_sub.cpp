@@ -402,6 +402,28 @@ TEST_F(DevSub, AHangingLogScriptHoldsNothingUpAndIsStoppedAtItsLimit)
     EXPECT_EQ(m_Writes.size(), 2);
 }
 
+// The scripts end after the client that asked has gone and another has
+// taken the channel: the answer is not handed to the newcomer. The next
+// save is answered as ever.
+TEST_F(DevSub, ALogSaveAnswersOnlyTheClientThatAsked)
+{
+    m_Root.write("/etc/mtab", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+    m_Root.mkdir("/run/media/sda1");
+    m_Root.script("/home/root/savelog.sh", "while [ ! -e \"$TAVOLIN_ROOT/go\" ]; do sleep 0.02; done");
+    m_Root.script("/home/root/movelog.sh", "exit 1");   // the stick is full: the logs stay here
+
+    feed(devRequest({DevSub_SaveLog, 0, 0, 0}));
+    m_Parser.DropConnection();      // the client went; the next one is served
+    m_Root.write("/go", "");
+    ASSERT_TRUE(waitUntil([] { return !LogSaveRunning(); }, 60000));
+    EXPECT_TRUE(m_Writes.isEmpty());
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]ClientWriter: the client of channel 2 that asked has gone: its reply is dropped"));
+
+    feed(devRequest({DevSub_SaveLog, 0, 0, 0}));
+    ASSERT_TRUE(waitUntil([&] { return !m_Writes.isEmpty(); }, 60000));
+    EXPECT_EQ(m_Writes.value(0), devReply(words({DevSub_SaveLog, LOG_SAVE_COPY_FAILED})));
+}
+
 TEST_F(DevSub, PatternJobsAreQueuedExceptPageTypes)
 {
     feed(devRequest({DevSub_NozzlePatternPrint, JOBTYPE_STARTDOC}) +

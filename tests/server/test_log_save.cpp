@@ -126,6 +126,49 @@ TEST_F(LogSaveTest, WithoutAStickTheLogsAreCollectedButNotCopied)
     EXPECT_TRUE(log.contains(QStringLiteral("still here")));
 }
 
+// A save that did not do its work says so: which step failed, and the
+// copy's failure before the collection's. File logging stays off unless the
+// logs reached the stick.
+TEST_F(LogSaveTest, AFailedStepIsTheSavesResult)
+{
+    const char *const collect = "echo collected > \"$TAVOLIN_ROOT$1\"";
+    const char *const copy = "cp \"$TAVOLIN_ROOT\"/tmp/log/*.log \"$TAVOLIN_ROOT$1\"/";
+    const struct {
+        const char *what;
+        bool folderIsAFile;
+        const char *collectScript;
+        const char *copyScript;
+        int result;
+        bool copied;
+    } cases[] = {
+        {"both scripts succeed", false, collect, copy, LOG_SAVE_OK, true},
+        {"the collecting script exits 1", false, "echo partly > \"$TAVOLIN_ROOT$1\"; exit 1", copy,
+         LOG_SAVE_COLLECT_FAILED, true},
+        {"the copying script exits 1", false, collect, "exit 1", LOG_SAVE_COPY_FAILED, false},
+        {"both exit 1", false, "exit 1", "exit 1", LOG_SAVE_COPY_FAILED, false},
+        {"the log folder is a file", true, collect, copy, LOG_SAVE_COLLECT_FAILED, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempRoot root;
+        g_logEnabled = 1;
+        root.write("/etc/mtab", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+        root.mkdir("/run/media/sda1");
+        if (c.folderIsAFile)
+            root.write("/tmp/log", "not a folder");
+        root.script("/home/root/savelog.sh", c.collectScript);
+        root.script("/home/root/movelog.sh", c.copyScript);
+
+        CLogCapture log;
+        EXPECT_EQ(DoPrintandSaveLog(), c.result);
+        EXPECT_EQ(!QDir(root.file("/run/media/sda1")).entryList(QDir::Files).isEmpty(), c.copied);
+        // Logging to the daily file starts only with logs on the stick.
+        qDebug("[RIR][INFO]%s: after the save", "test");
+        EXPECT_EQ(log.contains(QStringLiteral("after the save")), !c.copied);
+        qInstallMessageHandler(nullptr);
+    }
+}
+
 TEST_F(LogSaveTest, ASavedLogSwitchesFileLoggingOn)
 {
     g_logEnabled = 1;
