@@ -87,13 +87,15 @@ bool replaceFile(const QString &logical, const QByteArray &contents)
                              + QByteArray::number(s_uNewFileCount++);
 
     // Created as any new file is (0666 less the umask); a file that is
-    // replaced passes its permissions on.
+    // replaced passes its permissions on. A link at the name is replaced
+    // itself: neither its target's bytes nor its target's permissions are
+    // touched.
     const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return failed(logical, "create", errno);
     struct stat old;
     const char *step = nullptr;
-    if (::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
         step = "chmod";
     else if (!writeAll(fd, contents.constData(), size_t(contents.size())))
         step = "write";

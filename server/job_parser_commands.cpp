@@ -3,6 +3,7 @@
 
 #include "dev_sub.h"
 #include "enc_pwm_io_worker.h"
+#include "fw_archive.h"
 #include "job_parser_globals.h"
 #include "print_job.h"
 #include "print_job_worker.h"
@@ -13,6 +14,7 @@
 #include "usb_path.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,7 +27,6 @@ namespace {
 
 const char *const kFn = "parser_entry";
 
-const char *const kUpdateArchive = "/tmp/update.tar.gz";
 const char *const kHomeFolder = "/root/home/";
 
 // Where a firmware archive may come from: a mounted USB stick, or the folder
@@ -40,28 +41,6 @@ bool isUpdateSource(const QString &logical)
 _Printer *block()
 {
     return g_SharedPrinterInfo->m_pPrinter;
-}
-
-// Copies a file over another one; the target is replaced only once the copy
-// is complete, so a failed copy leaves whatever was there.
-bool replaceFile(const QString &from, const QString &to)
-{
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return false;
-    QFile copy(part);
-    if (!copy.open(QIODevice::ReadWrite) || !tavo::commitFile(copy)) {
-        QFile::remove(part);
-        return false;
-    }
-    copy.close();
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(part);
-        return false;
-    }
-    ::sync();
-    return true;
 }
 
 // A file name from the wire that stays inside its folder.
@@ -360,16 +339,24 @@ void CJobParser::CmdUpdateFw(const _VorelPacketT &frame)
                path.constData(), kHomeFolder);
         return;
     }
-    const QString from = tavo::path(source);
-    if (!replaceFile(from, tavo::path(QString::fromLatin1(kUpdateArchive)))) {
-        qDebug("[RIR][ERROR]%s: FW file copy failed %s -> %s", kFn, path.constData(), kUpdateArchive);
-        return;
+    // The copy runs beside the channel; the update is prepared once the
+    // archive is in place.
+    switch (fwarchive::StartCopy(source, QString::fromUtf8(version))) {
+    case fwarchive::COPY_STARTED:
+        qDebug("[RIR][INFO]%s: FW file %s is copied to %s", kFn, path.constData(), FW_UPDATE_ARCHIVE);
+        break;
+    case fwarchive::COPY_BUSY:
+        qDebug("[RIR][ERROR]%s: FW file %s refused: an update runs or its archive is being copied", kFn,
+               path.constData());
+        break;
+    case fwarchive::COPY_OPEN_FAILED:
+        qDebug("[RIR][ERROR]%s: FW file %s can not be opened (a link is not followed): refused", kFn,
+               path.constData());
+        break;
+    case fwarchive::COPY_NOT_A_FILE:
+        qDebug("[RIR][ERROR]%s: FW file %s is no regular file: refused", kFn, path.constData());
+        break;
     }
-
-    _Printer *p = block();
-    SetPrinterState(p->status, PRT_FWUPDATE);
-    g_fwversionToUpdate = QString::fromUtf8(version);
-    p->status.service_request = PRT_FWUPDATE;
 }
 
 void CJobParser::CmdSetIfSettings(const _VorelPacketT &frame)
@@ -630,8 +617,11 @@ void CJobParser::CmdFile(const _VorelPacketT &frame)
         qDebug("%s", QByteArray(reinterpret_cast<const char *>(frame.Body), 76).toHex(' ').constData());
     }
 
-    QString target = QString::fromLatin1(kUpdateArchive);
-    if (rec.FileDest == 1) {
+    // A file for the download folder is only stored; the update archive
+    // prepares a firmware update.
+    const bool download = rec.FileDest == 1;
+    QString target = QStringLiteral(FW_UPDATE_ARCHIVE);
+    if (download) {
         if (!isPlainFileName(name)) {
             qDebug("[RIR][ERROR]%s: FILECMD : refused file name = %s ", kFn, name.constData());
             return;
@@ -652,20 +642,23 @@ void CJobParser::CmdFile(const _VorelPacketT &frame)
         return;
     }
 
-    QFile file(tavo::path(target));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    // A new file renamed into place: whatever the folder holds under the
+    // name (a link to a file elsewhere) is replaced, never written through.
+    if (!QFileInfo(tavo::path(target)).absoluteDir().exists()) {
         qDebug("[RIR][ERROR]%s: FILECMD : file can not open = %s", kFn, qPrintable(target));
         return;
     }
-    const qint64 written = file.write(reinterpret_cast<const char *>(data), rec.FileSize);
-    const bool committed = tavo::commitFile(file);
-    file.close();
-    if (written != qint64(rec.FileSize) || !committed) {
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(rec.FileSize));
+    const auto write = [&] {
+        if (tavo::replaceFile(target, bytes))
+            return true;
         qDebug("[RIR][ERROR]%s: FILECMD : write failed = %s", kFn, qPrintable(target));
+        return false;
+    };
+    if (download) {
+        if (write())
+            qDebug("[RIR][INFO]%s: FILECMD : %s stored", kFn, qPrintable(target));
         return;
     }
-
-    SetPrinterState(p->status, PRT_FWUPDATE);
-    g_fwversionToUpdate = QString::fromUtf8(version);
-    p->status.service_request = PRT_FWUPDATE;
+    fwarchive::WriteArchive(kFn, write, QString::fromUtf8(version));
 }

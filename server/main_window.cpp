@@ -342,19 +342,27 @@ void MainWindow::FirmwareUpdate(_Printer *p)
         qDebug("[TCPS] : Wait FW Update %d ", m_iFwUpdateCountdown);
         return;
     }
-    qDebug("UBSCMD : printer fw udpate start...");
-    p->status.service_request = 0;
     if (m_pUpdateProcess->state() != QProcess::NotRunning) {
+        p->status.service_request = 0;
         qDebug("[RIR][ERROR]%s: an update script is running: the request is dropped",
                "slot_sensorChkProcess");
         return;
     }
+    // A new archive still being put in place: the update starts on a later tick.
+    if (!fwarchive::BeginUpdate())
+        return;
+    qDebug("UBSCMD : printer fw udpate start...");
+    p->status.service_request = 0;
     SetPrinterState(p->status, PRT_FWUPDATE);
     qDebug("[TCPS] : report status update");
 
     QFile archive(tavo::path(QStringLiteral(FW_UPDATE_ARCHIVE)));
     if (!archive.open(QIODevice::ReadOnly)) {
         qDebug("[ERROR] USBCMD : /tmp/update.tar.gz doesn't exsited!");
+        // Nothing to install: the printer goes back to the state its error
+        // bits give (the tick derives it) instead of updating for ever.
+        fwarchive::UpdateEnded();
+        ChangePrinterState(p->status, PRT_FWUPDATE, PRT_NOT_READY);
         return;
     }
     archive.close();
@@ -369,6 +377,7 @@ void MainWindow::FirmwareUpdate(_Printer *p)
     m_bUpdateFinished = false;
     if (!tavo::startProcess(*m_pUpdateProcess, QStringLiteral(FW_UPDATE_SCRIPT), QStringList{version})) {
         qDebug("[RIR][ERROR]%s: the update script did not start", "slot_sensorChkProcess");
+        fwarchive::UpdateEnded();
         ChangePrinterState(p->status, PRT_FWUPDATE, PRT_NOT_READY);
         return;
     }
@@ -402,6 +411,7 @@ void MainWindow::UpdateScriptEnded()
     m_pUpdateLimit->stop();
     qDebug("[RIR][ERROR]%s: the update script ended (exit %d) without finishing the update",
            "UpdateScriptEnded", m_pUpdateProcess->exitCode());
+    fwarchive::UpdateEnded();
     ChangePrinterState(g_SharedPrinterInfo->m_pPrinter->status, PRT_FWUPDATE, PRT_NOT_READY);
 }
 

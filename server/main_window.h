@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "fw_archive.h"
 #include "shared_printer_info.h"
 
 class CIFLocalNetworkServer;
@@ -60,7 +61,6 @@ class QTimer;
 #define SVC_REQ_USB_FW_UPDATE       9       // firmware from a USB stick, asked by the USB side
 #define SVC_REQ_FW_UPDATE           11      // firmware archive prepared by a channel
 
-#define FW_UPDATE_ARCHIVE           "/tmp/update.tar.gz"
 #define FW_UPDATE_SCRIPT            "/usr/bin/fwupdate.sh"
 
 // What the check process runs.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 namespace {
@@ -36,11 +37,18 @@ TEST(UsbPrint, AUsbPageComesOutAsAPieceAfterTheThreePrintRecords)
     EXPECT_NE(end, std::string::npos);
 }
 
+// The file lands in the download folder, replacing a link planted there
+// under its name (the settings it led to stay as they were); the printer
+// stays ready and prints the next page.
 TEST(UsbPrint, ACommand210FileLandsAtItsTarget)
 {
     CPrinterRig rig;
     ASSERT_TRUE(rig.start()) << rig.why();
     QDir().mkpath(QString::fromStdString(rig.file("/root/home")));     // as on the printer
+    const std::string settings = rig.readFile("/home/root/vorelsettings.ini");
+    ASSERT_FALSE(settings.empty());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(rig.file("/home/root/vorelsettings.ini")),
+                            QString::fromStdString(rig.file("/root/home/upload.bin"))));
     const std::string source = rig.file("/upload.bin");
     QByteArray bytes;
     for (int i = 0; i < 5000; ++i)
@@ -56,6 +64,16 @@ TEST(UsbPrint, ACommand210FileLandsAtItsTarget)
     ASSERT_TRUE(pollUntil([&] { QFile f(target); return f.open(QIODevice::ReadOnly) && f.readAll() == bytes; },
                           30000, 10))
         << rig.logs();
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(rig.readFile("/home/root/vorelsettings.ini"), settings);
+
+    // Nothing waits for an update: the printer is ready and prints.
+    EXPECT_TRUE(rig.waitForServerLog("FILECMD : /root/home/upload.bin stored")) << rig.why();
+    EXPECT_EQ(rig.state(), PRT_READY);
+    const size_t before = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "60"}, 90000), 0) << rig.why();
+    EXPECT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
+    EXPECT_EQ(rig.server().err().find("update.tar.gz doesn't exsited"), std::string::npos);
 }
 
 }  // namespace

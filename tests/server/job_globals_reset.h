@@ -3,6 +3,7 @@
 // again and again (a test's fixture, a fuzz input).
 #pragma once
 
+#include "fw_archive.h"
 #include "job_parser_globals.h"
 #include "stop_flag.h"
 
@@ -18,4 +19,5 @@ inline void ResetJobGlobals()
     g_iJobTotalStartCnt = 0;
     g_logEnabled = 0;
     g_fwversionToUpdate.clear();
+    fwarchive::UpdateEnded();
 }

@@ -1,15 +1,29 @@
 // What the parser does for each command: the shared block, the driver's
 // records, the job queue, the settings files, the firmware update from a
 // file (6) and the file from the USB page buffer (210).
+#include "fw_archive.h"
 #include "job_parser_fixture.h"
+#include "tcp_test_support.h"
 
 #include <QSettings>
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
+// The firmware archive's copy hands its result over through the event loop.
+const auto *const s_env = ::testing::AddGlobalTestEnvironment(new CQtAppEnvironment);
+
 using Commands = JobParserTest;
+
+// Until the firmware archive's copy (command 6) has handed its result over.
+bool copyDone()
+{
+    return waitUntil([] { return !fwarchive::CopyRunning(); }, 60000);
+}
 
 struct CommandCase {
     const char *what;
@@ -328,6 +342,7 @@ TEST_F(Commands, FirmwareUpdateCopiesTheArchiveOverAnOldOne)
     m_Root.write("/run/media/sda1/update.tar.gz", "new archive");
     m_Root.write("/tmp/update.tar.gz", "an older and longer archive");
     feed(fwRequest("/run/media/sda1/update.tar.gz", "2.0.1"));
+    ASSERT_TRUE(copyDone());
     EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray("new archive"));
     EXPECT_FALSE(m_Root.exists("/tmp/update.tar.gz.part"));
     EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
@@ -346,7 +361,8 @@ TEST_F(Commands, AFailedFirmwareCopyChangesNothing)
     m_Root.write("/tmp/update.tar.gz", "kept");
     block()->status.state = PRT_READY;
     feed(fwRequest("/run/media/sda1/missing.tar.gz", "2.0.1"));
-    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]parser_entry: FW file copy failed /run/media/sda1/missing.tar.gz"));
+    ASSERT_TRUE(copyDone());
+    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]FwArchiveCopy: FW file copy failed /run/media/sda1/missing.tar.gz"));
     EXPECT_EQ(block()->status.state, PRT_READY);
     EXPECT_EQ(block()->status.service_request, 0);
     EXPECT_TRUE(g_fwversionToUpdate.isEmpty());
@@ -373,14 +389,16 @@ TEST_F(Commands, FirmwareTextsAreReadWithinTheirFields)
     mountStick(m_Root);
     m_Root.write(QString::fromLatin1(path), "archive");
     feed(fwRequest(path, QByteArray(22, 'v')));
+    ASSERT_TRUE(copyDone());
     EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray("archive"));
     EXPECT_EQ(g_fwversionToUpdate, QString(22, QLatin1Char('v')));
 }
 
 // An archive is taken from a mounted stick or from the file command's
-// download folder only; any other file of the printer, a path that climbs
-// out of a stick, a link on the stick that leads out of it and a relative
-// path are refused with a line, and the status reply still goes out.
+// download folder only, and only a regular file; any other file of the
+// printer, a path that climbs out of a stick, a link on the stick (whether
+// it leads out of it or not), a FIFO, a device node and a relative path are
+// refused with a line at once, and the status reply still goes out.
 TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
 {
     mountStick(m_Root);
@@ -390,6 +408,13 @@ TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
     m_Root.write("/run/media/sdb1/update.tar.gz", "not mounted");
     m_Root.write("/x", "at the root's top");
     ASSERT_TRUE(QFile::link(m_Root.file("/opt/prj/tavolinQA.bin"), m_Root.file("/run/media/sda1/qa.tar.gz")));
+    ASSERT_TRUE(QFile::link(m_Root.file("/run/media/sda1/fw/update.tar.gz"),
+                            m_Root.file("/run/media/sda1/link.tar.gz")));
+    // A FIFO nobody writes to would hold a plain open (and both ports) for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_Root.file("/run/media/sda1/fifo.tar.gz")).constData(), 0644), 0);
+    ASSERT_EQ(::mknod(QFile::encodeName(m_Root.file("/run/media/sda1/zero.tar.gz")).constData(), S_IFCHR | 0644,
+                      makedev(1, 5)),
+              0);
     const struct {
         const char *path;
         const char *taken;      // what the archive holds afterwards; nullptr: refused
@@ -404,6 +429,10 @@ TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
         {"/run/media/sda1", nullptr, "is not on a USB stick"},
         {"../x", nullptr, "is a relative path: refused"},
         {"x", nullptr, "is a relative path: refused"},
+        {"/run/media/sda1/link.tar.gz", nullptr, "can not be opened (a link is not followed): refused"},
+        {"/run/media/sda1/fifo.tar.gz", nullptr, "is no regular file: refused"},
+        {"/run/media/sda1/zero.tar.gz", nullptr, "is no regular file: refused"},
+        {"/run/media/sda1/fw", nullptr, "is no regular file: refused"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -415,6 +444,7 @@ TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
         m_Log.clear();
         feed(fwRequest(c.path, "9.9"));
         EXPECT_EQ(m_Writes.size(), 1);
+        ASSERT_TRUE(copyDone());
         if (c.taken) {
             EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray(c.taken));
             EXPECT_EQ(block()->status.service_request, PRT_FWUPDATE);
@@ -460,18 +490,49 @@ protected:
     quint32 m_uDataAddr = 0;
 };
 
+// A file for the download folder is only stored: the printer stays ready.
+// The update archive prepares the update.
 TEST_F(FileCommand, TheFileIsWrittenFromTheFirstPageBufferOverWhatWasThere)
 {
     m_Root.write("/root/home/label.txt", QByteArray(100, 'x'));
+    block()->status.state = PRT_READY;
     feed(request(10, "label.txt", 1));
     EXPECT_EQ(m_Root.read("/root/home/label.txt"), QByteArray("file bytes"));
-    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
-    EXPECT_EQ(block()->status.service_request, PRT_FWUPDATE);
-    EXPECT_EQ(g_fwversionToUpdate, QStringLiteral("3.1"));
+    EXPECT_EQ(block()->status.state, PRT_READY);
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_TRUE(g_fwversionToUpdate.isEmpty());
     EXPECT_TRUE(m_Writes.isEmpty());
 
     feed(request(sizeof(kData) - 1, "ignored/name", 0));
     EXPECT_EQ(m_Root.read("/tmp/update.tar.gz"), QByteArray(kData));
+    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
+    EXPECT_EQ(block()->status.service_request, PRT_FWUPDATE);
+    EXPECT_EQ(g_fwversionToUpdate, QStringLiteral("3.1"));
+}
+
+// A link planted under the target's name is replaced by the file; what it
+// led to (the settings, another folder) stays as it was.
+TEST_F(FileCommand, ALinkAtTheTargetIsReplacedNotWrittenThrough)
+{
+    m_Root.write("/home/root/vorelsettings.ini", "[PRINTERSETTINGS]\nPRINTQUALITY=4\n");
+    m_Root.mkdir("/root/home");
+    const struct {
+        const char *what;
+        QByteArray request;
+        const char *link;
+    } cases[] = {
+        {"download folder", request(10, "label.txt", 1), "/root/home/label.txt"},
+        {"update archive", request(10, "", 0), "/tmp/update.tar.gz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::link(m_Root.file("/home/root/vorelsettings.ini"), m_Root.file(c.link)));
+        feed(c.request);
+        EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), QByteArray("[PRINTERSETTINGS]\nPRINTQUALITY=4\n"));
+        const QFileInfo target(m_Root.file(c.link));
+        EXPECT_FALSE(target.isSymLink());
+        EXPECT_EQ(m_Root.read(c.link), QByteArray("file bytes"));
+    }
 }
 
 TEST_F(FileCommand, NamesThatLeaveTheFolderAndSizesBeyondTheAreaAreRefused)

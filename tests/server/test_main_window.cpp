@@ -61,6 +61,7 @@ protected:
         g_iPausePrinting = 0;
         g_iPausePrintingMotorFreeze = 0;
         g_iWiFiSettingStatus = WIFI_SETTING_IDLE;
+        fwarchive::UpdateEnded();     // an update that rebooted stays running
         DriverBlockTest::TearDown();
     }
 
@@ -359,18 +360,62 @@ TEST_F(FirmwareUpdateTest, AnUpdateWaitsTwentyTicksThenInstallsAndReboots)
     EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 2);
 }
 
-TEST_F(FirmwareUpdateTest, AMissingArchiveOnlyLeavesTheUpdatingState)
+// Nothing to install: the printer is not left updating (where it printed
+// nothing more, even after a stop), and the next tick finds it ready.
+TEST_F(FirmwareUpdateTest, AMissingArchiveLeavesThePrinterReady)
 {
     QFile::remove(m_Root.file(FW_UPDATE_ARCHIVE));
     startOnDriver();
+    block()->status.state = PRT_FWUPDATE;
     block()->status.service_request = SVC_REQ_FW_UPDATE;
     tick(21);
     EXPECT_TRUE(m_Log.contains(QStringLiteral("[ERROR] USBCMD : /tmp/update.tar.gz doesn't exsited!")));
     EXPECT_EQ(block()->status.service_request, 0);
-    EXPECT_EQ(block()->status.state, PRT_FWUPDATE);
+    EXPECT_EQ(block()->status.state, PRT_NOT_READY);
     EXPECT_TRUE(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).isEmpty());
     EXPECT_TRUE(callsOf(QStringLiteral("reboot")).isEmpty());
     EXPECT_TRUE(s_Holds.isEmpty());
+    EXPECT_FALSE(fwarchive::UpdateRunning());
+    tick();
+    EXPECT_EQ(block()->status.state, PRT_READY);
+}
+
+// A second firmware request while the update script runs (here from a
+// panel) is refused: the archive and the version the running update
+// records stay its own.
+TEST_F(FirmwareUpdateTest, ARequestWhileTheUpdateRunsIsRefused)
+{
+    m_Root.script("/usr/bin/fwupdate.sh", "echo \"installing $1\"\n"
+                                          "while [ ! -e \"$TAVOLIN_ROOT/go\" ]; do sleep 0.02; done\n"
+                                          "echo \"FW Update finished\"");
+    m_Root.mkdir("/run/media/sda1");
+    m_Root.write("/etc/mtab", "/dev/sda1 /run/media/sda1 vfat rw 0 0\n");
+    m_Root.write("/run/media/sda1/other.tar.gz", "another archive");
+    startOnDriver();
+    block()->status.state = PRT_READY;
+    block()->status.service_request = SVC_REQ_FW_UPDATE;
+    tick(21);
+    ASSERT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)), QList<QStringList>{{"2.0.1"}});
+
+    _Usb_FW_Version_ fw;
+    std::memset(&fw, 0, sizeof(fw));
+    std::strcpy(fw.strFwFilePath, "/run/media/sda1/other.tar.gz");
+    std::strcpy(fw.strFWVersion, "9.9");
+    _VorelPacketT request = MakePacket(CMD_UPDATE_FW);
+    SetPacketRecord(&request, fw);
+    CLoopbackClient panel(LOCAL_SERVER_PORT);
+    ASSERT_TRUE(panel.waitConnected());
+    panel.send(QByteArray(reinterpret_cast<const char *>(&request), PACKET_SIZE));
+    ASSERT_TRUE(panel.waitReceived(PACKET_SIZE));
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("refused: an update runs or its archive is being copied")));
+    EXPECT_FALSE(fwarchive::CopyRunning());
+    EXPECT_EQ(m_Root.read(FW_UPDATE_ARCHIVE), QByteArray("archive"));
+    EXPECT_EQ(g_fwversionToUpdate, QStringLiteral("2.0.1"));
+    EXPECT_EQ(block()->status.service_request, 0);
+
+    m_Root.write("/go", "");
+    ASSERT_TRUE(waitUntil([] { return !s_Holds.isEmpty(); }, 60000));
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.1"));
 }
 
 TEST_F(FirmwareUpdateTest, AScriptThatDoesNotFinishTheUpdateRebootsNothing)
