@@ -71,15 +71,6 @@ int syncFolder(const QByteArray &folder)
 
 }  // namespace
 
-bool commitFile(QFile &file)
-{
-    bool ok = file.flush();
-    if (::fsync(file.handle()) != 0)
-        ok = false;
-    ::sync();
-    return ok;
-}
-
 bool replaceFile(const QString &logical, const QByteArray &contents)
 {
     const QByteArray target = nativePath(logical);
@@ -117,8 +108,8 @@ bool replaceFile(const QString &logical, const QByteArray &contents)
         ::unlink(fresh.constData());
         return failed(logical, "rename", error);
     }
+    // The file and the folder entry are on storage; nothing else needs to be.
     const int error = syncFolder(folderOf(target));
-    ::sync();
     return error == 0 || failed(logical, "folder fsync", error);
 }
 

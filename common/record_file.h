@@ -4,8 +4,11 @@
 // file) must survive a power cut at any moment. They are never rewritten in
 // place: the new contents go to a new file in the same folder, which is
 // written, fsync'ed and closed, then renamed over the old one; the folder
-// is fsync'ed so that the rename itself is kept, and sync() follows. A cut
-// leaves either the old file or the new one, never a mix or an empty file.
+// is fsync'ed so that the rename itself is kept. No sync() of every file
+// system follows: the record is on storage once both are, and the writers
+// (the hardware counters while printing) must not wait for all the rest.
+// A cut leaves either the old file or the new one, never a mix or an empty
+// file.
 // Every step's result is checked; a failure is logged with the step and the
 // error, the new file is removed and the old one stays as it was.
 //
@@ -16,14 +19,9 @@
 #define TAVOLIN_RECORD_FILE_H
 
 class QByteArray;
-class QFile;
 class QString;
 
 namespace tavo {
-
-// Flushes, fsyncs and syncs an open file; false when flush or fsync failed
-// (the sync runs in any case).
-bool commitFile(QFile &file);
 
 // Replaces the file at a logical path by exactly `contents`.
 bool replaceFile(const QString &logical, const QByteArray &contents);

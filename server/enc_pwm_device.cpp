@@ -337,26 +337,62 @@ bool CEncPwmDevice::reopen()
     const int oldRegion = m_iRegionFd;
     const uint32_t oldSize = m_uRegionSize;
     m_iRegionFd = -1;
-    if (!fetchRegion()) {
+    // Anything that fails before the swap leaves the views on the old
+    // region, the old region's descriptor kept and the new one closed, and
+    // no connection: the next attempt starts from the same place.
+    const auto giveUp = [&](int error) {
+        if (m_iRegionFd >= 0)
+            ::close(m_iRegionFd);
         m_iRegionFd = oldRegion;
         m_uRegionSize = oldSize;
         QMutexLocker lock(&m_SocketMutex);
-        ::close(m_iFd.exchange(-1));
+        const int fd = m_iFd.exchange(-1);
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
         return false;
-    }
+    };
+    if (!fetchRegion())
+        return giveUp(errno);
     for (View &v : m_Views) {
-        if (v.address && uint64_t(v.offset) + v.length > m_uRegionSize) {
-            errno = EPROTO;
-            return false;
+        if (v.address && uint64_t(v.offset) + v.length > m_uRegionSize)
+            return giveUp(EPROTO);
+    }
+    // The new region is mapped beside the views first; only once every view
+    // has its new mapping are they moved into place, each replacing its old
+    // one at the same address in one step.
+    void *fresh[MAX_VIEWS] = {};
+    for (int i = 0; i < MAX_VIEWS; ++i) {
+        const View &v = m_Views[i];
+        if (!v.address)
+            continue;
+        void *address = ::mmap(nullptr, v.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_iRegionFd, off_t(v.offset));
+        if (address == MAP_FAILED) {
+            const int error = errno;
+            for (int j = 0; j < i; ++j) {
+                if (fresh[j])
+                    ::munmap(fresh[j], m_Views[j].length);
+            }
+            return giveUp(error);
         }
+        fresh[i] = address;
     }
-    // The new region takes the old one's place under every view at once.
-    for (View &v : m_Views) {
-        if (v.address
-            && ::mmap(v.address, v.length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_iRegionFd,
-                      off_t(v.offset)) == MAP_FAILED)
-            return false;
+    // Moving a mapping over one of its own size takes nothing new; should the
+    // kernel refuse it all the same, the device stays closed and the next
+    // attempt maps every view afresh.
+    bool moved = true;
+    for (int i = 0; i < MAX_VIEWS; ++i) {
+        const View &v = m_Views[i];
+        if (!fresh[i])
+            continue;
+        if (moved && ::mremap(fresh[i], v.length, v.length, MREMAP_MAYMOVE | MREMAP_FIXED, v.address) != MAP_FAILED)
+            continue;
+        if (moved)
+            moved = false;
+        ::munmap(fresh[i], v.length);
     }
+    if (!moved)
+        return giveUp(EFAULT);
     if (oldRegion >= 0)
         ::close(oldRegion);
     return true;

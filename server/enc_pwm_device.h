@@ -60,7 +60,9 @@ public:
     // True once the socket's peer has hung up (never for a character device).
     bool peerGone() const;
     // Connects to the socket again and puts the new region under every view
-    // mapped so far; false (the views untouched) while nobody serves there.
+    // mapped so far, all of them or none; false, with the views on the old
+    // region, its descriptor kept and nothing of the attempt left open,
+    // while nobody serves there or the new region cannot be mapped.
     bool reopen();
 
 private:

@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <limits>
 
 CPrinterStatus *g_PtrStsMgr = new CPrinterStatus();
 
@@ -95,24 +96,54 @@ _InkDropRecord_ currentPen(const _Printer *p)
     return r;
 }
 
-// The current job while copies of it are still to print, as the record
-// keeps it; 0 otherwise.
-quint32 jobWord(const _Printer *p)
+// The current job while copies of it are still to print; none otherwise.
+struct JobCopies {
+    quint32 queued = 0;
+    quint32 printed = 0;
+};
+
+JobCopies jobCopies(const _Printer *p)
 {
     const qint64 queued = g_iJobCurrentCnt;
     const qint64 printed = qint32(p->status.printed_pages - quint32(g_iJobStartCnt.load()));
     if (queued <= 0 || printed >= queued)
+        return JobCopies();
+    return JobCopies{quint32(queued), quint32(qMax<qint64>(0, printed))};
+}
+
+// The job word: the counts as far as its fields hold them.
+quint32 jobWord(const JobCopies &job)
+{
+    if (job.queued == 0)
         return 0;
-    const quint32 q = quint32(qMin<qint64>(queued, HW_JOB_COPIES_MAX));
-    const quint32 done = quint32(qBound<qint64>(0, printed, HW_JOB_COPIES_MAX - 1));
+    const quint32 q = qMin(job.queued, HW_JOB_COPIES_MAX);
+    const quint32 done = qMin(job.printed, HW_JOB_COPIES_MAX - 1);
     return (HW_JOB_MARK << 24) | (done << 12) | q;
 }
 
-_HwInfoRecord_ hwRecordOf(const _Printer *p)
+// The job a file holds: the whole counts after the record when they agree
+// with its job word (an earlier server rewrote only the record and left
+// older counts behind it), else the word's own fields.
+JobCopies jobOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
+{
+    if ((r.Reserved >> 24) != HW_JOB_MARK)
+        return JobCopies();
+    JobCopies fromWord{r.Reserved & HW_JOB_COPIES_MAX, (r.Reserved >> 12) & HW_JOB_COPIES_MAX};
+    if (tail.size() >= int(sizeof(_HwJobCopies_))) {
+        _HwJobCopies_ whole;
+        std::memcpy(&whole, tail.constData(), sizeof(whole));
+        const JobCopies full{whole.Queued, whole.Printed};
+        if (jobWord(full) == r.Reserved)
+            return full;
+    }
+    return fromWord;
+}
+
+_HwInfoRecord_ hwRecordOf(const _Printer *p, const JobCopies &job)
 {
     const struct status_area &st = p->status;
     _HwInfoRecord_ r;
-    r.Reserved = jobWord(p);
+    r.Reserved = jobWord(job);
     r.PrintedPages = st.printed_pages;
     r.CutCount = st.cut_count;
     r.HwWord = st.hw_word;
@@ -133,11 +164,14 @@ void zeroHwCounters(struct status_area &st)
     st.roll_low = 0;
 }
 
-// The record goes over the file's first 28 bytes; a longer file keeps the rest.
-bool storeHwRecord(const _HwInfoRecord_ &r)
+// The record and the job's copies go over the file's first bytes; a longer
+// file keeps the rest.
+bool storeHwRecord(const _HwInfoRecord_ &r, const JobCopies &job)
 {
-    return tavo::replaceFileHead(QStringLiteral(HW_INFO_PATH),
-                                 QByteArray(reinterpret_cast<const char *>(&r), kHwInfoSize));
+    const _HwJobCopies_ copies{job.queued, job.printed};
+    const QByteArray bytes = QByteArray(reinterpret_cast<const char *>(&r), kHwInfoSize)
+                             + QByteArray(reinterpret_cast<const char *>(&copies), sizeof(copies));
+    return tavo::replaceFileHead(QStringLiteral(HW_INFO_PATH), bytes);
 }
 
 // The printer is only declared ready on the driver's block: the private
@@ -289,7 +323,10 @@ void CPrinterStatus::update_printer_status()
     } else if (m_ucLastState == PRT_PRINTING || PrinterState(st) == PRT_PAUSED_PRINTING) {
         SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
                             st.drop_total[INK_Y], st.new_pen);
-        saveHwInfo();
+        // The counters follow the job (RecordJobProgress) and the state,
+        // not every change of the drop counts.
+        if (PrinterState(st) != m_ucLastState && CountersChanged())
+            saveHwInfo();
         saved = true;
     }
     if (saved && printLogs(p)) {
@@ -455,14 +492,15 @@ void CPrinterStatus::loadHwInfo()
     qDebug("hwInfo file size:%d\n", int(size));
 
     _HwInfoRecord_ r;
+    JobCopies job;
     if (size < kHwInfoSize) {
         file.close();
         if (size > 0)
             qDebug("[RIR][ERROR]%s: %s holds %d bytes, less than a record: the counters start from 0",
                    __FUNCTION__, qPrintable(logical), int(size));
         zeroHwCounters(st);
-        r = hwRecordOf(block());
-        if (!storeHwRecord(r))
+        r = hwRecordOf(block(), job);
+        if (!storeHwRecord(r, job))
             qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, qPrintable(logical));
         qDebug("first write hwInfo data:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount,
                r.HwWord, r.PaperLength1);
@@ -471,7 +509,9 @@ void CPrinterStatus::loadHwInfo()
         qDebug("[RIR][ERROR]%s: Failed to read %s: %s", __FUNCTION__, qPrintable(logical),
                qPrintable(file.errorString()));
         file.close();
+        r.Reserved = 0;
     } else {
+        job = jobOfFile(r, file.read(sizeof(_HwJobCopies_)));
         file.close();
         st.printed_pages = r.PrintedPages;
         st.cut_count = r.CutCount;
@@ -483,16 +523,17 @@ void CPrinterStatus::loadHwInfo()
                r.PaperLength1);
     }
     g_iJobStartCnt = qint32(st.printed_pages);
-    m_uJobWord = r.Reserved;
+    const _HwInfoRecord_ loaded = hwRecordOf(block(), job);
+    std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
+    m_uJobQueued = job.queued;
+    m_uJobPrinted = job.printed;
     // A job left unfinished by the program that wrote the record shows in
     // the job status as what it was: so many copies queued, fewer printed.
-    const quint32 queued = r.Reserved & HW_JOB_COPIES_MAX;
-    const quint32 printed = (r.Reserved >> 12) & HW_JOB_COPIES_MAX;
-    if ((r.Reserved >> 24) == HW_JOB_MARK && queued > printed) {
+    if (job.queued > job.printed) {
         qDebug("[RIR][ERROR]%s: the last job ended early: %u of its %u copies were printed",
-               __FUNCTION__, printed, queued);
-        g_iJobCurrentCnt = qint32(queued);
-        g_iJobStartCnt = qint32(st.printed_pages - printed);
+               __FUNCTION__, job.printed, job.queued);
+        g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
+        g_iJobStartCnt = qint32(st.printed_pages - job.printed);
         g_bJobEndedEarly = true;
     }
 }
@@ -501,19 +542,31 @@ void CPrinterStatus::saveHwInfo()
 {
     struct status_area &st = block()->status;
     // The driver's request stays set until its counters are on storage.
-    const _HwInfoRecord_ r = hwRecordOf(block());
-    if (!storeHwRecord(r)) {
+    const JobCopies job = jobCopies(block());
+    const _HwInfoRecord_ r = hwRecordOf(block(), job);
+    if (!storeHwRecord(r, job)) {
         qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, HW_INFO_PATH);
         return;
     }
-    m_uJobWord = r.Reserved;
+    m_uJobQueued = job.queued;
+    m_uJobPrinted = job.printed;
+    std::memcpy(m_uLastCounters, &r.PrintedPages, sizeof(m_uLastCounters));
     if (st.save_hw_info_request == 1)
         st.save_hw_info_request = 0;
 }
 
+bool CPrinterStatus::CountersChanged() const
+{
+    const _HwInfoRecord_ r = hwRecordOf(block(), JobCopies());
+    return std::memcmp(&r.PrintedPages, m_uLastCounters, sizeof(m_uLastCounters)) != 0;
+}
+
 void CPrinterStatus::RecordJobProgress()
 {
-    if (jobWord(block()) != m_uJobWord)
+    // A job that starts, grows or ends, and every few copies in between.
+    const JobCopies job = jobCopies(block());
+    if (job.queued != m_uJobQueued || job.printed < m_uJobPrinted
+        || job.printed - m_uJobPrinted >= HW_JOB_SAVE_COPIES)
         saveHwInfo();
 }
 

@@ -12,15 +12,21 @@
 //   "/opt2/prj/HwInfo.bin"       one 28-byte record: the job word (below),
 //                                then the block's printed_pages, cut_count,
 //                                hw_word, paper_length_1, paper_length_2 and
-//                                roll_low
+//                                roll_low; after it the job's copies (below)
 //
 // The job word records a job still printing when the record was written:
 // HW_JOB_MARK in its top byte, the copies of the current job printed so far
 // in bits 12..23 and the copies queued in bits 0..11 (each at most 4095);
-// 0 when no copy is outstanding. The tick writes the record whenever that
-// changes, so a print server that is killed in the middle of a job leaves
-// it behind, and the next one shows the job as ended early in its job
-// status until a new document starts (g_bJobEndedEarly).
+// 0 when no copy is outstanding. The two words after the record hold the
+// same two counts whole (a page may ask for 65535 copies, a job hold more);
+// a file of 28 bytes, as earlier servers wrote it, has the job word only.
+// The tick writes the record when a job starts or grows, every
+// HW_JOB_SAVE_COPIES copies and when it ends, so a print server that is
+// killed in the middle of a job leaves it behind, and the next one shows
+// the job as ended early in its job status until a new document starts
+// (g_bJobEndedEarly). While printing, the counters are otherwise written
+// when the printer state changes (the end of printing, the cooling pause)
+// and when the driver asks, not at every page.
 //
 // Both are replaced whole, never rewritten in place (tavo::replaceFile): a
 // power cut leaves the old records or the new ones. A file error is logged
@@ -44,7 +50,8 @@
 #define HW_INFO_PATH            "/opt2/prj/HwInfo.bin"
 #define INK_DROP_MAX_RECORDS    10
 #define HW_JOB_MARK             0x5Au       // top byte of a job word
-#define HW_JOB_COPIES_MAX       0xFFFu
+#define HW_JOB_COPIES_MAX       0xFFFu      // what the job word's fields hold
+#define HW_JOB_SAVE_COPIES      10u         // copies printed between two records of a job
 #define INK_DROPS_PER_LEVEL     153000000u      // drops one gauge level stands for
 #define INK_DROP_LOAD_EMPTY     1800000000u     // a restored count above this is an empty pen
 #define PEN_ID_KEEP_MASK        0x3FFFFFFFu     // a new pen is stored without its two top bits
@@ -92,7 +99,15 @@ struct _HwInfoRecord_ {
     quint32 PaperLength2;
     quint32 RollLow;
 };
+
+// The job's copies after the record in HwInfo.bin.
+struct _HwJobCopies_ {
+    quint32 Queued;
+    quint32 Printed;
+};
 #pragma pack(pop)
+
+#define HW_INFO_FILE_SIZE       int(sizeof(_HwInfoRecord_) + sizeof(_HwJobCopies_))
 
 static_assert(sizeof(_InkDropRecord_) == 20, "_InkDropRecord_ size");
 static_assert(offsetof(_InkDropRecord_, CyanDrops) == 4, "_InkDropRecord_.CyanDrops");
@@ -147,7 +162,12 @@ private:
     quint8 m_ucLastState = 0;
     quint32 m_uLastDrop[3] = {0, 0, 0};
     quint32 m_uLastErrorBits = 0;       // error bits the derivation last saw
-    quint32 m_uJobWord = 0;             // the job word of the last record written or read
+    // The job's copies as the last record written (or read) holds them.
+    quint32 m_uJobQueued = 0;
+    quint32 m_uJobPrinted = 0;
+    // The counters of the last record written or read (its words 1..6).
+    quint32 m_uLastCounters[6] = {0, 0, 0, 0, 0, 0};
+    bool CountersChanged() const;
     std::recursive_mutex m_StatusLock;
 };
 

@@ -711,7 +711,7 @@ TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFile
             cyan = pen->CyanDrops;
         }
         if (!hw.empty() || hadHw) {
-            ASSERT_EQ(hw.size(), sizeof(_HwInfoRecord_));
+            ASSERT_EQ(hw.size(), size_t(HW_INFO_FILE_SIZE));
             const uint32_t printed = reinterpret_cast<const _HwInfoRecord_ *>(hw.data())->PrintedPages;
             EXPECT_GE(printed, pages);
             pages = printed;
@@ -743,7 +743,7 @@ TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFile
         [&] {
             const std::string ink = rig.readFile(INK_DROP_DATA_PATH);
             const std::string hw = rig.readFile(HW_INFO_PATH);
-            if (hw.size() != sizeof(_HwInfoRecord_) || ink.size() % sizeof(_InkDropRecord_) != 0)
+            if (hw.size() != size_t(HW_INFO_FILE_SIZE) || ink.size() % sizeof(_InkDropRecord_) != 0)
                 return false;
             const uint32_t printed = reinterpret_cast<const _HwInfoRecord_ *>(hw.data())->PrintedPages;
             for (size_t at = 0; at < ink.size(); at += sizeof(_InkDropRecord_)) {

@@ -133,7 +133,7 @@ TEST_F(DevSub, TheInkDataResetStartsThePenAndTheCountersFromZero)
     const _InkDropRecord_ fresh = {0x22, 0, 0, 0, 1};
     const QByteArray freshBytes(reinterpret_cast<const char *>(&fresh), sizeof fresh);
     EXPECT_EQ(m_Root.read(INK_DROP_DATA_PATH), freshBytes);
-    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(28, '\0'));
+    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(HW_INFO_FILE_SIZE, '\0'));
 
     // A print's save afterwards writes the new counts, not the old ones.
     b->status.state = PRT_PRINTING;

@@ -298,7 +298,7 @@ TEST_F(MainWindowTest, TheDriversHardwareSaveRequestIsAnswered)
     EXPECT_EQ(block()->status.save_hw_info_request, 0);
     EXPECT_TRUE(m_Log.contains(QStringLiteral("QTSERVER:FILE_ACTION_SAVE_HWINFO")));
     const QByteArray file = m_Root.read(HW_INFO_PATH);
-    ASSERT_EQ(file.size(), 28);
+    ASSERT_EQ(file.size(), HW_INFO_FILE_SIZE);
     quint32 words[7];
     std::memcpy(words, file.constData(), 28);
     EXPECT_EQ(words[2], 42u);

@@ -400,28 +400,30 @@ TEST_F(PrinterStatusTest, SavePointsWriteThePenAndTheCounters)
     m_Status.update_printer_status();
     EXPECT_EQ(dropFile(), dropRecord(0x22, 0, 0, 0, 0));
 
-    // Every change while printing saves both files.
+    // Every change while printing saves the pen's record; the counters wait
+    // for a change of the state (or the job's records, RecordJobProgress).
     block()->status.drop_total[INK_C] = 2000;
     block()->status.printed_pages = 77;
     block()->status.roll_low = 5;
     m_Status.update_printer_status();
     EXPECT_EQ(dropFile(), dropRecord(0x22, 2000, 0, 0, 0));
-    _HwInfoRecord_ hw;
-    const QByteArray hwFile = m_Root.read(HW_INFO_PATH);
-    ASSERT_EQ(hwFile.size(), 28);
-    std::memcpy(&hw, hwFile.constData(), sizeof(hw));
-    EXPECT_EQ(hw.PrintedPages, 77u);
-    EXPECT_EQ(hw.RollLow, 5u);
+    EXPECT_FALSE(m_Root.exists(HW_INFO_PATH));
 
     // Nothing changed: nothing saved.
     m_Root.write(INK_DROP_DATA_PATH, QByteArray());
     m_Status.update_printer_status();
     EXPECT_TRUE(dropFile().isEmpty());
 
-    // The cooling pause saves as well.
+    // The cooling pause saves both.
     block()->status.state = PRT_PAUSED_PRINTING;
     m_Status.update_printer_status();
     EXPECT_EQ(dropFile(), dropRecord(0x22, 2000, 0, 0, 0));
+    _HwInfoRecord_ hw;
+    const QByteArray hwFile = m_Root.read(HW_INFO_PATH);
+    ASSERT_EQ(hwFile.size(), HW_INFO_FILE_SIZE);
+    std::memcpy(&hw, hwFile.constData(), sizeof(hw));
+    EXPECT_EQ(hw.PrintedPages, 77u);
+    EXPECT_EQ(hw.RollLow, 5u);
 }
 
 TEST_F(PrinterStatusTest, WithoutAPenNothingIsSavedOrRemembered)
@@ -449,7 +451,7 @@ TEST_F(PrinterStatusTest, HardwareCountersRoundTripThroughTheirFile)
     block()->status.roll_low = 6;
     g_iJobStartCnt = 99;
     m_Status.loadHwInfo();
-    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(28, '\0'));
+    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(HW_INFO_FILE_SIZE, '\0'));
     EXPECT_EQ(block()->status.printed_pages, 0u);
     EXPECT_EQ(block()->status.roll_low, 0u);
     EXPECT_EQ(g_iJobStartCnt.load(), 0);
@@ -481,10 +483,12 @@ TEST_F(PrinterStatusTest, HardwareCountersRoundTripThroughTheirFile)
     g_iJobStartCnt = 0;
 }
 
-// A job still printing is recorded with the counters whenever its progress
-// changes; a print server started over that record (the last one was killed
-// in the middle) shows the job as ended early in the job status, until the
-// next document starts.
+// A job still printing is recorded with the counters as it starts and every
+// ten copies; a print server started over that record (the last one was
+// killed in the middle) shows the job as ended early in the job status,
+// until the next document starts. The whole counts follow the record (a
+// page may ask for 65535 copies); a record of an earlier server has only
+// its job word, whose fields hold 4095.
 TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
 {
     const auto jobWordInFile = [this] {
@@ -492,23 +496,19 @@ TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
         std::memcpy(&word, m_Root.read(HW_INFO_PATH).constData(), 4);
         return word;
     };
-    block()->status.printed_pages = 10;
-    g_iJobStartCnt = 10;
-    g_iJobCurrentCnt = 4;
-    m_Status.RecordJobProgress();
-    EXPECT_EQ(jobWordInFile(), 0x5A000004u);
-    block()->status.printed_pages = 11;
-    m_Status.RecordJobProgress();
-    EXPECT_EQ(jobWordInFile(), 0x5A001004u);
-    const QByteArray left = m_Root.read(HW_INFO_PATH);
-
-    // The next server, on a block that knows nothing of the job.
-    block()->status.printed_pages = 0;
-    g_iJobStartCnt = 0;
-    g_iJobCurrentCnt = 0;
-    CPrinterStatus next;
-    next.loadHwInfo();
-    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]loadHwInfo: the last job ended early: 1 of its 4 copies were printed")));
+    const struct {
+        const char *what;
+        quint32 queued;
+        quint32 printed;
+        quint32 word;
+        bool wordOnly;          // the file as an earlier server left it
+        quint32 shownQueued;
+        quint32 shownPrinted;
+    } cases[] = {
+        {"40 copies", 40, 10, 0x5A00A028u, false, 40, 10},
+        {"10000 copies", 10000, 5000, 0x5AFFEFFFu, false, 10000, 5000},
+        {"an earlier server's record", 40, 10, 0x5A00A028u, true, 40, 10},
+    };
     CJobParser panel(JOB_CHANNEL_LOCAL);
     QList<QByteArray> replies;
     const ParserWriter writer = [&replies](const char *bytes, int length) { replies << QByteArray(bytes, length); };
@@ -519,24 +519,51 @@ TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
         panel.parser_entry(&request, writer);
         return PacketRecord<_JobStatus_>(*reinterpret_cast<const _VorelPacketT *>(replies.value(0).constData()));
     };
-    _JobStatus_ job = jobStatus();
-    EXPECT_EQ(job.TotalPrintedCount, 1u);
-    EXPECT_EQ(job.TotalJobCount, 4u);
-    EXPECT_EQ(job.JobStatus, 0u);
-    // Nothing changed: the tick writes nothing.
-    next.RecordJobProgress();
-    EXPECT_EQ(m_Root.read(HW_INFO_PATH), left);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        CPrinterStatus status;
+        block()->status.printed_pages = 10;
+        g_iJobStartCnt = 10;
+        g_iJobCurrentCnt = qint32(c.queued);
+        status.RecordJobProgress();
+        EXPECT_EQ(jobWordInFile(), (HW_JOB_MARK << 24) | qMin(c.queued, HW_JOB_COPIES_MAX));
+        block()->status.printed_pages = 10 + c.printed;
+        status.RecordJobProgress();
+        EXPECT_EQ(jobWordInFile(), c.word);
+        if (c.wordOnly)
+            m_Root.write(HW_INFO_PATH, m_Root.read(HW_INFO_PATH).left(int(sizeof(_HwInfoRecord_))));
+        const QByteArray left = m_Root.read(HW_INFO_PATH);
 
-    // A new document closes the old job.
-    QByteArray start(reinterpret_cast<const char *>(&static_cast<const _VorelPacketT &>(MakePacket(CMD_START_DOC))),
-                     PACKET_SIZE);
-    panel.parser_entry(&start, writer);
-    job = jobStatus();
-    EXPECT_EQ(job.TotalPrintedCount, 0u);
-    EXPECT_EQ(job.TotalJobCount, 0u);
-    EXPECT_FALSE(g_bJobEndedEarly);
-    next.RecordJobProgress();
-    EXPECT_EQ(jobWordInFile(), 0u);
+        // The next server, on a block that knows nothing of the job.
+        block()->status.printed_pages = 0;
+        g_iJobStartCnt = 0;
+        g_iJobCurrentCnt = 0;
+        g_bJobEndedEarly = false;
+        m_Log.clear();
+        CPrinterStatus next;
+        next.loadHwInfo();
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]loadHwInfo: the last job ended early: %1 of its %2 copies were printed")
+                                       .arg(c.shownPrinted)
+                                       .arg(c.shownQueued)));
+        _JobStatus_ job = jobStatus();
+        EXPECT_EQ(job.TotalPrintedCount, c.shownPrinted);
+        EXPECT_EQ(job.TotalJobCount, c.shownQueued);
+        EXPECT_EQ(job.JobStatus, 0u);
+        // Nothing changed: the tick writes nothing.
+        next.RecordJobProgress();
+        EXPECT_EQ(m_Root.read(HW_INFO_PATH), left);
+
+        // A new document closes the old job.
+        QByteArray start(reinterpret_cast<const char *>(&static_cast<const _VorelPacketT &>(MakePacket(CMD_START_DOC))),
+                         PACKET_SIZE);
+        panel.parser_entry(&start, writer);
+        job = jobStatus();
+        EXPECT_EQ(job.TotalPrintedCount, 0u);
+        EXPECT_EQ(job.TotalJobCount, 0u);
+        EXPECT_FALSE(g_bJobEndedEarly);
+        next.RecordJobProgress();
+        EXPECT_EQ(jobWordInFile(), 0u);
+    }
 
     // A record of a job whose copies were all printed restores nothing.
     g_iJobCurrentCnt = 0;

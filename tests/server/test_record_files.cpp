@@ -95,8 +95,9 @@ protected:
             {INK_DROP_DATA_PATH, bytesOf(kept),
              [=] { m_Status.SaveInkDropDataVer2(0x22, 4, 5, 6, 1); },
              bytesOf(kept) + bytesOf(added)},
-            // A longer file keeps its tail, as the write from offset 0 did.
-            {HW_INFO_PATH, QByteArray(28, '\x7f') + "tail",
+            // A longer file keeps its tail, as the write from offset 0 did
+            // (the job's copies follow the record).
+            {HW_INFO_PATH, QByteArray(HW_INFO_FILE_SIZE, '\x7f') + "tail",
              [=] {
                  m_Block.status.printed_pages = hw.PrintedPages;
                  m_Block.status.cut_count = hw.CutCount;
@@ -106,7 +107,7 @@ protected:
                  m_Block.status.roll_low = hw.RollLow;
                  m_Status.saveHwInfo();
              },
-             bytesOf(hw) + "tail"},
+             bytesOf(hw) + QByteArray(int(sizeof(_HwJobCopies_)), '\0') + "tail"},
             {QA_FILE_PATH, bytesOf(invalid) + "tail",
              [=] {
                  m_Block.qa = driver;
