@@ -31,6 +31,9 @@ CImagePrintThread::CImagePrintThread()
     }
     m_pPrintThread = new PrintThread();
     m_pPrintThread->start();
+    size_t pixelBytes = 0, workBytes = 0;
+    StandardPageBytes(&pixelBytes, &workBytes);
+    SetPageBufferKeepLimit(pixelBytes);
 }
 
 CImagePrintThread::~CImagePrintThread()
@@ -83,7 +86,7 @@ void CImagePrintThread::StartWarming(size_t pixelBytes, size_t workBytes)
     }
 }
 
-void CImagePrintThread::StartWarming()
+void CImagePrintThread::StandardPageBytes(size_t *pixelBytes, size_t *workBytes) const
 {
     // The page's overlap as the page settings take it from the QA block.
     const bool dpi600 = g_AppConfig.m_iInputDpi == 1;
@@ -92,7 +95,35 @@ void CImagePrintThread::StartWarming()
     const quint64 rowBytes = ImageRowBytes(quint32(std::max(0, g_AppConfig.m_iMaxImageWidth)) * (dpi600 ? 2 : 1));
     const ExtendGeometry g = dpi600 ? ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_600, 2 * overlap)
                                     : ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_300, overlap);
-    StartWarming(size_t(rowBytes) * size_t(rows), size_t(rowBytes) * size_t(g.rows));
+    *pixelBytes = size_t(rowBytes) * size_t(rows);
+    *workBytes = size_t(rowBytes) * size_t(g.rows);
+}
+
+void CImagePrintThread::StartWarming()
+{
+    size_t pixelBytes = 0, workBytes = 0;
+    StandardPageBytes(&pixelBytes, &workBytes);
+    SetPageBufferKeepLimit(pixelBytes);
+    StartWarming(pixelBytes, workBytes);
+}
+
+void CImagePrintThread::TrimToStandardPage()
+{
+    size_t pixelBytes = 0, workBytes = 0;
+    StandardPageBytes(&pixelBytes, &workBytes);
+    SetPageBufferKeepLimit(pixelBytes);
+    const size_t keep = std::max(workBytes, size_t(IMAGE_WORK_BUFFER_BYTES));
+    // A block cut down keeps its first pages where they are.
+    const auto cut = [keep](quint8 *&buffer, size_t &size) {
+        if (size <= keep || buffer == nullptr)
+            return;
+        if (quint8 *smaller = static_cast<quint8 *>(std::realloc(buffer, keep))) {
+            buffer = smaller;
+            size = keep;
+        }
+    };
+    cut(m_pConvBuf, m_ConvBufSize);
+    cut(m_pDropBuf, m_DropBufSize);
 }
 
 void CImagePrintThread::StopWarming()

@@ -59,8 +59,17 @@ public:
     // stops it where it got to (StartConvert); so does the destructor.
     // Called before the first page, never while one is converted.
     void StartWarming(size_t pixelBytes, size_t workBytes);
-    // The same for the page of IMAGE_WARM_PAGE_ROWS_600 under the settings.
+    // The same for the standard page under the settings.
     void StartWarming();
+    // The standard page, the one start-up warms and whose buffers are kept
+    // when idle: the printable width at the configured resolution,
+    // IMAGE_WARM_PAGE_ROWS_600 rows at 600 dpi (half at 300), at the QA
+    // block's overlap. Its pixel bytes and its work buffers' bytes.
+    void StandardPageBytes(size_t *pixelBytes, size_t *workBytes) const;
+    // Once no page waits: the work buffers and the kept page buffers back to
+    // what the standard page needs, if a larger page (or a download) grew
+    // them. Not while a page is converted.
+    void TrimToStandardPage();
     // Stops the warming and waits for its thread; nothing when none runs.
     void StopWarming();
     // The warming has run to its end.

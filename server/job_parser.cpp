@@ -11,10 +11,12 @@
 #include "tavo_path.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +24,17 @@ const char *const kFn = "parser_entry";
 
 // Image dimensions must fit the int of QImage and of the page pipeline.
 const quint32 kMaxImageDimension = 0x7FFFFFFFu;
+
+// The slot files are shared by name between the channels: each file's
+// channel is the one that wrote it last (-1 none), and only that channel
+// removes it.
+std::mutex s_SlotFilesMutex;
+int s_SlotFileChannel[DOWNLOAD_SLOT_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+QString slotFile(int slot)
+{
+    return QStringLiteral("/tmp/downloadimg%1.bmp").arg(slot);
+}
 
 }  // namespace
 
@@ -180,14 +193,20 @@ void CJobParser::ParseDownloadData()
         TransferEnded();
         _DownSlot_ &slot = m_DownSlots[m_iDownSlot];
         slot.used = 1;
-        // The slot keeps its own copy; the transfer buffer is freed below.
-        slot.image = QImage(m_pData, m_iDownWidth, m_iDownHeight,
-                            static_cast<int>(ImageRowBytes(static_cast<quint32>(m_iDownWidth))),
-                            QImage::Format_RGB888)
-                         .copy();
-        const QString file = QStringLiteral("/tmp/downloadimg%1.bmp").arg(m_iDownSlot);
-        if (!slot.image.save(tavo::path(file), "BMP"))
-            qDebug("[RIR][ERROR]%s: can not save %s", kFn, qPrintable(file));
+        slot.bytes = quint32(m_iDownSize);
+        // The file is the slot's image: the bytes received are saved as they
+        // are and the transfer buffer is freed below.
+        const QImage image(m_pData, m_iDownWidth, m_iDownHeight,
+                           static_cast<int>(ImageRowBytes(static_cast<quint32>(m_iDownWidth))),
+                           QImage::Format_RGB888);
+        const QString file = slotFile(m_iDownSlot);
+        {
+            std::lock_guard<std::mutex> lock(s_SlotFilesMutex);
+            if (image.save(tavo::path(file), "BMP"))
+                s_SlotFileChannel[m_iDownSlot] = m_iChannel;
+            else
+                qDebug("[RIR][ERROR]%s: can not save %s", kFn, qPrintable(file));
+        }
         qDebug("[RIR][INFO]%s: IMAGE DOWNLOAD SUCCESS", kFn);
         m_iStage = JOB_STAGE_FRAMES;
         FreeTransfer();
@@ -325,6 +344,7 @@ void CJobParser::DropConnection()
                "DropConnection", m_prebuf.size(), m_iStage, received);
     }
     ++*m_pClient;
+    ClearDownloads();
     m_prebuf.clear();
     FreeTransfer();
     m_bOutputHeld = false;
@@ -348,6 +368,20 @@ void CJobParser::TransferEnded()
 {
     ++m_uProgress;
     m_uStepTaken = 0;
+}
+
+// Every slot of this channel emptied, and the files it wrote last removed.
+void CJobParser::ClearDownloads()
+{
+    std::lock_guard<std::mutex> lock(s_SlotFilesMutex);
+    for (int i = 0; i < DOWNLOAD_SLOT_COUNT; ++i) {
+        m_DownSlots[i].used = 0;
+        m_DownSlots[i].bytes = 0;
+        if (s_SlotFileChannel[i] != m_iChannel)
+            continue;
+        QFile::remove(tavo::path(slotFile(i)));
+        s_SlotFileChannel[i] = -1;
+    }
 }
 
 ParserWriter CJobParser::ClientWriter(const ParserWriter &writer) const

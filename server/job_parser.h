@@ -48,6 +48,12 @@ class CPrintJob;
 #define JOB_CHANNEL_NETWORK     1   // port 9100
 #define JOB_CHANNEL_LOCAL       2   // port 9999
 
+// What the download slots of one channel's client may hold together, in
+// pixel bytes: the files under "/tmp" (memory on the printer) that one host
+// can leave. A download that would go beyond is refused; the client's files
+// go with it (DropConnection) and with command 22.
+#define DOWNLOAD_BYTES_MAX      0x04000000u
+
 // Largest pixel size a page or download header may announce. Each page is
 // held twice while its job is built (the transfer buffer and the job's
 // copy); 128 MiB covers a page of the widest paper at 600 dpi (2504 dots)
@@ -70,10 +76,12 @@ class CPrintJob;
 // byte pointer and a length will do; a result it returns is not looked at.
 using ParserWriter = std::function<void(const char *bytes, int length)>;
 
-// One download slot of command 20.
+// One download slot of command 20. Its image is the file
+// "/tmp/downloadimg<slot>.bmp"; nothing in the print server reads it, so
+// no copy is held in memory.
 struct _DownSlot_ {
     quint8 used = 0;
-    QImage image;
+    quint32 bytes = 0;      // the image's pixel bytes, counted against DOWNLOAD_BYTES_MAX
 };
 
 class CJobParser
@@ -106,7 +114,8 @@ public:
     // The client feeding this channel has gone (or another took its place):
     // a partial frame, a transfer in progress and a refused transfer still
     // being dropped go with it, logged in one line when there was any, and
-    // so do the replies still to come for it (ClientWriter).
+    // so do the replies still to come for it (ClientWriter) and its
+    // downloaded images.
     void DropConnection();
 
     // The writer for a reply that comes after the parse (the log save's):
@@ -161,6 +170,7 @@ private:
     bool ParseImageData();
     bool ParseExtraData();
     void ParseDownloadData();
+    void ClearDownloads();
     void ParseWifiData();
     void ConsumeDropped();
     void StartDropping(quint32 size, int stage, int subStage);

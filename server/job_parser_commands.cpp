@@ -158,10 +158,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         break;
     case CMD_REMOVE_DOWN_IMAGE:
         qDebug("[RIR][INFO]%s: COMMAND : CMD_REMOVE_DOWN_IMAGE %d ", kFn, int(word0));
-        for (_DownSlot_ &slot : m_DownSlots) {
-            slot.used = 0;
-            slot.image = QImage();
-        }
+        ClearDownloads();
         break;
     case CMD_PRINT_PAUSE:
         qDebug("[RIR][INFO]%s: COMMAND : CMD_PRINT_PAUSE Mode %d", kFn, int(word0));
@@ -303,6 +300,18 @@ void CJobParser::CmdDownloadImage(const _VorelPacketT &frame)
     if (d.Slot >= DOWNLOAD_SLOT_COUNT || !IsAcceptableImage(d.Width, d.Height, d.Size)) {
         qDebug("[RIR][ERROR]%s: Invalid download slot %u: %u x %u size %u, image dropped", kFn, d.Slot,
                d.Width, d.Height, d.Size);
+        RefuseTransfer(d.Size, JOB_STAGE_EXTRA, JOB_SUBSTAGE_DOWNLOAD);
+        return;
+    }
+    // The slot's earlier image makes way for this one; the others stay.
+    quint64 held = 0;
+    for (quint32 i = 0; i < quint32(DOWNLOAD_SLOT_COUNT); ++i) {
+        if (i != d.Slot && m_DownSlots[i].used)
+            held += m_DownSlots[i].bytes;
+    }
+    if (held + d.Size > DOWNLOAD_BYTES_MAX) {
+        qDebug("[RIR][ERROR]%s: download of %u bytes to slot %u refused: the slots hold %llu of %u bytes", kFn,
+               d.Size, d.Slot, static_cast<unsigned long long>(held), DOWNLOAD_BYTES_MAX);
         RefuseTransfer(d.Size, JOB_STAGE_EXTRA, JOB_SUBSTAGE_DOWNLOAD);
         return;
     }

@@ -38,6 +38,15 @@ struct Kept {
 
 std::mutex g_KeptMutex;
 Kept g_Kept[kKept];
+size_t g_KeepLimit = PAGE_BUFFER_KEEP_MAX;
+
+// A buffer cut down to the limit; a large block gives its pages beyond it
+// back to the system and keeps those before it where they are.
+void *CutToLimit(void *p, size_t limit)
+{
+    void *cut = std::realloc(p, limit);
+    return cut ? cut : p;
+}
 
 }  // namespace
 
@@ -91,6 +100,13 @@ void GivePageBuffer(void *p)
 {
     if (p == nullptr)
         return;
+    size_t limit;
+    {
+        std::lock_guard<std::mutex> lock(g_KeptMutex);
+        limit = g_KeepLimit;
+    }
+    if (malloc_usable_size(p) > limit && limit >= PAGE_BUFFER_KEEP_MIN)
+        p = CutToLimit(p, limit);
     const size_t size = malloc_usable_size(p);
     void *drop = p;
     if (size >= PAGE_BUFFER_KEEP_MIN && size <= PAGE_BUFFER_KEEP_MAX) {
@@ -106,6 +122,30 @@ void GivePageBuffer(void *p)
         }
     }
     std::free(drop);
+}
+
+void SetPageBufferKeepLimit(size_t bytes)
+{
+    const size_t limit = std::min(bytes, PAGE_BUFFER_KEEP_MAX);
+    std::lock_guard<std::mutex> lock(g_KeptMutex);
+    g_KeepLimit = limit;
+    for (Kept &k : g_Kept) {
+        if (!k.p || k.size <= limit)
+            continue;
+        if (limit < PAGE_BUFFER_KEEP_MIN) {
+            std::free(k.p);
+            k = Kept();
+            continue;
+        }
+        k.p = CutToLimit(k.p, limit);
+        k.size = malloc_usable_size(k.p);
+    }
+}
+
+size_t PageBufferKeepLimit()
+{
+    std::lock_guard<std::mutex> lock(g_KeptMutex);
+    return g_KeepLimit;
 }
 
 bool TouchPages(void *p, size_t bytes, const std::atomic<bool> *stop)

@@ -26,9 +26,18 @@ void *ReallocLarge(void *p, size_t bytes);
 // out). The contents are undefined.
 void *TakePageBuffer(size_t bytes);
 // Gives a buffer from TakePageBuffer (or any malloc'd one) back; null does
-// nothing. At most two are kept, the largest, each between
-// PAGE_BUFFER_KEEP_MIN and PAGE_BUFFER_KEEP_MAX bytes; the others are freed.
+// nothing. At most two are kept, the largest, each of at least
+// PAGE_BUFFER_KEEP_MIN bytes; the others are freed. One larger than the
+// keep limit is cut down to it first, keeping its first pages: what stays
+// kept is at most one standard page's pair of pixel buffers, whatever size
+// a page or a download once had.
 void GivePageBuffer(void *p);
+
+// The largest buffer kept: the pixels of one standard page (the program
+// sets it from its settings), PAGE_BUFFER_KEEP_MAX until set. Buffers kept
+// already are cut down to a new, smaller limit.
+void SetPageBufferKeepLimit(size_t bytes);
+size_t PageBufferKeepLimit();
 
 // Makes every page of [p, p + bytes) resident and writable without
 // changing its contents, 2 MB at a time; stops early once *stop is set.

@@ -32,9 +32,14 @@ CPrintJobWorker::CPrintJobWorker(QObject *parent)
 
 CPrintJobWorker::~CPrintJobWorker()
 {
+    Quit();
+    qDeleteAll(m_JobList);
+}
+
+void CPrintJobWorker::Quit()
+{
     m_bQuit = true;
     wait();
-    qDeleteAll(m_JobList);
 }
 
 void CPrintJobWorker::run()
@@ -62,8 +67,12 @@ void CPrintJobWorker::run()
         CPrintJob *job = GetJob();
         if (job == nullptr)
             continue;
+        const bool page = job->m_iJobType == JOBTYPE_PRINTIMAGE;
         RunJob(job);
         delete job;
+        // Idle after a page: no more than a standard page's buffers are kept.
+        if (page && GetJobCnt() == 0)
+            m_ImagePrint.TrimToStandardPage();
         QThread::msleep(kAfterJobMs);
     }
 }

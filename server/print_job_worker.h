@@ -52,6 +52,10 @@ public:
 
     CImagePrintThread &ImagePrint() { return m_ImagePrint; }
 
+    // Ends the run loop after the job it carries out and waits for it; the
+    // queue and the pipeline stay (the destructor does this first).
+    void Quit();
+
     // Where the document records go: the program's device client unless a
     // test gives its own.
     CEncPwmIOWorker *m_pIoWorker;

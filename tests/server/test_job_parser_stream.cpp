@@ -330,20 +330,60 @@ TEST_F(Stream, ADownloadedImageFillsItsSlotAndIsSaved)
     feed(pixels.mid(20) + kStatusReq);
     EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
     ASSERT_EQ(m_Parser.m_DownSlots[6].used, 1);
-    const QImage &image = m_Parser.m_DownSlots[6].image;
+    EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry: IMAGE DOWNLOAD SUCCESS"));
+
+    // The file is the slot's image.
+    const QImage image(m_Root.file("/tmp/downloadimg6.bmp"));
     ASSERT_EQ(image.size(), QSize(width, height));
     EXPECT_EQ(image.pixel(0, 0), qRgb(quint8(pixels[0]), quint8(pixels[1]), quint8(pixels[2])));
     EXPECT_EQ(image.pixel(4, 2), qRgb(quint8(pixels[32 + 12]), quint8(pixels[32 + 13]), quint8(pixels[32 + 14])));
-    EXPECT_TRUE(m_Log.contains("[RIR][INFO]parser_entry: IMAGE DOWNLOAD SUCCESS"));
-
-    QImage saved(m_Root.file("/tmp/downloadimg6.bmp"));
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.pixel(4, 2), image.pixel(4, 2));
     EXPECT_EQ(g_PrintJobMgr->GetJobCnt(), 0);
 
-    // Command 22 empties every slot, whatever its word says.
+    // Command 22 empties every slot, whatever its word says, and its file goes.
     feed(frame(CMD_REMOVE_DOWN_IMAGE, words({3})));
     EXPECT_EQ(m_Parser.m_DownSlots[6].used, 0);
+    EXPECT_FALSE(m_Root.exists("/tmp/downloadimg6.bmp"));
+}
+
+// What one client's downloads may hold together is bounded: a download
+// beyond it is refused (its bytes taken and dropped), one that replaces a
+// slot's image counts without the image it replaces, and the client's files
+// go when it goes. A file another channel wrote since stays.
+TEST_F(Stream, OneClientsDownloadsAreBoundedAndGoWithIt)
+{
+    const auto download = [](quint32 width, quint32 height, quint32 slot) {
+        const quint32 size = quint32(ImageRowBytes(width)) * height;
+        return frame(CMD_DOWNLOAD_IMAGE, words({width, height, size, slot})) + QByteArray(int(size), '\x55');
+    };
+    // 48 MiB in slot 0, then 18 MiB more would be 66 MiB.
+    feed(download(4096, 4096, 0) + kStatusReq);
+    ASSERT_EQ(m_Parser.m_DownSlots[0].used, 1);
+    m_Log.clear();
+    m_Writes.clear();
+    feed(download(4096, 1536, 1) + kStatusReq);
+    EXPECT_EQ(replyCommands(m_Writes), QList<quint32>{CMD_GETSTATUS});
+    EXPECT_EQ(m_Parser.m_DownSlots[1].used, 0);
+    EXPECT_FALSE(m_Root.exists("/tmp/downloadimg1.bmp"));
+    EXPECT_TRUE(m_Log.contains("download of 18874368 bytes to slot 1 refused: the slots hold 50331648 of 67108864 bytes"));
+    // In place of the 48 MiB it fits; then the two together do.
+    feed(download(4096, 1536, 0) + download(4096, 1536, 1) + kStatusReq);
+    EXPECT_EQ(m_Parser.m_DownSlots[0].used, 1);
+    EXPECT_EQ(m_Parser.m_DownSlots[1].used, 1);
+    EXPECT_EQ(QImage(m_Root.file("/tmp/downloadimg0.bmp")).height(), 1536);
+
+    // A host downloads into slot 1 after this client did.
+    CJobParser host(JOB_CHANNEL_NETWORK);
+    QByteArray small = download(5, 3, 1);
+    host.parser_entry(&small, ParserWriter());
+    ASSERT_EQ(host.m_DownSlots[1].used, 1);
+
+    m_Parser.DropConnection();
+    for (const _DownSlot_ &slot : m_Parser.m_DownSlots)
+        EXPECT_EQ(slot.used, 0);
+    EXPECT_FALSE(m_Root.exists("/tmp/downloadimg0.bmp"));
+    EXPECT_EQ(QImage(m_Root.file("/tmp/downloadimg1.bmp")).size(), QSize(5, 3));
+    host.DropConnection();
+    EXPECT_FALSE(m_Root.exists("/tmp/downloadimg1.bmp"));
 }
 
 TEST_F(Stream, ADownloadOutsideTheSlotsOrItsSizeIsConsumedAndDropped)

@@ -114,4 +114,34 @@ TEST(PageBuffers, WarmingLeavesTwoResidentBuffersAndKeepsWhatTheyHold)
     GivePageBuffer(b);
 }
 
+// A page or a download larger than the standard page leaves no more kept
+// than the standard page's buffers: what comes back is cut down to the
+// limit, its first bytes (and pages) kept; a smaller limit cuts the kept
+// ones at once.
+TEST(PageBuffers, NothingLargerThanTheKeepLimitIsKept)
+{
+    DrainKept();
+    const size_t before = PageBufferKeepLimit();
+    SetPageBufferKeepLimit(4 * kMiB);
+    auto *big = static_cast<unsigned char *>(TakePageBuffer(40 * kMiB));
+    ASSERT_NE(big, nullptr);
+    std::memset(big, 0x6B, 40 * kMiB);
+    GivePageBuffer(big);
+    auto *kept = static_cast<unsigned char *>(TakePageBuffer(1));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_LE(malloc_usable_size(kept), 4 * kMiB + 4096);
+    EXPECT_EQ(kept[0], 0x6B);
+    EXPECT_EQ(kept[4 * kMiB - 1], 0x6B);
+    EXPECT_EQ(MissingPages(kept, 4 * kMiB), 0u);
+    GivePageBuffer(kept);
+
+    SetPageBufferKeepLimit(2 * kMiB);
+    auto *cut = static_cast<unsigned char *>(TakePageBuffer(1));
+    ASSERT_NE(cut, nullptr);
+    EXPECT_LE(malloc_usable_size(cut), 2 * kMiB + 4096);
+    EXPECT_EQ(cut[2 * kMiB - 1], 0x6B);
+    std::free(cut);
+    SetPageBufferKeepLimit(before);
+}
+
 }  // namespace

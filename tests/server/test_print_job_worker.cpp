@@ -3,6 +3,7 @@
 // print buffer, with our ICC profiles for the colour cases.
 #include "icc_root.h"
 #include "image_print_thread.h"
+#include "large_buffer.h"
 #include "page_fixture.h"
 #include "page_pipeline_qa.h"
 #include "poll_until.h"
@@ -136,6 +137,30 @@ TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
     for (int i = 0; i < swathBytes && !written; ++i)
         written = area[i] != 0;
     EXPECT_TRUE(written);
+}
+
+// Work buffers an earlier, larger page left (or a page buffer kept at its
+// size) are cut down to the standard page's once no page waits.
+TEST_F(JobWorkerTest, OnceIdleNoMoreThanTheStandardPagesBuffersAreKept)
+{
+    size_t pixelBytes = 0, workBytes = 0;
+    m_Worker->ImagePrint().StandardPageBytes(&pixelBytes, &workBytes);
+    const size_t standardWork = std::max(workBytes, size_t(IMAGE_WORK_BUFFER_BYTES));
+    ASSERT_TRUE(m_Worker->ImagePrint().GrowBuffers(standardWork + (64u << 20)));
+    SetPageBufferKeepLimit(256u << 20);
+    CPrintJob *job = pageJob(40, 200, qRgb(30, 60, 90));
+    const int buf = job->m_pPageSettings->m_buf_num;
+    m_Worker->PutJob(job);
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
+    // The worker's loop ends after the job it took: what it cut is read then.
+    CImagePrintThread &pipeline = m_Worker->ImagePrint();
+    m_Worker->Quit();
+    EXPECT_EQ(pipeline.m_ConvBufSize, standardWork);
+    EXPECT_EQ(pipeline.m_DropBufSize, standardWork);
+    EXPECT_EQ(PageBufferKeepLimit(), pixelBytes);
 }
 
 TEST_F(JobWorkerTest, EveryPassAndPageShapeEndsWithItsSwathsPublished)
