@@ -125,7 +125,7 @@ struct _DevSub_SaveLogReply_ {
 struct _DevSub_TsrTempReply_ {
     int32_t SubCmd;           // 0
     int32_t Tsr;              // 4: pen data byte 26, zero-extended
-    int32_t Temperature;      // 8: word 1 of the driver's pen temperature record
+    int32_t Temperature;      // 8: the temperature the driver read last (word 0 of its record)
 };
 
 #pragma pack(pop)
