@@ -148,7 +148,11 @@ static void fill_buf_info(int n, const struct PrtOpt *opt)
  * Prints the copies of page n; returns when they are done, or a stop or
  * error ends them. True when any copy reached the paper.
  */
-static bool print_copies(u32 n, int copies)
+/*
+ * Prints the copies of page n that are left; true when one reached the
+ * paper. *refused is set when the page found no label on the stock.
+ */
+static bool print_copies(u32 n, int copies, bool *refused)
 {
 	struct PrtOpt *opt = &g_PrtQ[n];
 	bool test = QA->qa[QA_FIRE_TEST_MODE] == 1;
@@ -186,6 +190,8 @@ static bool print_copies(u32 n, int copies)
 		fill_buf_info(n, opt);
 		if (page_print(n) == 0)
 			printed = true;
+		else if (!stop_flag)
+			*refused = true;
 
 		if (test) {
 			pru_go_to_home(0);
@@ -230,7 +236,7 @@ static void paper_after_cut(int cut_mode)
  * yet claimed when the worker found the queue empty (a slow host), or one
  * whose page found no label to print on. That page's own job cuts it.
  */
-static void end_job(int taken, bool printed)
+static void end_job(int taken, bool printed, bool refused)
 {
 	u32 bits = Status->error_code_bits;
 	int cut_mode = READ_ONCE(g_cut_mode);
@@ -257,15 +263,19 @@ static void end_job(int taken, bool printed)
 	hp_update_ink_guage_from_dropcount();
 	/* A stop drops the stopped job's pages before the printer says ready:
 	 * the server queues its next page as soon as it reads ready, and a
-	 * clear after that would drop the new page with the old ones. */
-	if (stop_flag) {
-		pr_notice("%s:  STOP FLAG ON : clear data(1)", __func__);
+	 * clear after that would drop the new page with the old ones. A page
+	 * that found no label drops its job the same way: the stock loaded is
+	 * not the one selected, and kept pages would search the next stretch
+	 * of it once the error is cleared, then print on whatever was loaded. */
+	if (stop_flag || refused) {
+		pr_notice("%s:  %s : clear data(1)", __func__, stop_flag ? "STOP FLAG ON" : "NO LABEL");
 		Status->print_selected = 0;
 		Status->image_cnt = 0;
 		Status->printing_buffer = 0;
 		print_q_Init();
 		g_pj_printing = 0;
 		stop_flag = 0;
+		taken = -1;
 	}
 	if (READ_ONCE(Status->state) == PRT_PRINTING && !Status->error_code_bits)
 		WRITE_ONCE(Status->state, PRT_READY);
@@ -297,7 +307,7 @@ int pj_loop_worker(void)
 {
 	int first_page = QA->qa[QA_WAIT_FIRST_PAGE] ? FIRST_PAGE_CYCLES : 0;
 	bool from_ready = false;
-	bool printed = false;
+	bool printed = false, refused = false;
 	int taken = -1;
 	int paused = 0;
 	int ret;
@@ -387,7 +397,7 @@ int pj_loop_worker(void)
 			copies = TEST_FIRE_COPIES;
 		}
 
-		if (print_copies(n, copies))
+		if (print_copies(n, copies, &refused))
 			printed = true;
 
 		if (IsBreakPrinting() || stop_flag)
@@ -401,6 +411,6 @@ int pj_loop_worker(void)
 		taken = -1;
 	}
 
-	end_job(taken, printed);
+	end_job(taken, printed, refused);
 	return 0;
 }

@@ -174,7 +174,9 @@ namespace {
 // Label or black-mark stock selected with continuous paper loaded: the
 // search for the first label gives up within 300 mm, the paper goes back
 // where it was, nothing prints, and the paper load error stops the printer.
-// A stop during the search ends it the same way, without the error.
+// The job is dropped, not kept for after the error: kept, its page searched
+// the paper again once the error was cleared. A stop during the search ends
+// it the same way, without the error.
 TEST_F(LabelJobTest, StockWithoutGapsOrMarksIsRefusedBeforeAnythingPrints)
 {
     const struct {
@@ -208,9 +210,10 @@ TEST_F(LabelJobTest, StockWithoutGapsOrMarksIsRefusedBeforeAnythingPrints)
         EXPECT_EQ(paper_pieces(), pieces);
         EXPECT_EQ(paper_front(), front);
         EXPECT_LE(farthest / 16, c.stop ? 2000 + 1267 : int64_t(300 / 0.027406) + 1);
+        EXPECT_TRUE(jobClosed());
+        EXPECT_EQ(drv_print_q_len(), 0u);
         if (c.stop) {
             EXPECT_EQ(status().error_code_bits, 0u);
-            EXPECT_TRUE(jobClosed());
         } else {
             EXPECT_GT(farthest / 16, int64_t(290 / 0.027406));
             EXPECT_EQ(status().error_code_bits, uint32_t(ERR_PAPER_LOAD));
