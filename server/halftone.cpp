@@ -406,8 +406,8 @@ inline void DiffuseLaneRow(const HalftoneImage &img, const qint16 *jitter, int i
     typedef typename Math::Lanes Lanes;
     const int w = img.width;
     const int dir = (i % 2) == 0 ? 1 : -1;
-    quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-    quint8 *codes = img.codes + size_t(i) * w * 3;
+    quint8 *row = img.RgbRow(i);
+    quint8 *codes = img.CodeRow(i);
     const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
     Scalar carry0 = 0, carry1 = 0, carry2 = 0;
     Lanes back1{}, back2{}, back3{};
@@ -531,8 +531,8 @@ inline void DiffuseFloatLanes(const HalftoneImage &img, int i, const FloatLaneMa
 {
     const int w = img.width;
     const int dir = (i % 2) == 0 ? 1 : -1;
-    quint8 *row = img.rgb + size_t(i) * img.bytesPerLine;
-    quint8 *codes = img.codes + size_t(i) * w * 3;
+    quint8 *row = img.RgbRow(i);
+    quint8 *codes = img.CodeRow(i);
     const FloatLanes next = {math.next[0], math.next[1], math.next[2], 0.0f};
     FloatLanes carry{};
     FloatLanes back1{}, back2{}, back3{};

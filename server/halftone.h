@@ -30,6 +30,13 @@ struct HalftoneImage {
     int rows = 0;
     int bytesPerLine = 0;
     quint8 *codes = nullptr;    // width x 3 bytes per row
+    // Rows the two buffers hold: row i lies in slot i mod heldRows (the
+    // buffers taken as a ring, row_window.h); 0: every row in its own.
+    int heldRows = 0;
+
+    size_t Slot(int i) const { return size_t(heldRows > 0 ? i % heldRows : i); }
+    quint8 *RgbRow(int i) const { return rgb + Slot(i) * size_t(bytesPerLine); }
+    quint8 *CodeRow(int i) const { return codes + Slot(i) * size_t(width) * 3; }
 };
 
 struct HalftoneMode {

@@ -133,20 +133,28 @@ bool CImagePrintThread::extend_image()
         QThread::msleep(10);
     }
 
+    const struct qa_block &qa = Block()->qa;
     const size_t size = size_t(g.rows) * size_t(B);
     qDebug("extend_image: start ");
     qDebug("[RIR][INFO]%s:  extend image byte length %ud, buf_size = %ud", __FUNCTION__, unsigned(size),
            unsigned(m_ConvBufSize));
     qDebug("[RIR][INFO]%s:  PageSettings : m_PrtSize = %d", __FUNCTION__,
            m_pPage->m_swath_bytes * m_pPage->m_swath_count);
-    if (g.rows == 0 || !GrowBuffers(size)) {
+    // Saving the extended or the converted image needs the whole page at once.
+    const bool wholePage = (qa.qa[QA_SAVE_IMAGES] & kSaveImageBit) != 0;
+    const int held = g.rows == 0 ? 0 : HeldRows(g, H, B, wholePage);
+    const size_t bytes = held > 0 ? size_t(held) * size_t(B) : size;
+    if (held > 0)
+        qDebug("[RIR][INFO]%s:  the work buffers hold %d of the %d extended rows at a time", __FUNCTION__, held,
+               g.rows);
+    if (g.rows == 0 || !GrowBuffers(bytes)) {
         qDebug("[RIR][ERROR]%s: no room for %u extended bytes: page not converted", __FUNCTION__,
-               unsigned(size));
+               unsigned(bytes));
         return false;
     }
 
     m_geometry = g;
-    const struct qa_block &qa = Block()->qa;
+    m_iHeldRows = held;
     ShiftSettings shift;
     shift.mode = qa.qa[QA_SHIFT_MODE];
     shift.left = qa.qa[QA_SHIFT_LEFT];
@@ -186,6 +194,7 @@ bool CImagePrintThread::extend_image()
     t->m_conv_img = m_pConvBuf;
     t->m_drop_buf = m_pDropBuf;
     t->m_prt_buf = m_pPage->m_prt_buf;
+    t->m_held_rows = held;
     qDebug("[RIR][INFO]%s: user addr prt_buf = %x", __FUNCTION__,
            unsigned(reinterpret_cast<quintptr>(m_pPage->m_prt_buf)));
     t->m_direction = m_direction_mode;
@@ -230,6 +239,8 @@ void CImagePrintThread::HalftonePage()
     stream.image.rows = m_iExtendedRows;
     stream.image.bytesPerLine = m_iBytesPerLine;
     stream.image.codes = m_pDropBuf;
+    stream.image.heldRows = m_iHeldRows;
+    stream.window = &m_pPrintThread->m_window;
     stream.mode.dpiMode = m_dpi_mode;
     stream.mode.nozzleMode = m_nozzle_mode & 3;
     stream.mode.highQuality = m_high_quality;

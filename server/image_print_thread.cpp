@@ -2,6 +2,7 @@
 
 #include "large_buffer.h"
 #include "page_settings.h"
+#include "page_stream.h"
 #include "print_thread.h"
 #include "protocol_records.h"
 #include "settings_app.h"
@@ -124,6 +125,24 @@ void CImagePrintThread::TrimToStandardPage()
     };
     cut(m_pConvBuf, m_ConvBufSize);
     cut(m_pDropBuf, m_DropBufSize);
+}
+
+int CImagePrintThread::HeldRows(const ExtendGeometry &g, int height, int bytesPerLine, bool wholePage) const
+{
+    size_t pixelBytes = 0, ring = m_RingBytes;
+    if (ring == 0) {
+        StandardPageBytes(&pixelBytes, &ring);
+        ring = std::max(ring, size_t(IMAGE_WORK_BUFFER_BYTES));
+    }
+    const size_t rowBytes = size_t(std::max(1, bytesPerLine));
+    if (wholePage || size_t(g.rows) * rowBytes <= ring)
+        return 0;
+    // Whole swaths, so that a swath is never cut by the ring's end.
+    const int S = g.swathHeight;
+    const int least = (LeastHeldRows(g, height) + S - 1) / S * S;
+    const int fits = int(std::min(ring / rowBytes, size_t(g.rows))) / S * S;
+    const int held = std::max(least, fits);
+    return held >= g.rows ? 0 : held;
 }
 
 void CImagePrintThread::StopWarming()

@@ -70,6 +70,12 @@ public:
     // what the standard page needs, if a larger page (or a download) grew
     // them. Not while a page is converted.
     void TrimToStandardPage();
+    // The rows the work buffers hold for a page of this layout: 0 (every
+    // row) when the page fits in the bytes a work buffer is kept at
+    // (m_RingBytes) or the whole page is asked for, else the whole swaths
+    // that fit there, and never fewer than the page stream needs
+    // (LeastHeldRows).
+    int HeldRows(const ExtendGeometry &g, int height, int bytesPerLine, bool wholePage) const;
     // Stops the warming and waits for its thread; nothing when none runs.
     void StopWarming();
     // The warming has run to its end.
@@ -96,6 +102,10 @@ public:
     // The draft jitter's random source: this object's own generator, seeded
     // once; tests put their own.
     JitterSource m_jitter;
+    // The most bytes a work buffer holds for a page larger than that, which
+    // then takes the buffers as a ring of rows; 0: the standard page's work
+    // bytes, at least IMAGE_WORK_BUFFER_BYTES.
+    size_t m_RingBytes = 0;
 
     // Members, in this order.
     quint8 m_direction_mode = 0;
@@ -109,6 +119,7 @@ public:
     size_t m_ConvBufSize = 0;
     int m_iImageWidth = 0;
     int m_iExtendedRows = 0;
+    int m_iHeldRows = 0;                    // rows the work buffers hold at once; 0: all m_iExtendedRows
     int m_iBytesPerLine = 0;
     int m_iBytesPerPixel = IMAGE_BYTES_PER_PIXEL_RGB;
     quint8 *m_pDropBuf = nullptr;           // one code per pixel and colour

@@ -2,6 +2,7 @@
 
 #include "colour_convert.h"
 #include "parallel_rows.h"
+#include "row_window.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -16,29 +17,63 @@ const int kImageBandRows = 32;
 // Extended rows per chunk: the step in which the rows reach the gate.
 const int kChunkRows = 16;
 
-class Stream
-{
-public:
-    explicit Stream(const PageStream &s)
-        : m_S(s), m_Bands((s.height + kImageBandRows - 1) / kImageBandRows),
-          m_Chunks((s.image.rows + kChunkRows - 1) / kChunkRows)
+// The page cut into tasks: which bands each chunk waits for, and the last
+// extended row each task writes.
+struct StreamTasks {
+    int bands = 0;
+    int chunks = 0;
+    std::vector<int> chunkBands;    // chunk c is taken once bands 0 .. chunkBands[c] - 1 are done
+    std::vector<int> bandLastRow;   // the last extended row band b copies its rows into
+    std::vector<int> chunkLastRow;
+
+    StreamTasks(const ExtendGeometry &g, int height, int rows)
+        : bands((height + kImageBandRows - 1) / kImageBandRows), chunks((rows + kChunkRows - 1) / kChunkRows)
     {
         // The extended rows copy later image rows swath by swath, so the
         // bands a chunk needs are those up to the latest row any chunk so
         // far has copied.
         int latestRow = -1;
-        m_ChunkBands.resize(size_t(m_Chunks));
-        for (int c = 0; c < m_Chunks; ++c) {
-            const int end = std::min(s.image.rows, (c + 1) * kChunkRows);
+        chunkBands.resize(size_t(chunks));
+        chunkLastRow.resize(size_t(chunks));
+        for (int c = 0; c < chunks; ++c) {
+            const int end = std::min(rows, (c + 1) * kChunkRows);
             for (int e = c * kChunkRows; e < end; ++e)
-                latestRow = std::max(latestRow, ExtendedRowSource(s.geometry, s.height, e));
-            m_ChunkBands[size_t(c)] = latestRow < 0 ? 0 : latestRow / kImageBandRows + 1;
+                latestRow = std::max(latestRow, ExtendedRowSource(g, height, e));
+            chunkBands[size_t(c)] = latestRow < 0 ? 0 : latestRow / kImageBandRows + 1;
+            chunkLastRow[size_t(c)] = end - 1;
         }
+        bandLastRow.assign(size_t(bands), -1);
+        for (int y = 0; y < height; ++y) {
+            int swath = 0, swaths = 0;
+            SwathsOfRow(g, height, y, &swath, &swaths);
+            const int k = swath + swaths - 1;
+            if (swaths > 0) {
+                int &last = bandLastRow[size_t(y / kImageBandRows)];
+                last = std::max(last, k * g.swathHeight + y - k * g.step);
+            }
+        }
+    }
+};
+
+class Stream
+{
+public:
+    explicit Stream(const PageStream &s)
+        : m_S(s), m_Tasks(s.geometry, s.height, s.image.rows), m_Bands(m_Tasks.bands), m_Chunks(m_Tasks.chunks)
+    {
         m_BandDone.assign(size_t(m_Bands), 0);
     }
 
     void Run()
     {
+        // Rows the print data thread gives back may let a task be taken.
+        if (m_S.window)
+            m_S.window->Listen([this] {
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                }
+                m_Changed.notify_all();
+            });
         std::vector<std::thread> helpers;
         const int threads = std::max(1, std::min(m_S.threads, m_Bands + m_Chunks));
         for (int i = 1; i < threads; ++i)
@@ -55,25 +90,32 @@ public:
         }
         for (std::thread &t : helpers)
             t.join();
+        if (m_S.window)
+            m_S.window->Listen(nullptr);
     }
 
 private:
+    // Whether the window lets a task write up to extended row `last`.
+    bool Writable(int last) const { return m_S.window == nullptr || m_S.window->Writable(last); }
+
     // Takes one task and carries it out: the next chunk when its bands are
-    // prepared, else the next band, else it waits for one of them. False
-    // when no task is left, or once the chunks before `until` are laid out.
+    // prepared, else the next band, else it waits for one of them; a task
+    // that would write a row the window holds back waits. False when no
+    // task is left, or once the chunks before `until` are laid out.
     bool RunTask(int until)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
         for (;;) {
             if (m_ChunksDone >= until || m_NextChunk >= m_Chunks)
                 return false;
-            if (m_BandsDone >= m_ChunkBands[size_t(m_NextChunk)]) {
+            if (m_BandsDone >= m_Tasks.chunkBands[size_t(m_NextChunk)]
+                && Writable(m_Tasks.chunkLastRow[size_t(m_NextChunk)])) {
                 const int c = m_NextChunk++;
                 lock.unlock();
                 LayOutChunk(c);
                 return true;
             }
-            if (m_NextBand < m_Bands) {
+            if (m_NextBand < m_Bands && Writable(m_Tasks.bandLastRow[size_t(m_NextBand)])) {
                 const int b = m_NextBand++;
                 lock.unlock();
                 PrepareBand(b);
@@ -116,7 +158,7 @@ private:
             SwathsOfRow(m_S.geometry, m_S.height, y, &swath, &swaths);
             for (int k = swath; k < swath + swaths; ++k) {
                 const int e = k * m_S.geometry.swathHeight + y - k * m_S.geometry.step;
-                LayOutRow(img.rgb + size_t(e) * bpl, prepared.data(), m_S.width, bpl, ShiftOf(e));
+                LayOutRow(img.RgbRow(e), prepared.data(), m_S.width, bpl, ShiftOf(e));
             }
         }
         {
@@ -140,7 +182,7 @@ private:
         const int bpl = img.bytesPerLine;
         for (int e = first; e < end; ++e) {
             if (ExtendedRowSource(m_S.geometry, m_S.height, e) < 0)
-                LayOutRow(img.rgb + size_t(e) * bpl, nullptr, m_S.width, bpl, ShiftOf(e));
+                LayOutRow(img.RgbRow(e), nullptr, m_S.width, bpl, ShiftOf(e));
         }
         {
             // Chunks are taken in order and finish in any order.
@@ -176,9 +218,9 @@ private:
     }
 
     const PageStream &m_S;
+    const StreamTasks m_Tasks;
     const int m_Bands;
     const int m_Chunks;
-    std::vector<int> m_ChunkBands;      // the image bands each chunk copies from
 
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
@@ -196,4 +238,25 @@ void RunPageStream(const PageStream &s)
 {
     Stream stream(s);
     stream.Run();
+}
+
+int LeastHeldRows(const ExtendGeometry &g, int height)
+{
+    if (g.swaths < 2)
+        return g.rows;
+    const StreamTasks t(g, height, g.rows);
+    // The last row the tasks up to each band write.
+    std::vector<int> bandsLast(t.bandLastRow);
+    for (size_t b = 1; b < bandsLast.size(); ++b)
+        bandsLast[b] = std::max(bandsLast[b], bandsLast[b - 1]);
+    const int S = g.swathHeight;
+    int least = 0;
+    for (int s = 0; s + 2 <= g.swaths; ++s) {
+        const int need = s + 2 == g.swaths ? g.rows - 1 : std::min(g.rows - 1, (s + 1) * S + g.overlap - 1);
+        const int c = need / kChunkRows;
+        const int bands = t.chunkBands[size_t(c)];
+        const int last = std::max(t.chunkLastRow[size_t(c)], bands > 0 ? bandsLast[size_t(bands - 1)] : -1);
+        least = std::max(least, last - s * S + 1);
+    }
+    return std::min(least, g.rows);
 }

@@ -14,6 +14,11 @@
 //
 // The gate sees every extended row in order, before the diffusion writes
 // it and after the rows before it are written (see halftone.h).
+//
+// Work buffers that hold fewer rows than the page (image.heldRows) are a
+// ring: a task that lays rows out is taken only once the window lets it
+// write all of them, so no row is written over while the print data thread
+// still needs the row whose slot it takes.
 #ifndef TAVOLIN_PAGE_STREAM_H
 #define TAVOLIN_PAGE_STREAM_H
 
@@ -25,6 +30,7 @@
 #include "halftone.h"
 
 class CPageColour;
+class RowWindow;
 
 struct PageStream {
     const quint8 *source = nullptr;     // the page image, RGB888 rows
@@ -41,8 +47,16 @@ struct PageStream {
     const qint16 *jitter = nullptr;     // the draft jitter of every extended pixel, or null
     RowGate gate;
     int threads = 1;                    // threads at work, the caller's included
+    RowWindow *window = nullptr;        // with image.heldRows: when a row may be laid out
 };
 
 void RunPageStream(const PageStream &s);
+
+// The fewest rows the work buffers of a page must hold for the stream to
+// lay out every row the print data thread needs before it writes its next
+// swath: the rows of swath s are given back once it is written, and swath
+// s waits for the rows up to the overlap of swath s + 1 (all rows, for the
+// last two). Every row of the page for a page of one swath.
+int LeastHeldRows(const ExtendGeometry &g, int height);
 
 #endif  // TAVOLIN_PAGE_STREAM_H

@@ -90,6 +90,7 @@ PrintThread::~PrintThread()
         m_quit = true;
     }
     m_Wake.notify_all();
+    m_window.Finish();
     qDebug("PrintThread quit\n");
     if (m_Thread.joinable())
         m_Thread.join();
@@ -97,6 +98,7 @@ PrintThread::~PrintThread()
 
 void PrintThread::BeginPage()
 {
+    m_window.Start(m_held_rows);
     m_permit_flag.store(1, std::memory_order_relaxed);
     m_permit.store(1, std::memory_order_relaxed);
     m_diffusion_line.store(0, std::memory_order_relaxed);
@@ -157,6 +159,8 @@ void PrintThread::run()
         if (m_start.load(std::memory_order_acquire) == 0)
             continue;
         ProcessPage();
+        // Whatever became of the page, the converter lays out its last rows.
+        m_window.Finish();
         {
             std::lock_guard<std::mutex> lock(m_WakeMutex);
             m_start.store(0, std::memory_order_release);
@@ -220,7 +224,7 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
     // the rows are shared on every core as this thread would share them.
     std::vector<quint64> draws(size_t(P), 0), firstDraw(size_t(P) + 1, 0);
     for (int k = 0; k < P; ++k) {
-        draws[size_t(k)] = ShareRowDraws(share, m_nozzle_mode, m_drop_buf + qint64(earlyRow(k)) * dropLine, W,
+        draws[size_t(k)] = ShareRowDraws(share, m_nozzle_mode, m_drop_buf + Slot(earlyRow(k)) * dropLine, W,
                                          ratioOf(k));
         firstDraw[size_t(k) + 1] = firstDraw[size_t(k)] + draws[size_t(k)];
     }
@@ -233,8 +237,8 @@ void PrintThread::ShareOverlap(int swath, const SwathPlan &plan)
         for (int k = first; k < end; ++k) {
             const int early = earlyRow(k);
             const int late = (swath + 1) * S + k;
-            rows.push_back({m_conv_img + qint64(early) * m_bytes_per_line, m_conv_img + qint64(late) * m_bytes_per_line,
-                            m_drop_buf + qint64(early) * dropLine, m_drop_buf + qint64(late) * dropLine, bool(k & 1),
+            rows.push_back({m_conv_img + Slot(early) * m_bytes_per_line, m_conv_img + Slot(late) * m_bytes_per_line,
+                            m_drop_buf + Slot(early) * dropLine, m_drop_buf + Slot(late) * dropLine, bool(k & 1),
                             ratioOf(k)});
         }
         ShareRows(share, m_nozzle_mode, rows.data(), int(rows.size()), W, draws.data() + first);
@@ -248,7 +252,14 @@ void PrintThread::WriteRows(int from, int to, int claimedRows, quint32 sums[3])
     const int Wp = std::min(m_width, maxWidth);
     const int dropLine = m_width * 3;
     to = std::min(to, claimedRows);
-    m_Writer.WriteRows(m_prt_buf, from, to, m_drop_buf + qint64(from) * dropLine, dropLine, Wp, m_channel_order, sums);
+    // In a ring the rows are written in the stretches that lie one after
+    // the other in the buffer.
+    while (from < to) {
+        const int end = m_held_rows > 0 ? std::min(to, (from / m_held_rows + 1) * m_held_rows) : to;
+        m_Writer.WriteRows(m_prt_buf, from, end, m_drop_buf + Slot(from) * dropLine, dropLine, Wp, m_channel_order,
+                           sums);
+        from = end;
+    }
 }
 
 void PrintThread::ProcessPage()
@@ -344,6 +355,7 @@ void PrintThread::ProcessPage()
                 if (w.index == 0)
                     sendprt(0);
                 m_pIoWorker->encpwm_updateswath(w.index, buf);
+                m_window.Release(w.to);
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     queue.pop_front();

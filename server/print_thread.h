@@ -9,6 +9,9 @@
 //   1. the converter lays out the extended image and the drop code buffer
 //      (S rows per swath, swath k from image row k x (S - overlap)), fills the
 //      page fields below and calls BeginPage();
+//      buffers that hold fewer rows than the page are a ring (m_held_rows):
+//      the converter lays a row out only when m_window lets it, and this
+//      thread gives the rows of each swath back once it is written;
 //   2. before each extended row i the diffusion calls WaitPermit(i, S) (float
 //      pass only) and SetDiffusionLine(i); after its last row, EndDiffusion();
 //   3. the converter waits for IsPageRunning() to turn false (WaitPageDone()).
@@ -29,6 +32,7 @@
 
 #include "nozzle_table.h"
 #include "printer_info.h"
+#include "row_window.h"
 
 class CPageSettings;
 class CEncPwmIOWorker;
@@ -96,6 +100,7 @@ public:
     quint8 *m_conv_img = nullptr;           // extended converted image (RGB888 rows)
     quint8 *m_drop_buf = nullptr;           // drop codes, width x 3 bytes per extended row
     quint8 *m_prt_buf = nullptr;            // the page's print buffer
+    int m_held_rows = 0;                    // rows the two buffers hold: row e in slot e mod this; 0 all
     quint8 m_direction = 0;                 // copies for set_prt_data
     quint8 m_dpi = 0;
     quint8 m_nozzle_mode = 0;
@@ -107,6 +112,7 @@ public:
     std::atomic<int> m_permit{1};           // swaths the diffusion may work on
     std::atomic<int> m_diffusion_line{0};   // row the diffusion works on
     std::atomic<bool> m_diffusion_end{false};  // set after the page's last row
+    RowWindow m_window;                     // the rows the converter may lay out
 
     // Where records and swath counts go; the program's device client unless
     // a test gives its own.
@@ -122,6 +128,7 @@ private:
     bool WaitRows(int lastRow, bool wholePage, int lastIndex);
     void RaisePermit(int lastIndex);
     void ShareOverlap(int swath, const SwathPlan &plan);
+    size_t Slot(int row) const { return size_t(m_held_rows > 0 ? row % m_held_rows : row); }
     void WriteRows(int from, int to, int claimedRows, quint32 sums[3]);
     void SaveConvertedImage();
 

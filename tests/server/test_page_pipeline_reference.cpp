@@ -229,8 +229,15 @@ protected:
         EXPECT_GT(want.drops[0] + want.drops[1] + want.drops[2], 0u);
         ASSERT_EQ(m_Converter->m_iExtendedRows, want.extendedRows);
         ASSERT_EQ(m_Converter->m_iBytesPerLine, want.bytesPerLine);
-        EXPECT_EQ(std::memcmp(m_Converter->m_pConvBuf, want.converted.data(), want.converted.size()), 0)
-            << "converted image";
+        // Buffers held as a ring of rows keep the page's last rows at the end.
+        const int held = m_Converter->m_iHeldRows;
+        const size_t bpl = size_t(want.bytesPerLine);
+        for (int e = held > 0 ? want.extendedRows - held : 0; e < want.extendedRows; ++e) {
+            const size_t slot = size_t(held > 0 ? e % held : e);
+            ASSERT_EQ(std::memcmp(m_Converter->m_pConvBuf + slot * bpl, want.converted.data() + size_t(e) * bpl, bpl),
+                      0)
+                << "converted image, extended row " << e;
+        }
         ASSERT_EQ(size_t(p->m_convert->m_total_bytes), want.printBuffer.size());
         size_t firstDiff = 0;
         while (firstDiff < want.printBuffer.size() && p->m_prt_buf[firstDiff] == want.printBuffer[firstDiff])
@@ -256,6 +263,26 @@ TEST_F(PagePipelineReferenceTest, EveryModeMatchesTheReferenceByteForByte)
     quint32 seed = 1;
     for (const Case &c : kCases)
         check(c, seed++, c.golden);
+}
+
+TEST_F(PagePipelineReferenceTest, WorkBuffersHeldAsARingOfRowsGiveTheSameBytes)
+{
+    // The fewest rows the stream can work with: a row is laid out only once
+    // the swath whose row had its slot is written, and no page stalls.
+    // Both passes, the jitter, the shifts, pass sharing, one way, both
+    // resolutions and the wide overlap, the folded last step.
+    m_Converter->m_RingBytes = 1;
+    int ringed = 0;
+    for (const size_t k : {0, 3, 5, 6, 9, 11, 15, 17}) {
+        const Case &c = kCases[k];
+        check(c, quint32(k + 1), c.golden);
+        const int held = m_Converter->m_iHeldRows;
+        if (held > 0) {
+            ++ringed;
+            EXPECT_LT(held, m_Converter->m_iExtendedRows) << c.name;
+        }
+    }
+    EXPECT_GT(ringed, 0);
 }
 
 TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
