@@ -61,14 +61,23 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     // 4. Fit to width.
     if (header.ScaleMode != 0) {
         qDebug("[RIR][INFO]%s:  opt.ScaleMode = %d", kFn, header.ScaleMode);
-        quint32 dest = static_cast<quint32>(g_AppConfig.m_iUserPaperWidth);
+        quint32 paper = static_cast<quint32>(g_AppConfig.m_iUserPaperWidth);
+        quint32 dest = paper;
         if (header.ScaleMode >= 50 && header.ScaleMode <= 100)
             dest = dest * header.ScaleMode / 100;
         if (static_cast<qint32>(dest) < PS_MIN_FIT_WIDTH) {
             qDebug("[RIR][ERROR]%s: iDestPaperWidth is too small = %d", kFn, dest);
-            dest = static_cast<quint32>(g_AppConfig.m_iMaxImageWidth);
+            dest = paper = static_cast<quint32>(g_AppConfig.m_iMaxImageWidth);
         } else {
             qDebug("[RIR][ERROR]%s: iDestPaperWidth is %d", kFn, dest);
+        }
+        // The left offset goes in front of the page (AdjustImageWidth): a page
+        // fitted to the whole paper would run that far past its right edge.
+        // It is fitted to what the offset leaves.
+        const qint64 left = g_AppConfig.m_iImgLeftOffset > 0 ? mm10Topixel(g_AppConfig.m_iImgLeftOffset, kPrintDpi) : 0;
+        if (qint64(dest) + left > qint64(paper) && qint64(paper) - left >= PS_MIN_FIT_WIDTH) {
+            dest = static_cast<quint32>(qint64(paper) - left);
+            qDebug("[RIR][INFO]%s: fitted beside the left offset of %d dots: %u", kFn, int(left), dest);
         }
         const int oldW = m_image->width();
         const int oldH = m_image->height();

@@ -40,6 +40,34 @@ TEST_F(PageTest, FitToWidthScalesToThePaperWidthOrItsShare)
     }
 }
 
+// A fitted page is placed after the left offset: it is fitted to what the
+// offset leaves of the paper, so that its right edge stays on the paper.
+TEST_F(PageTest, FitToWidthLeavesRoomForTheLeftOffset)
+{
+    struct Case { quint32 scale; int userWidth; int leftOffset; int left; int width; };
+    const Case cases[] = {
+        {1, 1252, 0, 0, 1252},       // no offset: the whole paper
+        {1, 1252, 50, 59, 1252},     // 5 mm: the page takes the other 1193 dots
+        {1, 800, 20, 23, 800},
+        {75, 1252, 50, 59, 998},     // 939 dots fit beside the offset as they are
+    };
+    for (const Case &c : cases) {
+        g_AppConfig.m_iUserPaperWidth = c.userWidth;
+        g_AppConfig.m_iImgLeftOffset = c.leftOffset;
+        _ImagePrintHeader_ h = header(1000, 100);
+        h.ScaleMode = c.scale;
+        const QImage &img = *page(h)->m_image;
+        EXPECT_EQ(img.width(), c.width) << c.scale << " " << c.leftOffset;
+        // White before the offset, the page's own black up to its last column.
+        const int row = img.height() / 2;
+        EXPECT_EQ(img.pixelColor(c.left - 1 < 0 ? 0 : c.left - 1, row), c.left > 0 ? QColor(Qt::white) : QColor(Qt::black))
+            << c.scale << " " << c.leftOffset;
+        EXPECT_EQ(img.pixelColor(c.left, row), QColor(Qt::black)) << c.scale << " " << c.leftOffset;
+        EXPECT_EQ(img.pixelColor(img.width() - 1, row), QColor(Qt::black)) << c.scale << " " << c.leftOffset;
+    }
+    g_AppConfig.m_iImgLeftOffset = 0;
+}
+
 TEST_F(PageTest, APageWiderThanThePenIsCutAt300DpiOnly)
 {
     CPageSettings *p300 = page(header(1400, 10));
