@@ -121,7 +121,13 @@ int encpwm_prepare_doheating(int temperature)
 	pr_notice("%s: CLEAR COMM_ERROR", __func__);
 	bits = Status->error_code_bits & ~ERR_PEN_COMM;
 	state = READ_ONCE(Status->state);
-	status_check_printer_status_error_mask(&bits, &state);
+	/*
+	 * Heating is the first step of a servicing programme: without an error
+	 * the printer stays busy until the programme ends and its caller sets
+	 * the state, or the panel would show it ready while the station works.
+	 */
+	if (bits || state != PRT_SERVICING)
+		status_check_printer_status_error_mask(&bits, &state);
 	Status->error_code_bits = bits;
 	WRITE_ONCE(Status->state, state);
 	return 0;

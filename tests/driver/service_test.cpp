@@ -487,7 +487,12 @@ TEST_F(StationSequence, ServicingProgrammesHeatSpitWipeAndPark)
         qa().qa[kServiceRepeat] = uint8_t(c.repeat);
         drv_line_set("ink-pwr", 0);     // mode 3 and 6 run with the pen powered
         station_events_clear();
+        // busy while the programme runs (the loop sets it and, after the
+        // programme, the state from the errors): its heating keeps it so
+        clearErrors();
+        status().state = 12;
         EXPECT_EQ(encpwm_do_servicing(c.mode), 0);
+        EXPECT_EQ(status().state, 12);
         EXPECT_EQ(pen_last(PEN_CONFIG_THERMAL).arg[1], c.heat);
         EXPECT_EQ(spitsAndWipes(), c.spits);
         EXPECT_EQ(motor("svc_target"), c.endTarget);
@@ -563,6 +568,8 @@ TEST_F(Station, HeatingReportsThePenAndClearsTheCommunicationError)
         {"missed twice", PEN_PRESENT, 2, 1, 0x800, 4, false},
         {"missed once", PEN_PRESENT, 1, 0, 0, 1, true},
         {"heated", PEN_PRESENT, 0, 0, 0, 1, true},
+        // heated as a step of a servicing: the printer stays busy
+        {"heated while servicing", PEN_PRESENT, 0, 0, 0, 12, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,8 +578,10 @@ TEST_F(Station, HeatingReportsThePenAndClearsTheCommunicationError)
         pen_set_heat_misses(c.misses);
         block()->pen.pen_id = 0x1234;
         // a communication error left from before, in a ready printer
-        status().error_code_bits = c.result == 0 ? 0x800 : 0;
-        status().state = c.result == 0 ? 4 : 1;
+        // (in one that services, no error)
+        const bool servicing = c.state == 12;
+        status().error_code_bits = c.result == 0 && !servicing ? 0x800 : 0;
+        status().state = servicing ? 12 : c.result == 0 ? 4 : 1;
         const uint64_t t0 = hostk_clock_now_ns();
         EXPECT_EQ(encpwm_prepare_doheating(60), c.result);
         EXPECT_EQ(status().error_code_bits, c.bits);
