@@ -112,6 +112,12 @@ enum CaptionId {
     CAPTION_FW_UPDATING,
     CAPTION_PAPER_CHECKING,     // the status strip before the first reply
     CAPTION_PRINTER_CHECKING,
+    // The file dialogs' picture buttons.
+    CAPTION_OPEN,
+    CAPTION_CLOSE,
+    CAPTION_COPY,
+    CAPTION_DELETE,
+    CAPTION_SELECT,
     // "%1 is outside %2 to %3: %4 is used": the typed text, the range and
     // the value the field now holds.
     CAPTION_VALUE_CLAMPED,

@@ -40,6 +40,11 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "FW Updating...",  // FW_UPDATING
     "PAPER checking...",  // PAPER_CHECKING
     "PRINTER checking...",  // PRINTER_CHECKING
+    "OPEN",  // OPEN
+    "CLOSE",  // CLOSE
+    "COPY",  // COPY
+    "DELETE",  // DELETE
+    "SELECT",  // SELECT
     "\"%1\" is outside %2 to %3: %4 is used.",  // VALUE_CLAMPED
     // Korean
     "일시정지",  // PAUSE
@@ -77,6 +82,11 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "펌웨어 업데이트 중...",  // FW_UPDATING
     "용지 확인 중...",  // PAPER_CHECKING
     "프린터 확인 중...",  // PRINTER_CHECKING
+    "열기",  // OPEN
+    "닫기",  // CLOSE
+    "복사",  // COPY
+    "삭제",  // DELETE
+    "선택",  // SELECT
     "\"%1\"은(는) %2~%3 범위를 벗어납니다: %4(으)로 설정합니다.",  // VALUE_CLAMPED
     // Spanish
     "PAUSA",  // PAUSE
@@ -114,6 +124,11 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "Actualizando firmware...",  // FW_UPDATING
     "Comprobando el papel...",  // PAPER_CHECKING
     "Comprobando la impresora...",  // PRINTER_CHECKING
+    "ABRIR",  // OPEN
+    "CERRAR",  // CLOSE
+    "COPIAR",  // COPY
+    "BORRAR",  // DELETE
+    "ELEGIR",  // SELECT
     "\"%1\" está fuera del rango de %2 a %3: se usa %4.",  // VALUE_CLAMPED
     // German
     "PAUSE",  // PAUSE
@@ -151,6 +166,11 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "Firmware wird aktualisiert...",  // FW_UPDATING
     "Papier wird geprüft...",  // PAPER_CHECKING
     "Drucker wird geprüft...",  // PRINTER_CHECKING
+    "ÖFFNEN",  // OPEN
+    "SCHLIESSEN",  // CLOSE
+    "KOPIEREN",  // COPY
+    "LÖSCHEN",  // DELETE
+    "WÄHLEN",  // SELECT
     "\"%1\" liegt außerhalb von %2 bis %3: %4 wird verwendet.",  // VALUE_CLAMPED
     // French
     "PAUSE",  // PAUSE
@@ -188,6 +208,11 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "Mise à jour du micrologiciel...",  // FW_UPDATING
     "Vérification du papier...",  // PAPER_CHECKING
     "Vérification de l'imprimante...",  // PRINTER_CHECKING
+    "OUVRIR",  // OPEN
+    "FERMER",  // CLOSE
+    "COPIER",  // COPY
+    "SUPPRIMER",  // DELETE
+    "CHOISIR",  // SELECT
     "\"%1\" est hors de la plage %2 à %3 : %4 est utilisé.",  // VALUE_CLAMPED
     // Chinese
     "暂停",  // PAUSE
@@ -225,6 +250,11 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "正在更新固件...",  // FW_UPDATING
     "正在检查纸张...",  // PAPER_CHECKING
     "正在检查打印机...",  // PRINTER_CHECKING
+    "打开",  // OPEN
+    "关闭",  // CLOSE
+    "复制",  // COPY
+    "删除",  // DELETE
+    "选择",  // SELECT
     "\"%1\" 超出 %2 至 %3 的范围：使用 %4。",  // VALUE_CLAMPED
     // Japanese
     "一時停止",  // PAUSE
@@ -262,5 +292,10 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "ファームウェア更新中...",  // FW_UPDATING
     "用紙を確認中...",  // PAPER_CHECKING
     "プリンターを確認中...",  // PRINTER_CHECKING
+    "開く",  // OPEN
+    "閉じる",  // CLOSE
+    "コピー",  // COPY
+    "削除",  // DELETE
+    "選択",  // SELECT
     "\"%1\" は %2～%3 の範囲外です：%4 を使用します。",  // VALUE_CLAMPED
 };

@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <QImage>
 #include "content_files.h"
+#include "cuilanguage.h"
 #include "cpaneltime.h"
 #include "dialogdirsel.h"
 #include "fileexplorer.h"
@@ -292,6 +294,52 @@ TEST_F(FileExplorer, EditionZeroHasTextButtonsEditionTwoPictures)
         auto* preview = explorer.findChild<QCheckBox*>("chkPreview");
         EXPECT_EQ(preview->text(), "Show Preview");
         EXPECT_FALSE(preview->isChecked());
+    }
+}
+
+// The picture edition's buttons read in the panel's language: the pictures
+// are plain coloured buttons, and each word lies over its picture.
+TEST_F(FileExplorer, ThePictureButtonsWordsFollowTheLanguageAndThePicturesHoldNone)
+{
+    struct Case {
+        int language;
+        const char* words[6];   // Open, Close, CopyTo, Delete; the chooser's Select, Close
+    };
+    const Case cases[] = {
+        {0, {"OPEN", "CLOSE", "COPY", "DELETE", "SELECT", "CLOSE"}},
+        {1, {"열기", "닫기", "복사", "삭제", "선택", "닫기"}},
+        {3, {"ÖFFNEN", "SCHLIESSEN", "KOPIEREN", "LÖSCHEN", "WÄHLEN", "SCHLIESSEN"}},
+        {6, {"開く", "閉じる", "コピー", "削除", "選択", "閉じる"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        g_AppConfig.m_iLanguage = c.language;
+        fileexplorer explorer(nullptr);
+        DialogDirSel chooser(nullptr);
+        const std::pair<QWidget*, const char*> buttons[] = {{&explorer, "pushButton"},   {&explorer, "pushButton_2"},
+                                                            {&explorer, "pushButton_3"}, {&explorer, "pushButton_4"},
+                                                            {&chooser, "btSelect"},      {&chooser, "btCancel"}};
+        for (int i = 0; i < 6; ++i) {
+            auto* button = buttons[i].first->findChild<QPushButton*>(buttons[i].second);
+            auto* word = button->findChild<QLabel*>(QString::fromLatin1(buttons[i].second) + "_caption");
+            ASSERT_NE(word, nullptr) << buttons[i].second;
+            EXPECT_EQ(word->text(), QString::fromUtf8(c.words[i])) << buttons[i].second;
+            EXPECT_TRUE(button->text().isEmpty()) << buttons[i].second;
+        }
+        EXPECT_EQ(explorer.findChild<QCheckBox*>("chkPreview")->text(), CUILanguage::get_gui_str(GUI_STR_SHOW_PREVIEW));
+    }
+    // Inside its rim each picture is one colour: no word drawn in it.
+    for (const char* name : {"OPEN", "OPEN_S", "CANCEL_1", "CANCEL_1_S", "COPY", "COPY_S", "DELETE", "TRASH_S", "SELECT",
+                             "SELECT_S"}) {
+        const QImage picture = QImage(QStringLiteral(":/img_ukt/filedlg/%1.png").arg(name)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull()) << name;
+        const QRgb fill = picture.pixel(picture.width() / 2, 8);
+        int other = 0;
+        for (int y = 8; y < picture.height() - 8; ++y) {
+            for (int x = 8; x < picture.width() - 8; ++x)
+                other += picture.pixel(x, y) != fill ? 1 : 0;
+        }
+        EXPECT_EQ(other, 0) << name;
     }
 }
 
