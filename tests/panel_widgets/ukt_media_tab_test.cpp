@@ -612,6 +612,15 @@ TEST_F(UktMediaTab, ActivationRebuildsTheListsInTheLanguage)
                            gui_str_table[UI_LANG_GERMAN * GUI_STR_COUNT + GUI_STR_CUSTOM]}));
     EXPECT_EQ(entries("comboQuality")[0], gui_str_table[UI_LANG_GERMAN * GUI_STR_COUNT + 10]);
     EXPECT_EQ(Field(), "101.6");
+
+    // Korean widths are millimetres, and say so.
+    StoreWidth(UI_LANG_KOREAN, 4, 1252, QString());
+    ShowTab();
+    EXPECT_EQ(entries("cmbPaperWidth"),
+              QStringList({"50.8 mm", "63.5 mm", "76.2 mm", "88.9 mm", "101.6 mm",
+                           gui_str_table[UI_LANG_KOREAN * GUI_STR_COUNT + GUI_STR_CUSTOM]}));
+    EXPECT_EQ(Child<QLabel>("label_4")->text(), "mm");
+    EXPECT_EQ(Field(), "101.6");
 }
 
 TEST_F(UktMediaTab, ActivationShowsTheMirrorsValues)
