@@ -1,6 +1,6 @@
 // printcheck on pieces drawn here with known answers: the page placed at a
-// known offset, patches of known colour and banding, a line whose reverse
-// copy lies a known number of dots off, a cut at a known distance.
+// known offset, patches of known colour, bands and hairlines, a line whose
+// reverse copy lies a known number of dots off, a cut at a known distance.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -45,12 +45,17 @@ struct Drawn {
     QRgb cyanPrinted = qRgb(60, 160, 215);
 };
 
+// Where the grey patch of a marked piece holds a darker band (absorptance
+// 0.6 against 0.5) and a lighter pair of rows (0.4), from the piece's top.
+const int kDarkBandFrom = 130, kDarkBandRows = 24;
+const int kPassTwoAt = 242;
+
 // The page on a 700 x 600 piece at (dx, dy): the cyan patch printed evenly,
-// the grey one with absorptance 0.5 + amp x sin(2 pi y / 10 mm), the line
-// down by forward passes over rows [dy, dy + 242), by both (each half the
-// ink) over [dy + 242, dy + 342) and by reverse passes below, the reverse
-// copy `reg` dots to the right.
-Drawn Draw(int dx, int dy, int reg, double amp, const QString &dir)
+// the grey one evenly or, marked, with the dark band and the light pair of
+// rows where pass 2 starts; the line down by forward passes over rows [dy,
+// dy + 242), by both (each half the ink) over [dy + 242, dy + 342) and by
+// reverse passes below, the reverse copy `reg` dots to the right.
+Drawn Draw(int dx, int dy, int reg, bool marked, const QString &dir)
 {
     Drawn d;
     const QImage page = TestPage();
@@ -68,7 +73,12 @@ Drawn Draw(int dx, int dy, int reg, double amp, const QString &dir)
                     if (c == qRgb(0, 255, 255))
                         out = d.cyanPrinted;
                     else if (c == qRgb(128, 128, 128)) {
-                        const double a = 0.5 + amp * std::sin(2 * M_PI * py / (10 * kDotsPerMm));
+                        const int row = py - dy;
+                        double a = 0.5;
+                        if (marked && row >= kDarkBandFrom && row < kDarkBandFrom + kDarkBandRows)
+                            a = 0.6;
+                        else if (marked && (row == kPassTwoAt || row == kPassTwoAt + 1))
+                            a = 0.4;
                         const int v = int(Encode(1 - a));
                         out = qRgb(v, v, v);
                     }
@@ -79,7 +89,7 @@ Drawn Draw(int dx, int dy, int reg, double amp, const QString &dir)
     for (int py = dy + 20; py < dy + 460; ++py)
         for (int i = 0; i < 2; ++i) {
             const int fx = dx + 500 + i, rx = fx + reg;
-            if (py < dy + 242) {
+            if (py < dy + kPassTwoAt) {
                 d.piece.setPixel(fx, py, qRgb(0, 0, 0));
             } else if (py < dy + 342) {
                 // half the ink from each direction: reflectances multiply
@@ -96,14 +106,14 @@ Drawn Draw(int dx, int dy, int reg, double amp, const QString &dir)
     log.write(QStringLiteral("feed forward 100/16 units in 4 pulses\n"
                              "pass 1 forward paper row %1 first column %2\n"
                              "pass 2 reverse paper row %3 first column %4\n")
-                  .arg(dy).arg(dx).arg(dy + 242).arg(dx + reg).toUtf8());
+                  .arg(dy).arg(dx).arg(dy + kPassTwoAt).arg(dx + reg).toUtf8());
     return d;
 }
 
 TEST(PrintCheck, FindsThePageAndMeasuresPlacementAndCut)
 {
     QTemporaryDir dir;
-    const Drawn d = Draw(41, 57, 0, 0.0, dir.path());
+    const Drawn d = Draw(41, 57, 0, false, dir.path());
     Options o;
     o.pageDpi = kDpi;
     o.logFile = d.log;
@@ -116,11 +126,16 @@ TEST(PrintCheck, FindsThePageAndMeasuresPlacementAndCut)
     EXPECT_NEAR(r.cutMm, (600 - 57 - 480) / kDotsPerMm, 0.01);
 }
 
-TEST(PrintCheck, PatchColoursInLabAndBandingAsTheCoefficientOfVariationOf1mmRows)
+Lab GreyOfAbsorptance(double a)
+{
+    const int v = int(Encode(1 - a));
+    return SrgbToLab(qRgb(v, v, v));
+}
+
+TEST(PrintCheck, PatchColoursInLabBandsAgainstTheMedianAndHairlinesAtPassStarts)
 {
     QTemporaryDir dir;
-    const double amp = 0.05;
-    const Drawn d = Draw(30, 70, 0, amp, dir.path());
+    const Drawn d = Draw(30, 70, 0, true, dir.path());
     Options o;
     o.logFile = d.log;
     const Report r = Measure(d.piece, TestPage(), o);
@@ -135,13 +150,19 @@ TEST(PrintCheck, PatchColoursInLabAndBandingAsTheCoefficientOfVariationOf1mmRows
     EXPECT_NEAR(cyan.lab.L, want.L, 0.05);
     EXPECT_NEAR(cyan.lab.a, want.a, 0.05);
     EXPECT_NEAR(cyan.lab.b, want.b, 0.05);
-    EXPECT_EQ(cyan.band, 0);            // cyan absorbs red most
-    EXPECT_LT(cyan.bandingCv, 1e-9);
-    // 100 page rows less 1 mm at each end: 6 whole bands of 1 mm
-    EXPECT_EQ(grey.bands, 6);
-    // the sine's bands over one period of 10 mm... measured from their means
-    EXPECT_GT(grey.bandingCv, 0.03);
-    EXPECT_LT(grey.bandingCv, amp / 0.5);
+    EXPECT_LT(cyan.banding.worst, 1e-9);
+    // 100 page rows less 1 mm at each end: 152 piece rows, 12 bands of 0.5 mm
+    EXPECT_EQ(grey.banding.bands, 12);
+    // the median is the even grey; the worst band lies wholly in the dark one
+    const Lab even = GreyOfAbsorptance(0.5);
+    EXPECT_NEAR(grey.banding.median.L, even.L, 0.01);
+    EXPECT_NEAR(grey.banding.worst, DeltaE00(GreyOfAbsorptance(0.6), even), 0.01);
+    EXPECT_NEAR(grey.banding.worstMm, 1.5, 1e-9);
+    // pass 2 starts inside the grey patch, on the light pair of rows
+    EXPECT_EQ(grey.banding.joins, 1);
+    EXPECT_NEAR(grey.banding.hairline, GreyOfAbsorptance(0.4).L - even.L, 0.01);
+    EXPECT_EQ(cyan.banding.joins, 1);
+    EXPECT_NEAR(cyan.banding.hairline, 0, 1e-9);
     EXPECT_NEAR(grey.lab.a, 0, 0.1);
     EXPECT_NEAR(grey.lab.b, 0, 0.1);
     // sRGB white is L* 100 and neutral in the connection space
@@ -151,12 +172,38 @@ TEST(PrintCheck, PatchColoursInLabAndBandingAsTheCoefficientOfVariationOf1mmRows
     EXPECT_NEAR(white.b, 0, 0.01);
 }
 
+TEST(PrintCheck, DeltaE00OfKnownPairs)
+{
+    // Pairs from Sharma, Wu and Dalal's CIEDE2000 test data.
+    struct Case {
+        Lab a, b;
+        double expected;
+    };
+    auto lab = [](double L, double a, double b) {
+        Lab l;
+        l.L = L;
+        l.a = a;
+        l.b = b;
+        return l;
+    };
+    const Case cases[] = {
+        {lab(50.0, 2.6772, -79.7751), lab(50.0, 0.0, -82.7485), 2.0425},
+        {lab(50.0, 2.5, 0.0), lab(73.0, 25.0, -18.0), 27.1492},
+        {lab(60.2574, -34.0099, 36.2677), lab(60.4626, -34.1751, 39.4387), 1.2644},
+        {lab(22.7233, 20.0904, -46.6940), lab(23.0331, 14.9730, -42.5619), 2.0373},
+    };
+    for (const Case &c : cases) {
+        EXPECT_NEAR(DeltaE00(c.a, c.b), c.expected, 1e-4);
+        EXPECT_NEAR(DeltaE00(c.b, c.a), c.expected, 1e-4);
+    }
+}
+
 TEST(PrintCheck, TwoWayRegistrationInDotsFromSingleAndMixedRows)
 {
     for (int reg : {0, 1, 3, -5, 8}) {
         SCOPED_TRACE(reg);
         QTemporaryDir dir;
-        const Drawn d = Draw(41, 57, reg, 0.0, dir.path());
+        const Drawn d = Draw(41, 57, reg, false, dir.path());
         Options o;
         o.logFile = d.log;
         const Report r = Measure(d.piece, TestPage(), o);
@@ -174,7 +221,7 @@ TEST(PrintCheck, TwoWayRegistrationInDotsFromSingleAndMixedRows)
 TEST(PrintCheck, WithoutAPassLogThereIsNoRegistration)
 {
     QTemporaryDir dir;
-    const Drawn d = Draw(41, 57, 4, 0.0, dir.path());
+    const Drawn d = Draw(41, 57, 4, false, dir.path());
     const Report r = Measure(d.piece, TestPage(), Options());
     ASSERT_TRUE(r.found);
     EXPECT_FALSE(r.registrationSeen);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <lcms2.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -313,6 +315,96 @@ Lab SrgbToLab(QRgb colour)
     return LinearToLab(rgb);
 }
 
+double DeltaE00(const Lab &a, const Lab &b)
+{
+    const cmsCIELab x = {a.L, a.a, a.b}, y = {b.L, b.a, b.b};
+    return cmsCIE2000DeltaE(&x, &y, 1.0, 1.0, 1.0);
+}
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    const size_t h = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + long(h), v.end());
+    const double upper = v[h];
+    if (v.size() % 2)
+        return upper;
+    return (*std::max_element(v.begin(), v.begin() + long(h)) + upper) / 2;
+}
+
+// The Lab of the mean reflectance of rows [a, b).
+Lab RowsLab(const std::vector<std::array<double, 3>> &rows, int a, int b)
+{
+    double sum[3] = {0, 0, 0};
+    for (int i = a; i < b; ++i)
+        for (int k = 0; k < 3; ++k)
+            sum[k] += rows[size_t(i)][size_t(k)];
+    for (double &v : sum)
+        v /= double(b - a);
+    return LinearToLab(sum);
+}
+
+}  // namespace
+
+RowBanding BandRows(const std::vector<std::array<double, 3>> &rows, int firstRow, const std::vector<Pass> &passes)
+{
+    RowBanding r;
+    const int n = int(rows.size());
+    std::vector<Lab> bands;
+    for (int k = 0;; ++k) {
+        const int a = int(std::lround(k * kBandMm * kDotsPerMm)), b = int(std::lround((k + 1) * kBandMm * kDotsPerMm));
+        if (b > n)
+            break;
+        bands.push_back(RowsLab(rows, a, b));
+    }
+    r.bands = int(bands.size());
+    if (bands.empty())
+        return r;
+    std::vector<double> L, A, B;
+    for (const Lab &l : bands) {
+        L.push_back(l.L);
+        A.push_back(l.a);
+        B.push_back(l.b);
+    }
+    r.median.L = Median(L);
+    r.median.a = Median(A);
+    r.median.b = Median(B);
+    for (size_t k = 0; k < bands.size(); ++k) {
+        const double d = DeltaE00(bands[k], r.median);
+        if (d > r.worst) {
+            r.worst = d;
+            r.worstMm = double(k) * kBandMm;
+        }
+    }
+    // Hairlines: pairs of rows next to each pass's first nozzle row, clear
+    // of the patch's ends, against pairs anywhere in the patch. A pair
+    // evens out the two rows of a 300-dpi pixel. Where the line lies
+    // against the logged row depends on how the pass landed, so the pair
+    // whose mean over the joins is furthest from the usual is the figure.
+    std::vector<double> groups;
+    for (int a = 0; a + kHairlineRows <= n; a += kHairlineRows)
+        groups.push_back(RowsLab(rows, a, a + kHairlineRows).L);
+    const double usual = Median(groups);
+    std::vector<int> starts;
+    for (const Pass &p : passes) {
+        const int a = p.paperRow - firstRow;
+        if (a - kHairlineReach >= 0 && a + kHairlineReach + kHairlineRows <= n)
+            starts.push_back(a);
+    }
+    r.joins = int(starts.size());
+    for (int d = -kHairlineReach; r.joins && d <= kHairlineReach; ++d) {
+        double sum = 0;
+        for (int a : starts)
+            sum += RowsLab(rows, a + d, a + d + kHairlineRows).L - usual;
+        if (std::fabs(sum / r.joins) > std::fabs(r.hairline))
+            r.hairline = sum / r.joins;
+    }
+    return r;
+}
+
 double HueDifference(double h1, double h2)
 {
     const double d = std::fabs(h1 - h2);
@@ -511,70 +603,31 @@ Report Measure(const QImage &piece, const QImage &page, const Options &options)
     r.cutMm = (r.pieceHeight - (r.pageY + r.pageHeight * s)) / kDotsPerMm;
 
     // Patches.
-    const Linear &lin = Lin();
     for (const PagePatch &patch : FindPatches(page, options.pageDpi)) {
         PatchMeasure m;
         m.patch = patch;
         m.target = SrgbToLab(patch.colour);
-        const int x0 = int(std::lround(r.pageX + patch.rect.left() * s)) + mm;
-        const int x1 = int(std::lround(r.pageX + (patch.rect.right() + 1) * s)) - mm;
-        const int y0 = int(std::lround(r.pageY + patch.rect.top() * s)) + mm;
-        const int y1 = int(std::lround(r.pageY + (patch.rect.bottom() + 1) * s)) - mm;
-        if (x0 < 0 || y0 < 0 || x1 > rgb.width() || y1 > rgb.height() || x1 - x0 < 4 || y1 - y0 < 4) {
+        std::vector<std::array<double, 3>> rows;
+        int firstRow = 0;
+        if (!MeasureAreaRows(rgb, r, patch.rect, &rows, &firstRow)) {
             r.patches.append(m);
             continue;
         }
-        std::vector<std::array<double, 3>> rows;
-        double sum[3] = {0, 0, 0};
-        for (int y = y0; y < y1; ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-            std::array<double, 3> row = {0, 0, 0};
-            for (int x = x0; x < x1; ++x) {
-                row[0] += lin.table[qRed(line[x])];
-                row[1] += lin.table[qGreen(line[x])];
-                row[2] += lin.table[qBlue(line[x])];
-            }
-            for (int b = 0; b < 3; ++b) {
-                row[size_t(b)] /= double(x1 - x0);
-                sum[b] += row[size_t(b)];
-            }
-            rows.push_back(row);
-        }
+        for (const std::array<double, 3> &row : rows)
+            for (int b = 0; b < 3; ++b)
+                m.linear[b] += row[size_t(b)];
         for (int b = 0; b < 3; ++b)
-            m.linear[b] = sum[b] / double(rows.size());
+            m.linear[b] /= double(rows.size());
         m.lab = LinearToLab(m.linear);
-        m.band = int(std::min_element(m.linear, m.linear + 3) - m.linear);
-        // 1 mm bands of rows, each its mean absorptance in the patch's band.
-        std::vector<double> means;
-        for (int k = 0;; ++k) {
-            const int a = int(std::lround(k * kDotsPerMm)), b = int(std::lround((k + 1) * kDotsPerMm));
-            if (b > int(rows.size()))
-                break;
-            double v = 0;
-            for (int i = a; i < b; ++i)
-                v += 1.0 - rows[size_t(i)][size_t(m.band)];
-            means.push_back(v / (b - a));
-        }
-        m.bands = int(means.size());
-        if (!means.empty()) {
-            double mean = 0, var = 0;
-            for (double v : means)
-                mean += v;
-            mean /= double(means.size());
-            for (double v : means)
-                var += (v - mean) * (v - mean);
-            var /= double(means.size());
-            m.bandingCv = mean > 0 ? std::sqrt(var) / mean : 0;
-            m.bandMin = *std::min_element(means.begin(), means.end());
-            m.bandMax = *std::max_element(means.begin(), means.end());
-        }
+        m.banding = BandRows(rows, firstRow, passes);
         m.valid = true;
         r.patches.append(m);
     }
     return r;
 }
 
-bool MeasureArea(const QImage &piece, const Report &where, const QRect &pageRect, double linear[3])
+bool MeasureAreaRows(const QImage &piece, const Report &where, const QRect &pageRect,
+                     std::vector<std::array<double, 3>> *rows, int *firstRow)
 {
     const int mm = int(std::lround(kDotsPerMm));
     const double s = where.scale;
@@ -582,21 +635,39 @@ bool MeasureArea(const QImage &piece, const Report &where, const QRect &pageRect
     const int x1 = int(std::lround(where.pageX + (pageRect.right() + 1) * s)) - mm;
     const int y0 = int(std::lround(where.pageY + pageRect.top() * s)) + mm;
     const int y1 = int(std::lround(where.pageY + (pageRect.bottom() + 1) * s)) - mm;
+    rows->clear();
     if (!where.found || x0 < 0 || y0 < 0 || x1 > piece.width() || y1 > piece.height() || x1 - x0 < 4 || y1 - y0 < 4)
         return false;
-    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb = piece.format() == QImage::Format_RGB32 ? piece : piece.convertToFormat(QImage::Format_RGB32);
     const Linear &lin = Lin();
-    double sum[3] = {0, 0, 0};
     for (int y = y0; y < y1; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        std::array<double, 3> row = {0, 0, 0};
         for (int x = x0; x < x1; ++x) {
-            sum[0] += lin.table[qRed(line[x])];
-            sum[1] += lin.table[qGreen(line[x])];
-            sum[2] += lin.table[qBlue(line[x])];
+            row[0] += lin.table[qRed(line[x])];
+            row[1] += lin.table[qGreen(line[x])];
+            row[2] += lin.table[qBlue(line[x])];
         }
+        for (double &v : row)
+            v /= double(x1 - x0);
+        rows->push_back(row);
     }
-    for (int b = 0; b < 3; ++b)
-        linear[b] = sum[b] / (double(x1 - x0) * double(y1 - y0));
+    *firstRow = y0;
+    return true;
+}
+
+bool MeasureArea(const QImage &piece, const Report &where, const QRect &pageRect, double linear[3])
+{
+    std::vector<std::array<double, 3>> rows;
+    int first = 0;
+    if (!MeasureAreaRows(piece, where, pageRect, &rows, &first))
+        return false;
+    for (int b = 0; b < 3; ++b) {
+        linear[b] = 0;
+        for (const std::array<double, 3> &row : rows)
+            linear[b] += row[size_t(b)];
+        linear[b] /= double(rows.size());
+    }
     return true;
 }
 
@@ -650,10 +721,12 @@ std::string FormatReport(const Report &r, double expectLeftMm, double expectTopM
             t << " (page colour neutral)";
         else
             t << " (page colour h " << m.target.hue() << ", off " << HueDifference(m.lab.hue(), m.target.hue()) << ")";
-        t << "; banding CV ";
         t.setRealNumberPrecision(2);
-        t << 100.0 * m.bandingCv << " % over " << m.bands << " rows of 1 mm ("
-          << "RGB"[m.band] << " absorptance " << m.bandMin << " to " << m.bandMax << ")\n";
+        t << "; banding: worst of " << m.banding.bands << " rows of 0.5 mm " << m.banding.worst
+          << " dE00 from the median, " << m.banding.worstMm << " mm in";
+        if (m.banding.joins)
+            t << "; hairline " << m.banding.hairline << " L* at " << m.banding.joins << " pass starts";
+        t << "\n";
     }
     if (!r.why.isEmpty())
         t << "not measured: " << r.why.trimmed() << "\n";

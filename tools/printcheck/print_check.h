@@ -13,8 +13,12 @@
 //   side. Inside it, 1 mm in from its edges, the mean reflectance of each
 //   band (red, green, blue, as linear sRGB) is taken to CIELAB (D50, the
 //   ICC connection space, paper white L* 100). Banding: the patch's rows in
-//   1 mm bands, each band's mean absorptance (1 - reflectance) in the band
-//   the patch absorbs most; the coefficient of variation of those means.
+//   bands of 0.5 mm, each band's colour against the patch's median colour
+//   (the median of the bands' L*, a* and b*) as a CIEDE2000 difference;
+//   the worst band is the figure, so a band of another hue counts as much
+//   as one of another lightness. Hairlines: pairs of rows next to where a
+//   pass's first nozzle row lands (from the piece's log), their L* over the
+//   patch's joins against the median of every pair of its rows.
 // - Two-way registration: for each thin vertical line (one page pixel wide,
 //   at least 5 mm long), where reverse passes put it against where forward
 //   passes put it, in dots (positive: reverse to the right). Which rows a
@@ -34,6 +38,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,8 @@ Lab LinearToLab(const double rgb[3]);
 double SrgbToLinear(int value);
 // Hue difference in degrees, 0..180.
 double HueDifference(double h1, double h2);
+// CIEDE2000 colour difference.
+double DeltaE00(const Lab &a, const Lab &b);
 
 // One pass as the piece's log gives it.
 struct Pass {
@@ -84,15 +91,28 @@ QVector<PageLine> FindVerticalLines(const QImage &page, int pageDpi, double minM
 // Thin horizontal lines, as rows (x is the row, top/bottom the columns).
 QVector<PageLine> FindHorizontalLines(const QImage &page, int pageDpi, double minMm = 5.0);
 
+// Rows of a patch against each other.
+constexpr double kBandMm = 0.5;
+constexpr int kHairlineRows = 2;        // piece rows read together for a hairline
+constexpr int kHairlineReach = 3;       // how far from a pass's first nozzle row one is looked for
+struct RowBanding {
+    Lab median;                 // of the bands' L*, a* and b*
+    int bands = 0;              // bands of kBandMm measured
+    double worst = 0;           // largest CIEDE2000 difference of a band from the median
+    double worstMm = 0;         // where that band starts, mm below the measured area's top
+    int joins = 0;              // passes whose first nozzle row lands inside (clear of the ends)
+    double hairline = 0;        // L* of the rows there less the median of such rows elsewhere
+};
+// rows: the mean linear reflectance of each piece row of a patch, the first
+// at piece row firstRow; passes from the piece's log (none: no hairlines).
+RowBanding BandRows(const std::vector<std::array<double, 3>> &rows, int firstRow, const std::vector<Pass> &passes);
+
 struct PatchMeasure {
     PagePatch patch;
     Lab lab;
     Lab target;                 // the page colour's own Lab
     double linear[3] = {0, 0, 0};
-    int band = 0;               // 0 red, 1 green, 2 blue: the band the banding is read in
-    int bands = 0;              // 1 mm bands measured
-    double bandingCv = 0;       // coefficient of variation of their means, 0..1
-    double bandMin = 0, bandMax = 0;
+    RowBanding banding;
     bool valid = false;
 };
 
@@ -131,6 +151,10 @@ Report Measure(const QImage &piece, const QImage &page, const Options &options);
 // page, 1 mm in from its edges, the page placed as the report found it;
 // false when that lies off the piece.
 bool MeasureArea(const QImage &piece, const Report &where, const QRect &pageRect, double linear[3]);
+// The same row by row: each piece row's mean reflectance over the area, the
+// first at piece row *firstRow.
+bool MeasureAreaRows(const QImage &piece, const Report &where, const QRect &pageRect,
+                     std::vector<std::array<double, 3>> *rows, int *firstRow);
 
 // The report as text, one figure a line; expectations in mm are compared
 // when given (NAN: not given).

@@ -1,0 +1,192 @@
+// colour_chart.cpp - our colour chart (see colour_chart.h).
+#include "colour_chart.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace printcheck {
+
+namespace {
+
+// At 300 dpi.
+const int kWidth = 1252;
+const int kFrame = 12;          // the frame's lines, 1 mm inside the edges
+const int kMargin = 20;         // from the edges to the stripes and patches
+const int kStripeTop = kMargin;
+const int kStripeHeight = 540;  // 45.7 mm
+const int kStripePitch = 151;
+const int kStripeSide = 145;
+const int kColumns = 12;
+const int kPitch = 100;         // 8.5 mm
+const int kSide = 92;
+const int kPatchesTop = kStripeTop + kStripeHeight + 24;
+
+QRgb Hsv(double hue, double s, double v)
+{
+    return QColor::fromHsvF(std::fmod(hue, 360.0) / 360.0, s, v).rgb() | 0xFF000000u;
+}
+
+// Between white and colour: share t of the way to the colour.
+QRgb Tint(QRgb colour, double t)
+{
+    auto mix = [t](int c) { return int(std::lround(255.0 - t * (255.0 - c))); };
+    return qRgb(mix(qRed(colour)), mix(qGreen(colour)), mix(qBlue(colour)));
+}
+
+void Add(QVector<ColourPatch> *out, ColourKind kind, QRgb colour, const QString &name, int ramp = -1, int step = 0)
+{
+    ColourPatch p;
+    p.kind = kind;
+    p.ramp = ramp;
+    p.step = step;
+    p.colour = colour | 0xFF000000u;
+    p.name = name;
+    out->append(p);
+}
+
+QString Rgb(QRgb c)
+{
+    return QStringLiteral("%1,%2,%3").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+}  // namespace
+
+QVector<ColourPatch> ColourChartPatches(int dpi)
+{
+    QVector<ColourPatch> p;
+    for (int i = 0; i < kGreyRampSteps; ++i) {
+        const int v = int(std::lround(255.0 * (1.0 - double(i) / (kGreyRampSteps - 1))));
+        Add(&p, kGreyRamp, qRgb(v, v, v), QStringLiteral("grey %1 %").arg(i * 5), -1, i);
+    }
+    // Colour ramps run from white to the full colour along the line of
+    // page values between them, in steps of equal CIELAB distance: a step of
+    // page values near a full colour is a much smaller step of colour than
+    // one near white, for some colours too small to see.
+    const QRgb full[6] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                          qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 0)};
+    const char *const rampNames[6] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
+    const int fine = 2000;
+    for (int r = 0; r < 6; ++r) {
+        std::vector<double> along(size_t(fine) + 1, 0.0);
+        Lab before = SrgbToLab(qRgb(255, 255, 255));
+        for (int i = 1; i <= fine; ++i) {
+            const Lab l = SrgbToLab(Tint(full[r], double(i) / fine));
+            along[size_t(i)] = along[size_t(i) - 1]
+                               + std::sqrt((l.L - before.L) * (l.L - before.L) + (l.a - before.a) * (l.a - before.a)
+                                           + (l.b - before.b) * (l.b - before.b));
+            before = l;
+        }
+        for (int k = 1; k <= kColourRampSteps; ++k) {
+            const double want = along[size_t(fine)] * k / kColourRampSteps;
+            const int i = int(std::lower_bound(along.begin(), along.end(), want - 1e-9) - along.begin());
+            Add(&p, kColourRamp, Tint(full[r], double(i) / fine),
+                QStringLiteral("%1 %2/%3").arg(QLatin1String(rampNames[r])).arg(k).arg(kColourRampSteps), r, k - 1);
+        }
+    }
+    const QRgb skins[16] = {qRgb(255, 224, 189), qRgb(255, 205, 148), qRgb(234, 192, 134), qRgb(255, 173, 96),
+                            qRgb(255, 227, 159), qRgb(224, 172, 105), qRgb(198, 134, 66),  qRgb(141, 85, 36),
+                            qRgb(241, 194, 125), qRgb(229, 184, 143), qRgb(194, 150, 130), qRgb(160, 110, 90),
+                            qRgb(120, 80, 60),   qRgb(250, 215, 190), qRgb(210, 160, 120), qRgb(95, 60, 45)};
+    for (QRgb c : skins)
+        Add(&p, kSkin, c, QStringLiteral("skin ") + Rgb(c));
+    for (int i = 0; i < 16; ++i) {
+        const QRgb c = Hsv(i * 22.5, 0.25, 0.97);
+        Add(&p, kPastel, c, QStringLiteral("pastel ") + Rgb(c));
+    }
+    for (int i = 0; i < 18; ++i) {
+        const QRgb c = Hsv(10.0 + 20.0 * i, 1.0, 1.0);
+        Add(&p, kSaturated, c, QStringLiteral("saturated ") + Rgb(c));
+    }
+    for (int i = 0; i < 10; ++i) {
+        const QRgb c = Hsv(36.0 * i, 1.0, 0.55);
+        Add(&p, kSaturated, c, QStringLiteral("dark saturated ") + Rgb(c));
+    }
+    // A fixed sequence (a linear congruential generator), so every chart
+    // is the same.
+    quint32 state = 20240101u;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 24) & 0xFF);
+    };
+    while (p.size() < kColourChartPatches) {
+        const int r = next(), g = next(), b = next();
+        Add(&p, kRandom, qRgb(r, g, b), QStringLiteral("random ") + Rgb(qRgb(r, g, b)));
+    }
+    const QRgb stripes[kColourChartStripes] = {qRgb(191, 191, 191), qRgb(128, 128, 128), qRgb(64, 64, 64),
+                                               qRgb(229, 184, 143), qRgb(160, 110, 90),  qRgb(170, 210, 170),
+                                               qRgb(100, 150, 210), qRgb(230, 120, 140)};
+    for (QRgb c : stripes)
+        Add(&p, kStripe, c, QStringLiteral("stripe ") + Rgb(c));
+
+    const int f = dpi == 600 ? 2 : 1;
+    const int left = (kWidth - kColumns * kPitch) / 2 + (kPitch - kSide) / 2;
+    const int stripeLeft = (kWidth - kColourChartStripes * kStripePitch) / 2 + (kStripePitch - kStripeSide) / 2;
+    int patch = 0, stripe = 0;
+    for (ColourPatch &c : p) {
+        QRect r;
+        if (c.kind == kStripe) {
+            r = QRect(stripeLeft + stripe * kStripePitch, kStripeTop, kStripeSide, kStripeHeight);
+            ++stripe;
+        } else {
+            r = QRect(left + (patch % kColumns) * kPitch, kPatchesTop + (patch / kColumns) * kPitch, kSide, kSide);
+            ++patch;
+        }
+        c.rect = QRect(r.left() * f, r.top() * f, r.width() * f, r.height() * f);
+    }
+    return p;
+}
+
+QImage ColourChartPage(const QVector<ColourPatch> &patches, int dpi)
+{
+    const int f = dpi == 600 ? 2 : 1;
+    const int rows = (kColourChartPatches + kColumns - 1) / kColumns;
+    const int width = kWidth * f, height = (kPatchesTop + rows * kPitch + kMargin) * f;
+    QImage page(width, height, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    for (const ColourPatch &c : patches)
+        p.fillRect(c.rect, QColor(c.colour));
+    const int inset = kFrame * f, right = width - 1 - inset, bottom = height - 1 - inset;
+    p.fillRect(QRect(QPoint(inset, inset), QPoint(right, inset)), Qt::black);
+    p.fillRect(QRect(QPoint(inset, bottom), QPoint(right, bottom)), Qt::black);
+    p.fillRect(QRect(QPoint(inset, inset), QPoint(inset, bottom)), Qt::black);
+    p.fillRect(QRect(QPoint(right, inset), QPoint(right, bottom)), Qt::black);
+    return page;
+}
+
+bool MeasureColourChart(const QImage &piece, const QImage &page, int pageDpi, const QString &logFile,
+                        const QVector<ColourPatch> &patches, QVector<PatchRows> *out, QString *why)
+{
+    Options o;
+    o.pageDpi = pageDpi;
+    o.logFile = logFile;
+    const Report where = Measure(piece, page, o);
+    if (!where.found) {
+        *why = QStringLiteral("the chart was not found on the piece");
+        return false;
+    }
+    const std::vector<Pass> passes = logFile.isEmpty() ? std::vector<Pass>() : ReadPassLog(logFile);
+    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
+    out->clear();
+    for (const ColourPatch &c : patches) {
+        PatchRows m;
+        std::vector<std::array<double, 3>> rows;
+        int first = 0;
+        if (MeasureAreaRows(rgb, where, c.rect, &rows, &first)) {
+            for (const std::array<double, 3> &row : rows)
+                for (int b = 0; b < 3; ++b)
+                    m.linear[b] += row[size_t(b)] / double(rows.size());
+            m.lab = LinearToLab(m.linear);
+            m.banding = BandRows(rows, first, passes);
+            m.rows.swap(rows);
+            m.firstRow = first;
+            m.valid = true;
+        }
+        out->append(m);
+    }
+    return true;
+}
+
+}  // namespace printcheck
