@@ -61,9 +61,10 @@ QVector<ColourPatch> ColourChartPatches(int dpi)
         Add(&p, kGreyRamp, qRgb(v, v, v), QStringLiteral("grey %1 %").arg(i * 5), -1, i);
     }
     // Colour ramps run from white to the full colour along the line of
-    // page values between them, in steps of equal CIELAB distance: a step of
-    // page values near a full colour is a much smaller step of colour than
-    // one near white, for some colours too small to see.
+    // page values between them, in steps of equal colour difference
+    // (CIEDE2000 summed along the line): a step of page values near a full
+    // colour is a much smaller step of colour than one near white, near
+    // full cyan a third of a unit, too small to see on the page itself.
     const QRgb full[6] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
                           qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 0)};
     const char *const rampNames[6] = {"red", "green", "blue", "cyan", "magenta", "yellow"};
@@ -73,9 +74,7 @@ QVector<ColourPatch> ColourChartPatches(int dpi)
         Lab before = SrgbToLab(qRgb(255, 255, 255));
         for (int i = 1; i <= fine; ++i) {
             const Lab l = SrgbToLab(Tint(full[r], double(i) / fine));
-            along[size_t(i)] = along[size_t(i) - 1]
-                               + std::sqrt((l.L - before.L) * (l.L - before.L) + (l.a - before.a) * (l.a - before.a)
-                                           + (l.b - before.b) * (l.b - before.b));
+            along[size_t(i)] = along[size_t(i) - 1] + DeltaE00(before, l);
             before = l;
         }
         for (int k = 1; k <= kColourRampSteps; ++k) {

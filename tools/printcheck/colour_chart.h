@@ -3,7 +3,7 @@
 //
 // 182 patches: a grey ramp of 21 steps (white to black), ramps of red,
 // green, blue, cyan, magenta and yellow from white to the full colour (12
-// steps each, of equal CIELAB distance), skin tones, pastels,
+// steps each, of equal colour difference), skin tones, pastels,
 // saturated colours (light and dark, every 20 degrees of hue) and colours
 // drawn at random (a fixed sequence). Above them, eight tall stripes of
 // mid tones, greys and skins, from near the page's top edge: their rows pass

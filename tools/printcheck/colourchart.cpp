@@ -343,7 +343,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < m.size(); ++i) {
             if (m[i].banding.worst > m[worst].banding.worst)
                 worst = i;
-            if (m[i].banding.joins >= 2
+            if (m[i].banding.joins >= 3
                 && (hair < 0 || std::fabs(m[i].banding.hairline) > std::fabs(m[hair].banding.hairline)))
                 hair = i;
         }
