@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 
 CImagePrintThread::CImagePrintThread()
@@ -89,11 +90,19 @@ void CImagePrintThread::StartWarming(size_t pixelBytes, size_t workBytes)
 
 void CImagePrintThread::StandardPageBytes(size_t *pixelBytes, size_t *workBytes) const
 {
+    // Called on the job worker after a page while a settings request may
+    // change the keys on the event loop: they are read under the store's lock.
+    int inputDpi = 0, maxWidth = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
+        inputDpi = g_AppConfig.m_iInputDpi;
+        maxWidth = g_AppConfig.m_iMaxImageWidth;
+    }
     // The page's overlap as the page settings take it from the QA block.
-    const bool dpi600 = g_AppConfig.m_iInputDpi == 1;
+    const bool dpi600 = inputDpi == 1;
     const int overlap = UsableOverlap(g_SharedPrinterInfo->m_pPrinter->qa.seamless_val);
     const int rows = dpi600 ? IMAGE_WARM_PAGE_ROWS_600 : IMAGE_WARM_PAGE_ROWS_600 / 2;
-    const quint64 rowBytes = ImageRowBytes(quint32(std::max(0, g_AppConfig.m_iMaxImageWidth)) * (dpi600 ? 2 : 1));
+    const quint64 rowBytes = ImageRowBytes(quint32(std::max(0, maxWidth)) * (dpi600 ? 2 : 1));
     const ExtendGeometry g = dpi600 ? ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_600, 2 * overlap)
                                     : ComputeExtendGeometry(rows, PS_SWATH_HEIGHT_300, overlap);
     *pixelBytes = size_t(rowBytes) * size_t(rows);

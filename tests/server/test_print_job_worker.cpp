@@ -182,7 +182,11 @@ TEST_F(JobWorkerTest, EveryPassAndPageShapeEndsWithItsSwathsPublished)
     startWorker();
     for (const Case &c : cases) {
         block()->qa.qa[QA_FLOAT_DIFFUSION] = quint8(c.floatPass);
-        g_AppConfig.m_iInputDpi = c.dpi;
+        {
+            // the worker reads it after the page before, as a settings request would set it
+            std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
+            g_AppConfig.m_iInputDpi = c.dpi;
+        }
         m_Peer.clearRecords();
         CPrintJob *job = pageJob(64, c.height, qRgb(20, 120, 220), c.quality);
         const int buf = job->m_pPageSettings->m_buf_num;
