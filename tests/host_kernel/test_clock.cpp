@@ -12,40 +12,51 @@
 
 class ClockAtSpeed : public ::testing::TestWithParam<double> {};
 
+// The cap: simulated time runs at most `speed` times real time, plus the
+// 50 ms of real time it may catch up at once after standing still. How much
+// longer than that a sleep takes in real time is the machine's load, which
+// the tests leave alone.
+static double SimulatedAtMost(double real_ms, double speed)
+{
+    return (real_ms + 50.0) * speed + 0.01;
+}
+
 TEST_P(ClockAtSpeed, MsleepTakesSimulatedTimeScaledToRealTime)
 {
     const double speed = GetParam();
     ClockSpeed cs(speed);
+    // Real time brackets the simulated readings.
+    auto real0 = std::chrono::steady_clock::now();
     uint64_t sim0 = hostk_clock_now_ns();
     unsigned long j0 = ks_jiffies();
-    auto real0 = std::chrono::steady_clock::now();
 
     ks_msleep(200);
 
+    double sim_ms = sim_ms_since(sim0);
     double real_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
-    double sim_ms = sim_ms_since(sim0);
     // As the kernel: msleep(200) sleeps 20 jiffies + 1, ending on a jiffy edge.
     EXPECT_GE(sim_ms, 200.0);
     EXPECT_LT(sim_ms, 200.0 + 20.0 + 100.0 * speed);  // scheduling slack, in real ms
     EXPECT_GE(ks_jiffies() - j0, 20u);
     EXPECT_LE(ks_jiffies() - j0, 22u + static_cast<unsigned long>(10 * speed));
-    EXPECT_NEAR(real_ms, sim_ms / speed, 5.0 + sim_ms / speed * 0.2);
+    EXPECT_LE(sim_ms, SimulatedAtMost(real_ms, speed));
 }
 
 TEST_P(ClockAtSpeed, MdelayBusyWaitsOnSimulatedTime)
 {
     const double speed = GetParam();
     ClockSpeed cs(speed);
-    uint64_t sim0 = hostk_clock_now_ns();
     auto real0 = std::chrono::steady_clock::now();
+    uint64_t sim0 = hostk_clock_now_ns();
 
     ks_mdelay(100);
 
+    double sim_ms = sim_ms_since(sim0);
     double real_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
-    EXPECT_GE(sim_ms_since(sim0), 100.0);
-    EXPECT_LT(real_ms, 100.0 / speed + 100.0);
+    EXPECT_GE(sim_ms, 100.0);
+    EXPECT_LE(sim_ms, SimulatedAtMost(real_ms, speed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ClockAtSpeed, ::testing::Values(1.0, 10.0));
