@@ -14,6 +14,10 @@
 #                      label calibration fails
 #   --printcored       the real printcored under an empty test root, on its
 #                      private block
+#   --lose-link        the fake server, gone a few seconds after the panel
+#                      connected: the shot shows the panel without it
+#   --take-over        the fake server, telling the panel a few seconds after
+#                      it connected that another panel took the port over
 # The screen, reached by clicks as a user reaches it (xdotool):
 #   (default)          the main screen
 #   --keyboard         ten presses in the hidden corner, then a tap on the
@@ -28,7 +32,9 @@
 # shots of each mode" below):
 #   --dialogs          the system menu and its dialogs (MENU_DIALOGS), the
 #                      factory test hub, the image print screen, the demo menu
-#                      and what it opens (DIALOG_SESSIONS), and the dialogs no
+#                      and what it opens, the main and image screens after
+#                      the print server went or gave the port to another
+#                      panel (DIALOG_SESSIONS), and the dialogs no
 #                      screen opens yet, drawn by the shot programs
 #                      (DIALOG_PROGRAMS)
 #   --dialog NAME      one of the sessions into OUT.png
@@ -860,6 +866,9 @@ drive_panel() {
     *) echo "screenshot-panel: unknown screen $SHOT_OPEN" >&2; return 1 ;;
   esac
   sleep 0.7
+  # The server goes 5 s after its start (--lose-link, --take-over).
+  [ "${SHOT_LINK_WAIT:-0}" = 1 ] && sleep 4
+  return 0
 }
 
 # The screen check (tests/support/screen_check_plugin.cpp), loaded into the
@@ -1011,6 +1020,9 @@ panel-dialog-demo-pharmacy.png        --dialog demo-pharmacy
 panel-dialog-demo-pricetag.png        --dialog demo-pricetag
 panel-dialog-demo-camera.png          --dialog demo-camera
 panel-dialog-demo-camera-badge.png    --dialog demo-camera-badge
+panel-link-lost.png                   --lose-link
+panel-link-lost-image.png             --lose-link --open image
+panel-link-taken-over.png             --take-over
 "
 
 # --ukt: every tab, the image tab's content screens and the system tab's
@@ -1116,6 +1128,7 @@ shoot_mode() {
 here="$(cd "$(dirname "$0")/.." && pwd)"
 use_printcored=0
 scenario=""
+link_wait=0
 keyboard=0
 open=""
 dialogs=0
@@ -1136,6 +1149,8 @@ while [ $# -gt 0 ]; do
     --printcored) use_printcored=1; shift ;;
     --error) scenario="--error"; shift ;;
     --error-bits) scenario="--error-bits ${2:?--error-bits needs a value}"; shift 2 ;;
+    --lose-link) scenario="--lose-link-after 5000"; link_wait=1; shift ;;
+    --take-over) scenario="--take-over-after 5000"; link_wait=1; shift ;;
     --keyboard) keyboard=1; shift ;;
     --open) open="${2:?--open needs a screen}"; shift 2 ;;
     --dialogs) dialogs=1; shift ;;
@@ -1223,6 +1238,6 @@ SHOT_INNER=1 SHOT_SCENARIO="$scenario" SHOT_KEYBOARD="$keyboard" SHOT_OPEN="$ope
   SHOT_APP="$app" SHOT_GRABBER="$grabber" SHOT_SERVER="$server" SHOT_DIALOG="$dialog" SHOT_VIEWER="$viewer" \
   SHOT_UKT_TAB="$ukt_tab" SHOT_UKT_MEDIA="$ukt_media" SHOT_UKT_CONTENT="$ukt_content" SHOT_SAMPLEPAGE="$samplepage" \
   SHOT_UKT_SYSTEM="$ukt_system" SHOT_UKT_PATTERN="${SHOT_UKT_PATTERN:-0}" \
-  SHOT_BALLOT="$ballot_shot" \
+  SHOT_BALLOT="$ballot_shot" SHOT_LINK_WAIT="$link_wait" \
   "${netns[@]}" xvfb-run -a -s "-screen 0 1024x600x24" "$0"
 echo "screenshot-panel: $out"

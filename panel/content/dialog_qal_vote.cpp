@@ -201,6 +201,14 @@ void Dialog_qal_vote::ShowInkGauges(const _GetStatus2Body_& body)
     }
 }
 
+void Dialog_qal_vote::ShowLinkDown(const QString& text)
+{
+    CMainScreenBase::ShowLinkDown(text);
+    ui->lblStatus_Big->setStyleSheet(QString::fromLatin1(kBigAlertStyle));
+    ui->lblStatus_Big->setText(text);
+    FitCaption(ui->lblStatus_Big);
+}
+
 void Dialog_qal_vote::ShowSummaryLine(const _GetStatus2Body_& body)
 {
     ui->lblStatus_Big->setStyleSheet(QString::fromLatin1(NeedsOperator(body) ? kBigAlertStyle : kBigNormalStyle));

@@ -48,6 +48,8 @@ private slots:
 
 protected:
     void OnPrintServerConnected() override;
+    // The status lines and the large summary line.
+    void ShowLinkDown(const QString& text) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

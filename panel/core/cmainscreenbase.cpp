@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QTimer>
 
+#include "caption_fit.h"
 #include "cdialog_password.h"
 #include "cpaneltime.h"
 #include "usb_finders.h"
@@ -91,6 +93,10 @@ CTavoPrinter* CMainScreenBase::CreatePrinterLink(QObject* screen, PrinterWriteCB
     CTavoPrinter* link = new CTavoPrinter(screen, PanelProgram().LinkProfile);
     g_PtrCtrl = link;
     link->SetWriteCB(writer);
+    QObject::connect(link, &CTavoPrinter::sig_CallEvent, screen, [this](int event) {
+        if (event == CMD_PANEL_TAKEN_OVER)
+            LinkTakenOver();
+    });
     link->start();
     return link;
 }
@@ -108,11 +114,16 @@ void CMainScreenBase::ConnectPrintServer(QObject* screen)
 
 void CMainScreenBase::SendDataToPrinter(const char* data, int len)
 {
-    if (m_bReportNotConnected && !m_bConnected)
+    // Once for each time the link goes down: the status poll goes on
+    // meanwhile, and the strip over the screens says what is wrong.
+    const bool report = !m_bNotOpenLogged;
+    if (m_bReportNotConnected && !m_bConnected && report)
         qCritical("[APP][ERROR]%s:  Client is not Connected!", "SendDataToPrinter");
     // A refused or lost connection leaves the device open but unconnected.
     if (!m_Socket.isOpen() || m_Socket.state() == QAbstractSocket::UnconnectedState) {
-        qCritical("[APP][ERROR]%s:  Client is not open", "SendDataToPrinter");
+        if (report)
+            qCritical("[APP][ERROR]%s:  Client is not open", "SendDataToPrinter");
+        m_bNotOpenLogged = true;
         return;
     }
     QMutexLocker lock(&m_WriteMutex);
@@ -151,12 +162,18 @@ void CMainScreenBase::RequestFirstSettings()
         g_PtrCtrl->GetPrinterSettings();
         g_PtrCtrl->GetMediaInfo();
     }
+    // A connection made again while the retries of the last one still run
+    // keeps those.
+    if (m_bFwRetryArmed)
+        return;
+    m_bFwRetryArmed = true;
     QTimer::singleShot(CPanelTime::Ms(FW_VERSION_RETRY_MS), m_pScreen, [this] { RetryFwVersion(); });
 }
 
 void CMainScreenBase::RetryFwVersion()
 {
     if (m_bFwVersionShown == 1) {
+        m_bFwRetryArmed = false;
         qInfo("[APP][INFO]%s: End INIT Settings", "timercb_InitSettings");
         return;
     }
@@ -237,12 +254,17 @@ void CMainScreenBase::RunAccessCodeEntry(QWidget* screen)
 void CMainScreenBase::slot_ConnectServer()
 {
     m_bConnected = 1;
+    m_bNotOpenLogged = false;
+    SetLinkState(LINK_UP);
     OnPrintServerConnected();
 }
 
 void CMainScreenBase::slot_error()
 {
     qCritical("[APP][ERROR]%s: !!!!!!!!!!!!!!!!!!!!  TCP SOCKET ERROR !!!!!!!!!!!!!!!!!!!!", "slot_error");
+    // A refused connection ends here; a closed one also ends in disconnected().
+    if (m_Socket.state() == QAbstractSocket::UnconnectedState)
+        LinkDropped();
 }
 
 void CMainScreenBase::slot_readMessage()
@@ -265,4 +287,91 @@ void CMainScreenBase::slot_connectionClosedByServer()
     qInfo("[APP][INFO]%s: DISCONNECTED FROM PRINTER SERVER", "slot_connectionClosedByServer");
     m_Socket.close();
     m_bConnected = 0;
+    LinkDropped();
+}
+
+// ---- a link without a print server ----------------------------------------------
+
+QString CMainScreenBase::LinkNoticeText() const
+{
+    return m_pNotice != nullptr && m_pNotice->isVisible() ? m_pNotice->text() : QString();
+}
+
+void CMainScreenBase::LinkDropped()
+{
+    if (m_LinkState == LINK_TAKEN_OVER)
+        return;
+    m_bConnected = 0;
+    if (m_LinkState != LINK_LOST)
+        SetLinkState(LINK_LOST);
+    if (m_bReconnectPending)
+        return;
+    m_bReconnectPending = true;
+    QTimer::singleShot(CPanelTime::Ms(RECONNECT_MS), m_pScreen, [this] { Reconnect(); });
+}
+
+void CMainScreenBase::Reconnect()
+{
+    m_bReconnectPending = false;
+    if (m_LinkState != LINK_LOST)
+        return;
+    if (g_PtrCtrl != nullptr && g_PtrCtrl->TakenOver()) {
+        LinkTakenOver();
+        return;
+    }
+    // The old connection's last frames are parsed first: one of them may be
+    // the notice that another panel has the port now.
+    if (g_PtrCtrl != nullptr && g_PtrCtrl->ParsePending()) {
+        LinkDropped();
+        return;
+    }
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->Restart();
+    qInfo("[APP][INFO]%s: connecting to the print server again", "Reconnect");
+    m_Socket.abort();
+    m_Socket.connectToHost(QString::fromLatin1(kPrintServerHost), PRINT_SERVER_PORT, QIODevice::ReadWrite,
+                           QAbstractSocket::AnyIPProtocol);
+}
+
+void CMainScreenBase::LinkTakenOver()
+{
+    if (m_LinkState == LINK_TAKEN_OVER)
+        return;
+    qWarning("[APP][WARN]%s: another panel took the printer over; this panel stays off the port",
+             "LinkTakenOver");
+    SetLinkState(LINK_TAKEN_OVER);
+    m_bConnected = 0;
+    m_Socket.abort();
+}
+
+void CMainScreenBase::SetLinkState(PrintServerLink state)
+{
+    m_LinkState = state;
+    const QString text = LinkStateText(state);
+    if (text.isEmpty()) {
+        if (m_pNotice != nullptr)
+            m_pNotice->ShowText(QString());
+        return;
+    }
+    m_StatusBody = _GetStatus2Body_{};
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->EditMirror([](CTavoMirror& mirror) { mirror.m_StatusReply = _GetStatus2Body_{}; });
+    if (m_pNotice == nullptr)
+        m_pNotice.reset(new CLinkNotice);
+    m_pNotice->ShowText(text);
+    ShowLinkDown(text);
+}
+
+void CMainScreenBase::ShowLinkDown(const QString& text)
+{
+    if (m_pScreen == nullptr)
+        return;
+    if (auto* printer = m_pScreen->findChild<QLabel*>(QStringLiteral("lbl_PrinterStatus"))) {
+        printer->setText(text);
+        FitCaption(printer);
+    }
+    for (const char* name : {"lbl_InkStatus", "lbl_PaperStatus"}) {
+        if (auto* line = m_pScreen->findChild<QLabel*>(QLatin1String(name)))
+            line->clear();
+    }
 }

@@ -12,8 +12,10 @@
 // class first and from this one second; it keeps its own names for these (the
 // Parts' per-screen names) as one-line entries.
 //
-// Everything here runs in the GUI thread. The connection is made once and is
-// never reopened after the print server closes it.
+// Everything here runs in the GUI thread. A connection that is refused or that
+// the print server closes is tried again every few seconds, and a strip over
+// every screen says so meanwhile (link_notice.h); a server that says another
+// panel took the port over is left to that panel for good.
 #ifndef TAVOLIN_CMAINSCREENBASE_H
 #define TAVOLIN_CMAINSCREENBASE_H
 
@@ -22,6 +24,9 @@
 #include <QTcpSocket>
 
 #include "ctavoprinter.h"
+#include "link_notice.h"
+
+#include <memory>
 
 constexpr quint16 PRINT_SERVER_PORT = 9999;
 extern const char* const kPrintServerHost;   // "127.0.0.1"
@@ -31,6 +36,8 @@ constexpr int PRINTER_STATE_READY = 1;
 // Periods of the status poll and of the firmware-version retry.
 constexpr int STATUS_POLL_MS = 1000;
 constexpr int FW_VERSION_RETRY_MS = 2000;
+// Wait before a lost connection is tried again.
+constexpr int RECONNECT_MS = 3000;
 
 class QDialog;
 class QWidget;
@@ -63,8 +70,12 @@ public:
     static CMainScreenBase* MainScreen();
 
     // Printer state byte of the status copy; 0 (not ready) until the first
-    // status reply has been shown.
+    // status reply has been shown, and again while there is no print server.
     int PrinterState() const { return m_StatusBody.PrinterState; }
+
+    PrintServerLink LinkState() const { return m_LinkState; }
+    // The strip over every screen: its text, empty while the link is up.
+    QString LinkNoticeText() const;
 
     // The first requests once connected: firmware version, interface
     // settings, printer settings, media information; then the firmware
@@ -134,6 +145,13 @@ protected:
     // this: each is logged as such, then handled as any other write.
     bool m_bReportNotConnected = false;
 
+    // The link has no print server (lost or taken over): the status copy and
+    // the link's status mirror are cleared, so that no screen goes on showing
+    // the last printer state as if it were current, and the screen's status
+    // lines say why. A screen whose status lines are not lbl_PrinterStatus,
+    // lbl_InkStatus and lbl_PaperStatus shows it itself.
+    virtual void ShowLinkDown(const QString& text);
+
     // What the socket's connected(), readyRead(), disconnected() and error()
     // signals run in the screen's thread.
     void slot_ConnectServer();
@@ -142,9 +160,23 @@ protected:
     void slot_error();
 
 private:
+    // The connection failed or was closed: the notice, then another attempt
+    // after RECONNECT_MS, unless another panel has the port.
+    void LinkDropped();
+    // The print server gave the port to another panel.
+    void LinkTakenOver();
+    void SetLinkState(PrintServerLink state);
+    void Reconnect();
+
     // The screen's QObject side: context of the timers and socket signals, so
     // that none of them outlives the screen.
     QObject* m_pScreen = nullptr;
+    PrintServerLink m_LinkState = LINK_CONNECTING;
+    bool m_bReconnectPending = false;
+    bool m_bFwRetryArmed = false;         // a firmware-version retry is pending
+    // "Client is not open" is logged once for each time the link goes down.
+    bool m_bNotOpenLogged = false;
+    std::unique_ptr<CLinkNotice> m_pNotice;
 };
 
 #endif  // TAVOLIN_CMAINSCREENBASE_H

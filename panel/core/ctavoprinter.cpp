@@ -356,8 +356,24 @@ void CTavoPrinter::run()
     m_bThreadDone.store(true, std::memory_order_release);
 }
 
+void CTavoPrinter::Restart()
+{
+    m_bTakenOver.store(false);
+    m_bRestartParser.store(true);
+    std::lock_guard<std::mutex> lock(g_parser_q_mtx);
+    g_ReceiveBuffer.clear();
+}
+
+bool CTavoPrinter::ParsePending() const
+{
+    // A part of a frame that the old stream left behind never completes.
+    return PendingBytes() >= PACKET_SIZE;
+}
+
 bool CTavoPrinter::ParseReceived()
 {
+    if (m_bRestartParser.exchange(false))
+        g_iCmdStage = STAGE_FRAMES;
     // A frame needs all its 128 bytes; raw data after a frame is taken as
     // it comes, so a capture ends even when nothing follows it.
     const int needed = g_iCmdStage == STAGE_EXTRA ? 1 : PACKET_SIZE;
@@ -450,6 +466,13 @@ void CTavoPrinter::ParseFrame(const _PacketT& frame)
     }
     case CMD_DEV:
         ParseDeviceReply(frame);
+        break;
+    case CMD_PANEL_TAKEN_OVER:
+        // The server closes this connection next; the flag is up before the
+        // main screen could think of reconnecting.
+        qInfo("[APP][INFO]%s: Another panel took the printer over", "ClientParser");
+        m_bTakenOver.store(true);
+        PostEvent(LINK_CALL_EVENT, CMD_PANEL_TAKEN_OVER);
         break;
     default:
         qCritical("[APP][ERROR]%s: Unknown Command %d", "ClientParser", static_cast<int>(frame.Command));

@@ -17,10 +17,11 @@
 // and the GUI thread raises them, so that no Qt event carries data between the
 // threads.
 //
-// Limitations: there is no reconnection and no request/reply matching; a
-// reply only updates the mirror. Only replies to 9, 13, 14, 16, 24, 42 and 211
-// are understood; the short status replies of the other commands are logged
-// and dropped.
+// Limitations: there is no request/reply matching; a reply only updates the
+// mirror. Only replies to 9, 13, 14, 16, 24, 42 and 211 are understood, and the
+// notice that another panel took the port over (212); the short status
+// replies of the other commands are logged and dropped. The connection is the
+// main screen's: it reconnects and calls Restart() for the new stream.
 #ifndef TAVOLIN_CTAVOPRINTER_H
 #define TAVOLIN_CTAVOPRINTER_H
 
@@ -164,6 +165,16 @@ public:
     // The panel's frame check (both magic words, Length above 19).
     static bool IsValidPacket(const void* frame);
 
+    // ---- the connection under the link (GUI thread) --------------------
+    // A new connection: what is left of the old stream is dropped, and the
+    // parser starts again at a frame boundary.
+    void Restart();
+    // Whether the print server said that another panel took the port over
+    // (set by the link thread as it parses the notice, before the event).
+    bool TakenOver() const { return m_bTakenOver.load(); }
+    // Whether a whole frame's worth of bytes waits for the parser.
+    bool ParsePending() const;
+
     // ---- the mirror, only under its lock -------------------------------
     // A consistent copy of one member: Mirror(&CTavoMirror::m_StatusReply).
     template <typename T>
@@ -265,6 +276,9 @@ private:
     CTavoMirror m_Mirror;   // guarded by m_MirrorMutex
     // Set by the link thread as its last act; read after wait().
     std::atomic<bool> m_bThreadDone{false};
+    std::atomic<bool> m_bTakenOver{false};
+    // Set by Restart(): the link thread puts its parser back to frames.
+    std::atomic<bool> m_bRestartParser{false};
     // Link thread: one more reply to `subCmd` is in the mirror.
     void CountReply(int subCmd);
     std::array<std::atomic<uint32_t>, DEV_REPLY_COUNT_SLOTS> m_ReplyCounts{};

@@ -18,6 +18,9 @@
 #include "settings_app.h"
 #include "widget.h"
 
+#include <QLabel>
+#include <QTimer>
+
 namespace {
 
 constexpr int DIVISOR = 100;
@@ -114,20 +117,126 @@ TEST_F(MainScreenLink, StatusPollFillsTheStatusCopyAndPaperBackAsksForMediaOnce)
     EXPECT_EQ(m_Server->FramesOf(CMD_GET_MEDIAINFO).size(), mediaRequests + 1) << "near empty is no paper back";
 }
 
-TEST_F(MainScreenLink, AConnectionClosedByTheServerIsNotReopened)
+// A connection the print server closes, and a print server that goes away
+// and comes back: the printer line and the strip over every screen say so,
+// the last printer state is no longer shown as current, "Client is not open"
+// is logged once, and the screen connects again and asks for its settings
+// anew.
+TEST_F(MainScreenLink, ALostConnectionShowsOnEveryScreenAndIsMadeAgain)
 {
+    m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
     StartScreen();
-    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 1; }));
-    CLogLines log;
-    m_Server->DisconnectClient();
-    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_bConnected == 0; }));
-    EXPECT_EQ(log.Count("[APP][INFO]slot_connectionClosedByServer: DISCONNECTED FROM PRINTER SERVER"), 1);
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
+    EXPECT_EQ(m_pScreen->LinkState(), LINK_UP);
+    EXPECT_TRUE(m_pScreen->LinkNoticeText().isEmpty());
+    const QString lost = LinkStateText(LINK_LOST);
+    ASSERT_FALSE(lost.isEmpty());
 
-    m_Server->ClearFrames();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 3; }))
-        << "the status poll goes on and its frames are dropped";
-    EXPECT_TRUE(m_Server->Frames().isEmpty());
+    struct Case {
+        const char* name;
+        std::function<void()> drop;     // the server side of the loss
+        std::function<void()> back;     // the server side of the return
+    };
+    const Case cases[] = {
+        {"closed", [&] { m_Server->DisconnectClient(); }, [] {}},
+        {"restarted",
+         [&] { m_Server.reset(); },
+         [&] {
+             m_Server = std::make_unique<CFakePrintServer>();
+             m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
+             ASSERT_TRUE(m_Server->Listen());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogLines log;
+        c.drop();
+        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_LOST; }));
+        EXPECT_EQ(m_pScreen->m_bConnected, 0);
+        EXPECT_EQ(m_pScreen->LinkNoticeText(), lost);
+        EXPECT_EQ(m_pScreen->findChild<QLabel*>("lbl_PrinterStatus")->text(), lost);
+        EXPECT_EQ(m_pScreen->PrinterState(), 0) << "the last state is not the printer's any more";
+        EXPECT_EQ(g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState, 0);
+        // Frames the screen sends meanwhile are dropped with one line.
+        m_pScreen->timer_update_printer_status();
+        m_pScreen->timer_update_printer_status();
+        EXPECT_EQ(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
+
+        if (m_Server != nullptr)
+            m_Server->ClearFrames();
+        c.back();
+        ASSERT_TRUE(m_Server->WaitForClient());
+        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_UP; }));
+        ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
+        ExpectFirstRequests(*m_Server);
+        EXPECT_TRUE(m_pScreen->LinkNoticeText().isEmpty());
+        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
+        EXPECT_EQ(m_pScreen->findChild<QLabel*>("lbl_PrinterStatus")->text(), "PRINTER : NORMAL");
+    }
+}
+
+// The print server gave the port to another panel: it sends the notice and
+// closes the connection. The panel says so and does not take the port back.
+TEST_F(MainScreenLink, APanelTakenOverSaysSoAndStaysOffThePort)
+{
+    m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
+    StartScreen();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
+    CLogLines log;
+    // The notice and the close come together, as the print server sends them.
+    m_Server->Send(CFakePrintServer::ShortStatusReply(CMD_PANEL_TAKEN_OVER));
+    m_Server->DisconnectClient();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_TAKEN_OVER; }));
+    const QString taken = LinkStateText(LINK_TAKEN_OVER);
+    ASSERT_FALSE(taken.isEmpty());
+    EXPECT_NE(taken, LinkStateText(LINK_LOST));
+    EXPECT_EQ(m_pScreen->LinkNoticeText(), taken);
+    EXPECT_EQ(m_pScreen->findChild<QLabel*>("lbl_PrinterStatus")->text(), taken);
+    EXPECT_EQ(m_pScreen->PrinterState(), 0);
+
+    // Past several reconnection periods (timers of one thread fire in the
+    // order they fall due) no attempt has been made.
+    bool waited = false;
+    QTimer::singleShot(CPanelTime::Ms(4 * RECONNECT_MS), [&] { waited = true; });
+    ASSERT_TRUE(WaitUntil([&] { return waited; }));
+    EXPECT_EQ(log.Count("[APP][INFO]Reconnect: connecting to the print server again"), 0);
+    EXPECT_EQ(m_pScreen->LinkState(), LINK_TAKEN_OVER);
+    EXPECT_EQ(m_pScreen->m_Socket.state(), QAbstractSocket::UnconnectedState);
     EXPECT_FALSE(m_Server->HasClient());
+    EXPECT_LE(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
+}
+
+// Every main screen of appTavolin shows the lost link in its own printer line.
+TEST_F(MainScreenLink, EveryMainScreenShowsTheLostLinkInItsPrinterLine)
+{
+    struct Case {
+        const char* screen;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        {"Widget", [] { return new Widget(nullptr); }},
+        {"dialog_main_ukt", [] { return new dialog_main_ukt(nullptr); }},
+        {"Dialog_qal_vote", [] { return new Dialog_qal_vote(nullptr); }},
+    };
+    m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        std::unique_ptr<QWidget> screen(c.make());
+        auto* base = dynamic_cast<CMainScreenBase*>(screen.get());
+        ASSERT_TRUE(m_Server->WaitForClient());
+        ASSERT_TRUE(WaitUntil([&] { return base->LinkState() == LINK_UP; }));
+        auto* line = screen->findChild<QLabel*>("lbl_PrinterStatus");
+        ASSERT_NE(line, nullptr);
+        m_Server->DisconnectClient();
+        ASSERT_TRUE(WaitUntil([&] { return base->LinkState() == LINK_LOST; }));
+        EXPECT_EQ(line->text(), LinkStateText(LINK_LOST));
+        EXPECT_EQ(base->LinkNoticeText(), LinkStateText(LINK_LOST));
+        ASSERT_TRUE(m_Server->WaitForClient()) << "connected again";
+        ASSERT_TRUE(WaitUntil([&] { return base->LinkState() == LINK_UP; }));
+        EXPECT_TRUE(base->LinkNoticeText().isEmpty());
+        screen.reset();
+        ASSERT_TRUE(WaitUntil([&] { return !m_Server->HasClient(); }));
+    }
 }
 
 // ---- the shared base -----------------------------------------------------------

@@ -291,7 +291,10 @@ TEST_F(MainScreen, FirmwareLineShowsVersionAndEditionAndEndsTheRetry)
         << Text("lblUpdateDate").toStdString();
 }
 
-TEST_F(MainScreen, WithoutAPrintServerFramesAreDroppedAndTheLinesKeepCheckingTexts)
+// No print server at start: the screen says so (its printer line and the
+// strip over every screen), drops its frames with one log line, and connects
+// once the print server is there.
+TEST_F(MainScreen, WithoutAPrintServerTheScreenSaysSoAndConnectsWhenItComes)
 {
     m_Server.reset();
     CLogLines log;
@@ -299,14 +302,25 @@ TEST_F(MainScreen, WithoutAPrintServerFramesAreDroppedAndTheLinesKeepCheckingTex
     m_pScreen->show();
     ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]slot_error: !!!!!!!!!!!!!!!!!!!!  TCP SOCKET ERROR "
                                                  "!!!!!!!!!!!!!!!!!!!!") >= 1; }));
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 3; }))
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 1; }))
         << "the status poll goes on, its frames dropped";
     EXPECT_EQ(m_pScreen->m_bConnected, 0);
-    EXPECT_EQ(Text("lbl_PrinterStatus"), "PRINTER : checking...");
-    EXPECT_EQ(Text("lbl_InkStatus"), "INK : checking...");
-    EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER : checking...");
+    EXPECT_EQ(m_pScreen->LinkState(), LINK_LOST);
+    EXPECT_EQ(Text("lbl_PrinterStatus"), LinkStateText(LINK_LOST));
+    EXPECT_EQ(m_pScreen->LinkNoticeText(), LinkStateText(LINK_LOST));
+    EXPECT_EQ(Text("lbl_InkStatus"), "");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "");
     EXPECT_EQ(Text("lblUpdateDate"), "FW Build Date : Checking...");
     EXPECT_EQ(m_pScreen->PrinterState(), 0);
+    m_pScreen->timer_update_printer_status();
+    EXPECT_EQ(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1) << "once, not every second";
+
+    m_Server = std::make_unique<CFakePrintServer>();
+    m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
+    ASSERT_TRUE(m_Server->Listen());
+    ASSERT_TRUE(m_Server->WaitForClient(10000));
+    ASSERT_TRUE(WaitUntil([&] { return Text("lbl_PrinterStatus") == "PRINTER : NORMAL"; }));
+    EXPECT_TRUE(m_pScreen->LinkNoticeText().isEmpty());
 }
 
 // ---- buttons ----------------------------------------------------------------------

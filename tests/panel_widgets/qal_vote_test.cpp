@@ -187,19 +187,22 @@ TEST_F(BallotScreen, AStoredVersionOfMoreThan24CharactersShowsBare)
     }
 }
 
-TEST_F(BallotScreen, StatusPollOncePerPeriodAlsoWithoutAConnection)
+TEST_F(BallotScreen, StatusPollOncePerPeriodAndWithoutAConnectionTheScreenSaysSo)
 {
-    // No print server: the poll runs all the same, each frame dropped.
+    // No print server: the poll's frames are dropped with one log line, and
+    // the status lines and the large line say that the print server is not
+    // there (in the edition's Korean).
     CLogLines log;
     m_pScreen = new Dialog_qal_vote(nullptr);
     m_pScreen->show();
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 10; }));
-    EXPECT_GE(clock.elapsed(), 9 * 1000 / DIVISOR) << "not faster than one a period";
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 1; }));
     EXPECT_EQ(m_pScreen->m_bConnected, 0);
-    EXPECT_EQ(Text("lbl_PrinterStatus"), "발급기    : 검사 중...");
-    EXPECT_EQ(Text("lblStatus_Big"), "프린터 상태");
+    const QString lost = LinkStateText(LINK_LOST);
+    EXPECT_EQ(lost, QString::fromUtf8("프린트 서버와 연결이 끊겼습니다 - 다시 연결 중..."));
+    EXPECT_EQ(Text("lbl_PrinterStatus"), lost);
+    EXPECT_EQ(Text("lblStatus_Big"), lost);
+    m_pScreen->timer_update_printer_status();
+    EXPECT_EQ(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
 
     // Connected: status requests, one a period. The clock starts before the
     // screen, whose first request is a period after it is made: the 21st
@@ -209,7 +212,8 @@ TEST_F(BallotScreen, StatusPollOncePerPeriodAlsoWithoutAConnection)
     // while two requests a period still fall short.
     delete m_pScreen;
     m_pScreen = nullptr;
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     StartScreen();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 21));
     EXPECT_GE(clock.elapsed(), 20 * 1000 / DIVISOR);

@@ -54,14 +54,14 @@ TEST_F(UktScreen, ConnectedItAsksForVersionAndSettingsFirstThenPolls)
     EXPECT_EQ(log.CountContaining("Client is not Connected!"), 0);
 }
 
-TEST_F(UktScreen, WithoutAServerTheStripKeepsCheckingAndRequestsOnlyLog)
+TEST_F(UktScreen, WithoutAServerTheStripSaysSoAndRequestsOnlyLog)
 {
     CLogLines log;
     m_pScreen = new dialog_main_ukt(nullptr);   // nothing listens
     ASSERT_TRUE(WaitUntil([&] { return log.CountContaining("TCP SOCKET ERROR") > 0; }));
     WaitUntil([] { return false; }, 100);   // ten polls' time
-    EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER checking...");
-    EXPECT_EQ(Text("lbl_PrinterStatus"), "PRINTER checking...");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "");
+    EXPECT_EQ(Text("lbl_PrinterStatus"), LinkStateText(LINK_LOST));
     EXPECT_EQ(log.CountContaining("Client is not"), 0) << "no poll runs before a connection";
 
     Button("btnFeed")->click();

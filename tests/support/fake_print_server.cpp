@@ -63,6 +63,12 @@ void CFakePrintServer::DisconnectClient()
         m_pClient->disconnectFromHost();
 }
 
+void CFakePrintServer::StopListening()
+{
+    m_pServer->close();
+    DisconnectClient();
+}
+
 void CFakePrintServer::OnNewConnection()
 {
     while (QTcpSocket* socket = m_pServer->nextPendingConnection()) {

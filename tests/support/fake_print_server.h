@@ -58,6 +58,9 @@ public:
     bool HasClient() const;
     bool WaitForClient(int timeoutMs = 5000);
     void DisconnectClient();
+    // No more connections are taken, and the panel's is closed: a print
+    // server that has gone.
+    void StopListening();
 
     // Answers every later request of `command` with what `reply` returns
     // (nothing when it returns an empty array).

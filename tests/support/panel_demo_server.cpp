@@ -13,7 +13,11 @@
 // (e.g. 0x7bf, every named error at once). With --uncalibrated the media
 // carry no label length, so that a label calibration fails.
 //
+// With --lose-link-after MS the server goes away MS milliseconds after start;
+// with --take-over-after MS it tells the panel then that another panel took
+// the port over, and closes its connection.
 //   panel_demo_server [--no-server] [--error | --error-bits BITS] [--uncalibrated] [--grab-when FILE]
+//                     [--lose-link-after MS | --take-over-after MS]
 //                     [OUT.png [DELAY_MS]]
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -45,6 +49,10 @@ int main(int argc, char** argv)
     };
     const QString errorBits = option("--error-bits");
     const QString grabWhen = option("--grab-when");
+    // The print server goes away, or gives the port to another panel, this
+    // many milliseconds after start.
+    const QString loseAfter = option("--lose-link-after");
+    const QString takeOverAfter = option("--take-over-after");
     CFakePrintServer server;
     if (serve && !server.Listen()) {
         std::fprintf(stderr, "panel_demo_server: port 9999 is taken\n");
@@ -117,6 +125,15 @@ int main(int argc, char** argv)
     server.SetReply(CMD_DEV, [sensorReply](const CFakeFrame& request) {
         return request.Word(0) == DevSub_GetSensor ? sensorReply : QByteArray();
     });
+
+    if (!loseAfter.isEmpty())
+        QTimer::singleShot(loseAfter.toInt(), &server, [&server] { server.StopListening(); });
+    if (!takeOverAfter.isEmpty()) {
+        QTimer::singleShot(takeOverAfter.toInt(), &server, [&server] {
+            server.Send(CFakePrintServer::ShortStatusReply(CMD_PANEL_TAKEN_OVER));
+            server.DisconnectClient();
+        });
+    }
 
     QTimer watch;
     if (!args.isEmpty()) {

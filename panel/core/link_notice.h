@@ -1,0 +1,41 @@
+// link_notice.h - what the panel shows while it has no print server.
+//
+// The main screen owns the connection; any screen may be up when it drops
+// (the image screen, a menu, a settings dialog). The notice is a strip of its
+// own over whatever window is on top: it raises itself whenever another
+// window is shown or activated, and lets every touch through to the window
+// below it, so the screen under it stays usable.
+#ifndef TAVOLIN_LINK_NOTICE_H
+#define TAVOLIN_LINK_NOTICE_H
+
+#include <QLabel>
+#include <QString>
+
+// The main screen's connection to the print server.
+enum PrintServerLink {
+    LINK_CONNECTING,   // the first attempt is under way
+    LINK_UP,
+    LINK_LOST,         // refused or dropped; tried again every few seconds
+    LINK_TAKEN_OVER,   // the server gave the port to another panel: stay off it
+};
+
+// The text of a link without a print server in the UI language (Korean in
+// the ballot edition, whose status texts are Korean); empty for a link that
+// is connecting or up.
+QString LinkStateText(PrintServerLink state);
+
+class CLinkNotice : public QLabel
+{
+    Q_OBJECT
+
+public:
+    CLinkNotice();
+
+    // Shows `text` over every window, or hides the strip when it is empty.
+    void ShowText(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+#endif  // TAVOLIN_LINK_NOTICE_H
