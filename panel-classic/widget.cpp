@@ -26,7 +26,6 @@ constexpr int TAB_MARGINS = 2;
 constexpr int TAB_QUALITY = 3;
 constexpr int TAB_MEDIA = 4;
 constexpr int TAB_SYSTEM = 5;
-constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
 constexpr int INK_STATE_NORMAL = 1;
 constexpr uint32_t FULL_PERCENT = 100;
 // Below this level (in percent) the gauge says "Near Empty".
@@ -208,9 +207,8 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
     TakeStatusReply(*body);
 
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
-    QString printer = QString::fromLatin1(kPrinterPrefix) + get_printerstatus_str(body->PrinterState);
-    if (body->PrinterState == PRINTER_STATE_ERROR)
-        printer += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(body->ErrorBits)) + QLatin1Char(')');
+    const QString printer =
+        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits);
     ui->lbl_PrinterStatus->setText(printer);
     FitCaption(ui->lbl_PaperStatus);
     FitCaption(ui->lbl_PrinterStatus);

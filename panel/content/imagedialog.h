@@ -36,6 +36,7 @@ class ImageDialog;
 }
 
 class QPaintEvent;
+struct _GetStatus2Body_;
 
 // Picture slots of the screen.
 constexpr int IMAGE_SLOT_COUNT = 8;
@@ -52,7 +53,9 @@ public:
     // The quality button's caption from the quality byte; checks Photo Mode
     // when its bit is set (never unchecks it).
     void update_quality_btn();
-    // The three indicators from the last status reply. Always 0.
+    // The three indicators from the last status reply, and what a checked
+    // one means in lblPrinterCause (or that the print server is not
+    // reached). Always 0.
     int imgdlg_check_printer_status();
     // Asks the printer for the pen's TSR value and temperature.
     void gettsrtemp();
@@ -60,6 +63,7 @@ public:
     void ShowPenValues();
     // Nothing switches the mode: it is only logged.
     void SetDownloadMode(int mode);
+    void ShowFaultCause(const _GetStatus2Body_& status);
 
     Ui::ImageDialog* ui;
     uint16_t m_iCopies = 1;

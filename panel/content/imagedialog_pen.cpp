@@ -20,10 +20,15 @@ void ImageDialog::ShowPenValues()
 {
     gettsrtemp();
     // The reply to this request comes later: the line shows the previous one.
-    const uint32_t tsr = static_cast<uint32_t>(g_PtrCtrl->Mirror(&CTavoMirror::m_iPenTsr));
-    const uint32_t temp = static_cast<uint32_t>(g_PtrCtrl->Mirror(&CTavoMirror::m_iPenTemp));
+    // Until a first reply has come there are no values to show (the mirror's
+    // zeros are not the pen's).
+    QString pen = QStringLiteral("TSR:--\r\nTEMP:--\r\n");
+    if (g_PtrCtrl->ReplyCount(DevSub_GetTsrTemp) != 0) {
+        const uint32_t tsr = static_cast<uint32_t>(g_PtrCtrl->Mirror(&CTavoMirror::m_iPenTsr));
+        const uint32_t temp = static_cast<uint32_t>(g_PtrCtrl->Mirror(&CTavoMirror::m_iPenTemp));
+        pen = QStringLiteral("TSR:%1\r\nTEMP:%2\r\n").arg(tsr).arg(temp);
+    }
     const _GetStatus2Body_ status = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply);
     const uint32_t ink = *std::min_element(std::begin(status.InkPercent), std::end(status.InkPercent));
-    ui->lblCheckInfo->setText(QStringLiteral("TSR:%1\r\nTEMP:%2\r\n").arg(tsr).arg(temp) +
-                              QStringLiteral("INK:%1").arg(ink));
+    ui->lblCheckInfo->setText(pen + QStringLiteral("INK:%1").arg(ink));
 }

@@ -49,6 +49,7 @@ const char* const kBallotState[16] = {
     nullptr,   // 12 and 15: the program's own (PanelProgram)
 };
 
+constexpr int STATE_ERROR = 4;
 constexpr int STATE_HEAD_CLEANING = 12;
 constexpr int STATE_WAIT_PRINTING = 15;
 
@@ -96,6 +97,14 @@ QString get_errorcodes_str(int bits)
             text += QStringLiteral("|") + QString::fromUtf8(names[slot]);
     }
     return text;
+}
+
+QString get_printerstatus_line(int state, unsigned int bits)
+{
+    QString line = get_printerstatus_str(state);
+    if (state == STATE_ERROR)
+        line += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(bits)) + QLatin1Char(')');
+    return line;
 }
 
 QString get_printerstatus_str_2(int state, int ink, int paper)

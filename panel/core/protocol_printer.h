@@ -18,6 +18,10 @@ QString get_paperstatus_str(int paper);
 // The bits in lower-case hexadecimal, then "|" + name for each set bit in the
 // order 0..5, 7, 8, 10, 9. No parentheses: the caller adds them.
 QString get_errorcodes_str(int bits);
+// The printer line's text: the state's, followed for the error state (4) by
+// "(" + get_errorcodes_str(bits) + ")".
+QString get_printerstatus_line(int state, unsigned int bits);
+
 // The one-line Korean status of the ballot screen (always Korean): the state
 // text, replaced by the ink or paper condition that needs the operator.
 QString get_printerstatus_str_2(int state, int ink, int paper);

@@ -25,7 +25,6 @@ Widget* g_me = nullptr;
 namespace {
 
 constexpr int VENDORFUNC_VYXTA_LOGO = 3;
-constexpr int PRINTER_STATE_ERROR = 4;   // the error bits say why
 // Font of the status lines in the form, and the least the printer line is
 // shrunk to when a long error list would not fit the status box.
 constexpr int STATUS_LINE_POINTS = 15;
@@ -204,9 +203,8 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
 
     ui->lbl_InkStatus->setText(QString::fromLatin1(kInkPrefix) + get_inkstatus_str(body->InkState));
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
-    QString printer = QString::fromLatin1(kPrinterPrefix) + get_printerstatus_str(body->PrinterState);
-    if (body->PrinterState == PRINTER_STATE_ERROR)
-        printer += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(body->ErrorBits)) + QLatin1Char(')');
+    const QString printer =
+        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits);
     if (printer != ui->lbl_PrinterStatus->text()) {
         ui->lbl_PrinterStatus->setText(printer);
         FitPrinterLine();

@@ -492,15 +492,30 @@ TEST_F(ImageScreen, DownloadModePrintNamesTheCheckedSlots)
 
 TEST_F(ImageScreen, TheStatusStripFollowsTheLastReplies)
 {
+    // The cause line under the pictures names what the marks only flag, in
+    // the main screen's words.
     struct Case {
         uint8_t state, ink, paper;
         bool error, inkError, paperError;
+        uint32_t bits;
+        const char* cause;
     } const cases[] = {
-        {1, 1, 1, false, false, false}, {2, 1, 2, false, false, false}, {15, 1, 1, true, false, false},
-        {1, 2, 1, false, true, false},  {1, 1, 0, false, false, true},  {3, 0, 10, true, true, true},
+        {1, 1, 1, false, false, false, 0, ""},
+        {2, 1, 2, false, false, false, 0, ""},
+        {15, 1, 1, true, false, false, 0, "PRINTER : WAIT PRINTING (OVERHEATING)"},
+        {1, 2, 1, false, true, false, 0, "INK : EMPTY"},
+        {1, 1, 0, false, false, true, 0, "PAPER : NO PAPER"},
+        {3, 0, 10, true, true, true, 0, "PRINTER : ERROR   PAPER : COVER OPENED   INK : NO INK"},
+        {4, 1, 1, true, false, false, 0x81, "PRINTER : ERROR(81|COVER|PAPER EMPTY)"},
+        {7, 1, 1, true, false, false, 0x1, "PRINTER : COVER OPEN"},
     };
     Open();
     StopStatusChain();
+    // Before the pen has answered there are no values, rather than zeros.
+    m_pDialog->slot_StatusCheckTimer();
+    StopStatusChain();
+    EXPECT_TRUE(Child<QLabel>("lblCheckInfo")->text().startsWith("TSR:--\r\nTEMP:--\r\n"))
+        << Child<QLabel>("lblCheckInfo")->text().toStdString();
     _DevSub_TsrTempReply_ pen{DevSub_GetTsrTemp, -1, 47};
     m_Server->SetReply(CMD_DEV, [&pen](const CFakeFrame& request) {
         return request.Word(0) == static_cast<uint32_t>(DevSub_GetTsrTemp) ? CFakePrintServer::RecordFrame(CMD_DEV, pen)
@@ -512,13 +527,15 @@ TEST_F(ImageScreen, TheStatusStripFollowsTheLastReplies)
         body.PrinterState = c.state;
         body.InkState = c.ink;
         body.PaperState = c.paper;
+        body.ErrorBits = c.bits;
         body.InkPercent[0] = 40;
         body.InkPercent[1] = 7;
         body.InkPercent[2] = 55;
         m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(body));
         ASSERT_TRUE(WaitUntil([&] {
             const _GetStatus2Body_ now = g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply);
-            return now.PrinterState == body.PrinterState && now.InkState == c.ink && now.PaperState == c.paper;
+            return now.PrinterState == body.PrinterState && now.InkState == c.ink && now.PaperState == c.paper &&
+                   now.ErrorBits == c.bits;
         }));
         m_pDialog->slot_StatusCheckTimer();
         EXPECT_EQ(Child<QRadioButton>("radioError")->isChecked(), c.error);
@@ -528,6 +545,7 @@ TEST_F(ImageScreen, TheStatusStripFollowsTheLastReplies)
         EXPECT_EQ(ShowsRed(Child<QRadioButton>("radioError")), c.error);
         EXPECT_EQ(ShowsRed(Child<QRadioButton>("radioInk")), c.inkError);
         EXPECT_EQ(ShowsRed(Child<QRadioButton>("radioPaper")), c.paperError);
+        EXPECT_EQ(Child<QLabel>("lblPrinterCause")->text(), QString::fromUtf8(c.cause));
     }
     ASSERT_TRUE(WaitUntil([] { return g_PtrCtrl->Mirror(&CTavoMirror::m_iPenTsr) == -1; }));
     StopStatusChain();
@@ -542,6 +560,13 @@ TEST_F(ImageScreen, TheStatusStripFollowsTheLastReplies)
     ASSERT_EQ(requests.size(), 1) << "one request per refresh";
     for (int w = 0; w < 28; ++w)
         EXPECT_EQ(requests[0].Word(w), w == 0 ? 35u : 0u) << "word " << w;
+
+    // Without the print server the line says that, not the last state.
+    m_Server->DisconnectClient();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_LOST; }));
+    m_pDialog->slot_StatusCheckTimer();
+    StopStatusChain();
+    EXPECT_EQ(Child<QLabel>("lblPrinterCause")->text(), LinkStateText(LINK_LOST));
 }
 
 TEST_F(ImageScreen, TheStatusChainRunsOnItsOwnAndEndsWithTheScreen)
