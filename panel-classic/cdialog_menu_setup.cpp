@@ -4,6 +4,8 @@
 // dialog and Upgrade(USB) hands the found script to the upgrade dialog.
 #include "cdialog_menu.h"
 
+#include <QCoreApplication>
+
 
 #include "cmainscreenbase.h"
 #include "ctavoprinter.h"
@@ -79,5 +81,6 @@ void CDialog_Menu::on_btnHeadAlign_clicked()
 
 void CDialog_Menu::on_btnFWUpgrade_clicked()
 {
-    RunStickScriptUpgrade(ui->btnFWUpgrade, FindUpgradeScripFile, FWUPGRADE_MODE_RUN, QString::fromUtf8(kNoUpgradeScript));
+    RunStickScriptUpgrade(ui->btnFWUpgrade, FindUpgradeScripFile, FWUPGRADE_MODE_RUN, QString::fromUtf8(kNoUpgradeScript),
+                          QCoreApplication::translate("Widget", kNoUpdateScriptOnStick));
 }

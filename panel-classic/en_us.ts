@@ -270,6 +270,10 @@ MENU</translation>
         <translation>&lt;font size = 15&gt; No Such File or Memory Stick &lt;/font&gt;</translation>
     </message>
     <message>
+        <source>&lt;font size = 15&gt; No update/usb_fs_copy_cmd.sh on the Memory Stick &lt;/font&gt;</source>
+        <translation>&lt;font size = 15&gt; No update/usb_fs_copy_cmd.sh on the Memory Stick &lt;/font&gt;</translation>
+    </message>
+    <message>
         <source>USB Storage can not fount.</source>
         <translation>USB Storage can not fount.</translation>
     </message>

@@ -270,6 +270,10 @@ MENU</source>
         <translation>&lt;font size = 15&gt; 파일 또는 USB 메모리가 없습니다 &lt;/font&gt;</translation>
     </message>
     <message>
+        <source>&lt;font size = 15&gt; No update/usb_fs_copy_cmd.sh on the Memory Stick &lt;/font&gt;</source>
+        <translation>&lt;font size = 15&gt; USB 메모리에 update/usb_fs_copy_cmd.sh 파일이 없습니다 &lt;/font&gt;</translation>
+    </message>
+    <message>
         <source>USB Storage can not fount.</source>
         <translation>USB 저장 장치를 찾을 수 없습니다.</translation>
     </message>

@@ -60,7 +60,8 @@ int Widget::Get_UsbPath(QString& path)
 void Widget::on_btnFWUpgrade_clicked()
 {
     RunStickScriptUpgrade(ui->btnFWUpgrade, [this](QString& path) { return Find_UpgradeScripFile(path); },
-                          FWUPGRADE_MODE_RUN, QCoreApplication::translate("Widget", kNoStick));
+                          FWUPGRADE_MODE_RUN, QCoreApplication::translate("Widget", kNoStick),
+                          QCoreApplication::translate("Widget", kNoUpdateScriptOnStick));
 }
 
 void Widget::on_btnSaveLog_clicked()

@@ -80,5 +80,5 @@ void CDialog_Menu::on_btnHeadAlign_clicked()
 void CDialog_Menu::on_btnFWUpgrade_clicked()
 {
     RunStickScriptUpgrade(ui->btnFWUpgrade, FindUpgradeScripFile, FWUPGRADE_MODE_STICK_SCRIPT,
-                          QString::fromUtf8(kNoUpgradeScript));
+                          QString::fromUtf8(kNoUpgradeScript), QString::fromLatin1(kNoUpdateScriptOnStick));
 }

@@ -17,16 +17,21 @@ const char kInsertUsbStorage[] = "Insert USB Storage. (FAT32 file system)!";
 
 }  // namespace
 
+const char kNoUpdateScriptOnStick[] = "<font size = 15> No update/usb_fs_copy_cmd.sh on the Memory Stick </font>";
+
 void RunStickScriptUpgrade(QAbstractButton* button, const std::function<int(QString& path)>& find, int mode,
-                           const QString& noScript)
+                           const QString& noScript, const QString& noScriptOnStick)
 {
     button->setEnabled(false);
     QString script;
+    QString stick;
     if (find(script) == 1) {
         Dialog_fwupgrade upgrade(nullptr);
         upgrade.m_strScriptFile = script;
         upgrade.m_iMode = mode;
         upgrade.exec();
+    } else if (GetUsbPath(stick) == 1) {
+        RunStyledMessage(noScriptOnStick);
     } else {
         RunStyledMessage(noScript);
     }

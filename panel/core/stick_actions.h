@@ -10,10 +10,14 @@ class QString;
 
 // The upgrade from a stick's update script: `button` stays disabled until it
 // ends. `find` gives 1 and the script's logical path when a stick holds it;
-// the upgrade screen then runs it in `mode` (FWUPGRADE_MODE_*), else a box
-// shows `noScript`.
+// the upgrade screen then runs it in `mode` (FWUPGRADE_MODE_*). Otherwise a
+// box shows `noScriptOnStick` when a stick is in (GetUsbPath finds one), else
+// `noScript`.
 void RunStickScriptUpgrade(QAbstractButton* button, const std::function<int(QString& path)>& find, int mode,
-                           const QString& noScript);
+                           const QString& noScript, const QString& noScriptOnStick);
+
+// The box of a stick without the update script.
+extern const char kNoUpdateScriptOnStick[];
 
 // Why a log save finds no stick: GetUsbPath finds none, or the stick's folder
 // has gone since.

@@ -70,6 +70,10 @@ public slots:
 private:
     // Logs the firmware version now installed; returns the saved form.
     QString LogCurrentVersion();
+    // The failure box of the scripted run: the general failure, then `why`.
+    static QString FailureText(const QString& why);
+    // Why the script failed, from its result (tavo::runProcess) and output.
+    static QString ScriptFailure(int result, const QByteArray& output);
     // Takes the upgrading screen down, shows `message` (the general failure
     // when it is empty) in a box titled `title`, and closes once it is read.
     void FailAndClose(const QString& message = QString(), const QString& title = QString());

@@ -192,6 +192,8 @@ TEST_F(ClassicMenu, UpgradeFromAStickHandsThePathToTheUpgradeDialogToRun)
     QDir(tavo::path(QStringLiteral("/run/media"))).removeRecursively();
     write("/etc/mtab", "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n");
     write("/run/media/sdb1/update/usb_fs_copy_cmd.sh", "#!/bin/sh\n");
+    // What the script leaves: the version of the firmware it installed.
+    write("/home/root/vorel_fw_info.txt", "TAVOLIN-FW-BUILD2020-05-12 1.3\n");
     // The run ends in the reboot and a two-minute wait: made short here.
     CPanelTime::SetDivisor(2000);
 

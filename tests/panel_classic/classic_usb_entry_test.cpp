@@ -113,6 +113,8 @@ TEST_F(ClassicUsb, UpgradeRunsTheSticksScriptInModeOneAndReboots)
     const QString script = QStringLiteral("/run/media/sdb1/update/usb_fs_copy_cmd.sh");
     WriteFile(QStringLiteral("/etc/mtab"), QByteArray(kStickA) + kStickB);
     WriteFile(script, "#!/bin/sh\n");
+    // What the script leaves: the version of the firmware it installed.
+    WriteFile(QStringLiteral("/home/root/vorel_fw_info.txt"), "TAVOLIN-FW-BUILD2020-05-12 1.3\n");
     CPanelTime::SetDivisor(1000);
     bool seen = false;
     OnModal<Dialog_fwupgrade>([&](Dialog_fwupgrade* upgrade) {

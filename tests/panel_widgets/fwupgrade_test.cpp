@@ -149,48 +149,61 @@ TEST_F(FwUpgrade, ScriptedRunsByMode)
     // The stick's script leaves the new version line, which is read after it.
     const QByteArray installs = "#!/bin/sh\necho '" + kVersionLine +
                                 "' > \"$TAVOLIN_ROOT/home/root/vorel_fw_info.txt\"\n";
+    // Scripts that fail: they install nothing, or install without a version.
+    const QByteArray fails = "#!/bin/sh\necho 'copying...'\necho 'no tvfw file on the stick'\nexit 3\n";
+    const QByteArray noVersion = "#!/bin/sh\nexit 0\n";
+    const QString failed = QStringLiteral("<font size = 15> FW Upgrade failed! </font>");
     struct Case {
         const char* name;
         int mode;
-        bool withScript;
+        QByteArray script;     // empty: no script given
         bool archiveIsDir;     // the mode-3 check cannot open the archive
         QStringList programs;  // recorded, in order
         const char* saved;     // nullptr: nothing saved
-        bool closes;           // closes by itself, after the failure message
+        QString box;           // the failure box; empty: none, the printer reboots
     };
     const QString reboot = QStringLiteral("reboot");
     const std::vector<Case> cases = {
-        {"stick script, no archive", FWUPGRADE_MODE_STICK_SCRIPT, true, false, {script, reboot}, "2020-05-12 1.3",
-         false},
-        {"empty path", FWUPGRADE_MODE_RUN, false, false, {reboot}, "Unknown", false},
-        {"run", FWUPGRADE_MODE_RUN, true, false, {script, reboot}, "2020-05-12 1.3", false},
-        {"log only", FWUPGRADE_MODE_LOG_ONLY, true, false, {}, nullptr, true},
-        {"unknown mode", 7, true, false, {}, nullptr, true},
-        {"archive cannot open", FWUPGRADE_MODE_STICK_SCRIPT, true, true, {}, nullptr, true},
+        {"stick script, no archive", FWUPGRADE_MODE_STICK_SCRIPT, installs, false, {script, reboot}, "2020-05-12 1.3",
+         QString()},
+        {"run", FWUPGRADE_MODE_RUN, installs, false, {script, reboot}, "2020-05-12 1.3", QString()},
+        // A failed update says why and goes back; the stored version and the
+        // printer stay as they were.
+        {"empty path", FWUPGRADE_MODE_RUN, QByteArray(), false, {}, nullptr,
+         failed + "<br>No update script was given."},
+        {"script fails", FWUPGRADE_MODE_STICK_SCRIPT, fails, false, {script}, nullptr,
+         failed + "<br>The update script failed (exit code 3). no tvfw file on the stick"},
+        {"no version left", FWUPGRADE_MODE_RUN, noVersion, false, {script}, nullptr,
+         failed + "<br>The update script left no firmware version."},
+        {"log only", FWUPGRADE_MODE_LOG_ONLY, installs, false, {}, nullptr, failed},
+        {"unknown mode", 7, installs, false, {}, nullptr, failed},
+        {"archive cannot open", FWUPGRADE_MODE_STICK_SCRIPT, installs, true, {}, nullptr, failed},
     };
     for (const Case& c : cases) {
         Reset();
-        if (c.withScript)
-            WriteFile(script, installs, true);
+        // The version of the firmware that runs now stays stored on a failure.
+        WriteFile(QStringLiteral("/home/root/fw.ini"), "[FWINFO]\nVERSION=2019-01-01 1.0\n");
+        if (!c.script.isEmpty())
+            WriteFile(script, c.script, true);
         if (c.archiveIsDir)
             QDir().mkpath(tavo::path(QStringLiteral("/tmp/update.tar.gz/x")));
         CLogLines log;
         CBoxes boxes;
         Dialog_fwupgrade dialog(nullptr);
-        if (c.withScript)
+        if (!c.script.isEmpty())
             dialog.m_strScriptFile = script;
         dialog.m_iMode = c.mode;
-        EXPECT_EQ(Exec(dialog), c.closes) << c.name;
+        EXPECT_EQ(Exec(dialog), !c.box.isEmpty()) << c.name;
         EXPECT_EQ(Programs(), c.programs) << c.name;
-        if (c.closes) {
-            EXPECT_EQ(boxes.texts, QStringList{"<font size = 15> FW Upgrade failed! </font>"}) << c.name;
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(boxes.texts, QStringList{c.box}) << c.name;
             EXPECT_FALSE(boxes.upgradingShownWithBox) << c.name;
-            EXPECT_EQ(SavedVersion(), "<none>") << c.name;
+            EXPECT_EQ(SavedVersion(), "2019-01-01 1.0") << c.name;
+            EXPECT_FALSE(Rebooted()) << c.name;
             continue;
         }
         EXPECT_TRUE(boxes.texts.isEmpty()) << c.name;
-        // "Unknown" has neither a date nor a version: a single blank is saved.
-        const QString saved = QString::fromLatin1(c.saved) == "Unknown" ? " " : QString::fromLatin1(c.saved);
+        const QString saved = QString::fromLatin1(c.saved);
         EXPECT_EQ(SavedVersion(), saved) << c.name;
         EXPECT_EQ(g_AppConfig.m_strFWVersion, saved) << c.name;
         EXPECT_EQ(log.Count("Start FW Upgrade : " + dialog.m_strScriptFile), 1) << c.name;
@@ -385,7 +398,8 @@ TEST_F(FwUpgradeOnScreen, MenuUpgradeWithAStickRunsItsScriptInModeThree)
         Remove(QString::fromLatin1(f));
     QDir(tavo::path(QStringLiteral("/run/media"))).removeRecursively();
     WriteFile("/etc/mtab", "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n");
-    WriteFile("/run/media/sdb1/update/usb_fs_copy_cmd.sh", "#!/bin/sh\n");
+    WriteFile("/run/media/sdb1/update/usb_fs_copy_cmd.sh",
+              "#!/bin/sh\necho '" + kVersionLine + "' > \"$TAVOLIN_ROOT/home/root/vorel_fw_info.txt\"\n", true);
     const QString script = QStringLiteral("/run/media/sdb1/update/usb_fs_copy_cmd.sh");
 
     bool seen = false;

@@ -194,6 +194,21 @@ TEST(SystemMenu, UpgradeOpensTheUpgradeScreenWithTheScriptOrSaysNoStick)
     upgrade->click();
     EXPECT_TRUE(seen);
     EXPECT_TRUE(upgrade->isEnabled());
+
+    // A stick is in, without the script where it belongs: the box says so
+    // rather than that there is no stick.
+    ResetSticks();
+    WriteFile("/etc/mtab", "/dev/sdb1 /run/media/sdb1 vfat rw 0 0\n");
+    WriteFile("/run/media/sdb1/usb_fs_copy_cmd.sh", "#!/bin/sh\n");
+    seen = false;
+    OnModal<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->informativeText(), "<font size = 15> No update/usb_fs_copy_cmd.sh on the Memory Stick </font>");
+        box->button(QMessageBox::Ok)->click();
+    });
+    upgrade->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(upgrade->isEnabled());
     ResetSticks();
 }
 
