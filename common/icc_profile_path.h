@@ -25,6 +25,9 @@
 // quality (2 normal, 3 and 4 high, others draft); ICCMODE 1 takes
 // ICCCUSTOM from the same folder; a set flag takes "tavolin.icm".
 QString GetICCProfileFilePath(int kind, int quality, char flag);
+// The media a standard edition prints a kind as (its profile's): "Plain",
+// "Matt", "Glossy", "Transparent"; kinds outside 1..4 print as "Plain".
+QString StandardMediaName(int kind);
 
 // Edition 2: its own media table (kinds 0, 4..10); ICCMODE 1 takes
 // ICCCUSTOM from the download folder; a set flag takes "tavolin.icm"

@@ -254,6 +254,10 @@ MENU</translation>
         <translation>Please do label calibration...</translation>
     </message>
     <message>
+        <source>Continuous media: no calibration needed</source>
+        <translation>Continuous media: no calibration needed</translation>
+    </message>
+    <message>
         <source>Calibration is failed!! Please Calibration again.</source>
         <translation>Calibration is failed!! Please Calibration again.</translation>
     </message>

@@ -254,6 +254,10 @@ MENU</source>
         <translation>라벨 보정을 해 주세요...</translation>
     </message>
     <message>
+        <source>Continuous media: no calibration needed</source>
+        <translation>연속 용지: 보정이 필요 없습니다</translation>
+    </message>
+    <message>
         <source>Calibration is failed!! Please Calibration again.</source>
         <translation>보정 실패!! 다시 보정해 주세요.</translation>
     </message>

@@ -178,6 +178,11 @@ void Widget::slot_printer_event(int iEvt)
         update_printer_status(&body);
         break;
     }
+    case CMD_GET_MEDIAINFO:
+        // New media, measured: the tab on show says what is loaded now.
+        if (ui->tabWidget->currentIndex() == TAB_MEDIA)
+            ShowMediaWidth();
+        break;
     case CMD_GET_PRINTER_SETTINGS:
         qInfo("[APP][INFO]%s: Arrived CMD_GET_PRINTER_SETTINGS", "slot_printer_event");
         break;

@@ -138,6 +138,8 @@ private:
     void ShowMargins();
     void ShowQuality();
     void ShowMedia();
+    // The media width of the link's last media information.
+    void ShowMediaWidth();
     void ShowSystem();
     // Tab 5's network block: the form's widgets handed to m_NetworkBlock,
     // which takes the operator's entries; a typed address that is no IPv4

@@ -21,6 +21,7 @@
 #include "cpaneltime.h"
 #include "margin_entry.h"
 #include "protocol_devsub.h"
+#include "media_kind_choice.h"
 #include "settings_app.h"
 #include "ui_widget.h"
 #include "widget.h"
@@ -32,6 +33,7 @@ const char kMarkSuccess[] = "Calibration is success. BM Paper Length is approxim
 const char kInvalid[] = "Invalid Configuration!";
 const char kMillimetres[] = " mm";
 const char kPleaseCalibrate[] = "Please do label calibration...";
+const char kContinuousMedia[] = "Continuous media: no calibration needed";
 const char kCalibrationFailed[] = "Calibration is failed!! Please Calibration again.";
 const char kWidthText[] = "%1mm";
 
@@ -109,16 +111,27 @@ void Widget::ShowQuality()
     }
 }
 
+void Widget::ShowMediaWidth()
+{
+    ui->strResultWidth_2->setText(
+        QString::fromLatin1(kWidthText).arg(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).PaperWidth));
+}
+
 void Widget::ShowMedia()
 {
     const _Printer_Settings_ s = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
     const _MediaInfo_ media = g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo);
-    ui->strResultWidth_2->setText(QString::fromLatin1(kWidthText).arg(media.PaperWidth));
+    ShowMediaWidth();
     ui->comboMedia->setCurrentIndex(s.MediaType);
     ui->btnLabelAutoCali->setEnabled(s.MediaType == PS_MEDIA_GAP);
+    // Continuous media has no labels to measure: a length the print server
+    // still holds from other media says nothing about it.
     const int32_t length = static_cast<int32_t>(media.LabelLength);
-    ui->lblMediaInfo->setText(length != 0 ? MediaLengthText(s.MediaType, length)
-                                          : QCoreApplication::translate("Widget", kPleaseCalibrate));
+    if (s.MediaType == PS_MEDIA_CONTINUOUS)
+        ui->lblMediaInfo->setText(QCoreApplication::translate("Widget", kContinuousMedia));
+    else
+        ui->lblMediaInfo->setText(length != 0 ? MediaLengthText(s.MediaType, length)
+                                              : QCoreApplication::translate("Widget", kPleaseCalibrate));
     FitCaption(ui->lblMediaInfo);
     if (s.CutOption == PS_CUT_NONE)
         ui->comboCutOpt->setCurrentIndex(0);
@@ -126,7 +139,7 @@ void Widget::ShowMedia()
         ui->comboCutOpt->setCurrentIndex(2);
     else
         ui->comboCutOpt->setCurrentIndex(1);
-    ui->comboMediaType->setCurrentIndex(s.PaperMaterial);
+    ShowMediaKind(ui->comboMediaType, s.PaperMaterial);
     ui->comboLayout->setCurrentIndex(s.Layout != 0 ? 1 : 0);
     ui->cmbAutoRotation->setCurrentIndex(s.AutoRotation);
 }

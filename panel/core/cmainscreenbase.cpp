@@ -23,6 +23,8 @@ constexpr int WRITE_WAIT_MS = 3000;
 // Paper states after which the media is measured again.
 constexpr uint8_t PAPER_STATE_NORMAL = 1;
 constexpr uint8_t PAPER_STATE_LOADED = 2;
+// Printer state while the printer measures new media.
+constexpr uint8_t PRINTER_STATE_MEASURING = 6;
 
 // The main screen that created the printer link; one per program.
 CMainScreenBase* s_pMainScreen = nullptr;
@@ -188,6 +190,11 @@ void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
         (body.PaperState == PAPER_STATE_NORMAL || body.PaperState == PAPER_STATE_LOADED)) {
         qInfo("[APP][INFO]%s: Status Changed %d -> %d", "update_printer_status", m_StatusBody.PaperState,
               body.PaperState);
+        if (g_PtrCtrl != nullptr)
+            g_PtrCtrl->GetMediaInfo();
+    } else if (m_StatusBody.PrinterState == PRINTER_STATE_MEASURING && body.PrinterState != PRINTER_STATE_MEASURING) {
+        // New paper is measured after it is seen (its width among the
+        // rest): what the paper state's change brought was the old media's.
         if (g_PtrCtrl != nullptr)
             g_PtrCtrl->GetMediaInfo();
     }

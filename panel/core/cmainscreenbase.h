@@ -107,7 +107,9 @@ public:
 
     // Takes a status body into the status copy. Paper back after an empty
     // roll or an error (paper state becoming 1 or 2) asks for the media
-    // information again: the label sizes may have changed.
+    // information again: the label sizes may have changed; and so does the
+    // end of a measurement of the media (printer state 6), which comes after
+    // the paper state's change and finds the new width.
     void TakeStatusReply(const _GetStatus2Body_& body);
 
     _GetStatus2Body_ m_StatusBody = {};   // the last status reply shown

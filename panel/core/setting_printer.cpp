@@ -6,6 +6,7 @@
 #include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "media_kind_choice.h"
 #include "settings_app.h"
 #include "touch_area.h"
 #include "ui_setting_printer.h"
@@ -25,6 +26,7 @@ const char kMarkSuccess[] = "Calibration is success. BM Paper Length is approxim
 const char kMillimetres[] = " mm";
 const char kInvalid[] = "Invalid Configuration!";
 const char kPleaseCalibrate[] = "Please do label calibration...";
+const char kContinuousMedia[] = "Continuous media: no calibration needed";
 const char kCalibrationFailed[] = "Calibration is failed!! Please Calibration again.";
 const char kWidthText[] = "%1mm";
 
@@ -60,6 +62,20 @@ setting_printer::setting_printer(QWidget* parent)
     ShowRecord();
     WidenHitAreas(this);
     FitCaptions(this);
+    connect(g_PtrCtrl, &CTavoPrinter::sig_CallEvent, this, &setting_printer::OnPrinterEvent);
+}
+
+void setting_printer::ShowMediaWidth()
+{
+    ui->strResultWidth_2->setText(
+        QString::fromLatin1(kWidthText).arg(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).PaperWidth));
+}
+
+void setting_printer::OnPrinterEvent(int event)
+{
+    // New media, measured: the paper tab on show says what is loaded now.
+    if (event == CMD_GET_MEDIAINFO && ui->tabWidget->currentIndex() == TAB_PAPER)
+        ShowMediaWidth();
 }
 
 setting_printer::~setting_printer()
@@ -111,7 +127,7 @@ void setting_printer::ShowRecord()
     else
         ui->comboCutOpt->setCurrentIndex(1);
 
-    ui->comboMediaType->setCurrentIndex(s.PaperMaterial);
+    ShowMediaKind(ui->comboMediaType, s.PaperMaterial);
     ui->comboLayout->setCurrentIndex(s.Layout != 0 ? 1 : 0);
 
     for (int item = 0; item < int(sizeof kSleepOfItem / sizeof kSleepOfItem[0]); ++item) {
@@ -121,9 +137,14 @@ void setting_printer::ShowRecord()
 
     ui->btnLabelAutoCali->setEnabled(s.MediaType == PS_MEDIA_GAP || s.MediaType == PS_MEDIA_BLACK_MARK);
 
+    // Continuous media has no labels to measure: a length the print server
+    // still holds from other media says nothing about it.
     const int32_t length = static_cast<int32_t>(media.LabelLength);
-    ui->lblMediaInfo->setText(length != 0 ? MediaLengthText(s.MediaType, length)
-                                          : QString::fromLatin1(kPleaseCalibrate));
+    if (s.MediaType == PS_MEDIA_CONTINUOUS)
+        ui->lblMediaInfo->setText(QString::fromLatin1(kContinuousMedia));
+    else
+        ui->lblMediaInfo->setText(length != 0 ? MediaLengthText(s.MediaType, length)
+                                              : QString::fromLatin1(kPleaseCalibrate));
 
     ui->checkBox->setChecked(s.LogEnabled == 1);
     // The language box is left as the form built it: "English".
@@ -223,8 +244,7 @@ void setting_printer::on_cmbLanguage_currentIndexChanged(int index)
 void setting_printer::on_tabWidget_currentChanged(int index)
 {
     if (index == TAB_PAPER) {
-        const _MediaInfo_ media = g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo);
-        ui->strResultWidth_2->setText(QString::fromLatin1(kWidthText).arg(media.PaperWidth));
+        ShowMediaWidth();
     } else if (index == TAB_STATUS) {
         ui->strPrinterSn2->setText(g_AppConfig.SerialText().mid(SERIAL_PREFIX_LENGTH));
     }

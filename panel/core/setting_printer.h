@@ -74,6 +74,12 @@ private slots:
 private:
     void ApplyStyles();
     void ShowRecord();
+    // The media width of the link's last media information.
+    void ShowMediaWidth();
+    // Link events while the dialog is open: a media information that comes
+    // (the main screen asks for it once new media is measured) is shown on
+    // the paper tab.
+    void OnPrinterEvent(int event);
     // Command 15 with the mirror's record.
     void SendSettings();
     // The request one calibration poll sends (the media information).

@@ -204,7 +204,10 @@ void dialog_main_ukt::on_btnDefaultSettings_clicked()
         s.UniDirection = 0;
         s.PaperMaterial = 4;
         s.Layout = 0;
-        s.Quality = static_cast<uint8_t>((s.Quality & PS_QUALITY_UNIDIRECTION) | PS_QUALITY_FIXED | PS_QUALITY_HIGH);
+        // Best, without the photo-mode bit: the other panels read that bit as
+        // the operator's choice of photo mode (this edition's pages get the
+        // fixed quality from the print server whatever the byte holds).
+        s.Quality = static_cast<uint8_t>((s.Quality & PS_QUALITY_UNIDIRECTION) | PS_QUALITY_HIGH);
         s.CutOption = PS_CUT_NONE;
         s.MediaType = PS_MEDIA_GAP;
         s.AutoRotation = 0;
@@ -363,9 +366,14 @@ void dialog_main_ukt::RefreshMediaTab()
                  "on_tabWidget_currentChanged", settings.MediaType, PS_MEDIA_GAP);
         ui->comboMedia->setCurrentIndex(PS_MEDIA_GAP);
     }
-    ui->lblMediaInfo->setText(Gui(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).LabelLength != 0
-                                      ? GUI_STR_CALIBRATION_OK
-                                      : GUI_STR_CALIBRATION_REQUIRED));
+    // Continuous media has no labels to measure: a length the print server
+    // still holds from other media says nothing about it.
+    if (settings.MediaType == PS_MEDIA_CONTINUOUS)
+        ui->lblMediaInfo->setText(Gui(GUI_STR_CALIBRATION_NEEDS_LABELS));
+    else
+        ui->lblMediaInfo->setText(Gui(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).LabelLength != 0
+                                          ? GUI_STR_CALIBRATION_OK
+                                          : GUI_STR_CALIBRATION_REQUIRED));
     if (settings.CutOption == PS_CUT_NONE)
         ui->comboCutOpt->setCurrentIndex(0);
     else if (settings.CutOption == PS_CUT_END_OF_JOB)

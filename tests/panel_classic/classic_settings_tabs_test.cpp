@@ -158,7 +158,10 @@ TEST_F(ClassicTabs, MediaRefreshShowsWidthLengthAndChoices)
     const Case cases[] = {
         {1, 4, 1, 3, 1, 10000, "Label Calibration is success. Label Length is approximately 274 mm", 0, true},
         {2, 2, 0, 0, 0, 5000, "Calibration is success. BM Paper Length is approximately 137 mm", 2, false},
-        {0, 1, 0, 1, 0, 0, "Please do label calibration...", 1, false},
+        {0, 1, 0, 1, 0, 0, "Continuous media: no calibration needed", 1, false},
+        // Continuous media with a length left from labels: nothing calibrated.
+        {0, 1, 0, 1, 0, 985, "Continuous media: no calibration needed", 1, false},
+        {1, 1, 0, 1, 0, 0, "Please do label calibration...", 1, true},
         {1, 9, 0, 0, 0, -1, "Label Calibration is success. Label Length is approximately Invalid Configuration!", 1,
          true},
     };
@@ -182,6 +185,40 @@ TEST_F(ClassicTabs, MediaRefreshShowsWidthLengthAndChoices)
         EXPECT_EQ(Combo("cmbAutoRotation")->currentIndex(), c.rotation);
         EXPECT_EQ(Button("btnLabelAutoCali")->isEnabled(), c.calibration);
     }
+
+    // A media type neither entry stands for is named, not left blank.
+    _Printer_Settings_ s{};
+    s.PaperMaterial = 4;
+    SetSettings(s);
+    ShowTab(TAB_MEDIA);
+    EXPECT_EQ(Combo("comboMediaType")->currentText(), "Transparent");
+    s.PaperMaterial = 1;
+    SetSettings(s);
+    ShowTab(TAB_MEDIA);
+    EXPECT_EQ(Combo("comboMediaType")->currentIndex(), 1);
+    EXPECT_EQ(Combo("comboMediaType")->count(), 2) << "the named entry goes with the kind";
+}
+
+// New paper is measured after the paper state has changed (printer state 6):
+// the tab then shows the width measured, not the one of the paper before.
+TEST_F(ClassicTabs, MediaWidthFollowsTheMeasurementOfNewPaper)
+{
+    SetMedia(100, 0);
+    ShowTab(TAB_MEDIA);
+    EXPECT_EQ(Text("strResultWidth_2"), "100mm");
+    for (uint32_t loaded : {110u, 80u}) {
+        SCOPED_TRACE(loaded);
+        m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(6, 1, 2));
+        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 6; }));
+        _MediaInfo_ media{};
+        media.PaperWidth = loaded;
+        m_Server->SetReply(CMD_GET_MEDIAINFO, CFakePrintServer::RecordFrame(CMD_GET_MEDIAINFO, media));
+        m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1, 1, 2));
+        const QString shown = QStringLiteral("%1mm").arg(loaded);
+        EXPECT_TRUE(WaitUntil([&] { return Text("strResultWidth_2") == shown; }));
+    }
+    m_Server->ClearReply(CMD_GET_MEDIAINFO);
+    m_Server->ClearReply(CMD_GETSTATUS1);
 }
 
 // ---- what the controls send ----

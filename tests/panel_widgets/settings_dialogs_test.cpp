@@ -118,8 +118,12 @@ TEST_F(PrinterSettings, OpensWithTheMirrorRecordInItsControls)
         const char* info;
     };
     const Case cases[] = {
+        // Continuous media has nothing to calibrate, whatever length the
+        // print server still holds.
         {Record(0x00, 0, 0, 300), 0, "Draft (300 x 300)", "After Page", 0, "10", false,
-         "Please do label calibration..."},
+         "Continuous media: no calibration needed"},
+        {Record(0x00, 0, 0, 300), 985, "Draft (300 x 300)", "After Page", 0, "10", false,
+         "Continuous media: no calibration needed"},
         {Record(0x01, 4, 1, 10), 3650, "Draft (300 x 300)", "None", 1, "10", true,
          "Label Calibration is success. Label Length is approximately 100 mm"},
         {Record(0x34, 2, 1, 65400), 3649, "High (1200 x 600)", "After Printing", 1, "OFF", true,
@@ -146,6 +150,60 @@ TEST_F(PrinterSettings, OpensWithTheMirrorRecordInItsControls)
         EXPECT_EQ(MirrorRecord().MediaType, c.record.MediaType);
     }
     EXPECT_TRUE(Sent().isEmpty()) << "opening sends nothing";
+}
+
+// The media type shows what the printer holds: a kind that neither entry
+// stands for (the print server's default 4) is named, not left blank, and
+// picking it keeps it.
+TEST_F(PrinterSettings, TheMediaTypeShowsEveryKindThePrinterHolds)
+{
+    struct Case {
+        uint8_t kind;
+        int entry;
+        const char* text;
+        int entries;
+    };
+    for (const Case c : {Case{0, 0, "Matt", 2}, Case{1, 1, "Glossy", 2}, Case{4, 2, "Transparent", 3},
+                         Case{9, 2, "Plain", 3}}) {
+        SCOPED_TRACE(int(c.kind));
+        _Printer_Settings_ record = Record(0x04, 1, 1, 30);
+        record.PaperMaterial = c.kind;
+        SetMirror(record);
+        setting_printer dialog(nullptr);
+        auto* combo = Child<QComboBox>(&dialog, "comboMediaType");
+        EXPECT_EQ(combo->currentIndex(), c.entry);
+        EXPECT_EQ(combo->currentText(), c.text);
+        EXPECT_EQ(combo->count(), c.entries);
+        Activate(combo, c.entry);
+        EXPECT_EQ(MirrorRecord().PaperMaterial, c.kind) << "the kind is kept";
+        Activate(combo, 0);
+        EXPECT_EQ(MirrorRecord().PaperMaterial, 0);
+    }
+}
+
+// New paper is measured after the paper state has changed (printer state 6):
+// the paper tab then shows the width measured, not the one of the paper
+// before.
+TEST_F(PrinterSettings, ThePaperTabFollowsTheMeasurementOfNewPaper)
+{
+    SetMirror(Record(0x04, 1, 1, 30), 0, 100);
+    setting_printer dialog(nullptr);
+    dialog.show();
+    Child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(1);
+    EXPECT_EQ(Child<QLabel>(&dialog, "strResultWidth_2")->text(), "100mm");
+    for (uint32_t loaded : {110u, 80u}) {
+        SCOPED_TRACE(loaded);
+        m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(6, 1, 2));
+        ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 6; }));
+        _MediaInfo_ media{};
+        media.PaperWidth = loaded;
+        m_Server->SetReply(CMD_GET_MEDIAINFO, CFakePrintServer::RecordFrame(CMD_GET_MEDIAINFO, media));
+        m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1, 1, 2));
+        const QString shown = QStringLiteral("%1mm").arg(loaded);
+        EXPECT_TRUE(WaitUntil([&] { return Child<QLabel>(&dialog, "strResultWidth_2")->text() == shown; }));
+    }
+    m_Server->ClearReply(CMD_GET_MEDIAINFO);
+    m_Server->ClearReply(CMD_GETSTATUS1);
 }
 
 // Media choices are in FirstGapChoiceOfTheRunCalibratesARepeatOnlySends.

@@ -266,7 +266,10 @@ TEST_F(UktMediaTab, DefaultsSendOneRecordOrTwoWhenTheBoxWasChecked)
         uint8_t quality;
         uint8_t expectedQuality;
     };
-    for (const Case c : {Case{true, 0x13, 0x34}, Case{false, 0xE1, 0x24}, Case{false, 0x14, 0x34}}) {
+    // Best, the bit 0x10 kept; the photo-mode bit 0x20, which the image
+    // screen of the other editions shows as Photo Mode, is not the default.
+    for (const Case c : {Case{true, 0x13, 0x14}, Case{false, 0xE1, 0x04}, Case{false, 0x14, 0x14},
+                         Case{false, 0x23, 0x04}}) {
         SCOPED_TRACE(testing::Message() << "box " << c.boxChecked << " quality " << int(c.quality));
         Record start = {c.quality, 2, 0xA2, 0xA3, 1, 2, 9, 1, 0xA8, 0xA9, 0x2C, 0x01, 1, 0, 0xAE, 1};
         start[13] = c.boxChecked ? 1 : 0;
@@ -634,9 +637,15 @@ TEST_F(UktMediaTab, ActivationShowsTheMirrorsValues)
     const Case cases[] = {
         {{0x24, 4, 0, 0, 0, 1, 10, 1, 0, 0, 0, 0, 0, 0, 0, 1}, 431, 0, 1, 6, 1, 0, 1, "Calibration Successful"},
         {{0x21, 2, 0, 0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 3, 2, 0, 0, 2, 0, "Calibration Required"},
-        {{0x00, 1, 0, 0, 0, 0, 8, 5, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 3, 0, 4, 1, 1, 0, "Calibration Required"},
-        {{0x13, 9, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 1, 0, 1, 0, 1, 0, "Calibration Required"},
-        {{0x32, 4, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 2, 0, 3, 0, 0, 0, "Calibration Required"},
+        // Continuous media: nothing to calibrate, also with a length the
+        // print server still holds from labels.
+        {{0x00, 1, 0, 0, 0, 0, 8, 5, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 3, 0, 4, 1, 1, 0,
+         "Available When Media is Gap or Black Mark"},
+        {{0x13, 9, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 1, 0, 1, 0, 1, 0,
+         "Available When Media is Gap or Black Mark"},
+        {{0x32, 4, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 985, 2, 0, 3, 0, 0, 0,
+         "Available When Media is Gap or Black Mark"},
+        {{0x32, 4, 0, 0, 0, 2, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 985, 2, 2, 3, 0, 0, 0, "Calibration Successful"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "quality " << int(c.record[0]));
