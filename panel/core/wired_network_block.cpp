@@ -22,11 +22,13 @@ namespace {
 
 const char kAdaptorNone[] = "none";
 const char kAdaptorEth[] = "eth0";
+const char kAdaptorWifi[] = "wlan0";
 const char kNoAddress[] = "0.0.0.0";
 
-// cmbAdaptor's entries.
+// cmbAdaptor's entries; "wlan0" only while the printer's record names Wi-Fi.
 constexpr int ENTRY_NONE = 0;
 constexpr int ENTRY_ETH = 1;
+constexpr int ENTRY_WIFI = 2;
 
 // Save: the wait before the interface records are asked for again, and after.
 constexpr qint64 SAVE_SETTLE_MS = 2000;
@@ -78,18 +80,20 @@ void CWiredNetworkBlock::Refresh()
     for (QLineEdit* field : Fields())
         field->setValidator(m_pIpValidator);
 
-    // Emptying and filling the choice runs its handler at each change of the
-    // current entry, as a change by the operator would.
-    m_W.adaptor->clear();
-    m_W.adaptor->addItem(QString::fromLatin1(kAdaptorNone));
-    m_W.adaptor->addItem(QString::fromLatin1(kAdaptorEth));
-
     if (g_PtrCtrl != nullptr) {
         g_PtrCtrl->ReadMirror([this](const CTavoMirror& mirror) {
             m_IFSettings = mirror.m_IFSettings;
             m_WiFiSettings = mirror.m_WiFiSettings;
         });
     }
+    // Emptying and filling the choice runs its handler at each change of the
+    // current entry, as a change by the operator would. A printer on Wi-Fi
+    // is shown on "wlan0" with its own addresses, not as an unset "eth0".
+    m_W.adaptor->clear();
+    m_W.adaptor->addItem(QString::fromLatin1(kAdaptorNone));
+    m_W.adaptor->addItem(QString::fromLatin1(kAdaptorEth));
+    if (m_IFSettings.IfaceSelected == IFACE_WIFI)
+        m_W.adaptor->addItem(QString::fromLatin1(kAdaptorWifi));
     select_item(m_IFSettings.IfaceSelected);
     update_network_adaptor_info();
     update_network_adaptor_info_detail();
@@ -98,9 +102,13 @@ void CWiredNetworkBlock::Refresh()
 void CWiredNetworkBlock::select_item(int iSel)
 {
     qInfo("[RIR][INFO]%s: iSel = %d", "select_item", iSel);
-    // The Wi-Fi value 1 and eth0's 2 show eth0; values the record should not
-    // hold show "none" rather than no entry at all.
-    const int entry = iSel == 1 || iSel == IFACE_ETHERNET ? ENTRY_ETH : ENTRY_NONE;
+    // Wi-Fi shows "wlan0" when the choice has it, eth0's 2 shows eth0;
+    // values the record should not hold show "none" rather than no entry.
+    int entry = ENTRY_NONE;
+    if (iSel == IFACE_ETHERNET)
+        entry = ENTRY_ETH;
+    else if (iSel == IFACE_WIFI)
+        entry = m_W.adaptor->count() > ENTRY_WIFI ? ENTRY_WIFI : ENTRY_ETH;
     m_W.adaptor->setCurrentIndex(entry);
 }
 
@@ -128,9 +136,12 @@ void CWiredNetworkBlock::update_network_adaptor_info_detail()
 
     const QString recorded = AdaptorOfIface(m_IFSettings.IfaceSelected);
     if (!recorded.isNull() && m_W.adaptor->currentText() == recorded) {
+        // The Wi-Fi addresses are set in the network settings: shown here,
+        // not edited.
+        const bool wired = adaptor != QLatin1String(kAdaptorWifi);
         m_W.dhcp->setChecked(m_IFSettings.Dhcp == 1);
-        m_W.dhcp->setEnabled(true);
-        ctrls_enabled(m_IFSettings.Dhcp != 1);
+        m_W.dhcp->setEnabled(wired);
+        ctrls_enabled(wired && m_IFSettings.Dhcp != 1);
         m_W.ip->setText(IfaceAddressText(m_IFSettings.IpAddress));
         m_W.subnet->setText(IfaceAddressText(m_IFSettings.SubnetMask));
         m_W.gateway->setText(IfaceAddressText(m_IFSettings.Gateway));
@@ -138,6 +149,9 @@ void CWiredNetworkBlock::update_network_adaptor_info_detail()
     }
 
     // Another adapter: its stanza in the system's file says how it is set up.
+    // What another adapter showed before is not this one's.
+    for (QLineEdit* field : Fields())
+        field->setText(QString::fromLatin1(kNoAddress));
     const QByteArray name = adaptor.toLatin1();
     g_ConfigNetwork.set_ifname(name.constData());
     const UktStanza stanza = FindAdaptorStanza(adaptor, fn);
@@ -218,6 +232,12 @@ void CWiredNetworkBlock::Save()
     g_PtrCtrl->SetPrinterSettings(&settings);
     if (m_strAdaptorName.contains(QLatin1String(kAdaptorNone))) {
         qInfo("[APP][INFO]%s:  Adaptor selected none", fn);
+        return;
+    }
+    // The block edits the wired adapter; saving with Wi-Fi on show keeps the
+    // printer's Wi-Fi as the network settings set it.
+    if (m_strAdaptorName == QLatin1String(kAdaptorWifi)) {
+        qInfo("[APP][INFO]%s:  Adaptor selected wlan0: kept as set", fn);
         return;
     }
 

@@ -8,9 +8,11 @@
 //
 // The addresses shown come from the printer's interface record when it names
 // the adapter on show, else from the adapter's stanza in
-// "/etc/network/interfaces" and its live addresses (g_ConfigNetwork). An
-// interface value the record should not hold (above 2) shows the "none" view.
-// The DNS field is hidden and saved nowhere.
+// "/etc/network/interfaces" and its live addresses (g_ConfigNetwork). A
+// printer on Wi-Fi adds "wlan0" to the choice and shows its record there,
+// read-only (the network settings set it). An interface value the record
+// should not hold (above 2) shows the "none" view. The DNS field is hidden
+// and saved nowhere.
 #ifndef TAVOLIN_WIRED_NETWORK_BLOCK_H
 #define TAVOLIN_WIRED_NETWORK_BLOCK_H
 
@@ -67,8 +69,8 @@ public:
     // four fields, the choice refilled, the link's records copied, then what
     // the recorded adapter shows.
     void Refresh();
-    // cmbAdaptor shows entry `iSel` ("none" 0, "eth0" 1; 2 shows 1, any other
-    // value 0).
+    // cmbAdaptor shows the record's interface `iSel`: 2 "eth0", 1 "wlan0"
+    // ("eth0" when the choice has no "wlan0"), any other value "none".
     void select_item(int iSel);
     // The system's interfaces named "eth0" into m_EthInterfaces.
     void update_network_adaptor_info();
@@ -83,9 +85,10 @@ public:
     void AdaptorChanged(const QString& text);
     void DhcpToggled(bool checked);
     void EditAddress(QLineEdit* field, bool check);
-    // The printer settings sent again, then (unless "none" is on show) the
-    // interface record from the fields; the screen waits, blocked, while the
-    // print server applies it, then asks for the records it now holds.
+    // The printer settings sent again, then (unless "none" or "wlan0" is on
+    // show) the interface record from the fields; the screen waits, blocked,
+    // while the print server applies it, then asks for the records it now
+    // holds.
     void Save();
 
     QString m_strAdaptorName;                           // "none" or an interface name

@@ -78,6 +78,9 @@ protected:
     CConfigNetwork::IfIoctl m_SystemIoctl = nullptr;
 };
 
+// The printer's own record shows on the adapter it names (Wi-Fi on a
+// "wlan0" entry of its own, read-only); another adapter chosen shows its
+// stanza of the panel's file.
 TEST_F(ClassicNetworkTab, TheRefreshShowsTheRecordTheFileOrNone)
 {
     struct Case {
@@ -85,6 +88,8 @@ TEST_F(ClassicNetworkTab, TheRefreshShowsTheRecordTheFileOrNone)
         uint8_t iface;
         uint8_t dhcp;
         const char* file;   // nullptr: no interfaces file
+        int chosen;         // the entry the operator picks after the refresh, -1 none
+        int entries;
         int entry;
         bool dhcpChecked;
         bool dhcpEnabled;
@@ -93,18 +98,22 @@ TEST_F(ClassicNetworkTab, TheRefreshShowsTheRecordTheFileOrNone)
         const char* log;    // a line the case logs, or nullptr
     };
     const Case cases[] = {
-        {"record, DHCP", 2, 1, nullptr, 1, true, true, false, "192.168.7.20|255.255.255.0|192.168.7.1", nullptr},
-        {"record, static", 2, 0, nullptr, 1, false, true, true, "192.168.7.20|255.255.255.0|192.168.7.1", nullptr},
-        {"file static", 1, 1, "auto eth0\niface eth0 inet static\n  address 10.0.0.5\n  gateway 10.0.0.1\n", 1, false,
-         true, true, "10.0.0.5|255.0.0.0|10.0.0.1", nullptr},
-        {"file dhcp", 1, 0, "# iface eth0 inet static\n\niface eth0 inet dhcp\n", 1, true, true, false,
+        {"record, DHCP", 2, 1, nullptr, -1, 2, 1, true, true, false, "192.168.7.20|255.255.255.0|192.168.7.1",
+         nullptr},
+        {"record, static", 2, 0, nullptr, -1, 2, 1, false, true, true, "192.168.7.20|255.255.255.0|192.168.7.1",
+         nullptr},
+        {"record, Wi-Fi", 1, 0, nullptr, -1, 3, 2, false, false, false, "192.168.7.20|255.255.255.0|192.168.7.1",
+         nullptr},
+        {"file static", 1, 1, "auto eth0\niface eth0 inet static\n  address 10.0.0.5\n  gateway 10.0.0.1\n", 1, 3, 1,
+         false, true, true, "10.0.0.5|255.0.0.0|10.0.0.1", nullptr},
+        {"file dhcp", 0, 0, "# iface eth0 inet static\n\niface eth0 inet dhcp\n", 1, 2, 1, true, true, false,
          "10.0.0.5|255.0.0.0|", nullptr},
-        {"file unknown", 1, 0, "iface eth0 inet manual\n", 1, true, false, false, "0.0.0.0|0.0.0.0|0.0.0.0",
+        {"file unknown", 1, 0, "iface eth0 inet manual\n", 1, 3, 1, true, false, false, "0.0.0.0|0.0.0.0|0.0.0.0",
          "[APP][ERROR]update_network_adaptor_info_detail: Unknown Settings : iface eth0 inet manual "},
-        {"no stanza", 1, 0, "iface lo inet loopback\n", 1, false, true, true, "0.0.0.0|0.0.0.0|0.0.0.0",
+        {"no stanza", 1, 0, "iface lo inet loopback\n", 1, 3, 1, false, true, true, "0.0.0.0|0.0.0.0|0.0.0.0",
          "[APP][ERROR]update_network_adaptor_info_detail: - Can not find Adaptor Information eth0 "},
-        {"none", 0, 1, nullptr, 0, false, false, false, "0.0.0.0|0.0.0.0|0.0.0.0", nullptr},
-        {"byte 7", 7, 1, nullptr, 0, false, false, false, "0.0.0.0|0.0.0.0|0.0.0.0", nullptr},
+        {"none", 0, 1, nullptr, -1, 2, 0, false, false, false, "0.0.0.0|0.0.0.0|0.0.0.0", nullptr},
+        {"byte 7", 7, 1, nullptr, -1, 2, 0, false, false, false, "0.0.0.0|0.0.0.0|0.0.0.0", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +125,9 @@ TEST_F(ClassicNetworkTab, TheRefreshShowsTheRecordTheFileOrNone)
         Child<QPushButton>("btnDhcp")->setChecked(false);
         CLogLines log;
         Show(Record(c.iface, c.dhcp));
-        EXPECT_EQ(Combo("cmbAdaptor")->count(), 2);
+        if (c.chosen >= 0)
+            Combo("cmbAdaptor")->setCurrentIndex(c.chosen);
+        EXPECT_EQ(Combo("cmbAdaptor")->count(), c.entries);
         EXPECT_EQ(Combo("cmbAdaptor")->currentIndex(), c.entry);
         EXPECT_EQ(Button("btnDhcp")->isChecked(), c.dhcpChecked);
         EXPECT_EQ(Button("btnDhcp")->isEnabled(), c.dhcpEnabled);
@@ -129,6 +140,9 @@ TEST_F(ClassicNetworkTab, TheRefreshShowsTheRecordTheFileOrNone)
             EXPECT_GE(log.Count(QString::fromLatin1(c.log)), 1);
         }
     }
+    EXPECT_EQ(Combo("cmbAdaptor")->itemText(1), "eth0");
+    Show(Record(1, 0));
+    EXPECT_EQ(Combo("cmbAdaptor")->currentText(), "wlan0");
 }
 
 TEST_F(ClassicNetworkTab, ABadAddressIsRefusedAndTheOldTextComesBack)
@@ -148,16 +162,27 @@ TEST_F(ClassicNetworkTab, ABadAddressIsRefusedAndTheOldTextComesBack)
     EXPECT_EQ(Edit("edtGateway")->text(), "192.168.7.254");
 }
 
-TEST_F(ClassicNetworkTab, SaveOnNoneSendsOnlyThePrinterSettings)
+// Save on "none", or on the printer's Wi-Fi (set in the network settings),
+// leaves the printer's interface as it is.
+TEST_F(ClassicNetworkTab, SaveOnNoneOrWifiSendsOnlyThePrinterSettings)
 {
-    Show(Record(0, 0));
-    CLogLines log;
-    Button("btnSave_2")->click();
-    ASSERT_TRUE(m_Server->WaitForFrames(CMD_SET_PRINTER_SETTINGS, 1));
-    Settle();
-    EXPECT_TRUE(m_Server->FramesOf(CMD_SET_IF_SETTINGS).isEmpty());
-    EXPECT_TRUE(m_Server->FramesOf(CMD_GET_IF_SETTINGS).isEmpty());
-    EXPECT_EQ(log.Count("[APP][INFO]on_btnSave_2_clicked:  Adaptor selected none"), 1);
+    struct Case {
+        uint8_t iface;
+        const char* log;
+    };
+    for (const Case c : {Case{0, "[APP][INFO]on_btnSave_2_clicked:  Adaptor selected none"},
+                         Case{1, "[APP][INFO]on_btnSave_2_clicked:  Adaptor selected wlan0: kept as set"}}) {
+        SCOPED_TRACE(int(c.iface));
+        Show(Record(c.iface, 0));
+        m_Server->ClearFrames();
+        CLogLines log;
+        Button("btnSave_2")->click();
+        ASSERT_TRUE(m_Server->WaitForFrames(CMD_SET_PRINTER_SETTINGS, 1));
+        Settle();
+        EXPECT_TRUE(m_Server->FramesOf(CMD_SET_IF_SETTINGS).isEmpty());
+        EXPECT_TRUE(m_Server->FramesOf(CMD_GET_IF_SETTINGS).isEmpty());
+        EXPECT_EQ(log.Count(QString::fromLatin1(c.log)), 1);
+    }
 }
 
 TEST_F(ClassicNetworkTab, SaveOnEth0SendsTheRecordWithTheWifiCopyThenAsksAfterTwoSeconds)

@@ -236,10 +236,13 @@ TEST_F(UktNetwork, TheBlockShowsTheRecordOrTheFileForEachAdapter)
     const QStringList zeros = {"0.0.0.0", "0.0.0.0", "0.0.0.0"};
     const QStringList recorded = {"192.168.7.20", "255.255.255.0", "192.168.7.1"};
     const QStringList live = {kLiveIp, kLiveMask, "10.0.0.1"};
+    // A printer on Wi-Fi shows its own addresses on a "wlan0" entry, read
+    // only; eth0's stanza is read when the operator picks eth0 there.
     struct Case {
         const char* what;
         _Interface_Settings_ record;
         const char* file;          // nullptr: no interfaces file
+        bool pickEth0;             // the operator picks "eth0" after the refresh
         const char* adaptor;
         bool dhcpChecked;
         bool dhcpEnabled;
@@ -248,24 +251,25 @@ TEST_F(UktNetwork, TheBlockShowsTheRecordOrTheFileForEachAdapter)
         const char* logged;        // a line the refresh must have logged
     };
     const Case cases[] = {
-        {"eth0 by DHCP in the record", Record(2, 1), kStatic, "eth0", true, true, false, recorded, nullptr},
-        {"eth0 fixed in the record", Record(2, 0), "iface eth0 inet dhcp\n", "eth0", false, true, true, recorded,
+        {"eth0 by DHCP in the record", Record(2, 1), kStatic, false, "eth0", true, true, false, recorded, nullptr},
+        {"eth0 fixed in the record", Record(2, 0), "iface eth0 inet dhcp\n", false, "eth0", false, true, true, recorded,
          nullptr},
-        {"wlan0 in the record: eth0's static stanza", Record(1, 1), kStatic, "eth0", false, true, true, live,
-         "[APP][INFO]update_network_adaptor_info_detail:  Start Parsing eth0"},
-        {"eth0 by DHCP in the file", Record(1, 0), "#iface eth0 inet static\niface eth0 inet dhcp\n", "eth0", true,
-         true, false, {kLiveIp, kLiveMask, ""}, nullptr},
-        {"a manual stanza", Record(1, 0), "iface eth0 inet manual\n", "eth0", true, false, false, zeros,
+        {"wlan0 in the record", Record(1, 1), kStatic, false, "wlan0", true, false, false, recorded, nullptr},
+        {"wlan0 in the record, eth0 picked: its static stanza", Record(1, 1), kStatic, true, "eth0", false, true, true,
+         live, "[APP][INFO]update_network_adaptor_info_detail:  Start Parsing eth0"},
+        {"eth0 by DHCP in the file", Record(1, 0), "#iface eth0 inet static\niface eth0 inet dhcp\n", true, "eth0",
+         true, true, false, {kLiveIp, kLiveMask, ""}, nullptr},
+        {"a manual stanza", Record(1, 0), "iface eth0 inet manual\n", true, "eth0", true, false, false, zeros,
          "[APP][ERROR]update_network_adaptor_info_detail: Unknown Settings : iface eth0 inet manual "},
-        {"no interfaces file", Record(1, 1), nullptr, "eth0", true, true, true, zeros,
+        {"no interfaces file", Record(1, 1), nullptr, true, "eth0", true, true, true, zeros,
          "[APP][ERROR]update_network_adaptor_info_detail: Failed to open file!"},
-        {"no stanza for eth0", Record(1, 0), "iface wlan0 inet dhcp\n", "eth0", true, true, true, zeros,
+        {"no stanza for eth0", Record(1, 1), "iface wlan0 inet dhcp\n", true, "eth0", true, true, true, zeros,
          "[APP][ERROR]update_network_adaptor_info_detail: - Can not find Adaptor Information eth0 "},
-        {"no adapter", Record(0, 1), kStatic, "none", true, false, false, zeros, nullptr},
-        {"an adapter value without a name", Record(7, 0), kStatic, "none", false, false, false, zeros,
+        {"no adapter", Record(0, 1), kStatic, false, "none", true, false, false, zeros, nullptr},
+        {"an adapter value without a name", Record(7, 0), kStatic, false, "none", false, false, false, zeros,
          "[RIR][INFO]select_item: iSel = 7"},
-        {"an address filling its field", Record(2, 1, "123.123.123.1234", "255.255.255.0"), nullptr, "eth0", true,
-         true, false, {sixteen, "255.255.255.0", "192.168.7.1"}, nullptr},
+        {"an address filling its field", Record(2, 1, "123.123.123.1234", "255.255.255.0"), nullptr, false, "eth0",
+         true, true, false, {sixteen, "255.255.255.0", "192.168.7.1"}, nullptr},
     };
     ASSERT_NO_FATAL_FAILURE(Start());
     for (const Case& c : cases) {
@@ -277,11 +281,16 @@ TEST_F(UktNetwork, TheBlockShowsTheRecordOrTheFileForEachAdapter)
         Child<QPushButton>("btnDhcp")->setChecked(c.dhcpChecked);
         CLogLines log;
         ShowSystemTab();
+        if (c.pickEth0)
+            Adaptor()->setCurrentIndex(1);
 
         EXPECT_EQ(Adaptor()->currentText(), c.adaptor);
-        EXPECT_EQ(Adaptor()->count(), 2);
+        const bool wifi = c.record.IfaceSelected == IFACE_WIFI;
+        EXPECT_EQ(Adaptor()->count(), wifi ? 3 : 2);
         EXPECT_EQ(Adaptor()->itemText(0), "none");
         EXPECT_EQ(Adaptor()->itemText(1), "eth0");
+        if (wifi)
+            EXPECT_EQ(Adaptor()->itemText(2), "wlan0");
         EXPECT_EQ(m_pScreen->m_NetworkBlock.m_strAdaptorName, c.adaptor);
         EXPECT_EQ(Child<QPushButton>("btnDhcp")->isChecked(), c.dhcpChecked);
         EXPECT_EQ(Child<QPushButton>("btnDhcp")->isEnabled(), c.dhcpEnabled);
@@ -294,8 +303,8 @@ TEST_F(UktNetwork, TheBlockShowsTheRecordOrTheFileForEachAdapter)
             EXPECT_GE(log.Count(QString::fromLatin1(c.logged)), 1) << c.logged;
         }
         const bool manual = std::strstr(c.what, "manual") != nullptr;
-        EXPECT_EQ(log.CountContaining("Unknown Settings"), manual ? 2 : 0)
-            << "only eth0's stanza is looked at, once by the choice's handler and once by the refresh";
+        EXPECT_EQ(log.CountContaining("Unknown Settings"), manual ? 1 : 0)
+            << "only eth0's stanza is looked at, once, when eth0 is picked";
 
         // The operator never sees the block.
         for (const char* name : {"lblIP_5", "lblIP", "lblIP_2", "lblIP_3", "lblIP_4", "lblDns", "cmbAdaptor", "btnDhcp",
@@ -417,6 +426,9 @@ TEST_F(UktNetwork, SaveSendsThePrinterSettingsThenTheRecordsAndAsksForThemAgain)
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(Reply13(c.record));
         ShowSystemTab();
+        // A printer on Wi-Fi shows "wlan0": eth0 is the operator's pick.
+        if (c.record.IfaceSelected == IFACE_WIFI)
+            Adaptor()->setCurrentIndex(1);
         ASSERT_EQ(Adaptor()->currentText(), "eth0");
         if (c.dhcpTap)
             Child<QPushButton>("btnDhcp")->click();
