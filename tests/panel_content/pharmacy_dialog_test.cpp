@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "cimglabel.h"
@@ -67,6 +70,64 @@ TEST_F(Pharmacy, CodesOutsideTheTablePickLisinoprilAndCodeThreeMetoprolol)
         EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit"))->text().isEmpty());
     }
     EXPECT_EQ(Text(dialog, "label"), QStringLiteral("TAKE 1 TABLET BY MOUTH\r\nONCE DAILY\r\n"));
+}
+
+// The warning text of every medicine, and a long one of three lines, lies
+// whole inside its label and clear of what the label's artwork prints (the
+// "WARNINGS" heading above it): on the screen, and so on the label grabbed
+// from it.
+TEST_F(Pharmacy, TheWarningTextStaysClearOfTheWarningsHeading)
+{
+    PharmacyDialog dialog(m_pScreen);
+    ASSERT_TRUE(Show(dialog));
+    const QImage art = QImage(QStringLiteral(":/LABEL SAMPLE back.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(art.isNull());
+    constexpr int ART_TOP = 65;   // where the dialog paints the artwork
+    auto* warning = dialog.findChild<QLabel*>(QStringLiteral("labelWarning"));
+    const auto check = [&] {
+        ASSERT_FALSE(warning->text().trimmed().isEmpty());
+        const QFontMetrics metrics(warning->font());
+        const QRect room = warning->contentsRect();
+        // As painted: a text that ends in a line break lays out an empty
+        // last line, which takes room but shows nothing.
+        QRect text = metrics.boundingRect(room, Qt::AlignLeft | Qt::TextWordWrap, warning->text());
+        if (warning->alignment() & Qt::AlignVCenter)
+            text.moveTop(room.top() + (room.height() - text.height()) / 2);
+        else if (warning->alignment() & Qt::AlignBottom)
+            text.moveBottom(room.bottom());
+        if (warning->text().endsWith(QLatin1Char('\n')))
+            text.setBottom(text.bottom() - metrics.lineSpacing());
+        EXPECT_TRUE(room.contains(text)) << "the text fits its label";
+        const QRect onArt = text.translated(warning->geometry().topLeft() - QPoint(0, ART_TOP));
+        int inked = 0;
+        for (int y = onArt.top(); y <= onArt.bottom(); ++y)
+            for (int x = onArt.left(); x <= onArt.right(); ++x)
+                if (art.rect().contains(x, y) && qGray(art.pixel(x, y)) < 128)
+                    ++inked;
+        EXPECT_EQ(inked, 0) << "artwork under the warning text";
+    };
+    int scans = 0;
+    for (int code = 1; code <= 7; ++code) {
+        SCOPED_TRACE(code);
+        Scan(dialog, QStringLiteral("vorel test image %1").arg(code));
+        ASSERT_EQ(WaitFor(CMD_DOWNLOAD_IMAGE, ++scans).size(), scans);
+        check();
+    }
+    // Codes outside the table pick this record.
+    QFile record(QStringLiteral("./medicine/Lisinopril 10mg.txt"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    record.write("[NAME]\nDANIEL ESTRADA\n[WARNINGS]\nTake with food. May cause dizziness; rise slowly from "
+                 "sitting or lying. Do not drink alcohol while you take it.\n");
+    record.close();
+    SCOPED_TRACE("three lines");
+    Scan(dialog, QStringLiteral("unknown"));
+    ASSERT_EQ(WaitFor(CMD_DOWNLOAD_IMAGE, ++scans).size(), scans);
+    const QFontMetrics metrics(warning->font());
+    const int lines =
+        metrics.boundingRect(warning->contentsRect(), Qt::TextWordWrap, warning->text().trimmed()).height() /
+        metrics.lineSpacing();
+    ASSERT_EQ(lines, 3) << "the long warning takes three lines";
+    check();
 }
 
 TEST_F(Pharmacy, AScanEmptiesTheSlotsThenStoresTheLabelAsShownInSlotZero)
