@@ -43,6 +43,12 @@ constexpr QSize BADGE_PRINT_SIZE(1027, 650);
 constexpr QSize PREVIEW_SCALE(428, 320);
 constexpr QRect PREVIEW_CROP(94, 0, 240, 320);
 
+// Said in the photo frame when there is no picture to put on a badge.
+const char kNoCamera[] = "No camera found";
+const char kNoCameraKo[] = "카메라를 찾을 수 없습니다";
+const char kNoPhoto[] = "No picture from the camera yet";
+const char kNoPhotoKo[] = "카메라 사진이 아직 없습니다";
+
 QString TemplateFor(int vendor)
 {
     if (vendor == EDITION_PELLIX)
@@ -60,6 +66,9 @@ videodialog::videodialog(QWidget* parent)
     Q_INIT_RESOURCE(panel_demo);   // the templates live in the panel's static library
     ui->setupUi(this);
     ui->btStop->setEnabled(false);
+    // A badge needs the visitor's picture: printing waits for the camera.
+    ui->btCapture->setEnabled(false);
+    ui->label->setWordWrap(true);
     if (g_AppConfig.m_iVendor == EDITION_PELLIX) {
         const QFont font(QStringLiteral("Noto Sans CJK KR"), 15);
         ui->btStart->setFont(font);
@@ -282,12 +291,15 @@ void videodialog::UndoStart()
 
 void videodialog::on_btStart_clicked()
 {
-    if (open_device() != 1)
+    if (open_device() != 1) {
+        ShowCameraProblem(kNoCamera, kNoCameraKo);
         return;
+    }
     if (init_device() != 1 || start_capturing() != 1) {
         // Release what the failed start holds; a descriptor left open would
         // keep the camera busy for every later start.
         UndoStart();
+        ShowCameraProblem(kNoCamera, kNoCameraKo);
         return;
     }
     ui->btCapture->setEnabled(true);
@@ -435,8 +447,30 @@ void videodialog::on_btCapture_clicked()
 
 void videodialog::slot_printerprocess()
 {
+    // A badge without the visitor's picture is not printed: the frame says
+    // what is missing, and a running camera goes on for the next try.
+    if (!HasPhoto()) {
+        qWarning("[APP][ERROR]%s: no picture from the camera, no badge printed", "slot_printerprocess");
+        if (IsRunning())
+            ShowCameraProblem(kNoPhoto, kNoPhotoKo);
+        else
+            ShowCameraProblem(kNoCamera, kNoCameraKo);
+        return;
+    }
     StopIfRunning();
     emit signal_putImage();
+}
+
+void videodialog::ShowCameraProblem(const char* english, const char* korean)
+{
+    const QString text = QString::fromUtf8(g_AppConfig.m_iVendor == EDITION_PELLIX ? korean : english);
+    ui->label->setText(QStringLiteral("<p align=\"center\"><font color=\"#c80000\" size=\"5\"><b>%1</b></font></p>")
+                           .arg(text.toHtmlEscaped()));
+}
+
+bool videodialog::HasPhoto() const
+{
+    return !ui->label->pixmap(Qt::ReturnByValue).isNull();
 }
 
 void videodialog::slot_putImage()

@@ -85,6 +85,10 @@ private:
     void WaitForWorker();
     // Undoes what a failed start had set up.
     void UndoStart();
+    // What keeps a badge from being made, in the photo frame; the frame shows
+    // the camera's picture again with its next frame.
+    void ShowCameraProblem(const char* english, const char* korean);
+    bool HasPhoto() const;
 
     Ui::videodialog* ui;
     CVideoDevice* m_pDevice = nullptr;

@@ -123,6 +123,14 @@ protected:
         Return();
     }
     bool Running() { return Buttons() == QLatin1String("011"); }
+    // The camera started by the first Return, and its first picture in the
+    // photo frame: a badge can be printed.
+    void StartWithAPicture()
+    {
+        Return();
+        ASSERT_TRUE(Running());
+        ASSERT_TRUE(WaitUntil([&] { return !Preview().isNull(); }, 10000));
+    }
     bool WaitForFrames(unsigned count)
     {
         const unsigned from = Camera().FramesDequeued;
@@ -159,7 +167,7 @@ TEST_F(VideoDialog, FirstReturnStartsACodePrintsTheFrozenBadgeAndTheCameraComesB
 {
     StderrCapture err;
     Open();
-    EXPECT_EQ(Buttons(), QStringLiteral("101"));
+    EXPECT_EQ(Buttons(), QStringLiteral("100"));
     Scan(QStringLiteral("vorel test image 4"));   // only starts: the code is dropped
     EXPECT_EQ(Buttons(), QStringLiteral("011"));
     EXPECT_TRUE(Text(*m_Dialog, "labelName").isEmpty());
@@ -212,8 +220,7 @@ TEST_F(VideoDialog, FirstReturnStartsACodePrintsTheFrozenBadgeAndTheCameraComesB
 TEST_F(VideoDialog, UnknownCodesAndTwoCodesInOneBurst)
 {
     Open();
-    Return();
-    ASSERT_TRUE(Running());
+    ASSERT_NO_FATAL_FAILURE(StartWithAPicture());
     Scan(QStringLiteral("VOREL TEST IMAGE 4"));
     ASSERT_EQ(WaitFor(CMD_PRINT_IMAGE, 1).size(), 1);
     EXPECT_EQ(Text(*m_Dialog, "labelName"), QStringLiteral("Guest Visitor\r\n"));
@@ -237,7 +244,7 @@ TEST_F(VideoDialog, AReturnWithinTheRestartTimeStartsTheCameraAndTheTimerThenDoe
     CPanelTime::SetDivisor(1);   // a real 10 seconds to act in
     StderrCapture err;
     Open();
-    Return();
+    ASSERT_NO_FATAL_FAILURE(StartWithAPicture());
     Scan(QStringLiteral("vorel test image 2"));
     ASSERT_EQ(WaitFor(CMD_PRINT_IMAGE, 1).size(), 1);
     QTimer* timer = RestartTimer();
@@ -260,9 +267,8 @@ TEST_F(VideoDialog, KeypadEnterAndShiftEndNoCode)
 {
     Open();
     QTest::keyClick(m_Dialog.get(), Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(Buttons(), QStringLiteral("101"));   // not started
-    Return();
-    ASSERT_TRUE(Running());
+    EXPECT_EQ(Buttons(), QStringLiteral("100"));   // not started
+    ASSERT_NO_FATAL_FAILURE(StartWithAPicture());
     Type(QStringLiteral("vorel test"));
     QTest::keyClick(m_Dialog.get(), Qt::Key_Shift);
     Type(QStringLiteral(" image 4"));
@@ -280,24 +286,36 @@ TEST_F(VideoDialog, KeypadEnterAndShiftEndNoCode)
     EXPECT_EQ(Text(*m_Dialog, "labelName"), QStringLiteral("Guest Visitor\r\n"));
 }
 
-TEST_F(VideoDialog, PrintBeforeAnyStartSendsTheEmptyBadgeAndStartsLater)
+// A badge needs the visitor's picture. Without a camera, or before its first
+// frame, Print is refused in the photo frame instead of printing a blank
+// badge; once the camera delivers, the badge prints.
+TEST_F(VideoDialog, WithoutAPictureNoBadgeIsPrintedAndThePhotoFrameSaysWhy)
 {
-    CPanelTime::SetDivisor(1);   // nothing starts before the checks
     Open();
+    EXPECT_EQ(Buttons(), QStringLiteral("100")) << "nothing to print before the camera runs";
+
+    QFile::remove(m_Device);
+    tavo_camera_set_faults(Path(), CCameraFaults());
+    {
+        StderrCapture err;
+        Return();   // the first Return starts the camera
+    }
+    EXPECT_EQ(Buttons(), QStringLiteral("100"));
+    EXPECT_TRUE(Text(*m_Dialog, "label").contains("No camera found")) << Text(*m_Dialog, "label").toStdString();
+    m_Dialog->slot_printerprocess();   // what Print and a scanned code do
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Text(*m_Dialog, "label").contains("No camera found"));
+    EXPECT_TRUE(DemoCommands().isEmpty()) << "no blank badge";
+
+    MakeCamera();
+    Return();
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(WaitForFrames(1));
+    ASSERT_TRUE(WaitUntil([&] { return !Preview().isNull(); }));
     Button("btCapture")->click();
     const QList<CFakeFrame> prints = WaitFor(CMD_PRINT_IMAGE, 1);
     ASSERT_EQ(prints.size(), 1);
     CheckBadge(prints[0]);
-    EXPECT_EQ(Camera().Opens, 0);
-    EXPECT_TRUE(Text(*m_Dialog, "labelName").isEmpty());
-    EXPECT_TRUE(Preview().isNull());
-    QTimer* timer = RestartTimer();
-    ASSERT_TRUE(WaitUntil([&] { return timer->isActive(); }));
-    EXPECT_EQ(timer->interval(), 10000);
-    timer->start(1);   // the 10 seconds pass
-    ASSERT_TRUE(WaitUntil([&] { return Running(); }, 10000));
-    EXPECT_EQ(Camera().Opens, 1);
-    EXPECT_EQ(DemoCommands(), (QList<uint32_t>{CMD_PRINT_IMAGE}));
 }
 
 TEST_F(VideoDialog, ClosingReleasesARunningCamera)
@@ -383,6 +401,7 @@ TEST_F(VideoDialog, AFailedStartSaysWhyAndLeavesNothingBehind)
             EXPECT_TRUE(err.Text().contains(c.Message)) << err.Text().constData();
         }
         EXPECT_EQ(Buttons().left(2), QStringLiteral("10"));   // stopped as before
+        EXPECT_TRUE(Text(*m_Dialog, "label").contains("No camera found")) << "said on the screen too";
         ExpectReleased();
 
         // The next start works.
