@@ -130,9 +130,12 @@ void dialog_main_ukt::on_comboQuality_activated(int index)
         quality = PS_QUALITY_MEDIUM;
     else if (index == 2)
         quality = PS_QUALITY_LOW;
-    // The two flag bits the print server reports stay; the top two go.
+    // The one-direction bit stays. The photo-mode bit goes, as with the
+    // defaults: the print server reports it for this edition whatever it
+    // stores (and fixes this edition's pages itself), so sending it back
+    // stored photo mode for the other editions' screens.
     EditSettingsAndSend([quality](_Printer_Settings_& s) {
-        s.Quality = static_cast<uint8_t>((s.Quality & (PS_QUALITY_UNIDIRECTION | PS_QUALITY_FIXED)) | quality);
+        s.Quality = static_cast<uint8_t>((s.Quality & PS_QUALITY_UNIDIRECTION) | quality);
     });
 }
 

@@ -183,11 +183,13 @@ TEST_F(UktMediaTab, EachChoiceChangesItsByteAndSendsTheWholeRecord)
         uint8_t value;
     };
     const Case cases[] = {
-        {"comboQuality", 1, 0, 0x24, 0, 0x23},          // Normal keeps the flag bit 0x20
-        {"comboQuality", 3, 0, 0xE4, 0, 0x21},          // Draft clears 0x40 and 0x80
+        // The print server reports this edition's quality with the
+        // photo-mode bit 0x20; it is not sent back to be stored.
+        {"comboQuality", 1, 0, 0x24, 0, 0x03},          // Normal
+        {"comboQuality", 3, 0, 0xE4, 0, 0x01},          // Draft clears 0x40 and 0x80
         {"comboQuality", 0, 0, 0x13, 0, 0x14},          // Best keeps 0x10
         {"comboQuality", 2, 0, 0x04, 0, 0x02},          // Economy
-        {"comboQuality", 7, 0, 0x34, 0, 0x31},          // any other entry is Draft
+        {"comboQuality", 7, 0, 0x34, 0, 0x11},          // any other entry is Draft
         {"comboMediaType", 6, -1, 0, 6, 10},            // Satin Synthetic
         {"comboMediaType", 0, 6, 9, 6, 4},              // Gloss Paper
         {"comboCutOpt", 0, 1, 1, 1, 4},                 // None
