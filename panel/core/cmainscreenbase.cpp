@@ -25,6 +25,10 @@ constexpr uint8_t PAPER_STATE_NORMAL = 1;
 constexpr uint8_t PAPER_STATE_LOADED = 2;
 // Printer state while the printer measures new media.
 constexpr uint8_t PRINTER_STATE_MEASURING = 6;
+// Printer states and the error bit of an open cover, as the driver sets them.
+constexpr uint8_t PRINTER_STATE_PRINTING = 2;
+constexpr uint8_t PRINTER_STATE_ERROR = 4;
+constexpr uint32_t ERROR_BIT_COVER_OPEN = 0x1;
 
 // The main screen that created the printer link; one per program.
 CMainScreenBase* s_pMainScreen = nullptr;
@@ -198,7 +202,37 @@ void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
         if (g_PtrCtrl != nullptr)
             g_PtrCtrl->GetMediaInfo();
     }
+    TrackCoverReprint(body);
     m_StatusBody = body;
+}
+
+void CMainScreenBase::TrackCoverReprint(const _GetStatus2Body_& body)
+{
+    // An open cover stops the page under the pen; once the cover is closed
+    // the printer prints that page again from its start, paper and ink spent
+    // twice. The strip says so while the printer prints again.
+    if (m_StatusBody.PrinterState == PRINTER_STATE_PRINTING && body.PrinterState == PRINTER_STATE_ERROR &&
+        (body.ErrorBits & ERROR_BIT_COVER_OPEN) != 0)
+        m_bCoverCutPage = true;
+    const bool printing = body.PrinterState == PRINTER_STATE_PRINTING;
+    const bool reprinting = printing && (m_bReprinting || m_bCoverCutPage);
+    if (printing)
+        m_bCoverCutPage = false;
+    if (reprinting == m_bReprinting)
+        return;
+    m_bReprinting = reprinting;
+    if (reprinting)
+        qInfo("[APP][INFO]%s: the page the open cover cut short is printed again", "TakeStatusReply");
+    ShowNotice(reprinting ? CoverReprintText() : QString());
+}
+
+void CMainScreenBase::ShowNotice(const QString& text)
+{
+    if (text.isEmpty() && m_pNotice == nullptr)
+        return;
+    if (m_pNotice == nullptr)
+        m_pNotice.reset(new CLinkNotice);
+    m_pNotice->ShowText(text);
 }
 
 int CMainScreenBase::ConnectMaintenanceButtons(QWidget* form)
@@ -356,16 +390,16 @@ void CMainScreenBase::SetLinkState(PrintServerLink state)
     m_LinkState = state;
     const QString text = LinkStateText(state);
     if (text.isEmpty()) {
-        if (m_pNotice != nullptr)
-            m_pNotice->ShowText(QString());
+        ShowNotice(QString());
         return;
     }
     m_StatusBody = _GetStatus2Body_{};
+    // What the printer does next comes with the next connection.
+    m_bCoverCutPage = false;
+    m_bReprinting = false;
     if (g_PtrCtrl != nullptr)
         g_PtrCtrl->EditMirror([](CTavoMirror& mirror) { mirror.m_StatusReply = _GetStatus2Body_{}; });
-    if (m_pNotice == nullptr)
-        m_pNotice.reset(new CLinkNotice);
-    m_pNotice->ShowText(text);
+    ShowNotice(text);
     ShowLinkDown(text);
 }
 

@@ -74,7 +74,8 @@ public:
     int PrinterState() const { return m_StatusBody.PrinterState; }
 
     PrintServerLink LinkState() const { return m_LinkState; }
-    // The strip over every screen: its text, empty while the link is up.
+    // The strip over every screen: its text, empty while the link is up
+    // (unless the printer prints again a page that an open cover cut short).
     QString LinkNoticeText() const;
 
     // The first requests once connected: firmware version, interface
@@ -168,6 +169,10 @@ private:
     // The print server gave the port to another panel.
     void LinkTakenOver();
     void SetLinkState(PrintServerLink state);
+    // The strip over every screen shows `text`, or goes when it is empty.
+    void ShowNotice(const QString& text);
+    // A page that an open cover stopped, printed again once it is closed.
+    void TrackCoverReprint(const _GetStatus2Body_& body);
     void Reconnect();
 
     // The screen's QObject side: context of the timers and socket signals, so
@@ -179,6 +184,8 @@ private:
     // "Client is not open" is logged once for each time the link goes down.
     bool m_bNotOpenLogged = false;
     std::unique_ptr<CLinkNotice> m_pNotice;
+    bool m_bCoverCutPage = false;   // the cover opened while a page printed
+    bool m_bReprinting = false;     // and the printer prints it again now
 };
 
 #endif  // TAVOLIN_CMAINSCREENBASE_H

@@ -1,4 +1,5 @@
-// link_notice.h - what the panel shows while it has no print server.
+// link_notice.h - what the panel shows while it has no print server, and
+// while the printer prints a page again that an open cover cut short.
 //
 // The main screen owns the connection; any screen may be up when it drops
 // (the image screen, a menu, a settings dialog). The notice is a strip of its
@@ -23,6 +24,9 @@ enum PrintServerLink {
 // the ballot edition, whose status texts are Korean); empty for a link that
 // is connecting or up.
 QString LinkStateText(PrintServerLink state);
+// The strip's text while the printer prints again the page that an open
+// cover cut short, in the same language.
+QString CoverReprintText();
 
 class CLinkNotice : public QLabel
 {

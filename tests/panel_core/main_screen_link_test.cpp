@@ -206,6 +206,49 @@ TEST_F(MainScreenLink, APanelTakenOverSaysSoAndStaysOffThePort)
     EXPECT_LE(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
 }
 
+// A page that an open cover stopped is printed again once the cover is
+// closed: the strip says so while the printer prints again, and only then.
+TEST_F(MainScreenLink, APageTheCoverCutShortIsSaidWhileItIsPrintedAgain)
+{
+    constexpr uint8_t READY = 1, PRINTING = 2, ERROR = 4, CLEANING = 12;
+    constexpr uint32_t COVER = 0x1, PAPER_JAM = 0x10;
+    struct Step {
+        uint8_t state;
+        uint32_t bits;
+        bool said;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"cover opened while printing, cleaning after it",
+         {{PRINTING, 0, false}, {ERROR, COVER, false}, {READY, 0, false}, {CLEANING, 0, false},
+          {PRINTING, 0, true}, {READY, 0, false}, {PRINTING, 0, false}}},
+        {"cover opened while ready", {{READY, 0, false}, {ERROR, COVER, false}, {READY, 0, false}, {PRINTING, 0, false}}},
+        {"another error while printing",
+         {{PRINTING, 0, false}, {ERROR, PAPER_JAM, false}, {READY, 0, false}, {PRINTING, 0, false}}},
+    };
+    StartScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "step " << i);
+            const Step& step = c.steps[i];
+            _GetStatus2Body_ body{};
+            body.PrinterState = step.state;
+            body.InkState = 1;
+            body.PaperState = 1;
+            body.ErrorBits = step.bits;
+            m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(body));
+            ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == step.state; }));
+            EXPECT_EQ(m_pScreen->LinkNoticeText(), step.said ? CoverReprintText() : QString());
+        }
+    }
+    ASSERT_FALSE(CoverReprintText().isEmpty());
+    EXPECT_NE(CoverReprintText(), LinkStateText(LINK_LOST));
+}
+
 // Every main screen of appTavolin shows the lost link in its own printer line.
 TEST_F(MainScreenLink, EveryMainScreenShowsTheLostLinkInItsPrinterLine)
 {
