@@ -106,12 +106,6 @@ bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
         }
     }
 
-    const QString tmp = qEnvironmentVariable("TMPDIR");
-    m_pSegment = std::make_unique<CPrintcoredSegment>(tmp);
-    if (!m_pSegment->prepare()) {
-        ADD_FAILURE() << "printcored's segment key is taken";
-        return false;
-    }
     m_pMechsim = std::make_unique<ProgramRunner>(
         MECHSIM_PATH, std::vector<std::pair<std::string, std::string>>{{"TAVOLIN_ROOT", m_strRoot}},
         m_strRoot + "/mechsim.out", m_strRoot + "/mechsim.err",
@@ -122,15 +116,8 @@ bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
     }
     if (m_EditQa && !WriteDriversQa())
         return false;
-    m_pPrintcored = std::make_unique<ProgramRunner>(
-        PRINTCORED_PATH,
-        std::vector<std::pair<std::string, std::string>>{
-            {"TAVOLIN_ROOT", m_strRoot}, {"TMPDIR", tmp.toStdString()}, {"QT_FORCE_STDERR_LOGGING", "1"}},
-        m_strRoot + "/printcored.out", m_strRoot + "/printcored.err");
-    if (!WaitForPanelPort(WAIT_MS)) {
-        ADD_FAILURE() << "printcored does not listen on the panel port\n" << Logs();
+    if (!StartPrintServer())
         return false;
-    }
     m_pControl = std::make_unique<CMechsimControl>(m_strRoot + "/run/mechsim.ctl");
 
     g_AppConfig.Settings_load();
@@ -142,6 +129,43 @@ bool CPanelEndToEnd::StartPanel(int vendor, int speed, const QByteArray& qaFile)
         return false;
     }
     return true;
+}
+
+bool CPanelEndToEnd::StartPrintServer()
+{
+    const QString tmp = qEnvironmentVariable("TMPDIR");
+    m_pSegment = std::make_unique<CPrintcoredSegment>(tmp);
+    if (!m_pSegment->prepare()) {
+        ADD_FAILURE() << "printcored's segment key is taken";
+        return false;
+    }
+    // Each start logs to files of its own, so that the output of one before
+    // a restart stays readable.
+    ++m_iPrintcoredStarts;
+    const std::string name =
+        m_iPrintcoredStarts == 1 ? "/printcored" : "/printcored-" + std::to_string(m_iPrintcoredStarts);
+    m_pPrintcored = std::make_unique<ProgramRunner>(
+        PRINTCORED_PATH,
+        std::vector<std::pair<std::string, std::string>>{
+            {"TAVOLIN_ROOT", m_strRoot}, {"TMPDIR", tmp.toStdString()}, {"QT_FORCE_STDERR_LOGGING", "1"}},
+        m_strRoot + name + ".out", m_strRoot + name + ".err");
+    if (!WaitForPanelPort(WAIT_MS)) {
+        ADD_FAILURE() << "printcored does not listen on the panel port\n" << Logs();
+        return false;
+    }
+    return true;
+}
+
+void CPanelEndToEnd::StopPrintServer()
+{
+    if (m_pPrintcored) {
+        // printcored has no shutdown of its own; its segment goes below.
+        m_pPrintcored->stop(SIGKILL);
+        m_pPrintcored.reset();
+    }
+    if (m_pSegment)
+        m_pSegment->release();
+    m_pSegment.reset();
 }
 
 bool CPanelEndToEnd::WriteDriversQa()
@@ -183,14 +207,7 @@ void CPanelEndToEnd::TearDown()
 void CPanelEndToEnd::StopPrograms()
 {
     m_pControl.reset();
-    if (m_pPrintcored) {
-        // printcored has no shutdown of its own; its segment goes below.
-        m_pPrintcored->stop(SIGKILL);
-        m_pPrintcored.reset();
-    }
-    if (m_pSegment)
-        m_pSegment->release();
-    m_pSegment.reset();
+    StopPrintServer();
     if (m_pMechsim) {
         m_pMechsim->stop(SIGTERM);
         m_pMechsim.reset();

@@ -70,6 +70,12 @@ protected:
     // The pieces' pictures (600 dpi PNGs) mechsim has announced, in order.
     QStringList PieceFiles() const;
 
+    // printcored alone goes away (killed, as a crash would end it) and is
+    // started again over the same mechsim; the start is true once it listens
+    // on the panel port.
+    void StopPrintServer();
+    bool StartPrintServer();
+
     // The two programs' standard error, for failure messages.
     std::string Logs() const;
 
@@ -100,6 +106,7 @@ private:
     std::unique_ptr<CPrintcoredSegment> m_pSegment;
     std::unique_ptr<ProgramRunner> m_pMechsim;
     std::unique_ptr<ProgramRunner> m_pPrintcored;
+    int m_iPrintcoredStarts = 0;
     std::unique_ptr<CMechsimControl> m_pControl;
     std::function<void(struct qa_block&)> m_EditQa;
 };
