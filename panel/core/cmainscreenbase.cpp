@@ -9,6 +9,7 @@
 #include "caption_fit.h"
 #include "cdialog_password.h"
 #include "cpaneltime.h"
+#include "status_currency.h"
 #include "usb_finders.h"
 #include "panel_program.h"
 #include "printer_test.h"
@@ -390,6 +391,8 @@ void CMainScreenBase::SetLinkState(PrintServerLink state)
     m_LinkState = state;
     const QString text = LinkStateText(state);
     if (text.isEmpty()) {
+        if (state == LINK_UP && g_PtrCtrl != nullptr)
+            SetStatusRepliesCurrent(*g_PtrCtrl, true);
         ShowNotice(QString());
         return;
     }
@@ -398,7 +401,7 @@ void CMainScreenBase::SetLinkState(PrintServerLink state)
     m_bCoverCutPage = false;
     m_bReprinting = false;
     if (g_PtrCtrl != nullptr)
-        g_PtrCtrl->EditMirror([](CTavoMirror& mirror) { mirror.m_StatusReply = _GetStatus2Body_{}; });
+        SetStatusRepliesCurrent(*g_PtrCtrl, false);
     ShowNotice(text);
     ShowLinkDown(text);
 }

@@ -8,10 +8,16 @@
 #include "cpaneltime.h"
 #include "message_box.h"
 #include "protocol_printer.h"
+#include "status_currency.h"
 
 CTavoPrinter* g_PtrCtrl = nullptr;
 
 namespace {
+
+// Whether status replies tell the printer's state (status_currency.h):
+// written under the mirror's lock, read there by the link thread and in the
+// GUI thread by the event delivery.
+std::atomic<bool> s_bStatusCurrent{true};
 
 // State of the link shared by the request side and the parser; one set per
 // program. A new link starts it afresh.
@@ -432,9 +438,19 @@ void CTavoPrinter::ParseFrame(const _PacketT& frame)
     g_iLastCmd = static_cast<int>(frame.Command);
     switch (frame.Command) {
     case CMD_GETSTATUS1:
-        CopyBody(&CTavoMirror::m_StatusReply, frame, m_Profile.StatusBytes);
-        PostEvent(LINK_CALL_EVENT, CMD_GETSTATUS1);
+    {
+        _GetStatus2Body_ value{};
+        std::memcpy(&value, frame.Body, static_cast<size_t>(ClampWidth(m_Profile.StatusBytes, sizeof value)));
+        bool current = false;
+        EditMirror([&](CTavoMirror& mirror) {
+            current = s_bStatusCurrent.load();
+            if (current)
+                mirror.m_StatusReply = value;
+        });
+        if (current)
+            PostEvent(LINK_CALL_EVENT, CMD_GETSTATUS1);
         break;
+    }
     case CMD_GET_IF_SETTINGS:
         ParseWifiSettings(frame);
         break;
@@ -682,6 +698,9 @@ void CTavoPrinter::DeliverEvents()
         events.swap(m_PendingEvents);
     }
     for (const LinkEvent& event : events) {
+        // A status reply taken before the link went down is not shown after.
+        if (event.Kind == LINK_CALL_EVENT && event.Value == CMD_GETSTATUS1 && !s_bStatusCurrent.load())
+            continue;
         if (event.Kind == LINK_SAVE_LOG_RESULT) {
             // The box runs its own loop: open it once these events are out.
             const int result = event.Value;
@@ -698,4 +717,13 @@ void CTavoPrinter::ShowSaveLogResult(int result)
     how.informative = false;
     RunStyledMessage(get_savelog_result_str(result), how);
     emit sig_SaveLogResult(result);
+}
+
+void SetStatusRepliesCurrent(CTavoPrinter& link, bool current)
+{
+    link.EditMirror([current](CTavoMirror& mirror) {
+        s_bStatusCurrent.store(current);
+        if (!current)
+            mirror.m_StatusReply = _GetStatus2Body_{};
+    });
 }
