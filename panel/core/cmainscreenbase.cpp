@@ -115,6 +115,13 @@ void CMainScreenBase::ConnectPrintServer(QObject* screen)
     QObject::connect(&m_Socket, &QTcpSocket::readyRead, screen, [this] { slot_readMessage(); });
     QObject::connect(&m_Socket, &QTcpSocket::disconnected, screen, [this] { slot_connectionClosedByServer(); });
     QObject::connect(&m_Socket, &QAbstractSocket::errorOccurred, screen, [this] { slot_error(); });
+    // However the connection ends (refused, closed, or failed on a write
+    // while it was still being made, when the error comes before the socket
+    // is unconnected and no disconnected() follows), it ends here.
+    QObject::connect(&m_Socket, &QAbstractSocket::stateChanged, screen, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState)
+            LinkDropped();
+    });
     m_Socket.connectToHost(QString::fromLatin1(kPrintServerHost), PRINT_SERVER_PORT, QIODevice::ReadWrite,
                            QAbstractSocket::AnyIPProtocol);
 }
@@ -304,9 +311,6 @@ void CMainScreenBase::slot_ConnectServer()
 void CMainScreenBase::slot_error()
 {
     qCritical("[APP][ERROR]%s: !!!!!!!!!!!!!!!!!!!!  TCP SOCKET ERROR !!!!!!!!!!!!!!!!!!!!", "slot_error");
-    // A refused connection ends here; a closed one also ends in disconnected().
-    if (m_Socket.state() == QAbstractSocket::UnconnectedState)
-        LinkDropped();
 }
 
 void CMainScreenBase::slot_readMessage()

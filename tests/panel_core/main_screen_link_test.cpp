@@ -21,6 +21,11 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int DIVISOR = 100;
@@ -173,6 +178,58 @@ TEST_F(MainScreenLink, ALostConnectionShowsOnEveryScreenAndIsMadeAgain)
         ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
         EXPECT_EQ(m_pScreen->findChild<QLabel*>("lbl_PrinterStatus")->text(), "PRINTER : NORMAL");
     }
+}
+
+// A listener on the print server's port whose queue of connections is full:
+// a further connection is neither taken nor refused, it stays being made.
+class CFullListener
+{
+public:
+    bool Open()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(PRINT_SERVER_PORT);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        m_iListen = socket(AF_INET, SOCK_STREAM, 0);
+        m_iFiller = socket(AF_INET, SOCK_STREAM, 0);
+        return m_iListen >= 0 && m_iFiller >= 0 &&
+               setsockopt(m_iListen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+               bind(m_iListen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               listen(m_iListen, 0) == 0 &&
+               connect(m_iFiller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~CFullListener()
+    {
+        for (int fd : {m_iFiller, m_iListen}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+
+private:
+    int m_iListen = -1;
+    int m_iFiller = -1;
+};
+
+// A connection that ends while it is still being made (a write to it fails
+// before the peer answers) reports no disconnected(), and its error may come
+// before the socket is unconnected: the link is lost all the same, said so,
+// and made again.
+TEST_F(MainScreenLink, AConnectionThatEndsWhileBeingMadeIsLostAndMadeAgain)
+{
+    m_Server.reset();
+    CFullListener listener;
+    ASSERT_TRUE(listener.Open());
+    m_pScreen = new Widget(nullptr);
+    ASSERT_EQ(m_pScreen->m_Socket.state(), QAbstractSocket::ConnectingState);
+    EXPECT_EQ(m_pScreen->LinkState(), LINK_CONNECTING);
+    m_pScreen->m_Socket.abort();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_LOST; }));
+    EXPECT_EQ(m_pScreen->LinkNoticeText(), LinkStateText(LINK_LOST));
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->m_Socket.state() == QAbstractSocket::ConnectingState; }))
+        << "tried again";
 }
 
 // The print server gave the port to another panel: it sends the notice and

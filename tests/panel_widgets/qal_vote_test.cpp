@@ -195,12 +195,15 @@ TEST_F(BallotScreen, StatusPollOncePerPeriodAndWithoutAConnectionTheScreenSaysSo
     CLogLines log;
     m_pScreen = new Dialog_qal_vote(nullptr);
     m_pScreen->show();
-    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 1; }));
+    // The link's own state: the poll's log line says only that the socket
+    // was not open when it wrote.
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_LOST; }));
     EXPECT_EQ(m_pScreen->m_bConnected, 0);
     const QString lost = LinkStateText(LINK_LOST);
     EXPECT_EQ(lost, QString::fromUtf8("프린트 서버와 연결이 끊겼습니다 - 다시 연결 중..."));
     EXPECT_EQ(Text("lbl_PrinterStatus"), lost);
     EXPECT_EQ(Text("lblStatus_Big"), lost);
+    ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 1; }));
     m_pScreen->timer_update_printer_status();
     EXPECT_EQ(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
 
