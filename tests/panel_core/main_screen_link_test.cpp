@@ -137,18 +137,20 @@ TEST_F(MainScreenLink, ALostConnectionShowsOnEveryScreenAndIsMadeAgain)
     const QString lost = LinkStateText(LINK_LOST);
     ASSERT_FALSE(lost.isEmpty());
 
+    // The print server takes no connection until the case brings it back:
+    // what the screen shows meanwhile is checked before it can connect again,
+    // however late the checks run.
     struct Case {
         const char* name;
         std::function<void()> drop;     // the server side of the loss
         std::function<void()> back;     // the server side of the return
     };
     const Case cases[] = {
-        {"closed", [&] { m_Server->DisconnectClient(); }, [] {}},
+        {"closed", [&] { m_Server->StopListening(); }, [&] { ASSERT_TRUE(m_Server->Listen()); }},
         {"restarted",
          [&] { m_Server.reset(); },
          [&] {
              m_Server = std::make_unique<CFakePrintServer>();
-             m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
              ASSERT_TRUE(m_Server->Listen());
          }},
     };
@@ -163,18 +165,24 @@ TEST_F(MainScreenLink, ALostConnectionShowsOnEveryScreenAndIsMadeAgain)
         EXPECT_EQ(m_pScreen->PrinterState(), 0) << "the last state is not the printer's any more";
         EXPECT_EQ(g_PtrCtrl->Mirror(&CTavoMirror::m_StatusReply).PrinterState, 0);
         // Frames the screen sends meanwhile are dropped with one line.
+        ASSERT_TRUE(WaitUntil([&] { return log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open") >= 1; }));
         m_pScreen->timer_update_printer_status();
         m_pScreen->timer_update_printer_status();
         EXPECT_EQ(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
 
-        if (m_Server != nullptr)
+        // The status is answered once the first requests are seen: a reply
+        // before them would bring its own media request among them.
+        if (m_Server != nullptr) {
             m_Server->ClearFrames();
+            m_Server->ClearReply(CMD_GETSTATUS1);
+        }
         c.back();
         ASSERT_TRUE(m_Server->WaitForClient());
         ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_UP; }));
         ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
         ExpectFirstRequests(*m_Server);
         EXPECT_TRUE(m_pScreen->LinkNoticeText().isEmpty());
+        m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
         ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
         EXPECT_EQ(m_pScreen->findChild<QLabel*>("lbl_PrinterStatus")->text(), "PRINTER : NORMAL");
     }
