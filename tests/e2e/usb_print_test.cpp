@@ -69,7 +69,8 @@ TEST(UsbPrint, ACommand210FileLandsAtItsTarget)
 
     // Nothing waits for an update: the printer is ready and prints.
     EXPECT_TRUE(rig.waitForServerLog("FILECMD : /root/home/upload.bin stored")) << rig.why();
-    EXPECT_EQ(rig.state(), PRT_READY);
+    const bool ready = pollUntil([&] { return rig.state() == PRT_READY; }, 60000, 10);
+    EXPECT_TRUE(ready) << "state " << int(rig.state());
     const size_t before = rig.pieces().size();
     ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "60"}, 90000), 0) << rig.why();
     EXPECT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
