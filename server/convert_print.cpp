@@ -14,7 +14,7 @@ CConvertPrint::~CConvertPrint()
         g_SharedPrinterInfo->ReleasePageBuffer(m_buf_idx);
 }
 
-void CConvertPrint::init(CPageSettings *page)
+void CConvertPrint::init(CPageSettings *page, ClaimWait wait)
 {
     m_pPage = page;
     const int dpi = page->m_dpi_mode;
@@ -50,7 +50,7 @@ void CConvertPrint::init(CPageSettings *page)
     int index = -1;
     m_PrtData = g_SharedPrinterInfo->GetPrinterBufferAddr(static_cast<quint32>(m_total_bytes), &index,
                                                           page->m_swath_count, page->m_extend_height,
-                                                          true);
+                                                          true, wait);
     if (m_PrtData == nullptr)
         return;
     std::memset(m_PrtData, 0, static_cast<size_t>(m_total_bytes));

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include "shared_printer_info.h"
+
 class CPageSettings;
 
 class CConvertPrint
@@ -17,10 +19,11 @@ public:
 
     // Sets up the geometry from the page, claims swath bytes x the page's
     // swath count in the print area and clears it; writes the index into the
-    // page's m_buf_num. Leaves m_PrtData null when the claim fails. The
+    // page's m_buf_num (waiting for the buffer as wait allows). Leaves
+    // m_PrtData null when the claim fails. The
     // buffer stays held for the page until this object is gone, also when
     // the driver lets it go earlier.
-    void init(CPageSettings *page);
+    void init(CPageSettings *page, ClaimWait wait = CLAIM_WAITS);
     // Start of swath `swath` in the buffer, or null when nothing is claimed
     // or the swath lies beyond the claim.
     quint8 *GetSwathPtr(int swath);

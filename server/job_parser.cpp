@@ -149,7 +149,11 @@ bool CJobParser::ParseImageData()
         FreeTransfer();
         return true;
     }
-    CPrintJob *job = new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false);
+    // The TCP channels are served by the thread that serves both ports: it
+    // waits for no print buffer, a page that finds none free is refused.
+    // The USB reader has a thread of its own.
+    CPrintJob *job = new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false,
+                                   m_iChannel == JOB_CHANNEL_USB ? CLAIM_WAITS : CLAIM_NOW_OR_NEVER);
     if (!DeleteUnclaimedPageJob(job))
         QueueJob(job);
     m_iReceived = 0;

@@ -12,8 +12,11 @@
 // of device sub-command 14.
 //
 // The parser is not a QObject and takes no lock of its own: each instance
-// is used by one thread. Building a page job claims a print buffer and may
-// wait for the driver in that thread.
+// is used by one thread. Building a page job claims a print buffer: on the
+// USB channel it may wait for the driver in the reader's thread; the TCP
+// channels, served by the thread that serves both ports, wait for nothing
+// and refuse a page that finds no buffer free (its copies are not counted,
+// and the status reply takes no page until a buffer is free again).
 //
 // Page and download headers pass one check (IsAcceptableImage): both
 // dimensions below 2^31, a size that covers the padded rows and at most

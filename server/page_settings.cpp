@@ -30,7 +30,8 @@ qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode)
     return SwathColumns(dpiMode, highQuality) * RecordBytes(dpiMode, nozzleMode & 3, highQuality);
 }
 
-CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly)
+CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly,
+                             ClaimWait wait)
 {
     const qa_block &qa = g_SharedPrinterInfo->m_pPrinter->qa;
 
@@ -168,7 +169,7 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
                m_image->width(), m_image->height());
         return;
     }
-    m_convert->init(this);
+    m_convert->init(this, wait);
     m_prt_buf = m_convert->m_PrtData;
     if (m_prt_buf == nullptr)
         qDebug("[RIR][ERROR]%s: FAILED TO GET PRINTER BUFFER ADDR!", kFn);

@@ -20,6 +20,7 @@
 #include <QtGlobal>
 
 #include "protocol.h"
+#include "shared_printer_info.h"
 
 class CConvertPrint;
 
@@ -43,8 +44,10 @@ class CPageSettings
 {
 public:
     // localPrint: the page came on the local channel (port 9999);
-    // convertOnly: convert the page but send no print-buffer request.
-    CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly);
+    // convertOnly: convert the page but send no print-buffer request;
+    // wait: whether the buffer claim may wait for its buffer.
+    CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly,
+                  ClaimWait wait = CLAIM_WAITS);
     // Deletes the image and m_convert; the buffer stays claimed until the
     // driver has printed it.
     ~CPageSettings();

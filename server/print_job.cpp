@@ -16,7 +16,8 @@ CPrintJob::CPrintJob(qint32 type)
     std::memset(&m_Header, 0, sizeof(m_Header));
 }
 
-CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly)
+CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly,
+                     ClaimWait wait)
     : CPrintJob(JOBTYPE_PRINTIMAGE)
 {
     // The copies are counted into the job counters and sent to the driver:
@@ -37,7 +38,7 @@ CPrintJob::CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local
         return;
     }
     std::memcpy(m_pPixels, pixels, header.Size);
-    m_pPageSettings = new CPageSettings(m_pPixels, header, local, convertOnly);
+    m_pPageSettings = new CPageSettings(m_pPixels, header, local, convertOnly, wait);
 }
 
 CPrintJob::CPrintJob(const _Interface_Settings_ *ifSettings, const _Interface_WiFi_Extra_Settings_ *wifi)

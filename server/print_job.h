@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include "protocol.h"
+#include "shared_printer_info.h"
 
 class CPageSettings;
 
@@ -33,11 +34,13 @@ public:
     // A job of the given type without page settings or pixels.
     explicit CPrintJob(qint32 type);
     // A page job: copies header.Size bytes of pixels, then builds its page
-    // settings from the copy (which claims a print buffer and may wait for
-    // one). local: the page came on the local channel (port 9999). A copy
-    // count of 0 is taken as 1; one above PAGE_MAX_COPIES leaves the job
-    // without page settings (DeleteUnclaimedPageJob then deletes it).
-    CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly);
+    // settings from the copy (which claims a print buffer and, as wait
+    // allows, waits for one). local: the page came on the local channel
+    // (port 9999). A copy count of 0 is taken as 1; one above
+    // PAGE_MAX_COPIES leaves the job without page settings
+    // (DeleteUnclaimedPageJob then deletes it).
+    CPrintJob(const quint8 *pixels, _ImagePrintHeader_ header, bool local, bool convertOnly,
+              ClaimWait wait = CLAIM_WAITS);
     // A network job: copies both records.
     CPrintJob(const _Interface_Settings_ *ifSettings, const _Interface_WiFi_Extra_Settings_ *wifi);
     ~CPrintJob();

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <mutex>
 
 CSharedPrinterInfo *g_SharedPrinterInfo = new CSharedPrinterInfo();
 
@@ -94,14 +95,33 @@ quint8 CSharedPrinterInfo::OverlappingBusy(int index, quint32 size) const
     return mask;
 }
 
+// The buffers of mask are free, or become free while it waits (when it may).
+bool CSharedPrinterInfo::Free(quint8 mask, int index, ClaimWait wait)
+{
+    if (!(ClaimMask() & mask))
+        return true;
+    if (wait == CLAIM_WAITS)
+        return WaitWhileBusy(mask, index);
+    qDebug("[RIR][INFO]%s: no print buffer is free for the page (buffer %d, busy %02X): refused, "
+           "not waited for", "GetPrinterBufferAddr", index, ClaimMask());
+    return false;
+}
+
 quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows,
-                                                 bool forPage)
+                                                 bool forPage, ClaimWait wait)
 {
     if (!m_cached_buffer) {
         qDebug("[RIR][ERROR]%s: no print area mapped", __FUNCTION__);
         return nullptr;
     }
-    QMutexLocker claim(&m_ClaimMutex);
+    std::unique_lock<QMutex> claim(m_ClaimMutex, std::defer_lock);
+    if (wait == CLAIM_WAITS) {
+        claim.lock();
+    } else if (!claim.try_lock()) {
+        qDebug("[RIR][INFO]%s: another claim waits for a print buffer: the page is refused, "
+               "not waited for", __FUNCTION__);
+        return nullptr;
+    }
     struct status_area &st = m_pPrinter->status;
     struct buf_info *bufs = m_pPrinter->buf_info;
     const quint64 limit = quint64(m_pPrinter->cma_addr) + PRINT_CLAIM_REGION;
@@ -120,7 +140,7 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
 
     if (ClaimMask() & (1u << idx)) {
         qDebug("[RIR][INFO]%s:  SELECTED = %02X ", __FUNCTION__, BusyMask());
-        if (!WaitWhileBusy(quint8(1u << idx), idx))
+        if (!Free(quint8(1u << idx), idx, wait))
             return nullptr;
     }
 
@@ -135,7 +155,7 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
                    quint32(place + size), quint32(limit));
             if (ClaimMask() & 1u) {
                 qDebug("[RIR][INFO]%s:  TOO BIG Image Printing....!!! %02X", __FUNCTION__, ClaimMask());
-                if (!WaitWhileBusy(1u, 0))
+                if (!Free(1u, 0, wait))
                     return nullptr;
             }
             idx = 0;
@@ -154,7 +174,7 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
     const quint8 overlap = OverlappingBusy(idx, size);
     if (overlap) {
         qDebug("[RIR][INFO]%s: Buffer %d waits for busy buffers %02X", __FUNCTION__, idx, overlap);
-        if (!WaitWhileBusy(overlap, idx))
+        if (!Free(overlap, idx, wait))
             return nullptr;
     }
 

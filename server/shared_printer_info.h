@@ -51,6 +51,10 @@ inline bool ChangePrinterState(struct status_area &st, quint8 from, quint8 to)
 #define PRINT_MAX_SWATHS        255             // buf_info swath count is a byte
 #define PRINT_MAX_ROWS          65535           // buf_info image height is 16 bits
 
+// Whether a print buffer claim may wait for its buffer. The thread that
+// serves the TCP ports must not: it refuses the page instead.
+enum ClaimWait { CLAIM_WAITS, CLAIM_NOW_OR_NEVER };
+
 class CSharedPrinterInfo
 {
 public:
@@ -68,10 +72,12 @@ public:
     // index, or nullptr when the page cannot be placed, no area is mapped or
     // a stop request ended the wait. Waits in 100 ms steps while the buffer
     // whose turn it is, or a busy buffer whose bytes it would cover, is busy
-    // or held. A claim for a page (forPage) holds the buffer until
+    // or held; with CLAIM_NOW_OR_NEVER it waits for nothing (neither for
+    // those nor for a claim of another thread that waits) and returns
+    // nullptr instead. A claim for a page (forPage) holds the buffer until
     // ReleasePageBuffer.
     quint8 *GetPrinterBufferAddr(quint32 size, int *index, int swathCount, int rows,
-                                 bool forPage = false);
+                                 bool forPage = false, ClaimWait wait = CLAIM_WAITS);
     // The page that held buffer index is gone: nothing writes it any more.
     void ReleasePageBuffer(int index);
     quint8 HeldMask() const { return m_HeldMask.load(std::memory_order_acquire); }
@@ -104,6 +110,7 @@ public:
 private:
     quint8 ClaimMask() const { return quint8(BusyMask() | HeldMask()); }  // busy or held
     bool WaitWhileBusy(quint8 mask, int index);
+    bool Free(quint8 mask, int index, ClaimWait wait);
     quint8 OverlappingBusy(int index, quint32 size) const;
 
     _Printer *m_pPrivate = nullptr;     // owned private block
