@@ -292,7 +292,7 @@ void settings_app::NotePending(const char *key, const QVariant &value, const QVa
 
 void settings_app::Settings_save()
 {
-    std::lock_guard<std::recursive_mutex> lock(StoreLock());
+    std::unique_lock<std::recursive_mutex> lock(StoreLock());
     const bool older = OlderStore();
     QSettings vendor(tavo::path(m_strVendorFile), QSettings::NativeFormat);
     vendor.setValue(kVendorKey, m_iVendor);
@@ -344,26 +344,40 @@ void settings_app::Settings_save()
     if (older)
         return;
 
+    // The values are taken: the writing and the rest after it need the
+    // lock no more, so a thread that saves does not hold up the threads
+    // that change the settings meanwhile (a caller that holds the lock
+    // itself keeps it). Two threads saving at once could store the older
+    // values last: the print server saves from one thread only.
+    // What this save writes, and what the files held before it, are kept
+    // for its outcome: a change made or a load done while the files are
+    // written is not what this save stored, and must not count as stored.
+    QVector<QVariant> written;
+    written.reserve(int(std::size(kSettingsKeys)));
+    for (const SettingsKey &k : kSettingsKeys)
+        written.append(MemberValue(*this, k));
+    const int appConfig[3] = {m_iVendor, m_iVendorFunction, m_iLanguage};
+    const QVector<QVariant> loadedKeys = m_LoadedKeys;
+    int loadedAppConfig[3];
+    std::copy(std::begin(m_LoadedAppConfig), std::end(m_LoadedAppConfig), loadedAppConfig);
+    lock.unlock();
     vendor.sync();
     settings.sync();
     config.sync();
     QThread::msleep(100);
+    lock.lock();
     const bool failed = vendor.status() != QSettings::NoError || settings.status() != QSettings::NoError
                         || config.status() != QSettings::NoError;
     const bool failedBefore = m_bSaveFailed.exchange(failed);
-    const int appConfig[3] = {m_iVendor, m_iVendorFunction, m_iLanguage};
     if (failed) {
         for (int i = 0; i < int(std::size(kSettingsKeys)); ++i)
-            NotePending(kSettingsKeys[i].key, MemberValue(*this, kSettingsKeys[i]),
-                        snapshot ? m_LoadedKeys[i] : QVariant());
+            NotePending(kSettingsKeys[i].key, written[i], snapshot ? loadedKeys[i] : QVariant());
         const char *const appConfigKeys[3] = {kVendorKey, kVendorFunctionKey, kLanguageKey};
         for (int i = 0; i < 3; ++i)
-            NotePending(appConfigKeys[i], appConfig[i], m_LoadedAppConfig[i]);
+            NotePending(appConfigKeys[i], appConfig[i], loadedAppConfig[i]);
     } else {
         m_Pending.clear();
-        m_LoadedKeys.clear();
-        for (const SettingsKey &k : kSettingsKeys)
-            m_LoadedKeys.append(MemberValue(*this, k));
+        m_LoadedKeys = written;
         std::copy(std::begin(appConfig), std::end(appConfig), m_LoadedAppConfig);
     }
     if (failed && !failedBefore)

@@ -8,6 +8,7 @@
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "settings_app.h"
+#include "settings_saver.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
@@ -135,7 +136,7 @@ _PrintPositions_ positionsFromSettings()
 void getPositionInfo(const ParserWriter &writer)
 {
     qDebug("[RIR][INFO]%s: DevSub_GetPositionInfo", "DevSub_Dispatch");
-    g_AppConfig.Settings_load();
+    settingsave::Reload();
     const _PrintPositions_ pos = positionsFromSettings();
     const _DevSub_PositionInfo_ reply = {DevSub_GetPositionInfo, pos.Left, pos.Right, pos.Start,
                                          pos.Load, pos.Cut, pos.Feed};
@@ -150,7 +151,7 @@ _PrintPositions_ positionsFromBody(const quint8 *body)
 
 void setPositionInfo(const _PrintPositions_ &pos)
 {
-    g_AppConfig.Settings_update([&pos](settings_app &s) {
+    settingsave::Update([pos](settings_app &s) {
         s.m_iLeftFsPos = pos.Left;
         s.m_iRightFsPos = pos.Right;
         s.m_iStartPrintingPos = pos.Start;
@@ -222,7 +223,7 @@ int DevSub_FirstPageLoadSteps(int imgTopOffsetFirst)
 void DevSub_ApplyFirstPageLoadPos()
 {
     qDebug("[RIR][INFO]%s: UpdateIniSettings... ", "UpdateIniSettings");
-    g_AppConfig.Settings_load();
+    settingsave::Reload();
     const int n = DevSub_FirstPageLoadSteps(g_AppConfig.m_iImgTopOffsetFirst);
     g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_SETLOADPOS, static_cast<qint16>(n));
 }
@@ -345,7 +346,7 @@ void DevSub_Dispatch(const quint8 *body, const ParserWriter &writer, bool cmdLog
         DevSub_ApplyPrintPositions({word(body, 1), word(body, 2), word(body, 3), word(body, 5),
                                     word(body, 6), word(body, 7)},
                                    fn);
-        g_AppConfig.Settings_load();
+        settingsave::Reload();
         break;
     case DevSub_UpdateIniSettings:
         DevSub_ApplyFirstPageLoadPos();
@@ -361,7 +362,7 @@ void DevSub_Dispatch(const quint8 *body, const ParserWriter &writer, bool cmdLog
             g_PtrStsMgr->ResetInkData();
         break;
     case DevSub_ReloadSettings:
-        g_AppConfig.Settings_load();
+        settingsave::Reload();
         g_SharedPrinterInfo->loadQaValue();
         break;
     case DevSub_SetPruSpeed:

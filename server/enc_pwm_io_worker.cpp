@@ -1,6 +1,7 @@
 #include "enc_pwm_io_worker.h"
 
 #include "settings_app.h"
+#include "settings_saver.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
@@ -341,6 +342,8 @@ int CEncPwmIOWorker::GetMediaInfo()
     if (length != MEDIA_ANSWER_LEN_LONG)
         return 0;
 
+    // The settings saver reads the keys while it stores them.
+    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
     g_AppConfig.m_iLabelLen = 0;
     g_AppConfig.m_iLabelGapLen = 0;
     g_AppConfig.m_iLabelGapTh = 0;
@@ -364,7 +367,7 @@ int CEncPwmIOWorker::GetMediaInfo()
             qDebug("[RIR][INFO]%s: Save Calibration Information!", __FUNCTION__);
             // A request's change: the panel may have saved keys since this
             // program last loaded them.
-            g_AppConfig.Settings_update([&](settings_app &s) {
+            settingsave::Update([=](settings_app &s) {
                 s.m_iLabelLen = height;
                 s.m_iLabelGapLen = gap;
                 s.m_iLabelGapTh = threshold;

@@ -9,6 +9,7 @@
 #include "print_job_worker.h"
 #include "record_file.h"
 #include "settings_app.h"
+#include "settings_saver.h"
 #include "shared_printer_info.h"
 #include "tavo_path.h"
 #include "usb_path.h"
@@ -139,10 +140,13 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
     case CMD_GET_MEDIAINFO:
         CmdGetMediaInfo(frame, writer);
         break;
-    case CMD_SET_MEDIAINFO:
+    case CMD_SET_MEDIAINFO: {
+        // The settings saver reads the keys while it stores them.
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
         g_AppConfig.m_iLabelGapLen = static_cast<int>(PacketRecord<_MediaInfo_>(frame).LabelGapLength);
         g_PwmIoWorker.SetMediaInfo();
         break;
+    }
     case CMD_AUTO_CALIBRATION:
         qDebug("[RIR][INFO]%s: CMD_AUTO_CALIBRATION", kFn);
         g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_5, 0);
@@ -428,6 +432,7 @@ void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserW
     ps.UniDirection = s.m_iDirectionMode != 0 ? 1 : 0;
     if (ps.UniDirection) {
         // Kept in memory only; the files get it with the next save.
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
         s.m_iPrintQuality |= PS_QUALITY_UNIDIRECTION;
         qDebug("[RIR][INFO]%s: Get Printer Settings Direction Mode SET", kFn);
     }
@@ -447,7 +452,7 @@ void CJobParser::CmdSetPrinterSettings(const _VorelPacketT &frame)
     // The media record sent after the change carries the keys as this
     // change left them, not half of another channel's.
     std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
-    g_AppConfig.Settings_update([&ps](settings_app &s) {
+    settingsave::Update([ps](settings_app &s) {
         // A value its key cannot hold (the range a load allows) is not
         // stored or sent to the driver: the key keeps what it holds.
         const auto set = [&s](int settings_app::*member, int value, const char *name) {
@@ -537,7 +542,7 @@ void CJobParser::CmdSetPrintOpt(const _VorelPacketT &frame)
     qDebug("[RIR][INFO]%s:  SET PRINT OPT = %d -> %d", kFn, g_AppConfig.m_iUserPaperWidth, int(opt.PaperWidth));
     qDebug("[RIR][INFO]%s:  TEST Load Offset %d", kFn, g_AppConfig.m_LoadPos_offset);
     qDebug("[RIR][INFO]%s:  Paper Width Name %s", kFn, name.constData());
-    g_AppConfig.Settings_update([&](settings_app &s) {
+    settingsave::Update([=](settings_app &s) {
         s.m_iUserPaperWidth = static_cast<int>(opt.PaperWidth);
         s.m_iPaperWidthType = static_cast<int>(opt.PaperWidthType);
         s.m_strPaperWidthName = QString::fromUtf8(name);
@@ -596,7 +601,7 @@ void CJobParser::CmdSetIpInfo(const _VorelPacketT &frame)
     const QByteArray gateway = FieldText(host.HostGateway);
     if (log)
         qDebug("[RIR][INFO]%s: COMMAND : Set IP Info \n", kFn);
-    g_AppConfig.Settings_update([&](settings_app &s) {
+    settingsave::Update([=](settings_app &s) {
         if (log) {
             qDebug("[RIR][INFO]%s: COMMAND : IP %s", kFn, ip.constData());
             qDebug("[RIR][INFO]%s: COMMAND : Subnet %s", kFn, subnet.constData());

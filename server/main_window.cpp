@@ -10,6 +10,7 @@
 #include "printer_status.h"
 #include "process_runner.h"
 #include "settings_app.h"
+#include "settings_saver.h"
 #include "tavo_path.h"
 #include "usb_io_worker.h"
 #include "usb_path.h"
@@ -59,6 +60,8 @@ MainWindow::MainWindow(QObject *parent)
     g_AppConfig.Settings_load();
     g_AppConfig.FactorySettings_load();
     qDebug("[RIR][INFO]%s:  Vendor Code = %d", "MainWindow", g_AppConfig.m_iVendor);
+    // Settings changes are stored off the thread that serves the ports.
+    settingsave::Start();
 
     const bool driver = g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH));
     if (driver) {
@@ -151,6 +154,8 @@ MainWindow::~MainWindow()
     m_CheckProcess.disconnect(this);
     if (m_CheckProcess.state() != QProcess::NotRunning)
         m_CheckProcess.waitForFinished(3000);
+    // What was changed is stored before the files' folder may go.
+    settingsave::Stop();
 }
 
 // What start-up (and the return of the device) gives a driver's block: the
@@ -314,7 +319,7 @@ void MainWindow::SettingsRetryRule()
     if (--m_iSettingsRetryCountdown > 0)
         return;
     m_iSettingsRetryCountdown = SETTINGS_RETRY_TICKS;
-    g_AppConfig.RetrySave();
+    settingsave::Retry();
 }
 
 void MainWindow::UsbFirmwareUpdate(_Printer *p)
@@ -431,7 +436,11 @@ void MainWindow::RebootAndHold()
 void MainWindow::CheckWifiDongle()
 {
     m_iCheckPurpose = CHECK_WIFI_DONGLE;
-    g_AppConfig.m_iWifiUsbConnected = 0;
+    {
+        // The settings saver reads the keys while it stores them.
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        g_AppConfig.m_iWifiUsbConnected = 0;
+    }
     if (tavo::startProcess(m_CheckProcess, QStringLiteral("lsusb")))
         m_CheckProcess.waitForFinished(-1);
 }
@@ -460,8 +469,7 @@ void MainWindow::slot_QProcessMsgFilter()
         m_iCheckPurpose = CHECK_NONE;
         qDebug("[RIR][INFO]%s: Check WiFi Dongle and Save", "slot_QProcessMsgFilter");
         // Reload first: the panel may have changed keys since this program loaded them.
-        g_AppConfig.Settings_update(
-            [dongle](settings_app &s) { s.m_iWifiUsbConnected = dongle ? 1 : 0; });
+        settingsave::Update([dongle](settings_app &s) { s.m_iWifiUsbConnected = dongle ? 1 : 0; });
     } else if (m_iCheckPurpose == CHECK_WIFI_STATION
                || m_iCheckPurpose == CHECK_WIFI_STATION_RESTART) {
         qDebug("%s", output.constData());

@@ -11,6 +11,7 @@
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "process_runner.h"
+#include "settings_saver.h"
 #include "tcp_test_support.h"
 
 #include <QSettings>
@@ -552,6 +553,8 @@ TEST_F(MainWindowTest, TheDongleCheckRecordsWhatLsusbShows)
         m_pWindow.reset();
         start(false);
         EXPECT_EQ(g_AppConfig.m_iWifiUsbConnected, c.connected);
+        // stored by the settings saver's thread
+        settingsave::Flush();
         QSettings settings(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
         EXPECT_EQ(settings.value("PRINTERSETTINGS/WIFIUSBCONNECTED").toInt(), c.connected);
     }
