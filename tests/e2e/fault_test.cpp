@@ -48,10 +48,7 @@ bool waitForPassAfter(CPrinterRig &rig, long long passes)
 std::string printerSettings()
 {
     CWireClient panel(kPanelPort);
-    _VorelPacketT reply;
-    if (!panel.ask(CMD_GET_PRINTER_SETTINGS, &reply))
-        return "no reply";
-    return std::string(reinterpret_cast<const char *>(reply.Body), sizeof(_Printer_Settings_));
+    return panel.printerSettings();
 }
 
 // The printer idle and consistent: no print buffer busy, no job running as

@@ -122,6 +122,15 @@ public:
         }
     }
 
+    // The printer settings (command 14) as bytes; "no reply" without one.
+    std::string printerSettings()
+    {
+        _VorelPacketT reply;
+        if (!ask(CMD_GET_PRINTER_SETTINGS, &reply))
+            return "no reply";
+        return std::string(reinterpret_cast<const char *>(reply.Body), sizeof(_Printer_Settings_));
+    }
+
 private:
     bool receiveBytes(void *data, size_t size)
     {

@@ -4,7 +4,9 @@
  * 8080) can run side by side instead of one after another.
  *
  *   netns_run --probe          exits 0 when this machine lets us make one
- *   netns_run program [args]   runs program there (exit status: the program's)
+ *   netns_run program [args]   runs program there (exit status: the program's),
+ *                              with TAVOLIN_NETNS=1 in its environment: a test
+ *                              may then change its namespace's network
  *
  * The namespace goes with the last process in it; nothing outside it changes.
  */
@@ -53,6 +55,7 @@ int main(int argc, char **argv)
     }
     if (strcmp(argv[1], "--probe") == 0)
         return 0;
+    setenv("TAVOLIN_NETNS", "1", 1);
     execvp(argv[1], argv + 1);
     fprintf(stderr, "netns_run: cannot run %s: %s\n", argv[1], strerror(errno));
     return 127;
