@@ -213,22 +213,24 @@ void CFakeEncPwmPeer::setWriteResult(int result)
     m_iWriteResult = result;
 }
 
+// Each record list is copied whole, not shared: the serving thread goes on
+// appending to its own while the caller reads the copy.
 QList<QByteArray> CFakeEncPwmPeer::writes() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Writes;
+    return QList<QByteArray>(m_Writes.cbegin(), m_Writes.cend());
 }
 
 QList<CFakeEncPwmPeer::IoctlCall> CFakeEncPwmPeer::ioctls() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Ioctls;
+    return QList<CFakeEncPwmPeer::IoctlCall>(m_Ioctls.cbegin(), m_Ioctls.cend());
 }
 
 QList<quint32> CFakeEncPwmPeer::readCounts() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_ReadCounts;
+    return QList<quint32>(m_ReadCounts.cbegin(), m_ReadCounts.cend());
 }
 
 void CFakeEncPwmPeer::clearRecords()
