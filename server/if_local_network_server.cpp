@@ -185,7 +185,13 @@ void CIFLocalNetworkServer::LS_ClientConnected()
 void CIFLocalNetworkServer::LS_ServerClosed()
 {
     qDebug("[RIR][INFO]%s: Client connection closed", "LS_ServerClosed");
-    auto *sock = qobject_cast<QTcpSocket *>(sender());
+    QObject *from = sender();
+    auto *sock = qobject_cast<QTcpSocket *>(from);
+    // A connected socket that is being destroyed says so from its base's
+    // destructor, its own part already gone: nothing of it can be read or
+    // closed any more, and the server that owns it is going too.
+    if (from && !sock)
+        return;
     if (!sock || sock == g_LocalClientSock) {
         // What the client sent before it went is still carried out; what it
         // left unfinished goes with it. The socket keeps its place: replies
