@@ -5,6 +5,7 @@
 #include "job_parser_fixture.h"
 #include "tcp_test_support.h"
 
+#include <cerrno>
 #include <QSettings>
 
 #include <functional>
@@ -412,9 +413,13 @@ TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
                             m_Root.file("/run/media/sda1/link.tar.gz")));
     // A FIFO nobody writes to would hold a plain open (and both ports) for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_Root.file("/run/media/sda1/fifo.tar.gz")).constData(), 0644), 0);
-    ASSERT_EQ(::mknod(QFile::encodeName(m_Root.file("/run/media/sda1/zero.tar.gz")).constData(), S_IFCHR | 0644,
-                      makedev(1, 5)),
-              0);
+    // Making a device node takes a right that a user namespace (the sandbox
+    // the emulated tests run in) does not give: there that row is left out.
+    const bool deviceNode = ::mknod(QFile::encodeName(m_Root.file("/run/media/sda1/zero.tar.gz")).constData(),
+                                    S_IFCHR | 0644, makedev(1, 5))
+                            == 0;
+    if (!deviceNode)
+        ASSERT_EQ(errno, EPERM);
     const struct {
         const char *path;
         const char *taken;      // what the archive holds afterwards; nullptr: refused
@@ -436,6 +441,8 @@ TEST_F(Commands, FirmwareIsTakenOnlyFromAStickOrTheDownloadFolder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
+        if (!deviceNode && QByteArray(c.path).endsWith("/zero.tar.gz"))
+            continue;
         QFile::remove(m_Root.file("/tmp/update.tar.gz"));
         block()->status.state = PRT_READY;
         block()->status.service_request = 0;
