@@ -61,69 +61,21 @@
 #error "TAVOLIN_ICC_DIR names the generated profiles"
 #endif
 
+#include "bench_rig.h"
+
 namespace {
+
+using benchrig::fileHolds;
+using benchrig::launch;
+using benchrig::residentKb;
+using benchrig::stop;
+using benchrig::waitFor;
 
 using Clock = std::chrono::steady_clock;
 
 const quint16 kPanelPort = 9999;
 const quint16 kHostPort = 9100;
 const int kReplyWaitMs = 1000;
-
-// A program of the build under the root, its output in files of the root.
-pid_t launch(const std::string &path, const std::vector<std::string> &args, const QString &root,
-             const QString &logName)
-{
-    const QByteArray rootBytes = QFile::encodeName(root);
-    const QByteArray out = QFile::encodeName(root + "/" + logName + ".out");
-    const QByteArray err = QFile::encodeName(root + "/" + logName + ".err");
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::setenv("TAVOLIN_ROOT", rootBytes.constData(), 1);
-    ::setenv("TMPDIR", (rootBytes + "/tmp").constData(), 1);
-    ::setenv("QT_FORCE_STDERR_LOGGING", "1", 1);
-    const int o = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char *> argv = {const_cast<char *>(path.c_str())};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
-    ::_exit(127);
-}
-
-bool fileHolds(const QString &file, const char *text)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
-}
-
-template <typename Pred>
-bool waitFor(Pred pred, int seconds)
-{
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// Resident memory of a process in kB, from /proc; -1 when unknown.
-long residentKb(pid_t pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // One poll as a panel makes it: connect, status request, reply, close.
 // The time it took in microseconds, or -1 when it failed.
@@ -251,16 +203,6 @@ int pausedPages(const QImage &page, const std::atomic<bool> &stop)
 }
 
 // SIGTERM, and SIGKILL when that has not ended it within 10 s.
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    if (!waitFor([pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0; }, 10)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-}
 
 }  // namespace
 
