@@ -193,23 +193,6 @@ void FHU_START(int direction, int distance)
 		pr_info("dist=0\n");
 		return;
 	}
-	Motor->fhu_dist = (u16)pulses;
-	if (MOTION_LOG())
-		pr_info("fhu start vref:%d,dist:%d\n", Motor->vref, Motor->fhu_dist);
-	SERVO_WORD(43) = Motor->fhu_dist - 1;
-
-	busy_state |= BUSY_FHU;
-	if (direction != Motor->fhu_dir) {
-		if (Motor->fhu_dir == 1)
-			Motor->fhu_pos += QA->fhuBackrashOffset;
-		else
-			Motor->fhu_pos -= QA->fhuBackrashOffset;
-	}
-	Motor->fhu_dir = (u8)direction;
-	encpwm_line_set(LINE_FHU_DIR, (direction == 1) ^ (QA_B(90) & 1));
-	encpwm_line_set(LINE_FHU_NRST, QA_B(78) == 1 ? 0 : 1);
-	Motor->fhu_stop_flag = 0;
-
 	top = QA->fhuSpeed;
 	eject = READ_ONCE(Status->eject_request);
 	if (Motor->move2cut_flag || eject) {
@@ -246,6 +229,33 @@ void FHU_START(int direction, int distance)
 	else if (start < top)
 		start = top;
 	Motor->fhu_decel = (u16)((start - top) / 32);
+	/*
+	 * A period of 0 never pulses: the move would never end, and busy bit 0
+	 * would hold every wait for the feed, the loop's and a removal's, for
+	 * ever. A QA block without a feed speed gets no move.
+	 */
+	if (!top) {
+		pr_err("[PWM] fhu move refused: no feed speed (QA fhuSpeed %u, mode %d)\n",
+		       QA->fhuSpeed, mode);
+		return;
+	}
+	Motor->fhu_dist = (u16)pulses;
+	if (MOTION_LOG())
+		pr_info("fhu start vref:%d,dist:%d\n", Motor->vref, Motor->fhu_dist);
+	SERVO_WORD(43) = Motor->fhu_dist - 1;
+
+	busy_state |= BUSY_FHU;
+	if (direction != Motor->fhu_dir) {
+		if (Motor->fhu_dir == 1)
+			Motor->fhu_pos += QA->fhuBackrashOffset;
+		else
+			Motor->fhu_pos -= QA->fhuBackrashOffset;
+	}
+	Motor->fhu_dir = (u8)direction;
+	encpwm_line_set(LINE_FHU_DIR, (direction == 1) ^ (QA_B(90) & 1));
+	encpwm_line_set(LINE_FHU_NRST, QA_B(78) == 1 ? 0 : 1);
+	Motor->fhu_stop_flag = 0;
+
 	if (MOTION_LOG()) {
 		pr_info("fhu speed:start:%d,top:%d,decel:%d\n", start, top, Motor->fhu_decel);
 		pr_info("fhu,dir:%d, distance:%d, pos:%d\n", direction, distance, Motor->fhu_pos);

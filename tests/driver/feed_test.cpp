@@ -166,6 +166,35 @@ TEST_F(Feed, AMoveRefusedOrZeroLeavesEverythingIdle)
     EXPECT_EQ(paper_pulses(), 40u);
 }
 
+// A feed period of 0 never pulses: a move started with it would hold busy
+// bit 0, and with it the loop's waits and the driver's removal, for ever.
+TEST_F(Feed, WithoutAFeedSpeedTheMoveIsRefusedAndTheFeedStaysFree)
+{
+    struct Case {
+        uint16_t speed;
+        uint8_t mode;
+        int speedMode;
+        bool moves;
+    } const cases[] = {
+        {0, 2, 0, false},
+        {8, 5, 0, false},       // a sixteenth of 8 is no period either
+        {16, 5, 0, true},
+        {0, 2, 2, true},        // the slowest constant period is a period
+    };
+    for (const Case &c : cases) {
+        qa().fhuSpeed = c.speed;
+        qa().fhu_motor_mode = c.mode;
+        g_fhuspeedmode = c.speedMode;
+        const uint32_t before = paper_pulses();
+        hostk_log_clear();
+        fhu_move(0, 4);
+        EXPECT_EQ(feedBusy(), c.moves) << c.speed << " mode " << int(c.mode);
+        EXPECT_EQ(logged("fhu move refused: no feed speed"), c.moves ? 0u : 1u) << c.speed;
+        ASSERT_GE(runUntilIdle(), 0);
+        EXPECT_EQ(paper_pulses() > before, c.moves) << c.speed;
+    }
+}
+
 TEST_F(Feed, TheRingsTakeOneSampleAPulseAndAJammedStripDoesNotMove)
 {
     loadStock(PAPER_MEDIA_LABELS, 200, 100, PAPER_PRINT_LINE_AT, PAPER_PRINT_LINE_AT + 50);
