@@ -51,6 +51,13 @@ protected:
         qa.fire2_pos = 3454;
         qa.speedPRU = 600;
         qa.fhuMoveStep = 529;
+        // the feed's tuning, as every QA file carries it: without a speed
+        // the feed cannot move
+        qa.fhuSpeed = 0x7000;
+        qa.fhuStartSpeed = 0xE000;
+        qa.fhuAccel = 10;
+        qa.fhuCurrent2 = 120;
+        qa.fhu_motor_mode = 2;
         qa.qa_checksum = QA_CHECKSUM_VALID;
         qa.accel_speed = 700;
         qa.accel_distance = 90;
