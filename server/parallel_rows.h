@@ -3,7 +3,8 @@
 // The page pipeline splits the work whose rows do not depend on each other
 // (the colour transform, the balance and mapping of the diffusion, the
 // per-pixel pass) into chunks that a few threads take in turn. The caller is
-// one of the threads, so on one core nothing is started at all.
+// one of the threads, so on one core nothing is started at all. The other
+// threads are helpers started once and kept for the next calls.
 #ifndef TAVOLIN_PARALLEL_ROWS_H
 #define TAVOLIN_PARALLEL_ROWS_H
 
