@@ -212,13 +212,16 @@ TEST_F(ImagePrintEndToEnd, TheSamplePageAtDraftComesOutInItsInksWithEveryGreySte
     ASSERT_FALSE(units.isNull());
     const bool wants[6][3] = {{true, false, false}, {false, true, false}, {false, false, true},
                               {false, true, true},  {true, false, true},  {true, true, false}};
+    // Every dot of a patch, not a lattice of them: draft lays its drops on
+    // a checkerboard of dots, and a lattice of even steps sees only one of
+    // its colours, all drops or none by where the page happens to start.
     for (int i = 0; i < 6; ++i) {
-        const QRect rect = r.patches[i].patch.rect;
+        const QRect rect = r.patches[i].patch.rect.adjusted(6, 6, -6, -6);
         double sum[3] = {0, 0, 0};
-        int n = 0;
-        for (int y = rect.top() + 6; y <= rect.bottom() - 6; y += 3)
-            for (int x = rect.left() + 6; x <= rect.right() - 6; x += 3) {
-                const QRgb u = units.pixel(int(r.pageX) + 2 * x, int(r.pageY) + 2 * y);
+        long n = 0;
+        for (int y = qRound(r.pageY) + 2 * rect.top(); y < qRound(r.pageY) + 2 * (rect.bottom() + 1); ++y)
+            for (int x = qRound(r.pageX) + 2 * rect.left(); x < qRound(r.pageX) + 2 * (rect.right() + 1); ++x) {
+                const QRgb u = units.pixel(x, y);
                 sum[0] += qRed(u);
                 sum[1] += qGreen(u);
                 sum[2] += qBlue(u);
