@@ -46,6 +46,7 @@ struct ThreadRandom {
 struct SplitTables {
     quint8 count[2][256];       // [draft][code]: the drops of a code
     float drops[2][256];        // and as a float
+    float whole[2][256];        // 1 for a code with drops: split_data shares whole codes
     float raise[30];            // (v mod 30) / 100
     float threshold9[9];        // (v mod 9) / 10 + 0.3
     float threshold7[7];        // (v mod 7) / 10 + 0.2
@@ -58,6 +59,8 @@ struct SplitTables {
             count[1][c] = quint8(DropUnits(quint8(c)) / 2);
             drops[0][c] = count[0][c];
             drops[1][c] = count[1][c];
+            whole[0][c] = count[0][c] ? 1.0f : 0.0f;
+            whole[1][c] = count[1][c] ? 1.0f : 0.0f;
         }
         for (int i = 0; i < 30; ++i)
             raise[i] = i / 100.0f;
@@ -126,19 +129,28 @@ inline bool shareHead(int n, float ratio, float carry, Rand &rand, float &x, flo
 
 // The shared rule of the three sharing functions; they differ in where the
 // random values come from, how the remaining code is found and what the image
-// bytes show after a partial move.
+// bytes show after a partial move. split_data shares whole codes: a pixel's
+// drops all go to one pass or to the other, as they lie, so a row shared
+// between two passes puts the same drops on the same dots as a row that one
+// pass prints. Splitting a code would give the passes codes of other shapes
+// (a two-unit drop becomes two one-unit drops on two rows, or three units
+// gather on one dot), and the overlap rows would print a different mix of
+// drop sizes than the rows around them: a band at every swath join, and a
+// one-pass band at the top of a page printed with three passes a row. The
+// carry then counts pixels, not drops.
 template <Variant variant, class Rand>
 inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEarly, quint8 *codeLate,
                         float ratio, float carry, Rand &rand)
 {
-    const int n = g_Split.count[t == kModeDraft][*codeEarly];
+    const int n = variant == Variant::Table ? int(g_Split.count[t == kModeDraft][*codeEarly] != 0)
+                                            : g_Split.count[t == kModeDraft][*codeEarly];
     float x, h;
     if (!shareHead<variant>(n, ratio, carry, rand, x, h)) {
         moveNothing(imgLate, codeLate);
         return carry;
     }
 
-    // Moves m of the n drops (0 < m < n).
+    // Moves m of the n drops (0 < m < n; never for split_data, whose n is 1).
     auto movePart = [&](int m) {
         if (variant == Variant::Bits) {
             quint8 moved = 0;
@@ -146,13 +158,10 @@ inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEa
             *codeLate = moved;
         } else {
             *codeLate = split(t, m);
-            *codeEarly = variant == Variant::Table ? drop(t, *codeLate, n - m)
-                                                   : drop_v2(t, *codeLate, n - m);
+            *codeEarly = drop_v2(t, *codeLate, n - m);
         }
-        if (variant != Variant::Table) {
-            *imgEarly = drop_to_image(t, n - m);
-            *imgLate = drop_to_image(t, m);
-        }
+        *imgEarly = drop_to_image(t, n - m);
+        *imgLate = drop_to_image(t, m);
     };
 
     if (x >= 1.0f) {
@@ -172,7 +181,9 @@ inline float shareDrops(int t, quint8 *imgEarly, quint8 *imgLate, quint8 *codeEa
         return x - (m + 1);
     }
     if (x > h) {
-        if (n == 1) {
+        if (variant == Variant::Table) {
+            moveAll(imgEarly, imgLate, codeEarly, codeLate);
+        } else if (n == 1) {
             *codeLate = t == kModeDraft ? kDraftDrop : 1;
             *codeEarly = 0;
             *imgEarly = 255;
@@ -390,6 +401,10 @@ struct ModeTables {
                     if (c == 0 || n == 0) {
                         o.fromEarly = early | imgEarly;
                         o.fixed = imgLate;
+                    } else if (v == int(Variant::Table)) {
+                        // whole codes: anything that moves moves all
+                        o.fromEarly = late | imgLate;
+                        o.fixed = imgEarly;
                     } else if (c == kSingle) {
                         o.fixed = (draft ? kDraftDrop : 1) | imgEarly;
                         o.fromLate = imgLate;
@@ -401,15 +416,8 @@ struct ModeTables {
                         o.fixed = quint32(drop_to_image(t, c)) << 16 | quint32(drop_to_image(t, n - c)) << 24;
                     } else {
                         const quint8 part = split(t, c);
-                        o.fixed = part;
-                        if (v == int(Variant::Table)) {
-                            o.fixed |= quint32(drop(t, part, n - c)) << 8;
-                            o.fromLate = imgLate;
-                            o.fromEarly = imgEarly;
-                        } else {
-                            o.fixed |= quint32(drop_v2(t, part, n - c)) << 8
-                                | quint32(drop_to_image(t, c)) << 16 | quint32(drop_to_image(t, n - c)) << 24;
-                        }
+                        o.fixed = part | quint32(drop_v2(t, part, n - c)) << 8
+                            | quint32(drop_to_image(t, c)) << 16 | quint32(drop_to_image(t, n - c)) << 24;
                     }
                     outcome[v][n][c] = o;
                 }
@@ -755,7 +763,7 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
     for (int l = 0; l < used; ++l)
         ratio[l] = work.rows[l].copies.ratio;
     const ModeTables &tables = TablesOf(t);
-    const float *drops = g_Split.drops[t == kModeDraft];
+    const float *drops = V == Variant::Table ? g_Split.whole[t == kModeDraft] : g_Split.drops[t == kModeDraft];
     ListLanes &lanes = work.lanes;
     LaneFloats carry[3] = {};
     for (int s = 0; s < width; s += kStretchPixels) {

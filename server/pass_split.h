@@ -1,10 +1,12 @@
 // pass_split.h - sharing a pixel's drops between two passes over the same row.
 //
-// Where two swaths overlap, each row is printed twice; the drops of the
-// earlier copy's code are shared out so that the later copy takes a growing
-// part of them further into the overlap. The carry (the fraction the
-// previous pixel of the same colour did not move) keeps the shared part
-// right on average along a row. The random draws come from a per-thread
+// Where two swaths overlap, each row is printed twice; the earlier copy's
+// codes are shared out so that the later copy takes a growing part of them
+// further into the overlap. split_data moves whole codes (a pixel's drops
+// all stay or all go, on the dots they were made for, so an overlap row
+// prints as a row of one pass does); split_data_v2 and _v3 move some of a
+// code's drops. The carry (the share the previous pixel of the same colour
+// did not move) keeps the shared part right on average along a row. The random draws come from a per-thread
 // source that the print data thread seeds once per page (SplitSeed), so a
 // page shares the same way whenever it is given the same seed.
 #ifndef TAVOLIN_PASS_SPLIT_H

@@ -38,27 +38,27 @@ struct Case {
 
 const Case kCases[] = {
     // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "a5334bedf8cb5686"},
-    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "54841616461f62c0"},
-    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "cadc3e04b86b4970"},
+    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "9ef4da47ad18df61"},
+    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "73a0520bb40be2ab"},
+    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "a5993978f0a0e6c7"},
     {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "03565f1197e0b646"},
     {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "07344c0eb976a3c4"},
     {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "562d8f29a39f061e"},
-    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "bb21446f89ad76e2"},
-    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "faaa8c88f9b2b4dc"},
+    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "7e1efa072ab4e954"},
+    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "ba7c2c04a0ce2181"},
     {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "3e9d3e27cdda1727"},
-    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "ce867d882186bcb6"},
-    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "e45aeaf889956005"},
-    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "0caf09327e9a5d80"},
-    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "4b81e50875db09fe"},
-    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "a944b069c1b6270e"},
+    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "76b2bc6ffe44b06d"},
+    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "089d79a00df5d640"},
+    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "7cdfe636f8788211"},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "95e9219a69d8cdc0"},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "f78e676fbacc2f33"},
     {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "2e956d5811fc1818"},
     {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "3f258a35573379ac"},
     {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "706f80c45e92b158"},
-    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "7efef9a8cbcc4486"},
+    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "8d902af905beeb32"},
     // Full width: the right end of forward swaths, the left of reverse ones.
-    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "f2047054c716dfd8"},
-    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "d4696a56f3bf9c3f"},
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "2b08c686b4e7748d"},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "e01ba28228648fb3"},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
@@ -291,28 +291,28 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
     // run of equal pixels, once.
     const Case cases[] = {
         // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "f4589e25e1fba3f9"},
-        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "085dc11eb34a025b"},
+        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "6c5cb327c9015174"},
+        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "9eb9210248bad990"},
         {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "cc5c0e73831bff37"},
-        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "ade6595757def3c7"},
-        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "677a3e3d4e3a9024"},
+        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "e680345b774a4745"},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "b7c16821db9b5f3f"},
         {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "1c2aebde45f3264f"},
     };
     quint32 seed = 100;
     for (const Case &c : cases)
         check(c, seed++, c.golden, FlatImage);
     block()->qa.lcms_mode = 0;
-    check(cases[0], seed++, "7bd6f300dc3b7b49", FlatImage);
+    check(cases[0], seed++, "493bceb32322037d", FlatImage);
 }
 
 TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode)
 {
     block()->qa.lcms_mode = 0;
-    check(kCases[2], 50, "91300408cd9339d6");
-    check(kCases[12], 51, "4804d8aa8b3d47ae");
+    check(kCases[2], 50, "5c11ba38cdbf513d");
+    check(kCases[12], 51, "ad9054bed9e49c83");
     block()->qa.lcms_mode = 3;
     block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
-    check(kCases[6], 52, "7d84ee2845da05f3");
+    check(kCases[6], 52, "0dbf5e3b18f0f007");
 }
 
 }  // namespace

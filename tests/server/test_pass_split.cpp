@@ -56,15 +56,20 @@ TEST(PassSplit, TableOfCases)
         {"empty", split_data, 4, 0, 0.5f, 0.3f, {100, 255, 0, 0, 0.3f}},
         {"empty v2", split_data_v2, 0, 0, 0.5f, 0.3f, {100, 255, 0, 0, 0.3f}},
         {"draft below two units", split_data_v3, 1, 1, 0.5f, 0.3f, {100, 255, 1, 0, 0.3f}},
-        // Everything moves: x = 0.5 + 6 x 0.99 = 6.44.
-        {"all", split_data, 0, 15, 0.99f, 0.5f, {255, 100, 0, 15, 0.44f}},
+        // Everything moves: split_data counts the code as one (x = 0.5 + 0.99),
+        // v3 its six drops (x = 0.5 + 6 x 0.99 = 6.44).
+        {"all", split_data, 0, 15, 0.99f, 0.5f, {255, 100, 0, 15, 0.49f}},
         {"all v3", split_data_v3, 0, 15, 0.99f, 0.5f, {255, 100, 0, 15, 0.44f}},
+        // split_data moves a whole code or nothing: x = 1.1 moves all twelve
+        // drops, x = 0.2 (below every threshold) none.
+        {"whole high", split_data, 4, 255, 0.5f, 0.6f, {255, 100, 0, 255, 0.1f}},
+        {"whole stays", split_data, 4, 10, 0.5f, -0.3f, {100, 255, 10, 0, 0.2f}},
         // Six of twelve: x = 6 exactly, whatever the threshold.
-        {"half high", split_data, 4, 255, 0.5f, 0.0f, {100, 200, 213, 42, 0.0f}},
         {"half high v2", split_data_v2, 4, 255, 0.5f, 0.0f, {85, 85, 42, 42, 0.0f}},
         {"half high v3", split_data_v3, 4, 255, 0.5f, 0.0f, {85, 85, 213, 42, 0.0f}},
-        // Draft code 10 is two drops; one moves.
-        {"draft", split_data, 1, 10, 0.5f, 0.0f, {100, 200, 8, 2, 0.0f}},
+        // Draft code 10 is two drops: split_data moves both (x = 1.1), the
+        // others one (x = 1).
+        {"draft", split_data, 1, 10, 0.5f, 0.6f, {255, 100, 0, 10, 0.1f}},
         {"draft v2", split_data_v2, 1, 10, 0.5f, 0.0f, {127, 127, 2, 2, 0.0f}},
         {"draft v3", split_data_v3, 1, 10, 0.5f, 0.0f, {127, 127, 8, 2, 0.0f}},
         // x = 0.3 is never above split_data's threshold (0.3 .. 1.1): nothing moves.
@@ -113,10 +118,21 @@ TEST(PassSplit, DropsAreConservedAndTheCarryIsTheRest)
                             EXPECT_LT(std::fabs(r.carry), 1.0f + 1e-5f);
                             // split_data_v3 moves whole nozzle bits: a code of
                             // two-unit bits cannot give one unit, so its carry
-                            // counts the drops it meant to move.
-                            if (ratio >= 0.25f && n > 0 && f != split_data_v3) {
+                            // counts the drops it meant to move. split_data
+                            // counts a code as one and moves it whole, as it
+                            // lies: each dot keeps its drops.
+                            if (ratio >= 0.25f && n > 0 && f == split_data_v2) {
                                 EXPECT_NEAR(r.carry, carry + n * ratio - late, 1e-4)
-                                    << "mode " << mode.t << " code " << int(code) << (f == split_data ? " v1" : " v2");
+                                    << "mode " << mode.t << " code " << int(code) << " v2";
+                            }
+                            if (f == split_data) {
+                                const bool stays = r.codeEarly == code && r.codeLate == 0;
+                                const bool goes = r.codeEarly == 0 && r.codeLate == code;
+                                EXPECT_TRUE(stays || goes) << "mode " << mode.t << " code " << int(code);
+                                if (ratio >= 0.25f && n > 0) {
+                                    EXPECT_NEAR(r.carry, carry + ratio - (goes ? 1 : 0), 1e-4)
+                                        << "mode " << mode.t << " code " << int(code);
+                                }
                             }
                             if (f == split_data_v3) {   // bits move, never change
                                 EXPECT_EQ(r.codeEarly | r.codeLate, code);
