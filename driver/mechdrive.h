@@ -607,6 +607,7 @@ void move_to_cut(int unused);
 void label_func_goto_cut_position(void);
 int move_to_last2(int fed);
 void PAPER_feed(int distance, int wait);
+void PAPER_seamless_start(u32 fraction);
 int PAPER_swath_feed(int fed, int last, int top_margin);
 int PAPER_gap_feed(int fed);
 int PAPER_go_back_paper_start_pos(void);

@@ -159,12 +159,37 @@ static void cut_unless_empty(void)
 	}
 }
 
+/*
+ * A pass's paper advance is rarely a whole number of units (140 rows at
+ * 300 dpi are 432.51): the page's print request gives the fraction beside
+ * seamless_move, in 1/65536 units, and each pass's feed takes what the
+ * fractions have added up to, so that the passes of a page stay on its rows
+ * instead of gaining half a unit each.
+ */
+static u32 seamless_fraction, seamless_carried;
+
+/* At the start of each copy of a page. */
+void PAPER_seamless_start(u32 fraction)
+{
+	seamless_fraction = fraction & 0xFFFF;
+	seamless_carried = 0;
+}
+
+static int seamless_carry(void)
+{
+	seamless_carried += seamless_fraction;
+	if (seamless_carried < 0x10000)
+		return 0;
+	seamless_carried -= 0x10000;
+	return 1;
+}
+
 int PAPER_swath_feed(int fed, int last, int top_margin)
 {
 	int cut = Status->cut_feed_pos;
 	int swath = QA->fhuMoveStep ? QA->fhuMoveStep : FHU_SWATH;
 	int seamless = Status->seamless_flag;
-	int seamless_move = Status->seamless_move;
+	int seamless_move = Status->seamless_move + (seamless ? seamless_carry() : 0);
 	int rest, d = 0, h = 0, distance, more, due;
 
 	if (PAPER_LOG())

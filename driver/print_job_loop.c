@@ -135,6 +135,7 @@ static void fill_buf_info(int n, const struct PrtOpt *opt)
 	info->cut_move = (u16)opt->cut_move;
 	info->last_move = (u16)opt->last_move;
 	Status->seamless_move = (u16)opt->seamless_move;
+	PAPER_seamless_start(opt->seamless_frac);
 	if (QA_DBG(QA_DEBUG_CMD)) {
 		pr_notice("%s:  dpi_mode = %d ", __func__, info->dpi_mode);
 		pr_notice("%s:  nozzle_mode = %d ", __func__, info->nozzle_mode);

@@ -432,7 +432,7 @@ struct PrtOpt {
 	uint32_t CopyCount;
 	uint32_t swath_count;
 	uint32_t dpi_mode;
-	uint32_t rsv5;
+	uint32_t seamless_frac;         /* seamless_move's fraction, 1/65536 units */
 	uint32_t rsv6;
 	uint32_t image_height;
 	uint32_t seamless_move;
@@ -698,6 +698,7 @@ PI_CHECK_OFFSET(PrtOpt, iBufPos, 4);
 PI_CHECK_OFFSET(PrtOpt, CopyCount, 8);
 PI_CHECK_OFFSET(PrtOpt, swath_count, 12);
 PI_CHECK_OFFSET(PrtOpt, dpi_mode, 16);
+PI_CHECK_OFFSET(PrtOpt, seamless_frac, 20);
 PI_CHECK_OFFSET(PrtOpt, image_height, 28);
 PI_CHECK_OFFSET(PrtOpt, seamless_move, 32);
 PI_CHECK_OFFSET(PrtOpt, pass_count, 36);

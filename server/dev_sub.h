@@ -12,15 +12,13 @@
 
 #include <QtGlobal>
 
+#include "feed_step.h"
 #include "job_parser.h"
 #include "protocol.h"
 
 // Carriage speed limits of DevSub_SetPruSpeed.
 #define DEVSUB_PRU_SPEED_MIN    250
 #define DEVSUB_PRU_SPEED_MAX    600
-
-// One feed step in millimetres.
-#define FEED_STEP_MM            0.027406
 
 // Carries out the sub-command of a command-211 body (112 bytes).
 // cmdLog: command logging is on for this parse.

@@ -1,5 +1,7 @@
 #include "enc_pwm_io_worker.h"
 
+#include "page_prepare.h"
+#include "page_settings.h"
 #include "settings_app.h"
 #include "settings_saver.h"
 #include "shared_printer_info.h"
@@ -457,18 +459,20 @@ void CEncPwmIOWorker::encpwm_SendPrintBuffer(const PrintBufferRequest &page)
         ? quint32(shared->qa.cut_pos) + 341
         : quint32(shared->qa.cut_pos) + shared->buf_info[n].last_move;
 
-    const float step = float(shared->qa.fhuMoveStep);
-    const float divisor = page.dpi_mode == 0 ? 171.0f : 342.0f;
-    const float overlap = float(page.seamless_val) * step / divisor;
-    const float move = page.multipass_num == 3 ? overlap : step - overlap;
-    const quint16 seamlessMove = quint16(qint32(move));
+    // The paper advance of a pass: the rows of a step, or of the overlap
+    // for three passes; its fraction of a unit goes beside it for the
+    // driver to carry (page_prepare.h).
+    const int swath = page.dpi_mode == 0 ? PS_SWATH_HEIGHT_300 : PS_SWATH_HEIGHT_600;
+    const SeamlessFeed move = SeamlessPassFeed(page.multipass_num == 3 ? page.seamless_val
+                                                                       : swath - page.seamless_val,
+                                               page.dpi_mode);
     qDebug("[RIR][INFO]%s: iSeamlessVal = %d, iSeamlessMove = %d", __FUNCTION__, page.seamless_val,
-           seamlessMove);
+           move.whole);
 
     PwmCmdRecord r = makeRecord(PWMCMD_PRINTBUF);
     const quint32 words[17] = {
         0, quint32(n), quint32(page.copy_count), quint32(page.swath_count),
-        quint32(page.dpi_mode), 0, 0, quint32(page.height), seamlessMove, 4,
+        quint32(page.dpi_mode), move.fraction, 0, quint32(page.height), move.whole, 4,
         quint32(page.nozzle_mode), quint32(page.direction_mode), cutMove,
         quint16(page.last_remain), 0, 0, 0,
     };

@@ -1,7 +1,11 @@
 #include "page_prepare.h"
 
+#include "feed_step.h"
+#include "page_settings.h"
+
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,11 +37,20 @@ void ClampQaValues(struct qa_block *qa)
     qa->fhuMoveStep = Limit(qa->fhuMoveStep, 100, 1600);
 }
 
-quint16 SeamlessMove(quint16 fhuMoveStep, int overlap, int dpiMode)
+SeamlessFeed SeamlessPassFeed(int rows, int dpiMode)
 {
-    const float swath = dpiMode == 1 ? 342.0f : 171.0f;
-    const float move = float(fhuMoveStep) - float(unsigned(fhuMoveStep) * unsigned(overlap)) / swath;
-    return static_cast<quint16>(move);
+    const double units = double(std::max(rows, 0)) * (25.4 / (dpiMode == 1 ? 600.0 : 300.0)) / FEED_STEP_MM;
+    const qint64 parts = qint64(std::llround(units * 65536.0));
+    SeamlessFeed f;
+    f.whole = quint16(std::min<qint64>(parts >> 16, 0xFFFF));
+    f.fraction = quint16(parts & 0xFFFF);
+    return f;
+}
+
+SeamlessFeed SeamlessMove(int overlap, int dpiMode)
+{
+    const int swath = dpiMode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    return SeamlessPassFeed(swath - overlap, dpiMode);
 }
 
 void UpdatePageValues(struct printer_info *p, int overlap, int dpiMode)
@@ -46,7 +59,7 @@ void UpdatePageValues(struct printer_info *p, int overlap, int dpiMode)
     ClampQaValues(qa);
     qDebug("[RIR][INFO]%s: printer_info->qa.fhuMoveStep = %d", kFn, qa->fhuMoveStep);
     qDebug("[RIR][INFO]%s: m_dpi_mode = %d ", kFn, dpiMode);
-    p->status.seamless_move = SeamlessMove(qa->fhuMoveStep, overlap, dpiMode);
+    p->status.seamless_move = SeamlessMove(overlap, dpiMode).whole;
     qDebug("[RIR][INFO]%s: fhuMoveStep = %d ", kFn, qa->fhuMoveStep);
     qDebug("[RIR][INFO]%s: m_seamless_val = %d QA %d ", kFn, overlap, qa->seamless_val);
     qDebug("[RIR][INFO]%s: seamless_move = %d ", kFn, p->status.seamless_move);

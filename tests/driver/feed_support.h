@@ -68,6 +68,7 @@ extern int current_page_start_pos;
 void cut_paper(void);
 void print_feed_and_cut(void);
 void PAPER_feed(int distance, int wait);
+void PAPER_seamless_start(uint32_t fraction);
 int PAPER_swath_feed(int fed, int last, int top_margin);
 int PAPER_gap_feed(int fed);
 int PAPER_go_back_paper_start_pos(void);

@@ -195,6 +195,37 @@ TEST_F(PageFeeds, OneMiddleCutAPage)
     EXPECT_EQ(pieces(1), (std::vector<int>{1499, 1499, 1499}));
 }
 
+// A page printed with overlap: each pass advances the whole units of its
+// seamless move, and a unit more whenever the fractions beside it have
+// added up to one, so that after k passes the paper has moved k times the
+// exact advance, less a fraction of a unit, however many passes there are.
+TEST_F(PageFeeds, PassesCarryTheFractionOfTheirAdvance)
+{
+    status().seamless_flag = 1;
+    status().seamless_move = 432;
+    status().cut_feed_pos = 60000;      // no cut inside the page
+    const uint32_t fraction = 33338;    // 0.5087 units: 140 rows at 300 dpi are 432.5087
+    std::vector<int64_t> fed;
+    runAsLoop([&fed, fraction] {
+        PAPER_seamless_start(fraction);
+        current_page_start_pos = drv_motor_field("fhu_pos");
+        drv_set_motor_field("swath_feed_flag", 0);
+        for (int s = 0; s < 20; s++) {
+            const int64_t before = movedUnits();
+            PAPER_swath_feed(drv_motor_field("fhu_pos") - current_page_start_pos, 0, 0);
+            while (drv_busy_state() & 1)
+                hostk_clock_sleep_ns(1'000'000);
+            fed.push_back(movedUnits() - before);
+        }
+    });
+    ASSERT_EQ(fed.size(), 20u);
+    int64_t sum = 0;
+    for (size_t k = 0; k < fed.size(); k++) {
+        sum += fed[k];
+        EXPECT_EQ(sum, int64_t(432 * (k + 1) + (uint64_t(fraction) * (k + 1) >> 16))) << "pass " << k + 1;
+    }
+}
+
 TEST_F(PageFeeds, EveryThirdPageIsCutWhenAskedSo)
 {
     g_cut_mode = 1;

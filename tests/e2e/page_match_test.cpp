@@ -17,7 +17,6 @@
 // - coverage: the print server's own pipeline, run here on the same page,
 //   says which dots each ink should cover; over every 1 mm square the piece
 //   must carry within a few percent of that.
-#include "page_prepare.h"
 #include "page_sender.h"
 #include "paper.h"
 #include "printer_rig.h"
@@ -281,9 +280,10 @@ TEST(PageMatch, TheOneWayPrintLinesUpWithThePageAndCarriesItsInk)
 
     // Horizontally: the forward fire position less the paper's left edge.
     const int x0 = int(qa.fire1_pos) - CPrinterRig::kPaperLeft;
-    // Vertically: each pass where the paper lay, one seamless move apart.
+    // Vertically: each pass where the paper lay, the rows of a step after
+    // the one before (the feed carries what a step has beyond whole units).
     const double seamlessRows =
-        SeamlessMove(qa.fhuMoveStep, server.overlap, server.dpiMode) * PAPER_UNIT_MM / 25.4 * 600.0;
+        double((server.dpiMode ? 342 : 171) - server.overlap) * (server.dpiMode ? 1 : 2);
     for (size_t k = 0; k < passes.size(); ++k) {
         SCOPED_TRACE("pass " + std::to_string(k + 1));
         EXPECT_FALSE(passes[k].reverse);

@@ -249,18 +249,22 @@ TEST_F(DeviceClient, PrintBufferRequestCarriesThePagesOptions)
     struct Case {
         const char *name;
         TestPage page;
-        quint32 seamless;   // word 8
+        quint32 seamless;   // word 8: whole feed units of a pass
+        quint32 fraction;   // word 5: and its fraction, 1/65536 units
         quint32 cut;        // word 12
     };
-    // {copies, height}, buffer, dpi, nozzle, remain, direction, swaths, passes, overlap
+    // {copies, height}, buffer, dpi, nozzle, remain, direction, swaths, passes, overlap;
+    // a pass advances its rows at 25.4 / dpi mm, in units of 0.027406 mm,
+    // whatever the feed amount
     const Case cases[] = {
-        // 530 - 31 x 530 / 171 = 433.9
-        {"300 dpi", {{3, 1000}, 2, 0, 1, 0, 0, 6, 2, 31}, 433, 1200 + 341},
-        // 31 x 530 / 171 = 96.1
-        {"three passes", {{1, 500}, 2, 0, 4, 0, 2, 3, 3, 31}, 96, 1541},
-        // 530 - 31 x 530 / 342 = 481.96
-        {"600 dpi", {{1, 900}, 2, 1, 0, 0, 0, 3, 2, 31}, 481, 1541},
-        {"partial last swath", {{2, 1234}, 2, 0, 1, 50, 0, 8, 2, 0}, 530, 1200 + 77},
+        // 140 rows: 432.5087
+        {"300 dpi", {{3, 1000}, 2, 0, 1, 0, 0, 6, 2, 31}, 432, 33338, 1200 + 341},
+        // three passes advance the overlap's 31 rows: 95.7698
+        {"three passes", {{1, 500}, 2, 0, 4, 0, 2, 3, 3, 31}, 95, 50448, 1541},
+        // 311 rows at 600 dpi: 480.3936
+        {"600 dpi", {{1, 900}, 2, 1, 0, 0, 0, 3, 2, 31}, 480, 25794, 1541},
+        // 171 rows: 528.2785
+        {"partial last swath", {{2, 1234}, 2, 0, 1, 50, 0, 8, 2, 0}, 528, 18250, 1200 + 77},
     };
     for (const Case &c : cases) {
         m_Peer.clearRecords();
@@ -273,7 +277,7 @@ TEST_F(DeviceClient, PrintBufferRequestCarriesThePagesOptions)
         std::memcpy(words, r.constData() + 8, sizeof(words));
         const quint32 expected[17] = {
             0, quint32(c.page.m_buf_num), quint32(c.page.m_PrintOpt.CopyCount),
-            quint32(c.page.m_swath_count), quint32(c.page.m_dpi_mode), 0, 0,
+            quint32(c.page.m_swath_count), quint32(c.page.m_dpi_mode), c.fraction, 0,
             quint32(c.page.m_PrintOpt.Height), c.seamless, 4, quint32(c.page.m_nozzle_mode),
             quint32(c.page.m_direction_mode), c.cut, quint32(c.page.m_LastRemain), 0, 0, 0};
         for (int k = 0; k < 17; ++k)
