@@ -105,7 +105,7 @@ static inline void BalanceBytes(quint8 px[3])
     px[2] = quint8(b2 == L ? up : b2 == S ? down : m2);
 }
 
-static inline void MapBytes(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])
+static inline void MapBytes(const quint8 px[3], const GammaTables &gamma, bool scale600, int out[3])
 {
     if (px[2] == 255 || px[1] == 255) {
         for (int c = 0; c < 3; ++c)
@@ -114,14 +114,14 @@ static inline void MapBytes(const quint8 px[3], const GammaTables &gamma, int dp
         out[2] = gamma[1][px[2]];
         out[1] = gamma[1][px[1]];
         out[0] = gamma[1][255];
-        if (dpiMode == 1) {
+        if (scale600) {
             for (int c = 0; c < 3; ++c)
                 out[c] = ((3 * out[c]) >> 2) + 63;
         }
     } else {
         for (int c = 0; c < 3; ++c)
             out[c] = gamma[2][px[c]];
-        if (dpiMode == 1) {
+        if (scale600) {
             for (int c = 0; c < 3; ++c)
                 out[c] = out[c] / 2 + 127;
         }
@@ -133,9 +133,9 @@ void BalancePixel(quint8 px[3])
     BalanceBytes(px);
 }
 
-void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3])
+void MapPixel(const quint8 px[3], const GammaTables &gamma, bool scale600, int out[3])
 {
-    MapBytes(px, gamma, dpiMode, out);
+    MapBytes(px, gamma, scale600, out);
 }
 
 namespace {
@@ -778,11 +778,11 @@ inline void BalanceLanes(IntLanes b[3])
 struct MapTables {
     quint8 t[3 * 256];
 
-    MapTables(const GammaTables &gamma, int dpiMode)
+    MapTables(const GammaTables &gamma, bool scale600)
     {
         for (int v = 0; v < 256; ++v) {
             int one = gamma[1][v], two = gamma[2][v];
-            if (dpiMode == 1) {
+            if (scale600) {
                 one = ((3 * one) >> 2) + 63;
                 two = two / 2 + 127;
             }
@@ -832,10 +832,10 @@ inline void BalanceAndMapFour(quint8 *px, const MapTables &tables)
 
 }  // namespace
 
-void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, int dpiMode,
+void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, bool scale600,
                  bool floatPass)
 {
-    const MapTables tables(gamma, dpiMode);
+    const MapTables tables(gamma, scale600);
     for (int i = 0; i < count; ++i) {
         quint8 *px = rows + size_t(i) * bytesPerLine;
         int x = 0;
@@ -883,7 +883,7 @@ void ErrDiffusionFloat(const HalftoneImage &img, const HalftoneMode &mode, const
     // stores the quantized level there afterwards anyway).
     ParallelRows(img.rows, kChunkRows, UsableCores(), [&](int first, int end) {
         PrepareRows(img.rgb + size_t(first) * img.bytesPerLine, end - first, img.bytesPerLine, img.width, gamma,
-                    mode.dpiMode, true);
+                    InkScale600(mode), true);
     });
 
     // 2. The diffusion itself, row after row on this thread: each row needs
@@ -909,7 +909,7 @@ void errDiffusion4Int(const HalftoneImage &img, const HalftoneMode &mode, const 
     // core, the mapped values written over the pixel.
     ParallelRows(img.rows, kChunkRows, UsableCores(), [&](int first, int end) {
         PrepareRows(img.rgb + size_t(first) * img.bytesPerLine, end - first, img.bytesPerLine, img.width, gamma,
-                    mode.dpiMode, false);
+                    InkScale600(mode), false);
     });
 
     // 2. The diffusion, row after row on this thread.

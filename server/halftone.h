@@ -70,8 +70,16 @@ int DraftJitter(int range, const JitterSource &rand);
 // of their spread, in place.
 void BalancePixel(quint8 px[3]);
 
+// Whether the values a 600-dpi page's quantizers see are lightened, (3v >>
+// 2) + 63 or v / 2 + 127 as the mapping's case has it: a 600-dpi dot takes
+// what its quality gives a 300-dpi pixel's four dots, up to one and a half
+// units at normal quality and one at draft, which the lightened values
+// give; at high quality a 300-dpi pixel puts up to three units on each of
+// its four dots, as many as a 600-dpi dot holds, so nothing is lightened.
+inline bool InkScale600(const HalftoneMode &mode) { return mode.dpiMode == 1 && !mode.highQuality; }
+
 // The values the quantizers see for a pixel (index = image byte).
-void MapPixel(const quint8 px[3], const GammaTables &gamma, int dpiMode, int out[3]);
+void MapPixel(const quint8 px[3], const GammaTables &gamma, bool scale600, int out[3]);
 
 // Working storage of the passes, kept from page to page by its owner so
 // that a page does not allocate and fault in its memory again.
@@ -85,7 +93,7 @@ struct HalftoneScratch {
 // its quantizers see, balanced first for the float pass. The values fit a
 // byte and white stays white, so a row may be prepared before it is laid
 // out, copied or shifted.
-void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, int dpiMode,
+void PrepareRows(quint8 *rows, int count, int bytesPerLine, int width, const GammaTables &gamma, bool scale600,
                  bool floatPass);
 
 // The draft jitter of every pixel of img in the order the passes walk

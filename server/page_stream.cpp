@@ -152,7 +152,7 @@ private:
                     m_S.colour->TransformRows(in, inBpl, prepared.data(), bpl, m_S.width, 1);
                 else
                     CopyRowRedLast(prepared.data(), in, m_S.width, copied);
-                PrepareRows(prepared.data(), 1, bpl, m_S.width, *m_S.gamma, m_S.mode.dpiMode, m_S.floatPass);
+                PrepareRows(prepared.data(), 1, bpl, m_S.width, *m_S.gamma, InkScale600(m_S.mode), m_S.floatPass);
             }
             int swath = 0, swaths = 0;
             SwathsOfRow(m_S.geometry, m_S.height, y, &swath, &swaths);

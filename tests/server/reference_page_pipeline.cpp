@@ -188,8 +188,11 @@ void Balance(quint8 *p)
     p[M] = quint8(int(m));
 }
 
-void Map(const quint8 *p, const quint8 g[3][256], int dpi, int v[3])
+// At 600 dpi below high quality the values are lightened: a dot takes
+// what its quality puts on a 300-dpi pixel's four dots.
+void Map(const quint8 *p, const quint8 g[3][256], int dpi, int high, int v[3])
 {
+    const bool lighten = dpi == 1 && !high;
     if (p[2] == 255 || p[1] == 255) {
         for (int c = 0; c < 3; ++c)
             v[c] = p[c];
@@ -197,13 +200,13 @@ void Map(const quint8 *p, const quint8 g[3][256], int dpi, int v[3])
         v[2] = g[1][p[2]];
         v[1] = g[1][p[1]];
         v[0] = g[1][255];
-        if (dpi == 1)
+        if (lighten)
             for (int c = 0; c < 3; ++c)
                 v[c] = ((3 * v[c]) >> 2) + 63;
     } else {
         for (int c = 0; c < 3; ++c)
             v[c] = g[2][p[c]];
-        if (dpi == 1)
+        if (lighten)
             for (int c = 0; c < 3; ++c)
                 v[c] = v[c] / 2 + 127;
     }
@@ -268,7 +271,7 @@ struct Halftone {
                 quint8 *p = img + size_t(i) * B + 3 * x;
                 Balance(p);
                 int v[3];
-                Map(p, gamma, dpi, v);
+                Map(p, gamma, dpi, high, v);
                 const int j = q[0] ? 0 : jitter();
                 float e[3];
                 for (int c = 0; c < 3; ++c) {
@@ -316,7 +319,7 @@ struct Halftone {
                 const int x = i % 2 == 0 ? n : W - 1 - n;
                 quint8 *p = img + size_t(i) * B + 3 * x;
                 int v[3];
-                Map(p, gamma, dpi, v);
+                Map(p, gamma, dpi, high, v);
                 const int j = q[0] ? 0 : jitter();
                 for (int c = 0; c < 3; ++c) {
                     const int value16 = 16 * v[c] + carry[c] + cur[size_t(3 * x + c)];

@@ -1,5 +1,6 @@
 // The halftone stage on tiny images: balance, mapping, quantizers, both
 // passes, and the per-page values prepared before them.
+#include "drop_tables.h"
 #include "halftone.h"
 #include "page_prepare.h"
 
@@ -125,20 +126,20 @@ TEST(HalftoneMapping, GammaTablesAndTheMappingCases)
 
     int out[3];
     const quint8 greyish[3] = {150, 150, 150};
-    MapPixel(greyish, g, 0, out);
+    MapPixel(greyish, g, false, out);
     EXPECT_EQ(out[0], 164);
     EXPECT_EQ(out[2], 164);
-    MapPixel(greyish, g, 1, out);               // 600 dpi, table 2: v / 2 + 127
+    MapPixel(greyish, g, true, out);            // lightened for 600 dpi, table 2: v / 2 + 127
     EXPECT_EQ(out[1], 164 / 2 + 127);
     const quint8 byte0White[3] = {255, 100, 40};
-    MapPixel(byte0White, g, 1, out);            // 600 dpi, table 1: (3v >> 2) + 63
+    MapPixel(byte0White, g, true, out);         // lightened, table 1: (3v >> 2) + 63
     EXPECT_EQ(out[2], ((3 * g[1][40]) >> 2) + 63);
     EXPECT_EQ(out[1], ((3 * g[1][100]) >> 2) + 63);
-    MapPixel(byte0White, g, 0, out);
+    MapPixel(byte0White, g, false, out);
     EXPECT_EQ(out[0], g[1][255]);
     EXPECT_EQ(out[2], g[1][40]);
-    const quint8 byte1White[3] = {10, 255, 20};  // unmapped at any resolution
-    MapPixel(byte1White, g, 1, out);
+    const quint8 byte1White[3] = {10, 255, 20};  // unmapped, lightened or not
+    MapPixel(byte1White, g, true, out);
     EXPECT_EQ(out[0], 10);
     EXPECT_EQ(out[2], 20);
 }
@@ -176,10 +177,10 @@ TEST(HalftonePrepareRows, MatchesThePerPixelBalanceAndMapping)
     std::vector<quint8> image(size_t(bpl) * rows, 0xA5);
     for (size_t n = 0; n < triples.size(); ++n)
         std::memcpy(&image[(n / width) * bpl + (n % width) * 3], triples[n].data(), 3);
-    for (int dpi = 0; dpi < 2; ++dpi) {
+    for (bool lighten : {false, true}) {
         for (bool floatPass : {false, true}) {
             std::vector<quint8> prepared = image;
-            PrepareRows(prepared.data(), rows, bpl, width, gamma, dpi, floatPass);
+            PrepareRows(prepared.data(), rows, bpl, width, gamma, lighten, floatPass);
             size_t wrong = 0, first = 0;
             for (size_t n = 0; n < size_t(rows) * width; ++n) {
                 const size_t at = (n / width) * bpl + (n % width) * 3;
@@ -187,14 +188,14 @@ TEST(HalftonePrepareRows, MatchesThePerPixelBalanceAndMapping)
                 if (floatPass)
                     BalancePixel(px);
                 int want[3];
-                MapPixel(px, gamma, dpi, want);
+                MapPixel(px, gamma, lighten, want);
                 if (prepared[at] != want[0] || prepared[at + 1] != want[1] || prepared[at + 2] != want[2]) {
                     if (wrong++ == 0)
                         first = n;
                 }
             }
             const size_t at = (first / width) * bpl + (first % width) * 3;
-            EXPECT_EQ(wrong, 0u) << "dpi " << dpi << " float " << floatPass << ", first at pixel " << first << ": "
+            EXPECT_EQ(wrong, 0u) << "lightened " << lighten << " float " << floatPass << ", first at pixel " << first << ": "
                                  << int(image[at]) << "," << int(image[at + 1]) << "," << int(image[at + 2]);
             size_t padding = 0;
             for (int y = 0; y < rows; ++y)
@@ -340,6 +341,34 @@ TEST(HalftonePasses, PerPixelPassCarriesItsErrorSoRampsKeepTheirSteps)
     }
 }
 
+// A page at 600 dpi takes the ink of its quality: black puts as many drop
+// units on an area as at 300 dpi, at high quality too (three units a dot,
+// not the one and a half of normal quality), in both passes.
+TEST(HalftonePasses, At600DpiBlackTakesTheInkOfItsQuality)
+{
+    const struct {
+        const char *name;
+        int nozzle, high;
+    } qualities[] = {{"high", 0, 1}, {"normal", 0, 0}, {"draft", 1, 0}};
+    for (const auto &q : qualities)
+        for (bool floatPass : {false, true}) {
+            double perDot[2] = {0, 0};
+            for (int dpi = 0; dpi < 2; ++dpi) {
+                TinyImage img(48, 48);
+                img.fill(0, 0, 0);
+                if (floatPass)
+                    RunFloat(img, Mode(dpi, q.nozzle, q.high));
+                else
+                    RunInt(img, Mode(dpi, q.nozzle, q.high));
+                for (quint8 code : img.codes)
+                    perDot[dpi] += DropUnits(code);
+                // a 300-dpi pixel covers four 600-dpi dots
+                perDot[dpi] /= double(img.codes.size()) * (dpi ? 1 : 4);
+            }
+            EXPECT_NEAR(perDot[1], perDot[0], 0.05 * perDot[0]) << q.name << (floatPass ? " float" : " per pixel");
+        }
+}
+
 TEST(HalftonePasses, FloatPassKeepsTheMeanAndWalksOddRowsBackwards)
 {
     TinyImage img(40, 40);
@@ -394,12 +423,27 @@ TEST(HalftonePasses, RowGateSeesEveryRowInOrderOnceTheRowsBeforeItAreWritten)
     EXPECT_EQ(seen, all);
 }
 
+// A pass advances the paper by the rows of a step, in feed units of
+// 0.027406 mm: whole units and the fraction the driver carries.
 TEST(PagePrepare, SeamlessMove)
 {
-    EXPECT_EQ(SeamlessMove(529, 114, 0), 176);
-    EXPECT_EQ(SeamlessMove(529, 228, 1), 176);
-    EXPECT_EQ(SeamlessMove(529, 31, 0), 433);
-    EXPECT_EQ(SeamlessMove(529, 0, 0), 529);
+    const struct {
+        int overlap, dpi;
+        double units;       // step rows x 25.4 / dpi / 0.027406
+        quint16 whole;
+    } cases[] = {
+        {114, 0, 57 * 25.4 / 300 / 0.027406, 176},      // 176.17
+        {228, 1, 114 * 25.4 / 600 / 0.027406, 176},
+        {31, 0, 140 * 25.4 / 300 / 0.027406, 432},      // 432.51, not 433
+        {62, 1, 280 * 25.4 / 600 / 0.027406, 432},
+        {0, 0, 171 * 25.4 / 300 / 0.027406, 528},       // a swath of the pen
+    };
+    for (const auto &c : cases) {
+        const SeamlessFeed f = SeamlessMove(c.overlap, c.dpi);
+        EXPECT_EQ(f.whole, c.whole) << c.overlap;
+        EXPECT_NEAR(f.whole + f.fraction / 65536.0, c.units, 1.0 / 65536) << c.overlap;
+    }
+    EXPECT_EQ(SeamlessPassFeed(31, 0).whole, 95);      // three passes: the overlap's rows
 }
 
 TEST(PagePrepare, QaValuesAreClampedInTheBlock)
@@ -417,7 +461,7 @@ TEST(PagePrepare, QaValuesAreClampedInTheBlock)
     EXPECT_EQ(p.qa.firePulseWidth, 30);
     EXPECT_EQ(p.qa.energyControl, 30);
     EXPECT_EQ(p.qa.fhuMoveStep, 100);
-    EXPECT_EQ(p.status.seamless_move, SeamlessMove(100, 114, 0));
+    EXPECT_EQ(p.status.seamless_move, SeamlessMove(114, 0).whole);
     EXPECT_EQ(p.qa.svcSpeed, 3);
     EXPECT_EQ(p.qa.svcStartSpeed, 3);
     EXPECT_EQ(p.qa.spitAmount1, 1);
@@ -435,7 +479,7 @@ TEST(PagePrepare, QaValuesAreClampedInTheBlock)
     EXPECT_EQ(p.qa.firePulseWidth, 120);
     EXPECT_EQ(p.qa.energyControl, 120);
     EXPECT_EQ(p.qa.fhuMoveStep, 1600);
-    EXPECT_EQ(p.status.seamless_move, 1600);
+    EXPECT_EQ(p.status.seamless_move, 528);     // 342 rows at 600 dpi, whatever the feed amount
     EXPECT_EQ(p.qa.svcSpeed, 255);
     EXPECT_EQ(p.qa.spitAmount1, 255);
 
@@ -446,7 +490,7 @@ TEST(PagePrepare, QaValuesAreClampedInTheBlock)
     p.qa.svcStartSpeed = 4;
     UpdatePageValues(&p, 31, 0);
     EXPECT_EQ(p.qa.fire1_pos, 800);
-    EXPECT_EQ(p.status.seamless_move, 433);
+    EXPECT_EQ(p.status.seamless_move, 432);
     EXPECT_EQ(p.qa.svcStartSpeed, 5);
 }
 

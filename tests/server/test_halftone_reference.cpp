@@ -104,7 +104,7 @@ TEST(HalftoneReference, BothPassesMatchTheReferenceDiffusionByteForByte)
                         std::vector<qint16> jitters;
                         DrawPageJitter(view, mode, floatPass, [&jitter] { return quint32(jitter()); }, &jitters);
                         const qint16 *jit = jitters.empty() ? nullptr : jitters.data();
-                        PrepareRows(img.data(), h, bpl, w, gamma, m.dpi, floatPass);
+                        PrepareRows(img.data(), h, bpl, w, gamma, InkScale600(mode), floatPass);
                         if (floatPass) {
                             FloatDiffusion diffusion(view, mode, jit);
                             for (int y = 0; y < h; ++y)

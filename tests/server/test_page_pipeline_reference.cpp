@@ -53,12 +53,12 @@ const Case kCases[] = {
     {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "95e9219a69d8cdc0"},
     {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "f78e676fbacc2f33"},
     {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "2e956d5811fc1818"},
-    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "3f258a35573379ac"},
+    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "5a8d894d9e746776"},
     {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "706f80c45e92b158"},
     {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "8d902af905beeb32"},
     // Full width: the right end of forward swaths, the left of reverse ones.
     {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "2b08c686b4e7748d"},
-    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "e01ba28228648fb3"},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "ea50c264db09a856"},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
@@ -296,7 +296,7 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
         {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "cc5c0e73831bff37"},
         {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "e680345b774a4745"},
         {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "b7c16821db9b5f3f"},
-        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "1c2aebde45f3264f"},
+        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "bcd02f8b80709c44"},
     };
     quint32 seed = 100;
     for (const Case &c : cases)
