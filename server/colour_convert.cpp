@@ -133,7 +133,15 @@ std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMo
 
 }  // namespace
 
-IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_block &qa)
+QString ProfileFor600Dpi(const QString &file)
+{
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    const int at = dot > slash ? dot : file.size();
+    return file.left(at) + QStringLiteral("_600dpi") + file.mid(at);
+}
+
+IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_block &qa, int dpiMode)
 {
     IccProfilePair pair;
     const char flag = static_cast<char>(qa.qa[QA_OLD_COLOUR_MODE]);
@@ -148,6 +156,17 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
         pair.output = GetICCProfileFilePath(static_cast<int>(opt.PaperKinds),
                                             static_cast<int>(opt.PrintQuality), flag);
         qDebug("[RIR][INFO]%s: ICC Input Profile = %s", kFn, qPrintable(pair.input));
+    }
+    // The same device values make other colours on 600-dpi dots: the ink
+    // of a dot spreads differently from that of a 300-dpi pixel's four.
+    const bool ours = g_AppConfig.m_iIccMode != ICC_MODE_CUSTOM
+        && !pair.output.endsWith(QStringLiteral("/" ICC_OLD_PROFILE));
+    if (dpiMode == 1 && ours) {
+        const QString twin = ProfileFor600Dpi(pair.output);
+        if (Exists(twin)) {
+            pair.output = twin;
+            qDebug("[RIR][INFO]%s: 600 dpi ICC File %s", kFn, qPrintable(twin));
+        }
     }
     return pair;
 }
@@ -239,7 +258,7 @@ CPageColour PrepareColourTransform(const IccProfilePair &profiles, bool olderMod
     return colour;
 }
 
-CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_block &qa, bool bgr)
+CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_block &qa, int dpiMode, bool bgr)
 {
     const int mode = qa.lcms_mode;
     if (mode == 0 || mode > LCMS_MODE_PROFILE_MAX) {
@@ -256,7 +275,7 @@ CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_blo
            g_AppConfig.m_iVendor);
     if (g_AppConfig.m_iIccMode == ICC_MODE_OFF)
         return CPageColour();
-    const IccProfilePair profiles = SelectIccProfiles(opt, qa);
+    const IccProfilePair profiles = SelectIccProfiles(opt, qa, dpiMode);
     return PrepareColourTransform(profiles, qa.qa[QA_OLD_COLOUR_MODE] != 0, bgr);
 }
 
@@ -311,16 +330,16 @@ void CopyRowRedLast(quint8 *out, const quint8 *in, int width, size_t bytes)
         std::swap(out[0], out[2]);
 }
 
-bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa)
+bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa, int dpiMode)
 {
     const QImage source = image->copy();
-    return ConvertWidthCLUT(source, image, opt, qa);
+    return ConvertWidthCLUT(source, image, opt, qa, dpiMode);
 }
 
 bool ConvertWidthCLUT(const QImage &source, QImage *image, const _ImagePrintHeader_ &opt,
-                      const struct qa_block &qa)
+                      const struct qa_block &qa, int dpiMode)
 {
-    const CPageColour colour = PreparePageColour(opt, qa, image->format() == QImage::Format_BGR888);
+    const CPageColour colour = PreparePageColour(opt, qa, dpiMode, image->format() == QImage::Format_BGR888);
     if (!colour.IsActive() || !Transformable(source, image))
         return false;
     return TransformInto(colour, source, image);

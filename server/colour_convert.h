@@ -23,8 +23,13 @@ struct IccProfilePair {
 };
 
 // The profiles a page of this header uses, by edition: the edition's input
-// profile and its output table.
-IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_block &qa);
+// profile and its output table. A page at 600 dpi (dpiMode 1) takes our
+// media profile's twin measured on 600-dpi dots, its name with "_600dpi"
+// before the extension, when the folder holds it; the user's profile
+// (ICCMODE 1) and the older colour mode's "tavolin.icm" serve both.
+IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_block &qa, int dpiMode);
+// The 600-dpi twin's name of a profile file.
+QString ProfileFor600Dpi(const QString &file);
 
 // A page's colour transform, ready to run over rows: what the conversion
 // step decided for the page, with nothing converted yet. Inactive when the
@@ -48,7 +53,7 @@ public:
 // The whole conversion step of a page, with its logs, up to the transform:
 // the QA mode, ICCMODE, the profile choice, the files and the transform
 // (its output in the pen's byte order when bgr is set).
-CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_block &qa, bool bgr);
+CPageColour PreparePageColour(const _ImagePrintHeader_ &opt, const struct qa_block &qa, int dpiMode, bool bgr);
 // The transform between profiles, with its logs (see TransformImage).
 CPageColour PrepareColourTransform(const IccProfilePair &profiles, bool olderMode, bool bgr);
 
@@ -69,8 +74,8 @@ bool TransformImage(const QImage &source, QImage *image, const IccProfilePair &p
 
 // The whole conversion step of a page: the QA mode, ICCMODE, the profile
 // choice and the transform. True when the image was converted.
-bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa);
+bool ConvertWidthCLUT(QImage *image, const _ImagePrintHeader_ &opt, const struct qa_block &qa, int dpiMode);
 bool ConvertWidthCLUT(const QImage &source, QImage *image, const _ImagePrintHeader_ &opt,
-                      const struct qa_block &qa);
+                      const struct qa_block &qa, int dpiMode);
 
 #endif  // TAVOLIN_COLOUR_CONVERT_H

@@ -64,7 +64,7 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
     m_colour = CPageColour();
     if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
         qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
-        m_colour = PreparePageColour(page->m_PrintOpt, Block()->qa, true);
+        m_colour = PreparePageColour(page->m_PrintOpt, Block()->qa, page->m_dpi_mode, true);
     }
 
     m_direction_mode = quint8(page->m_direction_mode);
@@ -84,7 +84,7 @@ bool CImagePrintThread::ConvertWidthCLUT()
 {
     // the working image in the pen's byte order is read as the page's RGB
     return ::ConvertWidthCLUT(m_image.convertToFormat(QImage::Format_RGB888), &m_image, m_pPage->m_PrintOpt,
-                              Block()->qa);
+                              Block()->qa, m_pPage->m_dpi_mode);
 }
 
 QString CImagePrintThread::GetICCProfileFilePath()

@@ -25,7 +25,7 @@ void ConvertColours(QImage *image, const ReferencePage &page)
     const int mode = page.qa.lcms_mode;
     if (mode < 3 || mode > 4 || g_AppConfig.m_iIccMode == 2)
         return;
-    const IccProfilePair files = SelectIccProfiles(page.opt, page.qa);
+    const IccProfilePair files = SelectIccProfiles(page.opt, page.qa, page.dpi);
     if (!QFileInfo(tavo::path(files.input)).isFile() || !QFileInfo(tavo::path(files.output)).isFile())
         return;
     const bool older = page.qa.qa[55] != 0;

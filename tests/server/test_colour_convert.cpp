@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override { g_AppConfig = m_Saved; }
 
-    bool Convert(QImage *img) { return ConvertWidthCLUT(img, m_Opt, m_Qa); }
+    bool Convert(QImage *img) { return ConvertWidthCLUT(img, m_Opt, m_Qa, 0); }
 
     settings_app m_Saved;
     CTempRoot m_Root;
@@ -151,6 +151,50 @@ TEST_F(ColourConvertTest, ProfilesByEditionAndOlderMode)
     EXPECT_TRUE(Convert(&img));
     EXPECT_TRUE(m_Log.contains("Old Color Profile applied..."));
     EXPECT_TRUE(m_Log.contains("Select ICC File /home/root/icc/default/tavolin.icm"));
+}
+
+// A 600-dpi page takes our media profile's twin measured on 600-dpi dots
+// when the folder holds it; the user's profile and the older colour mode's
+// serve both resolutions.
+TEST_F(ColourConvertTest, At600DpiOurMediaProfilesTwinIsTaken)
+{
+    EXPECT_EQ(ProfileFor600Dpi(QStringLiteral("/a.b/tavo_plain_high.icm")),
+              QStringLiteral("/a.b/tavo_plain_high_600dpi.icm"));
+    EXPECT_EQ(ProfileFor600Dpi(QStringLiteral("/a.b/custom")), QStringLiteral("/a.b/custom_600dpi"));
+    const QString dir = QStringLiteral(ICC_DEFAULT_DIR);
+    const struct {
+        const char *name;
+        int dpi, iccMode, older;
+        bool twins;         // the 600-dpi twins are installed
+        const char *chosen;
+    } cases[] = {
+        {"600 dpi", 1, 0, 0, true, "tavo_plain_normal_600dpi.icm"},
+        {"300 dpi", 0, 0, 0, true, "tavo_plain_normal.icm"},
+        {"no twin installed", 1, 0, 0, false, "tavo_plain_normal.icm"},
+        {"the user's profile", 1, ICC_MODE_CUSTOM, 0, true, "mine.icc"},
+        {"older colour mode", 1, 0, 1, true, "tavolin.icm"},
+    };
+    for (const auto &c : cases) {
+        InstallIccProfiles(m_Root);
+        for (const char *name : {"tavo_plain_normal", "mine", "tavolin"}) {
+            const QString ext = QString::fromLatin1(name) == QLatin1String("mine") ? ".icc" : ".icm";
+            const QString file = m_Root.file(dir + name + ext);
+            const QString twin = m_Root.file(ProfileFor600Dpi(dir + name + ext));
+            QFile::remove(twin);
+            if (!QFile::exists(file)) {
+                ASSERT_TRUE(QFile::copy(m_Root.file(dir + "tavo_plain_high.icm"), file));
+            }
+            if (c.twins) {
+                ASSERT_TRUE(QFile::copy(file, twin));
+            }
+        }
+        g_AppConfig.m_iIccMode = c.iccMode;
+        g_AppConfig.m_strIccCustom = QStringLiteral("mine.icc");
+        m_Qa.qa[QA_OLD_COLOUR_MODE] = quint8(c.older);
+        EXPECT_EQ(SelectIccProfiles(m_Opt, m_Qa, c.dpi).output, dir + c.chosen) << c.name;
+        QImage img = Swatches(kColours);
+        EXPECT_TRUE(ConvertWidthCLUT(&img, m_Opt, m_Qa, c.dpi)) << c.name;
+    }
 }
 
 TEST_F(ColourConvertTest, PaddedRowsConvertRowByRow)

@@ -50,15 +50,15 @@ const Case kCases[] = {
     {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "76b2bc6ffe44b06d"},
     {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "089d79a00df5d640"},
     {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "7cdfe636f8788211"},
-    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "95e9219a69d8cdc0"},
-    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "f78e676fbacc2f33"},
-    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "2e956d5811fc1818"},
-    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "5a8d894d9e746776"},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "db789c18407f284e"},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "cacfdd281d997c5f"},
+    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "ba1e68d630053c96"},
+    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "be0fa5e48eaabf16"},
     {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "706f80c45e92b158"},
     {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "8d902af905beeb32"},
     // Full width: the right end of forward swaths, the left of reverse ones.
     {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "2b08c686b4e7748d"},
-    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "ea50c264db09a856"},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "b77d23fd8de632e1"},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
@@ -295,8 +295,8 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
         {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "9eb9210248bad990"},
         {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "cc5c0e73831bff37"},
         {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "e680345b774a4745"},
-        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "b7c16821db9b5f3f"},
-        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "bcd02f8b80709c44"},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "de79f441e980e57b"},
+        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "e586a5bb1833ad13"},
     };
     quint32 seed = 100;
     for (const Case &c : cases)
