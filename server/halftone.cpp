@@ -114,17 +114,13 @@ static inline void MapBytes(const quint8 px[3], const GammaTables &gamma, bool s
         out[2] = gamma[1][px[2]];
         out[1] = gamma[1][px[1]];
         out[0] = gamma[1][255];
-        if (scale600) {
-            for (int c = 0; c < 3; ++c)
-                out[c] = ((3 * out[c]) >> 2) + 63;
-        }
     } else {
         for (int c = 0; c < 3; ++c)
             out[c] = gamma[2][px[c]];
-        if (scale600) {
-            for (int c = 0; c < 3; ++c)
-                out[c] = out[c] / 2 + 127;
-        }
+    }
+    if (scale600) {
+        for (int c = 0; c < 3; ++c)
+            out[c] = Lighten600(out[c]);
     }
 }
 
@@ -781,12 +777,13 @@ struct MapTables {
     MapTables(const GammaTables &gamma, bool scale600)
     {
         for (int v = 0; v < 256; ++v) {
-            int one = gamma[1][v], two = gamma[2][v];
+            int same = v, one = gamma[1][v], two = gamma[2][v];
             if (scale600) {
-                one = ((3 * one) >> 2) + 63;
-                two = two / 2 + 127;
+                same = Lighten600(same);
+                one = Lighten600(one);
+                two = Lighten600(two);
             }
-            t[v] = quint8(v);
+            t[v] = quint8(same);
             t[256 + v] = quint8(one);
             t[512 + v] = quint8(two);
         }

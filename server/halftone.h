@@ -70,13 +70,17 @@ int DraftJitter(int range, const JitterSource &rand);
 // of their spread, in place.
 void BalancePixel(quint8 px[3]);
 
-// Whether the values a 600-dpi page's quantizers see are lightened, (3v >>
-// 2) + 63 or v / 2 + 127 as the mapping's case has it: a 600-dpi dot takes
-// what its quality gives a 300-dpi pixel's four dots, up to one and a half
-// units at normal quality and one at draft, which the lightened values
-// give; at high quality a 300-dpi pixel puts up to three units on each of
-// its four dots, as many as a 600-dpi dot holds, so nothing is lightened.
+// Whether the values a 600-dpi page's quantizers see are lightened: a
+// 600-dpi dot takes of each ink what its quality gives a 300-dpi pixel's
+// four dots, up to one and a half units at normal quality and one at draft,
+// which half the value's darkness gives, in every case of the mapping (the
+// cases lightened by different amounts, and the unmapped one not at all,
+// gave a full colour up to twice its neighbours' ink); at high quality a
+// 300-dpi pixel puts up to three units on each of its four dots, as many as
+// a 600-dpi dot holds, so nothing is lightened.
 inline bool InkScale600(const HalftoneMode &mode) { return mode.dpiMode == 1 && !mode.highQuality; }
+// White stays white.
+inline int Lighten600(int v) { return v == 255 ? 255 : v / 2 + 127; }
 
 // The values the quantizers see for a pixel (index = image byte).
 void MapPixel(const quint8 px[3], const GammaTables &gamma, bool scale600, int out[3]);

@@ -188,11 +188,11 @@ void Balance(quint8 *p)
     p[M] = quint8(int(m));
 }
 
-// At 600 dpi below high quality the values are lightened: a dot takes
-// what its quality puts on a 300-dpi pixel's four dots.
+// At 600 dpi below high quality every value but white is lightened to
+// v / 2 + 127: a dot takes of each ink what its quality puts on a 300-dpi
+// pixel's four dots.
 void Map(const quint8 *p, const quint8 g[3][256], int dpi, int high, int v[3])
 {
-    const bool lighten = dpi == 1 && !high;
     if (p[2] == 255 || p[1] == 255) {
         for (int c = 0; c < 3; ++c)
             v[c] = p[c];
@@ -200,16 +200,13 @@ void Map(const quint8 *p, const quint8 g[3][256], int dpi, int high, int v[3])
         v[2] = g[1][p[2]];
         v[1] = g[1][p[1]];
         v[0] = g[1][255];
-        if (lighten)
-            for (int c = 0; c < 3; ++c)
-                v[c] = ((3 * v[c]) >> 2) + 63;
     } else {
         for (int c = 0; c < 3; ++c)
             v[c] = g[2][p[c]];
-        if (lighten)
-            for (int c = 0; c < 3; ++c)
-                v[c] = v[c] / 2 + 127;
     }
+    if (dpi == 1 && !high)
+        for (int c = 0; c < 3; ++c)
+            v[c] = v[c] == 255 ? 255 : v[c] / 2 + 127;
 }
 
 void Gamma(quint8 g[3][256])

@@ -132,16 +132,20 @@ TEST(HalftoneMapping, GammaTablesAndTheMappingCases)
     MapPixel(greyish, g, true, out);            // lightened for 600 dpi, table 2: v / 2 + 127
     EXPECT_EQ(out[1], 164 / 2 + 127);
     const quint8 byte0White[3] = {255, 100, 40};
-    MapPixel(byte0White, g, true, out);         // lightened, table 1: (3v >> 2) + 63
-    EXPECT_EQ(out[2], ((3 * g[1][40]) >> 2) + 63);
-    EXPECT_EQ(out[1], ((3 * g[1][100]) >> 2) + 63);
+    MapPixel(byte0White, g, true, out);         // table 1, lightened alike
+    EXPECT_EQ(out[2], g[1][40] / 2 + 127);
+    EXPECT_EQ(out[1], g[1][100] / 2 + 127);
     MapPixel(byte0White, g, false, out);
     EXPECT_EQ(out[0], g[1][255]);
     EXPECT_EQ(out[2], g[1][40]);
-    const quint8 byte1White[3] = {10, 255, 20};  // unmapped, lightened or not
-    MapPixel(byte1White, g, true, out);
+    const quint8 byte1White[3] = {10, 255, 20};  // unmapped
+    MapPixel(byte1White, g, false, out);
     EXPECT_EQ(out[0], 10);
     EXPECT_EQ(out[2], 20);
+    MapPixel(byte1White, g, true, out);         // and lightened alike
+    EXPECT_EQ(out[0], 10 / 2 + 127);
+    EXPECT_EQ(out[1], 255);
+    EXPECT_EQ(out[2], 20 / 2 + 127);
 }
 
 // PrepareRows against BalancePixel and MapPixel pixel by pixel: every
@@ -244,11 +248,13 @@ TEST(HalftoneQuantizers, TableCases)
         int channel;
         int level, code;
     } cases[] = {
-        {"600 normal 130", 1, 0, 0, 130, 1, 170, 1},
-        {"600 normal 191", 1, 0, 0, 191, 0, 255, 0},
-        {"600 normal 62", 1, 0, 0, 62, 2, 0, 3},
-        {"600 draft 128", 1, 1, 0, 128, 0, 255, 0},
-        {"600 draft 127", 1, 1, 0, 127, 0, 0, 2},
+        // at high quality a 600-dpi value reaches the quantizer as it is
+        {"600 high 130", 1, 0, 1, 130, 1, 170, 1},
+        {"600 high 191", 1, 0, 1, 191, 0, 255, 0},
+        {"600 high 62", 1, 0, 1, 62, 2, 0, 3},
+        // at draft lightened to v / 2 + 127: 128 and 127
+        {"600 draft 2", 1, 1, 0, 2, 0, 255, 0},
+        {"600 draft 1", 1, 1, 0, 1, 0, 0, 2},
         {"300 normal 145 byte 0", 0, 0, 0, 145, 0, 168, 2},
         {"300 normal 35", 0, 0, 0, 35, 1, 0, 15},
         {"300 normal 36", 0, 0, 0, 36, 1, 42, 11},
@@ -341,21 +347,24 @@ TEST(HalftonePasses, PerPixelPassCarriesItsErrorSoRampsKeepTheirSteps)
     }
 }
 
-// A page at 600 dpi takes the ink of its quality: black puts as many drop
-// units on an area as at 300 dpi, at high quality too (three units a dot,
-// not the one and a half of normal quality), in both passes.
-TEST(HalftonePasses, At600DpiBlackTakesTheInkOfItsQuality)
+// A page at 600 dpi takes the ink of its quality: a full colour puts as
+// many drop units on an area as at 300 dpi, at high quality too (three
+// units a dot, not the one and a half of normal quality), in each case of
+// the mapping (black; byte 0 white; byte 1 white, unmapped) and both passes.
+TEST(HalftonePasses, At600DpiFullColoursTakeTheInkOfTheirQuality)
 {
     const struct {
         const char *name;
         int nozzle, high;
     } qualities[] = {{"high", 0, 1}, {"normal", 0, 0}, {"draft", 1, 0}};
+    const std::array<int, 3> colours[] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}};
     for (const auto &q : qualities)
+        for (const std::array<int, 3> &colour : colours)
         for (bool floatPass : {false, true}) {
             double perDot[2] = {0, 0};
             for (int dpi = 0; dpi < 2; ++dpi) {
                 TinyImage img(48, 48);
-                img.fill(0, 0, 0);
+                img.fill(colour[0], colour[1], colour[2]);
                 if (floatPass)
                     RunFloat(img, Mode(dpi, q.nozzle, q.high));
                 else
@@ -365,7 +374,9 @@ TEST(HalftonePasses, At600DpiBlackTakesTheInkOfItsQuality)
                 // a 300-dpi pixel covers four 600-dpi dots
                 perDot[dpi] /= double(img.codes.size()) * (dpi ? 1 : 4);
             }
-            EXPECT_NEAR(perDot[1], perDot[0], 0.05 * perDot[0]) << q.name << (floatPass ? " float" : " per pixel");
+            EXPECT_NEAR(perDot[1], perDot[0], 0.05 * perDot[0])
+                << q.name << " " << colour[0] << "," << colour[1] << "," << colour[2]
+                << (floatPass ? " float" : " per pixel");
         }
 }
 

@@ -32,8 +32,8 @@ const PassMode kPassModes[] = {
     // A jitter range this wide can lift the upper threshold above 255.
     {"draft300 wide jitter", 0, 1, 0, 200, {"607ee619581df06a", "4ef9515591dcc6f8"}},
     {"high300", 0, 0, 1, 0, {"d9c320eb370f6ae8", "9653be0e7c2b13de"}},
-    {"normal600", 1, 0, 0, 0, {"43ea3a3b37f0de1e", "3b23945c0b35f55c"}},
-    {"draft600", 1, 1, 0, 0, {"d48043de1a57bcdb", "21456ac97f3874c6"}},
+    {"normal600", 1, 0, 0, 0, {"e2774bf4bcd4f2d2", "bf690dcedb2b9951"}},
+    {"draft600", 1, 1, 0, 0, {"21689d209831a8c2", "c276c66132a6743c"}},
 };
 
 enum Content { Noise, White, Black, Extremes, WhiteWithSpecks, WhiteRowsAndBars };

@@ -50,9 +50,9 @@ const Case kCases[] = {
     {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "76b2bc6ffe44b06d"},
     {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "089d79a00df5d640"},
     {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "7cdfe636f8788211"},
-    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "db789c18407f284e"},
-    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "cacfdd281d997c5f"},
-    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "ba1e68d630053c96"},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "ff7fd6ba260ae630"},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "9cebbe77256b0dfc"},
+    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "03575df9bd732257"},
     {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "be0fa5e48eaabf16"},
     {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "706f80c45e92b158"},
     {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "8d902af905beeb32"},
@@ -295,7 +295,7 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
         {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "9eb9210248bad990"},
         {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "cc5c0e73831bff37"},
         {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "e680345b774a4745"},
-        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "de79f441e980e57b"},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "04068a44e8179761"},
         {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "e586a5bb1833ad13"},
     };
     quint32 seed = 100;
@@ -309,7 +309,7 @@ TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode
 {
     block()->qa.lcms_mode = 0;
     check(kCases[2], 50, "5c11ba38cdbf513d");
-    check(kCases[12], 51, "ad9054bed9e49c83");
+    check(kCases[12], 51, "ec70c24332e257e3");
     block()->qa.lcms_mode = 3;
     block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
     check(kCases[6], 52, "0dbf5e3b18f0f007");
