@@ -24,6 +24,13 @@ namespace {
 const char kFn[] = "ConvertWidthCLUT";
 const int kTransformBandRows = 64;
 
+// The transform is resampled into one table over the page's values. Left to
+// itself, Little CMS first straightens an 8-bit RGB-to-RGB transform along
+// curves it reads off the grey axis, and with our printer's profiles that
+// put the shadows up to 3 L* off and out of order (page value 24 printing
+// darker than 38): a grey ramp's dark steps ran together.
+const cmsUInt32Number kTransformFlags = cmsFLAGS_FORCE_CLUT | cmsFLAGS_NOCACHE;
+
 // Closes what it holds on every way out.
 struct LcmsHandles {
     cmsHPROFILE in = nullptr;
@@ -109,12 +116,12 @@ std::shared_ptr<void> PageTransform(const IccProfilePair &profiles, bool olderMo
         h.in = cmsCreate_sRGBProfile();
         if (h.in != nullptr && h.out != nullptr)
             h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, outType, INTENT_PERCEPTUAL,
-                                             cmsFLAGS_NOCACHE);
+                                             kTransformFlags);
     } else {
         h.in = Open(profiles.input);
         if (h.in != nullptr && h.out != nullptr)
             h.transform = cmsCreateTransform(h.in, TYPE_RGB_8, h.out, outType, INTENT_SATURATION,
-                                             cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
+                                             cmsFLAGS_BLACKPOINTCOMPENSATION | kTransformFlags);
     }
     *inOpened = h.in != nullptr;
     *outOpened = h.out != nullptr;

@@ -34,8 +34,10 @@ void ConvertColours(QImage *image, const ReferencePage &page)
                            : cmsOpenProfileFromFile(tavo::nativePath(files.input).constData(), "r");
     cmsHTRANSFORM t = nullptr;
     if (in && out)
-        t = older ? cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, 0, 0)
-                  : cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, 2, 0x2000);
+        // resampled into one table (cmsFLAGS_FORCE_CLUT), not straightened
+        // along the grey axis first
+        t = older ? cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, 0, 0x0002)
+                  : cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, 2, 0x2000 | 0x0002);
     if (in)
         cmsCloseProfile(in);
     if (out)

@@ -12,7 +12,11 @@
 
 #include <QImage>
 
+#include <lcms2.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -194,6 +198,52 @@ TEST_F(ColourConvertTest, At600DpiOurMediaProfilesTwinIsTaken)
         EXPECT_EQ(SelectIccProfiles(m_Opt, m_Qa, c.dpi).output, dir + c.chosen) << c.name;
         QImage img = Swatches(kColours);
         EXPECT_TRUE(ConvertWidthCLUT(&img, m_Opt, m_Qa, c.dpi)) << c.name;
+    }
+}
+
+// A page converts as the profiles say: every grey and a sample of colours
+// within two steps of what Little CMS makes of them without cutting any
+// corner (the whole chain evaluated for each pixel). Its usual shortcut for
+// 8-bit RGB, a table laid out along curves read off the grey axis, put our
+// printer's shadows up to 3 L* off and out of order.
+TEST_F(ColourConvertTest, APageConvertsAsItsProfilesSay)
+{
+    std::mt19937 rng(7);
+    QList<QRgb> colours;
+    for (int v = 0; v < 256; ++v)
+        colours.append(qRgb(v, v, v));
+    for (int i = 0; i < 512; ++i)
+        colours.append(qRgb(int(rng() & 0xFF), int(rng() & 0xFF), int(rng() & 0xFF)));
+    for (int quality : {1, 2, 4}) {
+        for (bool older : {false, true}) {
+            SCOPED_TRACE(quality);
+            SCOPED_TRACE(older);
+            m_Opt.PrintQuality = quint32(quality);
+            m_Qa.qa[QA_OLD_COLOUR_MODE] = older ? 1 : 0;
+            QImage img = Swatches(colours);
+            ASSERT_TRUE(Convert(&img));
+            const IccProfilePair pair = SelectIccProfiles(m_Opt, m_Qa, 0);
+            cmsHPROFILE in = older ? cmsCreate_sRGBProfile() : cmsOpenProfileFromFile(qPrintable(m_Root.file(pair.input)), "r");
+            cmsHPROFILE out = cmsOpenProfileFromFile(qPrintable(m_Root.file(pair.output)), "r");
+            ASSERT_TRUE(in && out);
+            cmsHTRANSFORM exact = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8,
+                                                     older ? INTENT_PERCEPTUAL : INTENT_SATURATION,
+                                                     (older ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION) | cmsFLAGS_NOOPTIMIZE);
+            cmsCloseProfile(in);
+            cmsCloseProfile(out);
+            ASSERT_TRUE(exact);
+            int worst = 0;
+            for (int i = 0; i < colours.size(); ++i) {
+                const quint8 px[3] = {quint8(qRed(colours[i])), quint8(qGreen(colours[i])), quint8(qBlue(colours[i]))};
+                quint8 want[3];
+                cmsDoTransform(exact, px, want, 1);
+                const QRgb got = img.pixel(i, 0);
+                worst = std::max({worst, std::abs(qRed(got) - want[0]), std::abs(qGreen(got) - want[1]),
+                                  std::abs(qBlue(got) - want[2])});
+            }
+            cmsDeleteTransform(exact);
+            EXPECT_LE(worst, 2);
+        }
     }
 }
 
