@@ -55,14 +55,24 @@ int main(int argc, char **argv)
     const auto portOpt = option("port", "Printer port (default 9100).", "port", QString::number(kHostPort));
     const auto timeoutOpt = option("timeout", "Longest wait for a reply or for progress, in seconds (default 30).",
                                    "s", QStringLiteral("30"));
-    const auto qualityOpt = option("quality", "Quality byte: 1 draft, 2 low, 3 medium, 4 high (default); "
-                                   "flags 0x10 one direction, 0x20 fixed.", "q", QString::number(d.Quality));
-    const auto cutOpt = option("cut", "Cut: 1 after every page (default), 2 at the end of the job, 4 none.", "c",
+    // What the header says and what the printer does with it: it prints
+    // at the header's quality and converts colours by its media kind; the
+    // direction, the cut and the media sensing are the printer's own
+    // settings, whatever the header says.
+    const auto qualityOpt = option("quality", "Quality byte of the header: 2 normal, 3 and 4 high (default; 4 prints "
+                                   "every row in three passes), any other draft; flag 0x20 prints with quality 4's "
+                                   "overlap. Printing in one direction is the printer's setting (DIRECTIONMODE): "
+                                   "the header's flag 0x10 is not read.", "q", QString::number(d.Quality));
+    const auto cutOpt = option("cut", "Cut mode of the header: 1 after every page (default), 2 at the end of the "
+                               "job, 4 none. The printer cuts as its setting says (CUTTINGOPT).", "c",
                                QString::number(d.CutMode));
     const auto copiesOpt = option("copies", "Copies of the page (default 1).", "n", QString::number(d.Copies));
-    const auto paperOpt = option("paper-kind", "Paper kind for the colour profile: 0 matt (default), 1 glossy.",
+    const auto paperOpt = option("paper-kind", "Media kind of the header, by which the printer chooses the colour "
+                                 "profile: 1 plain, 2 matt, 3 glossy, 4 transparent, any other as 1 (default 0). The "
+                                 "simulated printer has one paper: every kind's profile is its quality's.",
                                  "k", QString::number(d.PaperKind));
-    const auto mediaOpt = option("media", "Media sensing: 0 continuous (default), 1 gap labels, 2 black mark.", "m",
+    const auto mediaOpt = option("media", "Media sensing of the header: 0 continuous (default), 1 gap labels, 2 "
+                                 "black mark. The printer senses the media its setting names (PAPERTYPE).", "m",
                                  QString::number(d.MediaType));
     const auto gapOpt = option("page-gap", "Gap above the page in 1/10 mm (default 0).", "g", QString::number(d.PageGap));
     const auto scaleOpt = option("scale", "Scale: 0 as is (default), 1 fit to the paper width, "

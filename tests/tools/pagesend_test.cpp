@@ -2,11 +2,13 @@
 // sends for a page, how it waits for a printer that takes no page yet, and
 // that every way a page can fail to arrive ends in its own non-zero exit.
 #include "fake_print_server.h"
+#include "icc_profile_path.h"
 #include "page_sender.h"
 #include "tavo_test_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -293,6 +295,30 @@ TEST(PageSender, NoPrinterListeningAndBadOptionsHaveTheirOwnExitStatus)
         EXPECT_EQ(run.Exit, SEND_BAD_INPUT) << args.join(' ').toStdString() << run.Err.toStdString();
     }
     EXPECT_TRUE(printer.m_Server.Frames().isEmpty());
+}
+
+// The paper kinds the help names are the printer's: for each kind it
+// names, the print server converts with that media's profile.
+TEST(PageSender, TheHelpNamesThePaperKindsAsThePrinterTakesThem)
+{
+    QProcess process;
+    process.start(QStringLiteral(PAGESEND_PATH), {QStringLiteral("--help")});
+    ASSERT_TRUE(WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    const QString help = QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    const int from = help.indexOf(QStringLiteral("--paper-kind"));
+    ASSERT_GE(from, 0);
+    const QString text = help.mid(from, help.indexOf(QStringLiteral(" --"), from + 1) - from);
+    QRegularExpressionMatchIterator kinds =
+        QRegularExpression(QStringLiteral("\\b(\\d) (plain|matt|glossy|transparent)\\b")).globalMatch(text);
+    int named = 0;
+    while (kinds.hasNext()) {
+        const QRegularExpressionMatch m = kinds.next();
+        const QString file = GetICCProfileFilePath(m.captured(1).toInt(), 4, 0);
+        EXPECT_TRUE(file.contains(QStringLiteral("tavo_") + m.captured(2) + QStringLiteral("_")))
+            << m.captured(0).toStdString() << ": " << file.toStdString();
+        ++named;
+    }
+    EXPECT_EQ(named, 4) << text.toStdString();
 }
 
 }  // namespace
