@@ -2,33 +2,44 @@
 # Makes our printer's output profiles from measurement, as printers are
 # profiled:
 #   1. the characterisation chart: the patches of tools/iccgen/measured/
-#      chart.ti1 (made once with ArgyllCMS's targen: white, black, a grey
-#      axis and 383 patches spread over the device's RGB cube) on a page
-#      (profilechart chart);
+#      chart.ti1 (made once with ArgyllCMS's targen: 800 patches, white,
+#      black, a grey axis of 17 steps, a grid of 6 steps a channel and the
+#      rest spread over the device's RGB cube, a power of 3 on the grid and
+#      axis values putting most of their steps in the highlights, where a
+#      little ink already changes the colour most: targen -d2 -G -e4 -B4
+#      -g17 -m6 -f800 -p3) on a page (profilechart chart), its rows clear of
+#      the page's first and last 10 mm, which fewer passes print at high
+#      quality;
 #   2. printed on the simulated printer through the real pipeline as a host
 #      sends it, colour conversion off (LOCALLUTEN 0, the driver's default
-#      lcms_mode 0), once at each quality: draft (1), normal (2), high (4);
-#   3. each piece measured with printcheck's library (profilechart measure)
-#      into <quality>.ti3: device RGB and CIELAB D50 of every patch;
-#   4. ArgyllCMS's colprof turns each into <quality>.icc, an RGB output
+#      lcms_mode 0), PROFILE_PRINTS times at each quality: draft (1), normal
+#      (2), high (4), and again from a 600-dpi page (INPUTDPI 1);
+#   3. the pieces of each measured with printcheck's library (profilechart
+#      measure), each patch's reflectance the mean over them, into
+#      <name>.ti3: device RGB and CIELAB D50 of every patch;
+#   4. ArgyllCMS's colprof turns each into <name>.icc, an RGB output
 #      profile (cLUT, Lab): the printer's device-to-Lab table and its
 #      colorimetric inverse;
-#   5. tavo_iccgen --rendering writes its saturation table, the one the
-#      pipeline converts with: lightness mapped from the printer's black to
-#      its white, hue kept, chroma compressed into the gamut
-#      (tools/iccgen/icc_rendering.h); with the header date fixed, the same
-#      measurements always give the same bytes.
+#   5. tavo_iccgen --rendering writes its perceptual and saturation tables,
+#      the ones the pipeline converts with: colorimetric inside the gamut,
+#      the shadows rolled off above the printer's black, colours outside
+#      pressed in with their hue kept (tools/iccgen/icc_rendering.h); with
+#      the header date fixed, the same measurements always give the same
+#      bytes.
 # The build installs them under every name the colour-conversion rules use
-# (tools/iccgen). With --from DIR the measurements are taken from DIR's
-# draft.ti3, normal.ti3 and high.ti3 (a real printer's, from an instrument
-# read with Argyll's chartread against the same chart) and only steps 4
-# and 5 run.
+# (tools/iccgen), the 600-dpi ones as their twins. With --from DIR the
+# measurements are taken from DIR's .ti3 files (a real printer's, from an
+# instrument read with Argyll's chartread against the same chart) and only
+# steps 4 and 5 run.
 #   TAVOLIN_BUILD_DIR  the build folder (default build/)
 #   PROFILE_SPEED      the simulated clock's pace (default 8)
 #   PROFILE_OUT        where the measurements and profiles go (default
 #                      tools/iccgen/measured, where the build takes them)
-#   PROFILE_QUALITIES  which qualities, as name:quality byte (default
-#                      "draft:1 normal:2 high:4")
+#   PROFILE_QUALITIES  which profiles, as name:quality byte:dpi (default
+#                      "draft:1:300 normal:2:300 high:4:300 draft600:1:600
+#                      normal600:2:600 high600:4:600")
+#   PROFILE_PRINTS     prints of the chart a profile's measurement averages
+#                      (default 3)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVOLIN_BUILD_DIR:-$src/build}
@@ -42,12 +53,13 @@ if [ "${1:-}" = "--from" ]; then
 fi
 root=$build/profiling/root
 say() { echo "make-profiles: $*"; }
-qualities=${PROFILE_QUALITIES:-"draft:1 normal:2 high:4"}
+qualities=${PROFILE_QUALITIES:-"draft:1:300 normal:2:300 high:4:300 draft600:1:600 normal600:2:600 high600:4:600"}
+prints=${PROFILE_PRINTS:-3}
 
 # NAME.ti3 -> NAME.icc in $out
 profile() {
   local name=$1
-  (cd "$out" && colprof -qm -nc -D "Tavolin, $name quality, measured" -C "No copyright, use freely" \
+  (cd "$out" && colprof -qm -nc -D "Tavolin, $name, measured" -C "No copyright, use freely" \
     "$name" >/dev/null)
   "$build/tools/iccgen/tavo_iccgen" --rendering "$out/$name.icc"
 }
@@ -60,14 +72,27 @@ if [ -z "$from" ]; then
   mkdir -p "$root/tmp" "$root/home/root" "$root/opt/prj"
   trap 'sim_stop' EXIT
   trap 'fail "interrupted"' INT TERM
-  "$build/tools/printcheck/profilechart" chart "$src/tools/iccgen/measured/chart.ti1" "$build/profiling/chart.png"
+  target=$src/tools/iccgen/measured/chart.ti1
+  for dpi in 300 600; do
+    "$build/tools/printcheck/profilechart" chart --dpi $dpi "$target" "$build/profiling/chart$dpi.png"
+  done
   sim_start "continuous width 110 left 920"
-  sim_restart_server
+  current_dpi=""
   for q in $qualities; do
-    name=${q%%:*}
-    say "printing the chart at $name quality"
-    sim_print 900 --quality "${q##*:}" --timeout 120 "$build/profiling/chart.png"
-    "$build/tools/printcheck/profilechart" measure "$src/tools/iccgen/measured/chart.ti1" "$sim_piece" "$out/$name.ti3"
+    IFS=: read -r name quality dpi <<<"$q"
+    if [ "$dpi" != "$current_dpi" ]; then
+      printf '[PRINTERSETTINGS]\nINPUTDPI=%s\n' "$([ "$dpi" = 600 ] && echo 1 || echo 0)" \
+        >"$root/home/root/vorelsettings.ini"
+      sim_restart_server
+      current_dpi=$dpi
+    fi
+    pieces=()
+    for n in $(seq "$prints"); do
+      say "printing the chart for $name ($n of $prints)"
+      sim_print 1800 --quality "$quality" --timeout 600 "$build/profiling/chart$dpi.png"
+      pieces+=("$sim_piece")
+    done
+    "$build/tools/printcheck/profilechart" measure --dpi "$dpi" "$target" "$out/$name.ti3" "${pieces[@]}"
   done
   sim_stop
 else

@@ -202,10 +202,15 @@ TEST_F(ColourConvertTest, At600DpiOurMediaProfilesTwinIsTaken)
 }
 
 // A page converts as the profiles say: every grey and a sample of colours
-// within two steps of what Little CMS makes of them without cutting any
-// corner (the whole chain evaluated for each pixel). Its usual shortcut for
-// 8-bit RGB, a table laid out along curves read off the grey axis, put our
-// printer's shadows up to 3 L* off and out of order.
+// print, as the printer's profile predicts them, within 1.5 CIEDE2000 of
+// what Little CMS makes of them without cutting any corner (the whole chain
+// evaluated for each pixel). Its usual shortcut for 8-bit RGB, a table laid
+// out along curves read off the grey axis, put our printer's shadows up to
+// 3 L* off and out of order. The yardstick is the colour, not the device
+// value: where a device value hardly moves the print (the highlights next to
+// paper white, the darkest blues) the exact chain swings several steps
+// between neighbouring page values, and any table over the page's values
+// lands some steps off there while the print differs by under 1 ΔE00.
 TEST_F(ColourConvertTest, APageConvertsAsItsProfilesSay)
 {
     std::mt19937 rng(7);
@@ -225,24 +230,38 @@ TEST_F(ColourConvertTest, APageConvertsAsItsProfilesSay)
             const IccProfilePair pair = SelectIccProfiles(m_Opt, m_Qa, 0);
             cmsHPROFILE in = older ? cmsCreate_sRGBProfile() : cmsOpenProfileFromFile(qPrintable(m_Root.file(pair.input)), "r");
             cmsHPROFILE out = cmsOpenProfileFromFile(qPrintable(m_Root.file(pair.output)), "r");
-            ASSERT_TRUE(in && out);
+            cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+            ASSERT_TRUE(in && out && lab);
             cmsHTRANSFORM exact = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8,
                                                      older ? INTENT_PERCEPTUAL : INTENT_SATURATION,
                                                      (older ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION) | cmsFLAGS_NOOPTIMIZE);
+            cmsHTRANSFORM printed = cmsCreateTransform(out, TYPE_RGB_8, lab, TYPE_Lab_DBL,
+                                                       INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
             cmsCloseProfile(in);
             cmsCloseProfile(out);
-            ASSERT_TRUE(exact);
-            int worst = 0;
+            cmsCloseProfile(lab);
+            ASSERT_TRUE(exact && printed);
+            double worst = 0;
+            QRgb worstAt = 0;
             for (int i = 0; i < colours.size(); ++i) {
                 const quint8 px[3] = {quint8(qRed(colours[i])), quint8(qGreen(colours[i])), quint8(qBlue(colours[i]))};
                 quint8 want[3];
                 cmsDoTransform(exact, px, want, 1);
                 const QRgb got = img.pixel(i, 0);
-                worst = std::max({worst, std::abs(qRed(got) - want[0]), std::abs(qGreen(got) - want[1]),
-                                  std::abs(qBlue(got) - want[2])});
+                const quint8 gotPx[3] = {quint8(qRed(got)), quint8(qGreen(got)), quint8(qBlue(got))};
+                cmsCIELab wantLab, gotLab;
+                cmsDoTransform(printed, want, &wantLab, 1);
+                cmsDoTransform(printed, gotPx, &gotLab, 1);
+                const double d = cmsCIE2000DeltaE(&wantLab, &gotLab, 1, 1, 1);
+                if (d > worst) {
+                    worst = d;
+                    worstAt = colours[i];
+                }
             }
             cmsDeleteTransform(exact);
-            EXPECT_LE(worst, 2);
+            cmsDeleteTransform(printed);
+            EXPECT_LE(worst, 1.5) << "page colour " << qRed(worstAt) << "," << qGreen(worstAt) << ","
+                                  << qBlue(worstAt);
         }
     }
 }

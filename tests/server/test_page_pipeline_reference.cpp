@@ -38,26 +38,26 @@ struct Case {
 
 const Case kCases[] = {
     // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "3d44a31c721bd865"},
-    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "d6c1548635c13363"},
-    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "e92dd7fa4328a380"},
-    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "9f7006f7c773c113"},
-    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "2c556a0fa8a6efe6"},
-    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "e01c23b47a633b1e"},
-    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "effbdebd05bf2471"},
-    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "0a752c8e026de9c8"},
-    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "0c9f7d269fb05c68"},
-    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "240b84ea6725a325"},
-    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "13e6f60c0a200981"},
-    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "15145bcba9b8ade5"},
+    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "cb148a97efc067be"},
+    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "110a91aa54202035"},
+    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "94263d6ee9d353a5"},
+    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "c71808c20f583248"},
+    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "9575babee0177367"},
+    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "4a46833cd18be01f"},
+    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "e12e437a496f704f"},
+    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "c24686ac99106828"},
+    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "1bf049c3bc323ccd"},
+    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "6c18948aecff7815"},
+    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "65d88455813fef5a"},
+    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "2233c89442b5af4c"},
     {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "cfc698a0440c3ecd"},
     {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "b458bfff17956554"},
     {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "4ab5edd2fba556ba"},
     {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "5653045c222f39aa"},
-    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "6404f20d2130308f"},
-    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "8fe79ec82582af1e"},
+    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "6d07a4f6ed3278f1"},
+    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "cb90e51bd8d0d4d1"},
     // Full width: the right end of forward swaths, the left of reverse ones.
-    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "fa3684443a202cbb"},
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "d969f16c164afc29"},
     {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "f6bca5cad822523b"},
 };
 
@@ -291,10 +291,10 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
     // run of equal pixels, once.
     const Case cases[] = {
         // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "ea792f895476d1e7"},
-        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "5b430a52173a0c34"},
-        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "ce96e68417e04d7f"},
-        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "0e68440e4befb728"},
+        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "20527e68d16a8fa3"},
+        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "08616f681ccdebb3"},
+        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "4415342bf428eb32"},
+        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "61fcaf965053acbe"},
         {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "7ec5a55284fefb1a"},
         {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "22bc9bd972ab76ff"},
     };
@@ -312,7 +312,7 @@ TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode
     check(kCases[12], 51, "ec70c24332e257e3");
     block()->qa.lcms_mode = 3;
     block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
-    check(kCases[6], 52, "0dbf5e3b18f0f007");
+    check(kCases[6], 52, "1492269c4c5f1168");
 }
 
 }  // namespace

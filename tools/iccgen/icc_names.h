@@ -1,12 +1,19 @@
 // icc_names.h - every profile our printer looks for.
 //
 // The output profiles are made from measurement (scripts/make-profiles.sh):
-// one per quality, since the quality decides the halftone and the ink a
-// page gets; every media name of a quality takes that quality's profile
-// (the simulated printer has one paper). Their device channels are the
-// page's red, green and blue, which drive cyan, magenta and yellow.
+// one per quality and resolution, since the quality decides the halftone
+// and the ink a page gets, and a 600-dpi dot's ink spreads otherwise than
+// that of a 300-dpi pixel's four; every media name of a quality takes that
+// quality's profile (the simulated printer has one paper), and its 600-dpi
+// twin (kTwin600Suffix before the extension) the quality's 600-dpi one.
+// Their device channels are the page's red, green and blue, which drive
+// cyan, magenta and yellow.
 #ifndef TAVOLIN_ICC_NAMES_H
 #define TAVOLIN_ICC_NAMES_H
+
+// What a profile's 600-dpi twin has before its extension; the print server
+// looks for the same (ProfileFor600Dpi).
+static const char kTwin600Suffix[] = "_600dpi";
 
 struct IccOutputSpec {
     const char *file;

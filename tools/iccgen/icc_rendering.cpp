@@ -1,4 +1,4 @@
-// icc_rendering.cpp - the saturation rendering table (see icc_rendering.h).
+// icc_rendering.cpp - the rendering tables (see icc_rendering.h).
 #include "icc_rendering.h"
 
 #include <lcms2.h>
@@ -7,130 +7,431 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <functional>
 #include <vector>
 
 namespace {
 
-const int kGrid = 33;           // Lab grid of the table
-const int kSurface = 65;        // device values per edge of the cube's faces
-const int kHues = 360;
-const int kLights = 101;
-const double kKnee = 0.75;      // chroma below this share of the gamut's is kept
-// The edge is taken this far inside the sampled surface: the colorimetric
-// inverse clips what lies beyond, and not always within its hue.
-const double kInside = 0.9;
-
 const double kPi = 3.14159265358979323846;
+const int kGrid = 33;           // Lab grid of the tables
+const int kFace = 129;          // values per edge of a face of a device cube
+const int kHues = 360;
+const int kLights = 101;        // L* 0..100 a unit apart
+
+// The shadows: below the printer's black no ink reaches, so the lightness
+// from the page's black up is rolled off into the lightness above the
+// printer's black. The slope of the roll-off never falls below what keeps
+// the steps of a grey ramp of twenty 5 % steps a little over a CIEDE2000
+// unit apart there (its darkest step is 3.6 L*, the next ones 5 to 6), and
+// rises to 1 over kRiseL once the printer's black is made up for.
+const double kDarkestSlope = 0.5;       // below L* 4
+const double kShadowSlope = 0.3;        // above
+const double kDarkestL = 4.0;
+const double kRiseL = 8.0;
+
+// Out of the gamut: the share of the way to the printer's edge that is
+// kept as it is, and the slope of the compression at the edge against its
+// mean (where the page's gamut ends); in between the slope falls smoothly.
+const double kKnee = 0.7;
+const double kEdgeSlope = 0.6;
+// How close (CIELAB) the device values found must bring a colour for it to
+// count as one the printer makes.
+const double kReach = 0.5;
 
 double LOfY(double Y)
 {
     return Y > 0.008856 ? 116.0 * std::cbrt(Y) - 16.0 : 903.3 * Y;
 }
 
-struct Gamut {
-    double black = 0;               // L* of the printer's black
-    std::vector<double> chroma;     // largest chroma by lightness and hue
+double HueOf(double a, double b)
+{
+    double h = std::atan2(b, a) * 180.0 / kPi;
+    return h < 0 ? h + 360.0 : h;
+}
 
-    // The lightness at which hue h is most colourful.
-    double cuspLightness(double h) const
-    {
-        const int k = (int(std::lround(h)) % kHues + kHues) % kHues;
-        int best = 50;
-        for (int l = 0; l < kLights; ++l)
-            if (chroma[size_t(l) * kHues + size_t(k)] > chroma[size_t(best) * kHues + size_t(k)])
-                best = l;
-        return best;
-    }
+// The lightness map: the page's L* to the L* printed.
+struct Lightness {
+    double black = 0;           // the printer's
+    double end = 0;             // from here on L* is kept
+    std::vector<double> out;    // at L* 0, 0.01, ... 100
 
-    double at(double L, double h) const
+    double operator()(double L) const
     {
-        const int l = std::min(kLights - 1, std::max(0, int(std::lround(L))));
-        const int k = (int(std::lround(h)) % kHues + kHues) % kHues;
-        return chroma[size_t(l) * kHues + size_t(k)];
+        const double x = std::min(100.0, std::max(0.0, L)) * 100.0;
+        const size_t i = std::min(out.size() - 2, size_t(x));
+        const double f = x - double(i);
+        return out[i] * (1 - f) + out[i + 1] * f;
     }
 };
 
-// The device cube's surface through the profile's device-to-Lab table.
-Gamut FindGamut(cmsHPROFILE profile)
+double SlopeFloor(double L)
+{
+    return L < kDarkestL ? kDarkestSlope : kShadowSlope;
+}
+
+Lightness MakeLightness(double black)
+{
+    Lightness m;
+    m.black = std::max(0.0, black);
+    // The slope keeps its floor up to L1, then rises to 1 over the rise;
+    // L1 is where what it leaves out adds up to the printer's black.
+    double rise = kRiseL;
+    auto lost = [&](double L1) {
+        double sum = 0;
+        for (double L = 0; L < L1; L += 0.01)
+            sum += (1.0 - SlopeFloor(L)) * 0.01;
+        return sum + (1.0 - SlopeFloor(L1)) * rise / 2;
+    };
+    double L1 = 0;
+    if (lost(0) > m.black) {
+        rise = m.black / ((1.0 - SlopeFloor(0)) / 2);
+    } else {
+        double lo = 0, hi = 100;
+        for (int i = 0; i < 40; ++i) {
+            const double mid = (lo + hi) / 2;
+            (lost(mid) < m.black ? lo : hi) = mid;
+        }
+        L1 = lo;
+    }
+    m.end = L1 + rise;
+    m.out.resize(10001);
+    double f = m.black;
+    for (int i = 0; i <= 10000; ++i) {
+        const double L = i / 100.0;
+        m.out[size_t(i)] = std::min(100.0, f);
+        double s = 1.0;
+        if (L < L1)
+            s = SlopeFloor(L);
+        else if (L < m.end && rise > 0)
+            s = SlopeFloor(L1) + (1.0 - SlopeFloor(L1)) * (L - L1) / rise;
+        f += s * 0.01;
+    }
+    return m;
+}
+
+// A gamut's largest chroma by lightness and hue, from its device cube's
+// faces, and its most colourful colour (cusp) by hue.
+struct Gamut {
+    std::vector<double> chroma;     // [L * kHues + h]
+    std::vector<double> cuspL, cuspC;
+    double lowest = 0;              // the darkest lightness it reaches
+
+    double bin(int l, int h) const { return chroma[size_t(l) * kHues + size_t((h % kHues + kHues) % kHues)]; }
+
+    // Between bins, lightness and hue both.
+    double at(double L, double h) const
+    {
+        if (L < lowest || L > 100.0)
+            return 0.0;
+        const double x = std::min(99.999, L);
+        const int l = int(x);
+        const double fl = x - l;
+        const double y = h - std::floor(h / kHues) * kHues;
+        const int k = int(y);
+        const double fh = y - k;
+        const double lower = bin(l, k) * (1 - fh) + bin(l, k + 1) * fh;
+        const double upper = bin(l + 1, k) * (1 - fh) + bin(l + 1, k + 1) * fh;
+        return lower * (1 - fl) + upper * fl;
+    }
+};
+
+// lab(r, g, b, out) for device values 0..1; the lightness of each sample
+// through mapL first.
+Gamut SampleGamut(const std::function<void(const double *, cmsCIELab *)> &lab,
+                  const std::function<double(double)> &mapL)
 {
     Gamut g;
     g.chroma.assign(size_t(kLights) * kHues, 0.0);
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
-                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    cmsCloseProfile(lab);
-    if (toLab == nullptr)
-        return g;
+    g.lowest = 100.0;
     auto add = [&](double r, double gr, double b) {
-        const double dev[3] = {r, gr, b};     // floating point device values run 0..1
+        const double dev[3] = {r, gr, b};
         cmsCIELab l;
-        cmsDoTransform(toLab, dev, &l, 1);
-        const double c = std::hypot(l.a, l.b);
-        double h = std::atan2(l.b, l.a) * 180.0 / kPi;
-        if (h < 0)
-            h += 360.0;
-        const int li = std::min(kLights - 1, std::max(0, int(std::lround(l.L))));
-        const int hi = int(std::lround(h)) % kHues;
+        lab(dev, &l);
+        const double L = mapL(l.L);
+        g.lowest = std::min(g.lowest, L);
+        const int li = std::min(kLights - 1, std::max(0, int(std::lround(L))));
+        const int hi = int(std::lround(HueOf(l.a, l.b))) % kHues;
         double &m = g.chroma[size_t(li) * kHues + size_t(hi)];
-        m = std::max(m, c);
+        m = std::max(m, std::hypot(l.a, l.b));
     };
-    for (int i = 0; i < kSurface; ++i)
-        for (int j = 0; j < kSurface; ++j) {
-            const double u = double(i) / (kSurface - 1), v = double(j) / (kSurface - 1);
+    for (int i = 0; i < kFace; ++i)
+        for (int j = 0; j < kFace; ++j) {
+            const double u = double(i) / (kFace - 1), v = double(j) / (kFace - 1);
             for (double f : {0.0, 1.0}) {
                 add(f, u, v);
                 add(u, f, v);
                 add(u, v, f);
             }
         }
-    const double black[3] = {0, 0, 0};
-    cmsCIELab k;
-    cmsDoTransform(toLab, black, &k, 1);
-    g.black = k.L;
-    cmsDeleteTransform(toLab);
-    // The surface is sampled, not swept: a bin takes the largest chroma of
-    // its neighbours within two hues and two of lightness, then the whole
-    // shape is made to shrink towards the ends of the lightness range.
+    // A bin takes the largest chroma of its neighbours within a hue and a
+    // unit of lightness: the faces are sampled, not swept.
     std::vector<double> filled(g.chroma.size(), 0.0);
     for (int l = 0; l < kLights; ++l)
         for (int h = 0; h < kHues; ++h) {
             double m = 0;
-            for (int dl = -2; dl <= 2; ++dl)
-                for (int dh = -2; dh <= 2; ++dh) {
-                    const int ll = l + dl, hh = (h + dh + kHues) % kHues;
-                    if (ll >= 0 && ll < kLights)
-                        m = std::max(m, g.chroma[size_t(ll) * kHues + size_t(hh)]);
-                }
+            for (int dl = -1; dl <= 1; ++dl)
+                for (int dh = -1; dh <= 1; ++dh)
+                    if (l + dl >= 0 && l + dl < kLights)
+                        m = std::max(m, g.bin(l + dl, h + dh));
             filled[size_t(l) * kHues + size_t(h)] = m;
         }
     g.chroma.swap(filled);
+    g.cuspL.assign(kHues, 50.0);
+    g.cuspC.assign(kHues, 0.0);
+    for (int h = 0; h < kHues; ++h)
+        for (int l = 0; l < kLights; ++l)
+            if (g.bin(l, h) > g.cuspC[size_t(h)]) {
+                g.cuspC[size_t(h)] = g.bin(l, h);
+                g.cuspL[size_t(h)] = l;
+            }
     return g;
 }
 
-struct Sampler {
-    Gamut gamut;
-    cmsCIEXYZ compensated = {0, 0, 0};  // where black point compensation puts the source's black
+// How far along the line from (anchor, 0) by (dl, c) a step t stays inside
+// the gamut: the first t at which it leaves.
+double Exit(const Gamut &g, double anchor, double dl, double c, double h)
+{
+    auto inside = [&](double t) {
+        const double L = anchor + t * dl;
+        return L >= g.lowest && L <= 100.0 && t * c <= g.at(L, h) + 1e-9;
+    };
+    const double step = 0.25 / std::max(std::fabs(dl), c);
+    double t = 0;
+    while (t < 1e4 && inside(t + step))
+        t += step;
+    double lo = t, hi = t + step;
+    for (int i = 0; i < 30; ++i) {
+        const double mid = (lo + hi) / 2;
+        (inside(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// Where a point t along the line goes when the page's gamut ends at ts and
+// the printer's at td (ts > td): kept below the knee, then compressed with
+// a slope that falls smoothly from 1 to kEdgeSlope times its mean.
+double Compress(double t, double td, double ts)
+{
+    const double knee = kKnee * td;
+    if (ts <= td || t <= knee)
+        return t;
+    if (t >= ts)
+        return td;
+    const double r = (ts - knee) / (td - knee);   // the slope a join at the knee asks for
+    const double m = kEdgeSlope;
+    // g(x) = m x + (r - m)(1 - e^-bx)/b: g(0) = 0, g'(0) = r, g(1) = 1.
+    const double q = (1.0 - m) / (r - m);
+    double lo = 1e-9, hi = 1e4;
+    for (int i = 0; i < 80; ++i) {
+        const double b = (lo + hi) / 2;
+        ((1.0 - std::exp(-b)) / b > q ? lo : hi) = b;
+    }
+    const double b = (lo + hi) / 2;
+    const double x = (t - knee) / (ts - knee);
+    const double g = m * x + (r - m) * (1.0 - std::exp(-b * x)) / b;
+    return knee + (td - knee) * g;
+}
+
+struct Rendering {
+    Lightness lightness;
+    Gamut page, printer;
+    std::vector<double> anchor;     // by hue: the grey the lines run through
+    cmsCIELab black = {0, 0, 0};    // the printer's, all three inks
     cmsHTRANSFORM toDevice = nullptr;
+    cmsHTRANSFORM toLab = nullptr;
+
+    // The device values that print target: the profile's colorimetric
+    // inverse, then refined against its device-to-Lab table (Newton's
+    // steps, kept in the cube), which the inverse only approximates; the
+    // printer's black comes out as all three inks exactly.
+    // Returns how far (CIELAB) the colour of the values found is from
+    // target: more than a little when target lies outside the gamut.
+    double Device(const cmsCIELab &target, double dev[3]) const
+    {
+        cmsDoTransform(toDevice, &target, dev, 1);
+        auto error = [&](const double *d, double e[3]) {
+            cmsCIELab l;
+            cmsDoTransform(toLab, d, &l, 1);
+            e[0] = l.L - target.L;
+            e[1] = l.a - target.a;
+            e[2] = l.b - target.b;
+        };
+        for (int k = 0; k < 3; ++k)
+            dev[k] = std::min(1.0, std::max(0.0, dev[k]));
+        double e[3];
+        error(dev, e);
+        for (int step = 0; step < 8; ++step) {
+            const double size = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+            if (size < 0.01)
+                break;
+            // the Jacobian by differences, inward from the cube's faces
+            double J[3][3];
+            for (int k = 0; k < 3; ++k) {
+                double d[3] = {dev[0], dev[1], dev[2]};
+                const double h = dev[k] > 0.5 ? -1e-3 : 1e-3;
+                d[k] += h;
+                double ek[3];
+                error(d, ek);
+                for (int r = 0; r < 3; ++r)
+                    J[r][k] = (ek[r] - e[r]) / h;
+            }
+            const double det = J[0][0] * (J[1][1] * J[2][2] - J[1][2] * J[2][1])
+                - J[0][1] * (J[1][0] * J[2][2] - J[1][2] * J[2][0]) + J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
+            if (std::fabs(det) < 1e-12)
+                break;
+            double inv[3][3];
+            inv[0][0] = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) / det;
+            inv[0][1] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) / det;
+            inv[0][2] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) / det;
+            inv[1][0] = (J[1][2] * J[2][0] - J[1][0] * J[2][2]) / det;
+            inv[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) / det;
+            inv[1][2] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) / det;
+            inv[2][0] = (J[1][0] * J[2][1] - J[1][1] * J[2][0]) / det;
+            inv[2][1] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) / det;
+            inv[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) / det;
+            double next[3];
+            for (int k = 0; k < 3; ++k)
+                next[k] = std::min(1.0, std::max(0.0, dev[k] - (inv[k][0] * e[0] + inv[k][1] * e[1]
+                                                              + inv[k][2] * e[2])));
+            double en[3];
+            error(next, en);
+            // outside the gamut the nearest values on the cube stay
+            if (std::sqrt(en[0] * en[0] + en[1] * en[1] + en[2] * en[2]) >= size)
+                break;
+            std::copy(next, next + 3, dev);
+            std::copy(en, en + 3, e);
+        }
+        return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    }
+
+    // A colour at t along its line from the anchor (A, 0) by (dl, a, b),
+    // the neutral axis bent to the printer's black's hue near it.
+    cmsCIELab At(double A, double dl, double a, double b, double t) const
+    {
+        cmsCIELab out = {A + t * dl, a * t, b * t};
+        if (lightness.end > lightness.black) {
+            double w = 1.0 - (out.L - lightness.black) / (lightness.end - lightness.black);
+            w = std::min(1.0, std::max(0.0, w));
+            out.a += w * w * black.a;
+            out.b += w * w * black.b;
+        }
+        return out;
+    }
+
+    // The device values that print a page colour.
+    void Render(const cmsCIELab &in, double dev[3]) const
+    {
+        const double L = lightness(in.L);
+        const double c = std::hypot(in.a, in.b);
+        if (c <= 1e-6) {
+            Device(At(L, 0.0, 0.0, 0.0, 0.0), dev);
+            return;
+        }
+        const double h = HueOf(in.a, in.b);
+        const int k = int(std::lround(h)) % kHues;
+        const double A = anchor[size_t(k)];
+        const double dl = L - A;
+        const double td = Exit(printer, A, dl, c, h);
+        const double ts = std::max(1.0, Exit(page, A, dl, c, h));
+        const double t = Compress(1.0, td, ts);
+        if (Device(At(A, dl, in.a, in.b, t), dev) <= kReach)
+            return;
+        // Where the gamut is thin (near white, near black) its sampled
+        // surface reaches a little beyond it, and the values found for a
+        // colour out there are of another hue: the furthest point of the
+        // line the printer reaches instead.
+        double lo = 0, hi = t;
+        for (int i = 0; i < 12; ++i) {
+            const double mid = (lo + hi) / 2;
+            (Device(At(A, dl, in.a, in.b, mid), dev) <= kReach ? lo : hi) = mid;
+        }
+        Device(At(A, dl, in.a, in.b, lo), dev);
+    }
 };
 
-// ICC v2 16-bit Lab (the encoding of a v2 profile's tables).
-void DecodeLabV2(const cmsUInt16Number in[], cmsCIELab *lab)
+// The anchor of each hue: the grey on the line through the page's cusp and
+// the printer's, so that the one lands on the other; kept between the
+// printer's black and white, and smoothed over neighbouring hues.
+std::vector<double> Anchors(const Gamut &page, const Gamut &printer, double black)
 {
-    lab->L = std::min(100.0, in[0] * 100.0 / 65280.0);
-    lab->a = in[1] / 256.0 - 128.0;
-    lab->b = in[2] / 256.0 - 128.0;
+    std::vector<double> raw(kHues), out(kHues);
+    for (int h = 0; h < kHues; ++h) {
+        const double Lp = printer.cuspL[size_t(h)], Cp = printer.cuspC[size_t(h)];
+        const double Ls = page.cuspL[size_t(h)], Cs = page.cuspC[size_t(h)];
+        double A = Lp;
+        if (Cs > Cp + 1.0)
+            A = Lp - Cp * (Ls - Lp) / (Cs - Cp);
+        raw[size_t(h)] = std::min(90.0, std::max(black + 10.0, A));
+    }
+    const int reach = 2;
+    for (int h = 0; h < kHues; ++h) {
+        double sum = 0;
+        for (int d = -reach; d <= reach; ++d)
+            sum += raw[size_t(((h + d) % kHues + kHues) % kHues)];
+        out[size_t(h)] = sum / (2 * reach + 1);
+    }
+    return out;
 }
+
+// One table: what black point compensation put at the table's input is
+// undone with `compensated` (its black), then the rendering. The grid
+// takes its lightness through a curve first: one node lies exactly where
+// compensation puts the page's black (so that it prints as the printer's
+// black, not as a mix of the nodes around it), one more below, and the
+// others a like step of the page's own lightness apart above it, so the
+// roll-off of the shadows falls on nodes.
+struct Sampler {
+    const Rendering *rendering = nullptr;
+    cmsCIEXYZ compensated = {0, 0, 0};
+
+    double blackY() const { return compensated.Y / cmsD50_XYZ()->Y; }
+    // A neutral's lightness at the table's input, of the page's lightness.
+    double Compensated(double L) const
+    {
+        cmsCIEXYZ xyz;
+        const cmsCIELab lab = {L, 0, 0};
+        cmsLab2XYZ(cmsD50_XYZ(), &xyz, &lab);
+        const double Yb = blackY();
+        return LOfY(xyz.Y * (1.0 - Yb) + Yb);
+    }
+    // The nodes below the one of the page's black: none when compensation
+    // leaves black where it is.
+    int below() const { return Compensated(0.0) > 0.01 ? 1 : 0; }
+    // Grid position 0..1 of the table's input lightness, and back.
+    double Position(double L) const
+    {
+        const double black = Compensated(0.0);
+        if (L <= black)
+            return below() ? L / black / (kGrid - 1) : 0.0;
+        double lo = 0, hi = 100;
+        for (int i = 0; i < 50; ++i) {
+            const double mid = (lo + hi) / 2;
+            (Compensated(mid) < L ? lo : hi) = mid;
+        }
+        return (below() + (kGrid - 1 - below()) * lo / 100.0) / (kGrid - 1);
+    }
+    double Lightness(double u) const
+    {
+        const double node = u * (kGrid - 1);
+        if (node <= below())
+            return node * Compensated(0.0);
+        return Compensated((node - below()) * 100.0 / (kGrid - 1 - below()));
+    }
+};
+
+// ICC v2 16-bit Lab (the encoding of a v2 profile's tables): L* 100 is
+// 0xFF00.
+const double kL100 = 65280.0 / 65535.0;
 
 int Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
 {
     const Sampler *s = static_cast<const Sampler *>(cargo);
     cmsCIELab lab;
-    DecodeLabV2(in, &lab);
-    const double k = s->gamut.black;
-    // What black point compensation did, undone: Little CMS scales each of
-    // X, Y and Z so that the source's black (0) lands on the printer's,
-    // v' = v (1 - B / W) + B; the source's own colour, hue and all.
+    lab.L = std::min(100.0, s->Lightness(in[0] / 65535.0));
+    lab.a = in[1] / 256.0 - 128.0;
+    lab.b = in[2] / 256.0 - 128.0;
+    // Little CMS scaled each of X, Y and Z so that the source's black (0)
+    // landed on the printer's: v' = v (1 - B / W) + B. Undone.
     cmsCIEXYZ xyz;
     cmsLab2XYZ(cmsD50_XYZ(), &xyz, &lab);
     const cmsCIEXYZ *w = cmsD50_XYZ();
@@ -140,85 +441,133 @@ int Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     xyz.Z = std::max(0.0, (xyz.Z - bp.Z) / (1.0 - bp.Z / w->Z));
     cmsCIELab source;
     cmsXYZ2Lab(cmsD50_XYZ(), &source, &xyz);
-    lab.a = source.a;
-    lab.b = source.b;
-    const double lSource = std::min(100.0, std::max(0.0, source.L));
-    // then the lightness linearly from the printer's black to its white
-    const double L = k + (100.0 - k) * lSource / 100.0;
-    // The hue kept: the colour moves on the line towards the grey of the
-    // lightness where this hue is most colourful (the gamut's cusp), and
-    // the part of that line beyond kKnee of the way to the gamut's edge is
-    // compressed smoothly into the rest; greys stay where they are.
-    const double c = std::hypot(lab.a, lab.b);
-    double h = std::atan2(lab.b, lab.a) * 180.0 / kPi;
-    if (h < 0)
-        h += 360.0;
-    const double anchor = s->gamut.cuspLightness(h);
-    const double dl = L - anchor, dist = std::hypot(dl, c);
-    double scale = 1.0;
-    if (c > 1e-9 && dist > 1e-9) {
-        // the gamut's edge on the line: the furthest share of it inside
-        double edge = 0.0;
-        for (int i = 1; i <= 400; ++i) {
-            const double t = i / 100.0;
-            const double lt = anchor + t * dl, ct = t * c;
-            // beyond the lightness range only greys (within half a unit
-            // of chroma) are inside: a grey's lightness is already mapped
-            const bool beyond = lt < k || lt > 100.0;
-            if (beyond ? ct > 0.5 : ct > kInside * s->gamut.at(lt, h))
-                break;
-            edge = t;
-        }
-        if (edge < 1.0 / kKnee) {
-            const double inside = kKnee * edge, room = (1.0 - kKnee) * edge;
-            const double over = 1.0 - inside;
-            scale = room > 0 ? inside + room * (1.0 - std::exp(-over / room)) : edge;
-        }
-    }
-    const cmsCIELab target = {anchor + scale * dl, c > 0 ? lab.a * scale : 0.0, c > 0 ? lab.b * scale : 0.0};
     double dev[3];
-    cmsDoTransform(s->toDevice, &target, dev, 1);
+    s->rendering->Render(source, dev);
+
     for (int i = 0; i < 3; ++i)
         out[i] = cmsUInt16Number(std::lround(std::min(1.0, std::max(0.0, dev[i])) * 65535.0));
     return TRUE;
 }
 
+// The table's input curves: the lightness curve of the sampler, a* and b*
+// as they are; a 16-bit table's input tables all have as many entries.
+cmsStage *InputCurves(const Sampler &s)
+{
+    const int n = 4096;
+    std::vector<cmsUInt16Number> values(n), same(n);
+    for (int i = 0; i < n; ++i) {
+        const double L = std::min(100.0, i / double(n - 1) / kL100 * 100.0);
+        values[size_t(i)] = cmsUInt16Number(std::lround(std::min(1.0, s.Position(L)) * 65535.0));
+        same[size_t(i)] = cmsUInt16Number(std::lround(i * 65535.0 / (n - 1)));
+    }
+    cmsToneCurve *curves[3] = {cmsBuildTabulatedToneCurve16(nullptr, n, values.data()),
+                               cmsBuildTabulatedToneCurve16(nullptr, n, same.data()),
+                               cmsBuildTabulatedToneCurve16(nullptr, n, same.data())};
+    cmsStage *stage = curves[0] && curves[1] && curves[2] ? cmsStageAllocToneCurves(nullptr, 3, curves) : nullptr;
+    for (cmsToneCurve *c : curves)
+        if (c)
+            cmsFreeToneCurve(c);
+    return stage;
+}
+
+// The table's output curves: a value within kFaceSnap of no ink is no ink.
+// The halftone maps a pixel none of whose cyan or magenta (or yellow)
+// prints otherwise than the pixels next to it (without, or with another,
+// gamma table), so the colour jumps at the device cube's faces; the
+// profile, a smooth table, holds the faces' colours and those a few
+// percent inside, and between them it averages the jump. A value that
+// interpolation or the inverse puts just short of a face goes to the face.
+const double kFaceSnap = 4.5 / 255.0;
+
+cmsStage *OutputCurves()
+{
+    const int n = 4096;
+    std::vector<cmsUInt16Number> values(n);
+    for (int i = 0; i < n; ++i) {
+        const double v = i / double(n - 1);
+        values[size_t(i)] = v > 1.0 - kFaceSnap ? 65535 : cmsUInt16Number(std::lround(v * 65535.0));
+    }
+    cmsToneCurve *curve = cmsBuildTabulatedToneCurve16(nullptr, n, values.data());
+    cmsToneCurve *curves[3] = {curve, curve, curve};
+    cmsStage *stage = curve ? cmsStageAllocToneCurves(nullptr, 3, curves) : nullptr;
+    if (curve)
+        cmsFreeToneCurve(curve);
+    return stage;
+}
+
+// Writes the table of one intent, made again until the black point Little
+// CMS finds through it (its destination black point of that intent, which
+// black point compensation moves the page's black to) is the one the table
+// undid.
+bool WriteTable(cmsHPROFILE profile, cmsTagSignature tag, cmsUInt32Number intent, const Rendering &r)
+{
+    // Starting from no compensation at all: the table rolls the shadows off
+    // itself, and Little CMS then finds its black where the page's is.
+    Sampler s;
+    s.rendering = &r;
+    for (int round = 0; round < 8; ++round) {
+        cmsPipeline *table = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage *curves = table ? InputCurves(s) : nullptr;
+        cmsStage *clut = table ? cmsStageAllocCLut16bit(nullptr, kGrid, 3, 3, nullptr) : nullptr;
+        bool ok = curves && cmsPipelineInsertStage(table, cmsAT_END, curves);
+        if (!ok && curves)
+            cmsStageFree(curves);
+        ok = ok && clut != nullptr && cmsStageSampleCLut16bit(clut, Sample, &s, 0)
+             && cmsPipelineInsertStage(table, cmsAT_END, clut);
+        if (!ok && clut != nullptr)
+            cmsStageFree(clut);
+        cmsStage *snap = ok ? OutputCurves() : nullptr;
+        ok = ok && snap != nullptr && cmsPipelineInsertStage(table, cmsAT_END, snap);
+        if (!ok && snap != nullptr)
+            cmsStageFree(snap);
+        ok = ok && cmsWriteTag(profile, tag, table);
+        if (table)
+            cmsPipelineFree(table);
+        if (!ok)
+            return false;
+        cmsCIEXYZ found;
+        if (!cmsDetectDestinationBlackPoint(&found, profile, intent, 0))
+            return false;
+        const bool same = std::fabs(LOfY(found.Y) - LOfY(s.compensated.Y)) < 0.01;
+        s.compensated = found;
+        if (same)
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool WriteSaturationRendering(const std::string &path)
+bool WriteRenderingTables(const std::string &path)
 {
     cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
     if (profile == nullptr)
         return false;
-    Sampler s;
-    s.gamut = FindGamut(profile);
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    s.toDevice = cmsCreateTransform(lab, TYPE_Lab_DBL, profile, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM printerLab = cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                                  INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM pageLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                               cmsFLAGS_NOCACHE);
+    Rendering r;
+    r.toDevice = cmsCreateTransform(lab, TYPE_Lab_DBL, profile, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                     cmsFLAGS_NOCACHE);
+    r.toLab = printerLab;
     cmsCloseProfile(lab);
-    bool ok = s.toDevice != nullptr && !s.gamut.chroma.empty();
-    // Black point compensation finds the printer's black through this very
-    // table (Little CMS's destination black point of the saturation intent),
-    // so the table is made again with what it finds until the two agree.
-    const cmsCIELab black = {s.gamut.black, 0.0, 0.0};
-    cmsLab2XYZ(cmsD50_XYZ(), &s.compensated, &black);
-    for (int round = 0; ok && round < 6; ++round) {
-        cmsPipeline *table = cmsPipelineAlloc(nullptr, 3, 3);
-        cmsStage *clut = table ? cmsStageAllocCLut16bit(nullptr, kGrid, 3, 3, nullptr) : nullptr;
-        ok = clut != nullptr && cmsStageSampleCLut16bit(clut, Sample, &s, 0)
-             && cmsPipelineInsertStage(table, cmsAT_END, clut);
-        if (!ok && clut != nullptr)
-            cmsStageFree(clut);
-        ok = ok && cmsWriteTag(profile, cmsSigBToA2Tag, table);
-        if (table)
-            cmsPipelineFree(table);
-        cmsCIEXYZ found;
-        if (!ok || !cmsDetectDestinationBlackPoint(&found, profile, INTENT_SATURATION, 0))
-            break;
-        const bool same = std::fabs(LOfY(found.Y) - LOfY(s.compensated.Y)) < 0.05;
-        s.compensated = found;
-        if (same)
-            break;
+    cmsCloseProfile(srgb);
+    bool ok = printerLab != nullptr && pageLab != nullptr && r.toDevice != nullptr;
+    if (ok) {
+        const double zero[3] = {0, 0, 0};
+        cmsDoTransform(printerLab, zero, &r.black, 1);
+        r.lightness = MakeLightness(r.black.L);
+        const Lightness &f = r.lightness;
+        r.printer = SampleGamut([&](const double *d, cmsCIELab *l) { cmsDoTransform(printerLab, d, l, 1); },
+                                [](double L) { return L; });
+        r.page = SampleGamut([&](const double *d, cmsCIELab *l) { cmsDoTransform(pageLab, d, l, 1); },
+                             [&f](double L) { return f(L); });
+        r.anchor = Anchors(r.page, r.printer, r.black.L);
+        ok = WriteTable(profile, cmsSigBToA0Tag, INTENT_PERCEPTUAL, r)
+             && WriteTable(profile, cmsSigBToA2Tag, INTENT_SATURATION, r);
     }
     std::vector<unsigned char> bytes;
     cmsUInt32Number size = 0;
@@ -228,8 +577,12 @@ bool WriteSaturationRendering(const std::string &path)
     } else {
         ok = false;
     }
-    if (s.toDevice)
-        cmsDeleteTransform(s.toDevice);
+    if (printerLab)
+        cmsDeleteTransform(printerLab);
+    if (pageLab)
+        cmsDeleteTransform(pageLab);
+    if (r.toDevice)
+        cmsDeleteTransform(r.toDevice);
     cmsCloseProfile(profile);
     if (!ok)
         return false;

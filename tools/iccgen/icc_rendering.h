@@ -1,29 +1,37 @@
-// icc_rendering.h - the saturation rendering table of a measured output
-// profile, the one the page pipeline converts with.
+// icc_rendering.h - the rendering tables of a measured output profile, the
+// ones the page pipeline converts with.
 //
 // colprof characterises the printer (its device-to-Lab table) and inverts
-// it colorimetrically; the pipeline converts with the saturation intent and
-// black point compensation, and a colorimetric inverse clips everything the
-// printer cannot reach: the darkest greys of a ramp all become the printer's
-// black, and colours outside the gamut go to the nearest colour it has,
-// which is not always of their hue. The table made here instead:
-// - undoes what black point compensation did to the lightness (Little CMS
-//   scales XYZ so that the source's black lands on the printer's black) and
-//   maps the source's lightness linearly onto the printer's range, from its
-//   black to its white, so every step of a ramp stays a step;
-// - keeps each colour's CIELAB hue and compresses its chroma smoothly into
-//   what the printer reaches at that lightness and hue (found on the surface
-//   of the device cube through the profile's own device-to-Lab table), so
-//   neutrals stay neutral and colours keep their hue;
-// - finds the device values of the result through the profile's
-//   colorimetric inverse, which is exact inside the gamut.
+// it colorimetrically. The pipeline converts a page with the saturation
+// table and black point compensation, the older colour mode with the
+// perceptual table (Little CMS compensates the black point there too, for
+// a version 4 source). Both tables are written here with one rendering:
+// - what black point compensation did is undone (Little CMS scales XYZ so
+//   that the source's black lands on the printer's), so the table sees the
+//   page's own colour;
+// - inside the printer's gamut a colour is reproduced as it is (relative
+//   colorimetric: paper white for the page's white);
+// - lightness below the printer's black, which no ink reaches, is rolled
+//   off into the shadows above it with a slope that keeps every step of a
+//   grey ramp a visible step, and the page's black is the printer's black
+//   (all three inks), the neutral axis bending to its hue there;
+// - colours outside the gamut keep their CIELAB hue and move towards a
+//   grey on the line through the page's and the printer's most colourful
+//   colour of that hue (their cusps), the page's gamut pressed into the
+//   printer's along it: the part of the way to the printer's edge below a
+//   knee is kept, the rest compressed smoothly, the page's edge landing on
+//   the printer's, so a full colour prints as colourful as the printer can
+//   make it at its hue and the steps of a ramp towards it stay apart;
+// - the device values of the result come from the profile's colorimetric
+//   inverse, which is exact inside the gamut.
 #ifndef TAVOLIN_ICC_RENDERING_H
 #define TAVOLIN_ICC_RENDERING_H
 
 #include <string>
 
-// Replaces the saturation table (BToA2) of the RGB output profile at path;
-// the header date is fixed, so the same profile always gives the same bytes.
-bool WriteSaturationRendering(const std::string &path);
+// Replaces the perceptual and saturation tables (BToA0, BToA2) of the RGB
+// output profile at path; the header date is fixed, so the same profile
+// always gives the same bytes.
+bool WriteRenderingTables(const std::string &path);
 
 #endif  // TAVOLIN_ICC_RENDERING_H

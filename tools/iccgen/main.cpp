@@ -1,10 +1,11 @@
 // tavo_iccgen OUTDIR MEASURED: writes every ICC profile the print server
 // looks for into OUTDIR (created when missing): our input profiles, and the
 // output profiles made from measurement (MEASURED/draft.icc, normal.icc and
-// high.icc, see scripts/make-profiles.sh) under every name the colour-
-// conversion rules use.
-// tavo_iccgen --rendering PROFILE: writes the saturation rendering table of
-// a measured profile in place (icc_rendering.h).
+// high.icc, and their 600-dpi twins draft600.icc, normal600.icc and
+// high600.icc, see scripts/make-profiles.sh) under every name the colour-
+// conversion rules use, the twins with "_600dpi" before the extension.
+// tavo_iccgen --rendering PROFILE: writes the rendering tables of a
+// measured profile in place (icc_rendering.h).
 // Exit status 1 on any failure.
 #include <sys/stat.h>
 
@@ -42,9 +43,9 @@ static bool Copy(const std::string &from, const std::string &to)
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--rendering") {
-        if (WriteSaturationRendering(argv[2]))
+        if (WriteRenderingTables(argv[2]))
             return 0;
-        std::fprintf(stderr, "tavo_iccgen: cannot write the rendering table of %s\n", argv[2]);
+        std::fprintf(stderr, "tavo_iccgen: cannot write the rendering tables of %s\n", argv[2]);
         return 1;
     }
     if (argc != 3) {
@@ -64,8 +65,13 @@ int main(int argc, char **argv)
         }
     }
     for (const IccOutputSpec &spec : kOutputProfiles) {
-        if (!Copy(measured + "/" + spec.measured + ".icc", dir + "/" + spec.file)) {
-            std::fprintf(stderr, "tavo_iccgen: cannot install %s as %s\n", spec.measured, spec.file);
+        const std::string file = spec.file;
+        const size_t dot = file.rfind('.');
+        const std::string twin = file.substr(0, dot) + kTwin600Suffix + file.substr(dot);
+        const std::string from = measured + "/" + spec.measured;
+        if (!Copy(from + ".icc", dir + "/" + file) || !Copy(from + "600.icc", dir + "/" + twin)) {
+            std::fprintf(stderr, "tavo_iccgen: cannot install %s as %s and %s\n", spec.measured, spec.file,
+                         twin.c_str());
             ++failed;
         }
     }

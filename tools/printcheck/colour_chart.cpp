@@ -1,7 +1,10 @@
 // colour_chart.cpp - our colour chart (see colour_chart.h).
 #include "colour_chart.h"
 
+#include <QFile>
 #include <QPainter>
+
+#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +189,105 @@ bool MeasureColourChart(const QImage &piece, const QImage &page, int pageDpi, co
         out->append(m);
     }
     return true;
+}
+
+CPrinterProfile::~CPrinterProfile()
+{
+    for (void *t : {m_Page, m_ToLab, m_ToDevice})
+        if (t)
+            cmsDeleteTransform(t);
+}
+
+bool CPrinterProfile::Open(const QString &output, const QString &input, bool olderMode)
+{
+    cmsHPROFILE out = cmsOpenProfileFromFile(QFile::encodeName(output).constData(), "r");
+    if (out == nullptr)
+        return false;
+    cmsHPROFILE in = input.isEmpty() || olderMode
+        ? cmsCreate_sRGBProfile()
+        : cmsOpenProfileFromFile(QFile::encodeName(input).constData(), "r");
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    // as the print server converts a page (colour_convert.cpp)
+    if (in != nullptr)
+        m_Page = olderMode ? cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL,
+                                                cmsFLAGS_FORCE_CLUT | cmsFLAGS_NOCACHE)
+                           : cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_SATURATION,
+                                                cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_FORCE_CLUT
+                                                    | cmsFLAGS_NOCACHE);
+    m_ToLab = cmsCreateTransform(out, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    m_ToDevice = cmsCreateTransform(lab, TYPE_Lab_DBL, out, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                    cmsFLAGS_NOCACHE);
+    if (in)
+        cmsCloseProfile(in);
+    cmsCloseProfile(out);
+    cmsCloseProfile(lab);
+    if (m_Page == nullptr || m_ToLab == nullptr || m_ToDevice == nullptr)
+        return false;
+    m_Chroma.assign(360, 0.0);
+    const int n = 65;
+    auto add = [&](double r, double g, double b) {
+        const double dev[3] = {r, g, b};
+        cmsCIELab l;
+        cmsDoTransform(m_ToLab, dev, &l, 1);
+        Lab x;
+        x.a = l.a;
+        x.b = l.b;
+        double &m = m_Chroma[size_t(int(x.hue()) % 360)];
+        m = std::max(m, x.chroma());
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double u = double(i) / (n - 1), v = double(j) / (n - 1);
+            for (double f : {0.0, 1.0}) {
+                add(f, u, v);
+                add(u, f, v);
+                add(u, v, f);
+            }
+        }
+    const quint8 zero[3] = {0, 0, 0};
+    m_Black = Promised(zero);
+    return true;
+}
+
+void CPrinterProfile::Sent(QRgb page, quint8 device[3]) const
+{
+    const quint8 in[3] = {quint8(qRed(page)), quint8(qGreen(page)), quint8(qBlue(page))};
+    cmsDoTransform(m_Page, in, device, 1);
+}
+
+Lab CPrinterProfile::Promised(const quint8 device[3]) const
+{
+    const double dev[3] = {device[0] / 255.0, device[1] / 255.0, device[2] / 255.0};
+    cmsCIELab l;
+    cmsDoTransform(m_ToLab, dev, &l, 1);
+    Lab out;
+    out.L = l.L;
+    out.a = l.a;
+    out.b = l.b;
+    return out;
+}
+
+bool CPrinterProfile::InGamut(const Lab &lab, double within) const
+{
+    const cmsCIELab in = {lab.L, lab.a, lab.b};
+    double dev[3];
+    cmsCIELab back;
+    cmsDoTransform(m_ToDevice, &in, dev, 1);
+    cmsDoTransform(m_ToLab, dev, &back, 1);
+    Lab b;
+    b.L = back.L;
+    b.a = back.a;
+    b.b = back.b;
+    return DeltaE00(lab, b) <= within;
+}
+
+double CPrinterProfile::GamutChroma(double hue) const
+{
+    const int k = int(std::floor(hue));
+    double m = 0;
+    for (int d = -1; d <= 1; ++d)
+        m = std::max(m, m_Chroma[size_t(((k + d) % 360 + 360) % 360)]);
+    return m;
 }
 
 }  // namespace printcheck

@@ -72,6 +72,39 @@ struct PatchRows {
 bool MeasureColourChart(const QImage &piece, const QImage &page, int pageDpi, const QString &logFile,
                         const QVector<ColourPatch> &patches, QVector<PatchRows> *out, QString *why);
 
+// What a printer's output profile says of a page: the device values the
+// print server sends for a page colour (its transform, from the input
+// profile or, in the older colour mode, from the built-in sRGB profile,
+// made as the server makes it), the colour the profile's device-to-Lab
+// table promises for device values, whether a colour lies inside the
+// printer's gamut (the profile's colorimetric round trip brings it back)
+// and the most chroma the printer makes at a hue.
+class CPrinterProfile
+{
+public:
+    CPrinterProfile() = default;
+    ~CPrinterProfile();
+    CPrinterProfile(const CPrinterProfile &) = delete;
+    CPrinterProfile &operator=(const CPrinterProfile &) = delete;
+
+    // input empty: the built-in sRGB profile. False when a profile or a
+    // transform cannot be had.
+    bool Open(const QString &output, const QString &input, bool olderMode);
+
+    void Sent(QRgb page, quint8 device[3]) const;
+    Lab Promised(const quint8 device[3]) const;
+    bool InGamut(const Lab &lab, double within = 1.0) const;
+    double GamutChroma(double hue) const;   // within a degree of hue
+    Lab Black() const { return m_Black; }   // all three inks
+
+private:
+    void *m_Page = nullptr;     // cmsHTRANSFORM, page RGB to device RGB
+    void *m_ToLab = nullptr;    // device to Lab, relative colorimetric
+    void *m_ToDevice = nullptr; // and back
+    std::vector<double> m_Chroma;   // by whole degree of hue
+    Lab m_Black;
+};
+
 }  // namespace printcheck
 
 #endif  // TAVOLIN_COLOUR_CHART_H

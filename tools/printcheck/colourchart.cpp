@@ -35,8 +35,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,78 +44,7 @@ using namespace printcheck;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 const double kInGamut = 1.0;        // dE00 of a profile round trip that counts as inside
-
-Lab ToLab(const cmsCIELab &l) { Lab o; o.L = l.L; o.a = l.a; o.b = l.b; return o; }
-cmsCIELab ToCms(const Lab &l) { return cmsCIELab{l.L, l.a, l.b}; }
-
-struct Profiles {
-    cmsHTRANSFORM page = nullptr;       // page RGB -> device RGB, as the pipeline converts
-    cmsHTRANSFORM toLab = nullptr;      // device -> Lab (relative colorimetric)
-    cmsHTRANSFORM toDevice = nullptr;   // Lab -> device (relative colorimetric)
-    std::vector<double> chroma;         // the most the printer makes by whole degree of hue
-    Lab black;                          // device 0, 0, 0
-};
-
-bool Open(const QString &output, const QString &input, bool older, bool off, Profiles *p)
-{
-    cmsHPROFILE out = cmsOpenProfileFromFile(QFile::encodeName(output).constData(), "r");
-    if (out == nullptr)
-        return false;
-    cmsHPROFILE in = input.isEmpty() || older ? cmsCreate_sRGBProfile()
-                                              : cmsOpenProfileFromFile(QFile::encodeName(input).constData(), "r");
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    if (!off && in != nullptr)
-        p->page = older ? cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE)
-                        : cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_SATURATION,
-                                             cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
-    p->toLab = cmsCreateTransform(out, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    p->toDevice =
-        cmsCreateTransform(lab, TYPE_Lab_DBL, out, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-    if (in)
-        cmsCloseProfile(in);
-    cmsCloseProfile(out);
-    cmsCloseProfile(lab);
-    if (p->toLab == nullptr || p->toDevice == nullptr || (!off && p->page == nullptr))
-        return false;
-    p->chroma.assign(360, 0.0);
-    const int n = 65;
-    auto add = [&](double r, double g, double b) {
-        const double dev[3] = {r, g, b};
-        cmsCIELab l;
-        cmsDoTransform(p->toLab, dev, &l, 1);
-        double h = std::atan2(l.b, l.a) * 180.0 / kPi;
-        if (h < 0)
-            h += 360.0;
-        double &m = p->chroma[size_t(int(h) % 360)];
-        m = std::max(m, std::hypot(l.a, l.b));
-    };
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const double u = double(i) / (n - 1), v = double(j) / (n - 1);
-            for (double f : {0.0, 1.0}) {
-                add(f, u, v);
-                add(u, f, v);
-                add(u, v, f);
-            }
-        }
-    const double zero[3] = {0, 0, 0};
-    cmsCIELab k;
-    cmsDoTransform(p->toLab, zero, &k, 1);
-    p->black = ToLab(k);
-    return true;
-}
-
-// The most chroma the printer makes within a degree of hue h.
-double GamutChroma(const Profiles &p, double h)
-{
-    const int k = int(std::floor(h));
-    double m = 0;
-    for (int d = -1; d <= 1; ++d)
-        m = std::max(m, p.chroma[size_t(((k + d) % 360 + 360) % 360)]);
-    return m;
-}
 
 double Percentile(std::vector<double> v, double q)
 {
@@ -235,9 +162,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "colourchart: %s lies off the piece\n", qPrintable(patches[i].name));
             return 1;
         }
-    Profiles prof;
+    CPrinterProfile prof;
     const bool haveProfile = !profile.isEmpty();
-    if (haveProfile && !Open(profile, input, older, off, &prof)) {
+    if (haveProfile && !prof.Open(profile, input, older)) {
         std::fprintf(stderr, "colourchart: cannot use the profiles\n");
         return 1;
     }
@@ -249,13 +176,8 @@ int main(int argc, char **argv)
         int worstHue = -1, worstAcc = -1;
         for (int i = 0; i < n; ++i) {
             const Lab target = SrgbToLab(patches[i].colour);
-            const cmsCIELab t = ToCms(target);
-            double dev[3];
-            cmsCIELab back;
-            cmsDoTransform(prof.toDevice, &t, dev, 1);
-            cmsDoTransform(prof.toLab, dev, &back, 1);
             const double d = DeltaE00(m[i].lab, target);
-            const bool in = DeltaE00(ToLab(back), target) <= kInGamut;
+            const bool in = prof.InGamut(target, kInGamut);
             if (in) {
                 inside.push_back(d);
             } else if (target.chroma() >= 5.0) {
@@ -265,15 +187,12 @@ int main(int argc, char **argv)
                 hueErr.push_back(e);
             }
             // What the profile promises for the device values sent.
-            quint8 page8[3] = {quint8(qRed(patches[i].colour)), quint8(qGreen(patches[i].colour)),
-                               quint8(qBlue(patches[i].colour))};
-            quint8 sent[3] = {page8[0], page8[1], page8[2]};
-            if (prof.page)
-                cmsDoTransform(prof.page, page8, sent, 1);
-            const double sentDev[3] = {sent[0] / 255.0, sent[1] / 255.0, sent[2] / 255.0};
-            cmsCIELab promised;
-            cmsDoTransform(prof.toLab, sentDev, &promised, 1);
-            const double acc = DeltaE00(m[i].lab, ToLab(promised));
+            quint8 sent[3] = {quint8(qRed(patches[i].colour)), quint8(qGreen(patches[i].colour)),
+                              quint8(qBlue(patches[i].colour))};
+            if (!off)
+                prof.Sent(patches[i].colour, sent);
+            const Lab promised = prof.Promised(sent);
+            const double acc = DeltaE00(m[i].lab, promised);
             if (accuracy.empty() || acc > *std::max_element(accuracy.begin(), accuracy.end()))
                 worstAcc = i;
             accuracy.push_back(acc);
@@ -290,7 +209,7 @@ int main(int argc, char **argv)
             if (patches[i].kind == kGreyRamp && patches[i].step == kGreyRampSteps - 1)
                 std::printf("black: RGB 0,0,0 sent as device %d,%d,%d, printed L* %.1f; the printer's darkest "
                             "(device 0,0,0) L* %.1f\n",
-                            sent[0], sent[1], sent[2], m[i].lab.L, prof.black.L);
+                            sent[0], sent[1], sent[2], m[i].lab.L, prof.Black().L);
         }
         if (!off) {
             std::printf("in gamut: %zu patches, dE00 mean %.2f, 95th percentile %.2f, largest %.2f\n", inside.size(),
@@ -302,7 +221,7 @@ int main(int argc, char **argv)
             std::printf("full colours, chroma against the printer's at their printed hue:");
             for (int i = 0; i < n; ++i)
                 if (patches[i].kind == kColourRamp && patches[i].step == kColourRampSteps - 1) {
-                    const double most = GamutChroma(prof, m[i].lab.hue());
+                    const double most = prof.GamutChroma(m[i].lab.hue());
                     std::printf(" %s %.0f %% (h %.0f, target %.0f)", qPrintable(patches[i].name.section(' ', 0, 0)),
                                 100.0 * m[i].lab.chroma() / most, m[i].lab.hue(),
                                 SrgbToLab(patches[i].colour).hue());
@@ -415,11 +334,5 @@ int main(int argc, char **argv)
         for (int i = 0; i < m.size(); ++i)
             t << i << " " << m[i].lab.L << " " << m[i].lab.a << " " << m[i].lab.b << " " << patches[i].name << "\n";
     }
-    if (prof.page)
-        cmsDeleteTransform(prof.page);
-    if (prof.toLab)
-        cmsDeleteTransform(prof.toLab);
-    if (prof.toDevice)
-        cmsDeleteTransform(prof.toDevice);
     return 0;
 }

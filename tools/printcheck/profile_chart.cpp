@@ -11,9 +11,11 @@ namespace printcheck {
 
 namespace {
 
+// At 300 dpi.
 const int kWidth = 1252;
 const int kFrame = 12;          // 1 mm
 const int kMargin = 24;         // 2 mm
+const int kMarginTop = 120;     // 10 mm, below the rows fewer than three passes print
 const int kPitch = 60;
 const int kSide = 56;
 const int kColumns = (kWidth - 2 * kMargin) / kPitch;
@@ -66,32 +68,33 @@ QVector<ChartPatch> ReadTargetFile(const QString &file, QString *why)
     return patches;
 }
 
-QImage ChartPage(QVector<ChartPatch> *patches)
+QImage ChartPage(QVector<ChartPatch> *patches, int dpi)
 {
+    const int f = dpi == 600 ? 2 : 1;
     const int rows = (patches->size() + kColumns - 1) / kColumns;
-    const int height = 2 * kMargin + rows * kPitch;
-    QImage page(kWidth, height, QImage::Format_RGB888);
+    const int height = (2 * kMarginTop + rows * kPitch) * f;
+    QImage page(kWidth * f, height, QImage::Format_RGB888);
     page.fill(Qt::white);
     QPainter p(&page);
     for (int i = 0; i < patches->size(); ++i) {
         ChartPatch &c = (*patches)[i];
-        c.rect = QRect(kMargin + (i % kColumns) * kPitch + (kPitch - kSide) / 2,
-                       kMargin + (i / kColumns) * kPitch + (kPitch - kSide) / 2, kSide, kSide);
+        c.rect = QRect((kMargin + (i % kColumns) * kPitch + (kPitch - kSide) / 2) * f,
+                       (kMarginTop + (i / kColumns) * kPitch + (kPitch - kSide) / 2) * f, kSide * f, kSide * f);
         p.fillRect(c.rect, QColor(c.colour));
     }
-    const int right = kWidth - 1 - kFrame, bottom = height - 1 - kFrame;
-    p.fillRect(QRect(QPoint(kFrame, kFrame), QPoint(right, kFrame)), Qt::black);
-    p.fillRect(QRect(QPoint(kFrame, bottom), QPoint(right, bottom)), Qt::black);
-    p.fillRect(QRect(QPoint(kFrame, kFrame), QPoint(kFrame, bottom)), Qt::black);
-    p.fillRect(QRect(QPoint(right, kFrame), QPoint(right, bottom)), Qt::black);
+    const int inset = kFrame * f, right = page.width() - 1 - inset, bottom = height - 1 - inset;
+    p.fillRect(QRect(QPoint(inset, inset), QPoint(right, inset)), Qt::black);
+    p.fillRect(QRect(QPoint(inset, bottom), QPoint(right, bottom)), Qt::black);
+    p.fillRect(QRect(QPoint(inset, inset), QPoint(inset, bottom)), Qt::black);
+    p.fillRect(QRect(QPoint(right, inset), QPoint(right, bottom)), Qt::black);
     return page;
 }
 
-bool MeasureChart(const QImage &piece, const QImage &page, const QVector<ChartPatch> &patches,
-                  const QString &logFile, QVector<Lab> *labs, QString *why)
+bool MeasureChart(const QImage &piece, const QImage &page, int pageDpi, const QVector<ChartPatch> &patches,
+                  const QString &logFile, QVector<Lab> *labs, QString *why, QVector<std::array<double, 3>> *linear)
 {
     Options o;
-    o.pageDpi = 300;
+    o.pageDpi = pageDpi;
     o.logFile = logFile;
     const Report where = Measure(piece, page, o);
     if (!where.found) {
@@ -99,13 +102,18 @@ bool MeasureChart(const QImage &piece, const QImage &page, const QVector<ChartPa
         return false;
     }
     labs->clear();
+    if (linear)
+        linear->clear();
+    const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
     for (const ChartPatch &c : patches) {
-        double linear[3];
-        if (!MeasureArea(piece, where, c.rect, linear)) {
+        std::array<double, 3> mean;
+        if (!MeasureArea(rgb, where, c.rect, mean.data())) {
             *why = QStringLiteral("patch %1 lies off the piece").arg(c.id);
             return false;
         }
-        labs->append(LinearToLab(linear));
+        labs->append(LinearToLab(mean.data()));
+        if (linear)
+            linear->append(mean);
     }
     return true;
 }

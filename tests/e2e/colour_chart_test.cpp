@@ -1,0 +1,102 @@
+// Our colour chart (tools/printcheck/colour_chart.h, not the chart the
+// profiles were made from) printed from a host through our profiles, as
+// scripts/demo.sh provisions the printer, at every quality, and measured on
+// the pieces: every patch prints as its profile promises for the device
+// values the page was sent with, no 0.5 mm band of rows of any patch and no
+// swath join stands out, and at the default quality the colours inside the
+// printer's gamut print as the page has them.
+#include "colour_chart.h"
+#include "printer_rig.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using namespace printcheck;
+
+struct Figures {
+    double accuracyMean = 0, accuracyMax = 0;
+    double worstBand = 0, worstHairline = 0;
+    std::vector<double> inside;     // in-gamut patches against their page colours
+};
+
+Figures Measure(const CPrinterRig &rig, const std::string &piece, const QImage &page,
+                const QVector<ColourPatch> &patches, const char *profileName)
+{
+    Figures f;
+    QVector<PatchRows> rows;
+    QString why;
+    const QString log = QString::fromStdString(piece.substr(0, piece.size() - 4) + ".log");
+    EXPECT_TRUE(MeasureColourChart(QImage(QString::fromStdString(piece)), page, 300, log, patches, &rows, &why))
+        << why.toStdString();
+    CPrinterProfile profile;
+    const std::string icc = rig.file("/home/root/icc/default/");
+    EXPECT_TRUE(profile.Open(QString::fromStdString(icc + profileName), QString::fromStdString(icc + "tavo_inputv4.icc"),
+                             false));
+    if (rows.size() != patches.size())
+        return f;
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_TRUE(rows[i].valid) << patches[i].name.toStdString();
+        f.worstBand = std::max(f.worstBand, rows[i].banding.worst);
+        if (rows[i].banding.joins >= 3)
+            f.worstHairline = std::max(f.worstHairline, std::fabs(rows[i].banding.hairline));
+        if (i >= kColourChartPatches)
+            continue;   // the stripes are for the bands
+        quint8 sent[3];
+        profile.Sent(patches[i].colour, sent);
+        const double d = DeltaE00(rows[i].lab, profile.Promised(sent));
+        f.accuracyMean += d / kColourChartPatches;
+        f.accuracyMax = std::max(f.accuracyMax, d);
+        const Lab target = SrgbToLab(patches[i].colour);
+        if (profile.InGamut(target))
+            f.inside.push_back(DeltaE00(rows[i].lab, target));
+    }
+    return f;
+}
+
+TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
+{
+    CPrinterRig rig;    // lcms_mode 3 and LOCALLUTEN 1, our profiles installed
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const QVector<ColourPatch> patches = ColourChartPatches(300);
+    const QImage page = ColourChartPage(patches, 300);
+    const std::string file = rig.file("/chart.png");
+    ASSERT_TRUE(page.save(QString::fromStdString(file)));
+    const struct {
+        int quality;
+        const char *profile;
+    } qualities[] = {{1, "tavo_plain_draft.icm"}, {2, "tavo_plain_normal.icm"}, {3, "tavo_plain_high.icm"},
+                     {4, "tavo_plain_high.icm"}};
+    for (const auto &q : qualities) {
+        SCOPED_TRACE("quality " + std::to_string(q.quality));
+        const size_t before = rig.pieces().size();
+        ASSERT_EQ(rig.sendPage({"--quality", std::to_string(q.quality), "--timeout", "300", file}), 0) << rig.why();
+        ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
+        const Figures f = Measure(rig, rig.pieces()[before], page, patches, q.profile);
+        std::printf("quality %d: profile accuracy dE00 mean %.2f, largest %.2f; worst band %.2f dE00; "
+                    "hairline %.2f L*\n", q.quality, f.accuracyMean, f.accuracyMax, f.worstBand, f.worstHairline);
+        EXPECT_LE(f.accuracyMean, 1.0);
+        EXPECT_LE(f.accuracyMax, 3.0);
+        EXPECT_LE(f.worstBand, 1.0);
+        EXPECT_LE(f.worstHairline, 1.0);
+        if (q.quality == 4) {
+            std::vector<double> in = f.inside;
+            ASSERT_GE(in.size(), 20u);
+            std::sort(in.begin(), in.end());
+            double mean = 0;
+            for (double d : in)
+                mean += d / double(in.size());
+            const double p95 = in[size_t(0.95 * double(in.size() - 1))];
+            std::printf("quality 4: %zu patches inside the gamut, dE00 mean %.2f, 95th percentile %.2f\n", in.size(),
+                        mean, p95);
+            EXPECT_LE(mean, 2.0);
+            EXPECT_LE(p95, 4.0);
+        }
+    }
+}
+
+}  // namespace

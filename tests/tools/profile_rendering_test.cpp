@@ -1,0 +1,127 @@
+// Our installed profiles, as the print server converts a page with them:
+// what each one promises for our colour chart (the device values the
+// server's transform sends, through the profile's own device-to-Lab table).
+// Black goes out as all three inks; at high quality every step of the grey
+// ramp and of the colour ramps stays a step, the colours inside the gamut
+// are kept and the full colours reach the printer's chroma at their hue,
+// and colours outside keep their hue. The printed figures are the colour chart's
+// (scripts/measure-colour.sh); these hold the rendering to them.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
+
+#include "colour_chart.h"
+
+#ifndef TAVOLIN_ICC_DIR
+#error "TAVOLIN_ICC_DIR names the folder the build wrote the profiles to"
+#endif
+
+namespace {
+
+using namespace printcheck;
+
+struct Promise {
+    std::vector<Lab> lab;       // of each patch of the chart
+    std::vector<std::array<quint8, 3>> sent;
+};
+
+Promise Promised(const CPrinterProfile &p, const QVector<ColourPatch> &patches)
+{
+    Promise out;
+    for (const ColourPatch &c : patches) {
+        std::array<quint8, 3> d;
+        p.Sent(c.colour, d.data());
+        out.sent.push_back(d);
+        out.lab.push_back(p.Promised(d.data()));
+    }
+    return out;
+}
+
+QString Icc(const char *name)
+{
+    return QStringLiteral(TAVOLIN_ICC_DIR "/") + QLatin1String(name);
+}
+
+struct Profile {
+    const char *file;
+    bool older;
+};
+const Profile kProfiles[] = {
+    {"tavo_plain_draft.icm", false},         {"tavo_plain_normal.icm", false},
+    {"tavo_plain_high.icm", false},          {"tavolin.icm", true},
+    {"tavo_plain_draft_600dpi.icm", false},  {"tavo_plain_normal_600dpi.icm", false},
+    {"tavo_plain_high_600dpi.icm", false},
+};
+
+TEST(ProfileRendering, BlackIsAllInks)
+{
+    for (const Profile &p : kProfiles) {
+        SCOPED_TRACE(p.file);
+        CPrinterProfile profile;
+        ASSERT_TRUE(profile.Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older));
+        std::array<quint8, 3> sent;
+        profile.Sent(qRgb(0, 0, 0), sent.data());
+        EXPECT_EQ(sent, (std::array<quint8, 3>{0, 0, 0}));
+    }
+}
+
+// At draft and normal quality the printer's gamut is too small for that
+// (black L* 55 and 42, full colours a third of the page's chroma).
+TEST(ProfileRendering, AtHighQualityEveryStepOfTheRampsPrintsApart)
+{
+    const QVector<ColourPatch> patches = ColourChartPatches(300);
+    for (const Profile &p : {kProfiles[2], kProfiles[3], kProfiles[6]}) {
+        SCOPED_TRACE(p.file);
+        CPrinterProfile profile;
+        ASSERT_TRUE(profile.Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older));
+        const Promise promise = Promised(profile, patches);
+        std::map<int, std::vector<int>> ramps;  // -1 grey
+        for (int i = 0; i < patches.size(); ++i) {
+            if (patches[i].kind == kGreyRamp || patches[i].kind == kColourRamp)
+                ramps[patches[i].kind == kGreyRamp ? -1 : patches[i].ramp].push_back(i);
+        }
+        ASSERT_EQ(ramps.size(), 7u);
+        for (const auto &r : ramps)
+            for (size_t k = 1; k < r.second.size(); ++k)
+                EXPECT_GE(DeltaE00(promise.lab[size_t(r.second[k])], promise.lab[size_t(r.second[k - 1])]), 1.0)
+                    << patches[r.second[k]].name.toStdString();
+    }
+}
+
+TEST(ProfileRendering, AtHighQualityColoursInsideTheGamutAreKeptAndFullColoursReachTheEdge)
+{
+    const QVector<ColourPatch> patches = ColourChartPatches(300);
+    for (const Profile &p : {kProfiles[2], kProfiles[3], kProfiles[6]}) {
+        SCOPED_TRACE(p.file);
+        CPrinterProfile profile;
+        ASSERT_TRUE(profile.Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older));
+        const Promise promise = Promised(profile, patches);
+        std::vector<double> inside;
+        for (int i = 0; i < kColourChartPatches; ++i) {
+            const Lab target = SrgbToLab(patches[i].colour);
+            const Lab &got = promise.lab[size_t(i)];
+            if (profile.InGamut(target)) {
+                inside.push_back(DeltaE00(got, target));
+            } else if (target.chroma() >= 5.0) {
+                EXPECT_LE(HueDifference(got.hue(), target.hue()), 10.0) << patches[i].name.toStdString();
+            }
+            if (patches[i].kind == kColourRamp && patches[i].step == kColourRampSteps - 1) {
+                EXPECT_GE(got.chroma(), 0.9 * profile.GamutChroma(got.hue())) << patches[i].name.toStdString();
+            }
+        }
+        ASSERT_GE(inside.size(), 20u);
+        std::sort(inside.begin(), inside.end());
+        double mean = 0;
+        for (double d : inside)
+            mean += d / double(inside.size());
+        EXPECT_LE(mean, 1.0);
+        EXPECT_LE(inside[size_t(0.95 * double(inside.size() - 1))], 3.0);
+    }
+}
+
+}  // namespace
