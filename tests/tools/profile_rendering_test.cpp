@@ -51,6 +51,17 @@ struct Profile {
     const char *file;
     bool older;
 };
+
+// The profile opened as the print server converts with it, and what it
+// promises for the chart.
+::testing::AssertionResult Open(const Profile &p, const QVector<ColourPatch> &patches, CPrinterProfile *profile,
+                                Promise *promise)
+{
+    if (!profile->Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older))
+        return ::testing::AssertionFailure() << "cannot open " << p.file;
+    *promise = Promised(*profile, patches);
+    return ::testing::AssertionSuccess();
+}
 const Profile kProfiles[] = {
     {"tavo_plain_draft.icm", false},         {"tavo_plain_normal.icm", false},
     {"tavo_plain_high.icm", false},          {"tavolin.icm", true},
@@ -78,8 +89,8 @@ TEST(ProfileRendering, AtHighQualityEveryStepOfTheRampsPrintsApart)
     for (const Profile &p : {kProfiles[2], kProfiles[3], kProfiles[6]}) {
         SCOPED_TRACE(p.file);
         CPrinterProfile profile;
-        ASSERT_TRUE(profile.Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older));
-        const Promise promise = Promised(profile, patches);
+        Promise promise;
+        ASSERT_TRUE(Open(p, patches, &profile, &promise));
         std::map<int, std::vector<int>> ramps;  // -1 grey
         for (int i = 0; i < patches.size(); ++i) {
             if (patches[i].kind == kGreyRamp || patches[i].kind == kColourRamp)
@@ -99,8 +110,8 @@ TEST(ProfileRendering, AtHighQualityColoursInsideTheGamutAreKeptAndFullColoursRe
     for (const Profile &p : {kProfiles[2], kProfiles[3], kProfiles[6]}) {
         SCOPED_TRACE(p.file);
         CPrinterProfile profile;
-        ASSERT_TRUE(profile.Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older));
-        const Promise promise = Promised(profile, patches);
+        Promise promise;
+        ASSERT_TRUE(Open(p, patches, &profile, &promise));
         std::vector<double> inside;
         for (int i = 0; i < kColourChartPatches; ++i) {
             const Lab target = SrgbToLab(patches[i].colour);

@@ -6,9 +6,12 @@
 // table and black point compensation, the older colour mode with the
 // perceptual table (Little CMS compensates the black point there too, for
 // a version 4 source). Both tables are written here with one rendering:
-// - what black point compensation did is undone (Little CMS scales XYZ so
-//   that the source's black lands on the printer's), so the table sees the
-//   page's own colour;
+// - the table sees the page's own colour: black point compensation scales
+//   XYZ so that the page's black lands on the black Little CMS finds
+//   through the table itself, which for these tables is the page's black
+//   (they roll the shadows off themselves), so it changes nothing; were it
+//   to find another, the table undoes the scaling and is made again until
+//   the two agree;
 // - inside the printer's gamut a colour is reproduced as it is (relative
 //   colorimetric: paper white for the page's white);
 // - lightness below the printer's black, which no ink reaches, is rolled

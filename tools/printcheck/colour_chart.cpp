@@ -161,14 +161,9 @@ QImage ColourChartPage(const QVector<ColourPatch> &patches, int dpi)
 bool MeasureColourChart(const QImage &piece, const QImage &page, int pageDpi, const QString &logFile,
                         const QVector<ColourPatch> &patches, QVector<PatchRows> *out, QString *why)
 {
-    Options o;
-    o.pageDpi = pageDpi;
-    o.logFile = logFile;
-    const Report where = Measure(piece, page, o);
-    if (!where.found) {
-        *why = QStringLiteral("the chart was not found on the piece");
+    Report where;
+    if (!PlaceChart(piece, page, pageDpi, logFile, &where, why))
         return false;
-    }
     const std::vector<Pass> passes = logFile.isEmpty() ? std::vector<Pass>() : ReadPassLog(logFile);
     const QImage rgb = piece.convertToFormat(QImage::Format_RGB32);
     out->clear();

@@ -626,6 +626,18 @@ Report Measure(const QImage &piece, const QImage &page, const Options &options)
     return r;
 }
 
+bool PlaceChart(const QImage &piece, const QImage &page, int pageDpi, const QString &logFile, Report *where,
+                QString *why)
+{
+    Options o;
+    o.pageDpi = pageDpi;
+    o.logFile = logFile;
+    *where = Measure(piece, page, o);
+    if (!where->found)
+        *why = QStringLiteral("the chart was not found on the piece");
+    return where->found;
+}
+
 bool MeasureAreaRows(const QImage &piece, const Report &where, const QRect &pageRect,
                      std::vector<std::array<double, 3>> *rows, int *firstRow)
 {

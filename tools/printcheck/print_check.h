@@ -146,6 +146,10 @@ struct Options {
 };
 
 Report Measure(const QImage &piece, const QImage &page, const Options &options);
+// Measure for a chart of patches whose rectangles the caller knows: false,
+// with why, when the page is not found on the piece.
+bool PlaceChart(const QImage &piece, const QImage &page, int pageDpi, const QString &logFile, Report *where,
+                QString *why);
 
 // The mean reflectance (linear sRGB) of the piece over a rectangle of the
 // page, 1 mm in from its edges, the page placed as the report found it;

@@ -93,14 +93,9 @@ QImage ChartPage(QVector<ChartPatch> *patches, int dpi)
 bool MeasureChart(const QImage &piece, const QImage &page, int pageDpi, const QVector<ChartPatch> &patches,
                   const QString &logFile, QVector<Lab> *labs, QString *why, QVector<std::array<double, 3>> *linear)
 {
-    Options o;
-    o.pageDpi = pageDpi;
-    o.logFile = logFile;
-    const Report where = Measure(piece, page, o);
-    if (!where.found) {
-        *why = QStringLiteral("the chart was not found on the piece");
+    Report where;
+    if (!PlaceChart(piece, page, pageDpi, logFile, &where, why))
         return false;
-    }
     labs->clear();
     if (linear)
         linear->clear();
