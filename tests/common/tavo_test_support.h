@@ -102,8 +102,12 @@ private:
     static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
     {
         if (CLogCapture *self = s_pActive.load()) {
+            // A copy of its own: the logging thread releases its text
+            // inside Qt, through a reference count the thread checker
+            // cannot see, and a shared text would be freed unordered with
+            // the list's own release of it.
             std::lock_guard<std::mutex> lock(self->m_Mutex);
-            self->m_Lines << message;
+            self->m_Lines << QString(message.constData(), message.size());
         }
     }
 
@@ -124,6 +128,13 @@ public:
         static int argc = 1;
         static char name[] = "tavolin-test";
         static char *argv[] = {name, nullptr};
+        // The zone the C library takes without TZ, named: without it each
+        // local time Qt makes (QSettings does, for its files' times) has
+        // the library free and copy the zone's name again, under a lock of
+        // its own the thread checker cannot see, and two threads that look
+        // at a file's time were reported as a race.
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
         if (!QCoreApplication::instance())
             m_pApp = new QCoreApplication(argc, argv);
     }
