@@ -48,6 +48,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,9 +141,13 @@ bool sendAll(int fd, const void *bytes, size_t size)
     return true;
 }
 
+// A connection whose sends give up after a minute: a server that stopped
+// reading does not hold the benchmark for ever.
 int connectTo(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval minute = {60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &minute, sizeof(minute));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -356,6 +361,7 @@ int main(int argc, char **argv)
     }
     for (std::thread &t : threads)
         t.join();
+    std::this_thread::sleep_until(end);
     over = true;
     host.join();
     steadyPanel.join();
