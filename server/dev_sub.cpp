@@ -128,6 +128,8 @@ void getTsrTemp(const ParserWriter &writer)
 
 _PrintPositions_ positionsFromSettings()
 {
+    // The panel and a host are served by threads of their own.
+    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
     const settings_app &s = g_AppConfig;
     return {s.m_iLeftFsPos, s.m_iRightFsPos, s.m_iStartPrintingPos, s.m_LoadPos_offset, s.m_iCutPos,
             s.m_iFeedAmount};
@@ -224,7 +226,12 @@ void DevSub_ApplyFirstPageLoadPos()
 {
     qDebug("[RIR][INFO]%s: UpdateIniSettings... ", "UpdateIniSettings");
     settingsave::Reload();
-    const int n = DevSub_FirstPageLoadSteps(g_AppConfig.m_iImgTopOffsetFirst);
+    int offset;
+    {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        offset = g_AppConfig.m_iImgTopOffsetFirst;
+    }
+    const int n = DevSub_FirstPageLoadSteps(offset);
     g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_SETLOADPOS, static_cast<qint16>(n));
 }
 

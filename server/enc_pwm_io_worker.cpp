@@ -297,12 +297,17 @@ void CEncPwmIOWorker::encpwm_InkPwrOff()
 void CEncPwmIOWorker::SetMediaInfo()
 {
     PwmCmdRecord r = makeRecord(PWMCMD_PRINTER_SETTINGS);
-    putBe32(r, 8, quint32(g_AppConfig.m_iCuttingOpt));
-    r.data[4] = quint8(g_AppConfig.m_iPaperType);
-    r.data[5] = quint8(g_AppConfig.m_iPaperMaterial);
-    putBe16(r, 14, quint32(g_AppConfig.m_iLabelGapLen));
-    putBe32(r, 16, quint32(g_AppConfig.m_iLabelGapTh));
-    putBe32(r, 20, quint32(g_AppConfig.m_iLabelLen));
+    {
+        // The start-up and the device's return send it from the main
+        // thread, a settings request from its channel's thread.
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        putBe32(r, 8, quint32(g_AppConfig.m_iCuttingOpt));
+        r.data[4] = quint8(g_AppConfig.m_iPaperType);
+        r.data[5] = quint8(g_AppConfig.m_iPaperMaterial);
+        putBe16(r, 14, quint32(g_AppConfig.m_iLabelGapLen));
+        putBe32(r, 16, quint32(g_AppConfig.m_iLabelGapTh));
+        putBe32(r, 20, quint32(g_AppConfig.m_iLabelLen));
+    }
     SendRecord(r, PWMCMD_LEN);
 }
 

@@ -2,8 +2,9 @@
 //
 // One host at a time: while a client is connected every further connection
 // is closed at once; when the client goes, the next connection is taken.
-// Everything runs in the main thread, driven by the sockets' signals; the
-// parser of channel 1 gets every byte read and the writer below. Its
+// Everything runs in the thread that made the server (in the print server,
+// a thread of its own: host_port_thread.h), driven by the sockets' signals;
+// the parser of channel 1 gets every byte read and the writer below. Its
 // receive state ends with the host: what a host leaves half sent when it
 // goes is dropped, and the next host starts on a frame boundary.
 //
@@ -32,7 +33,8 @@ class CIFNetworkServer : public QObject
     Q_OBJECT
 
 public:
-    // The server object is created by the caller, with the main window as parent.
+    // The server object is created by the caller, in this object's thread,
+    // with a parent that is deleted in that thread too.
     explicit CIFNetworkServer(QTcpServer *server);
 
     // Listens on every address at port; false (and a log line) when the

@@ -149,9 +149,10 @@ bool CJobParser::ParseImageData()
         FreeTransfer();
         return true;
     }
-    // The TCP channels are served by the thread that serves both ports: it
-    // waits for no print buffer, a page that finds none free is refused.
-    // The USB reader has a thread of its own.
+    // The TCP channels wait for no print buffer: a page that finds none free
+    // is refused. Their threads must go on serving their port (the panel's
+    // also runs the maintenance tick). The USB reader's thread has nothing
+    // else to do.
     CPrintJob *job = new CPrintJob(m_pData, m_ImageHeader, m_iChannel == JOB_CHANNEL_LOCAL, false,
                                    m_iChannel == JOB_CHANNEL_USB ? CLAIM_WAITS : CLAIM_NOW_OR_NEVER);
     if (!DeleteUnclaimedPageJob(job))

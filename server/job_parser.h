@@ -1,8 +1,9 @@
 // job_parser.h - the command parser of one panel-protocol channel.
 //
 // There is one CJobParser per channel: 0 the USB gadget device (fed by the
-// USB reader thread), 1 the host port 9100 and 2 the local panel port 9999
-// (both fed by the TCP servers in the main thread). Whoever reads the channel
+// USB reader thread), 1 the host port 9100 (fed by its TCP server in the
+// host thread) and 2 the local panel port 9999 (fed by its TCP server in the
+// main thread). Whoever reads the channel
 // hands every received piece of the stream to parser_entry() together with
 // the channel's reply writer; the parser keeps what it cannot consume yet,
 // collects the raw bytes that follow some frames (page pixels, downloaded
@@ -14,9 +15,9 @@
 // The parser is not a QObject and takes no lock of its own: each instance
 // is used by one thread. Building a page job claims a print buffer: on the
 // USB channel it may wait for the driver in the reader's thread; the TCP
-// channels, served by the thread that serves both ports, wait for nothing
-// and refuse a page that finds no buffer free (its copies are not counted,
-// and the status reply takes no page until a buffer is free again).
+// channels wait for nothing and refuse a page that finds no buffer free
+// (its copies are not counted, and the status reply takes no page until a
+// buffer is free again).
 //
 // Page and download headers pass one check (IsAcceptableImage): both
 // dimensions below 2^31, a size that covers the padded rows and at most

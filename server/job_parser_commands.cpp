@@ -416,6 +416,8 @@ void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserW
     settings_app &s = g_AppConfig;
     _Printer_Settings_ ps;
     std::memset(&ps, 0, sizeof(ps));
+    // Another channel's thread may be changing the keys meanwhile.
+    std::unique_lock<std::recursive_mutex> store(settings_app::StoreLock());
     ps.Quality = static_cast<quint8>(s.m_iPrintQuality);
     if (s.m_iVendor == VENDOR_UKT) {
         ps.Quality |= PS_QUALITY_FIXED;
@@ -432,11 +434,11 @@ void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserW
     ps.UniDirection = s.m_iDirectionMode != 0 ? 1 : 0;
     if (ps.UniDirection) {
         // Kept in memory only; the files get it with the next save.
-        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
         s.m_iPrintQuality |= PS_QUALITY_UNIDIRECTION;
         qDebug("[RIR][INFO]%s: Get Printer Settings Direction Mode SET", kFn);
     }
     ps.AutoRotation = static_cast<quint8>(s.m_iAutoRotation);
+    store.unlock();
 
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, ps);
@@ -490,9 +492,12 @@ void CJobParser::CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter 
     g_PwmIoWorker.GetMediaInfo();
     _MediaInfo_ info;
     info.PaperWidth = block()->status.paper_width;
-    info.LabelLength = static_cast<quint32>(g_AppConfig.m_iLabelLen);
-    info.LabelGapLength = static_cast<quint32>(g_AppConfig.m_iLabelGapLen);
-    info.LabelGapThreshold = static_cast<quint32>(g_AppConfig.m_iLabelGapTh);
+    {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        info.LabelLength = static_cast<quint32>(g_AppConfig.m_iLabelLen);
+        info.LabelGapLength = static_cast<quint32>(g_AppConfig.m_iLabelGapLen);
+        info.LabelGapThreshold = static_cast<quint32>(g_AppConfig.m_iLabelGapTh);
+    }
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, info);
     SendFrame(reply, writer);
@@ -539,8 +544,12 @@ void CJobParser::CmdSetPrintOpt(const _VorelPacketT &frame)
     const QByteArray name = FieldText(opt.PaperWidthName);
     if (CommandLogging())
         qDebug("[RIR][INFO]%s: COMMAND : CMD_SET_PRINTOPT \n", kFn);
-    qDebug("[RIR][INFO]%s:  SET PRINT OPT = %d -> %d", kFn, g_AppConfig.m_iUserPaperWidth, int(opt.PaperWidth));
-    qDebug("[RIR][INFO]%s:  TEST Load Offset %d", kFn, g_AppConfig.m_LoadPos_offset);
+    {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        qDebug("[RIR][INFO]%s:  SET PRINT OPT = %d -> %d", kFn, g_AppConfig.m_iUserPaperWidth,
+               int(opt.PaperWidth));
+        qDebug("[RIR][INFO]%s:  TEST Load Offset %d", kFn, g_AppConfig.m_LoadPos_offset);
+    }
     qDebug("[RIR][INFO]%s:  Paper Width Name %s", kFn, name.constData());
     settingsave::Update([=](settings_app &s) {
         s.m_iUserPaperWidth = static_cast<int>(opt.PaperWidth);
@@ -554,8 +563,13 @@ void CJobParser::CmdGetFwVersion(const _VorelPacketT &frame, const ParserWriter 
     const bool log = CommandLogging();
     if (log)
         qDebug("[RIR][INFO]%s: COMMAND : Get FW Version \n", kFn);
-    g_AppConfig.FWInfo_load();
-    const QByteArray text = g_AppConfig.m_strFWVersion.toUtf8();
+    QByteArray text;
+    {
+        // Each request loads the text again, into the one settings object.
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        g_AppConfig.FWInfo_load();
+        text = g_AppConfig.m_strFWVersion.toUtf8();
+    }
     qDebug("[RIR][INFO]%s: FW Str = %s len = %d", kFn, text.constData(), text.size());
 
     _FwVersionInfo_ fw;
@@ -578,9 +592,12 @@ void CJobParser::CmdGetIpInfo(const _VorelPacketT &frame, const ParserWriter &wr
     _HostAddressReply_ host;
     std::memset(&host, 0, sizeof(host));
     // Texts longer than their field are cut to fit with their NUL.
-    SetFieldText(host.HostIp, g_AppConfig.m_strHostIp.toUtf8());
-    SetFieldText(host.HostSubnet, g_AppConfig.m_strHostSubnet.toUtf8());
-    SetFieldText(host.HostGateway, g_AppConfig.m_strHostGateway.toUtf8());
+    {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        SetFieldText(host.HostIp, g_AppConfig.m_strHostIp.toUtf8());
+        SetFieldText(host.HostSubnet, g_AppConfig.m_strHostSubnet.toUtf8());
+        SetFieldText(host.HostGateway, g_AppConfig.m_strHostGateway.toUtf8());
+    }
     if (log) {
         qDebug("[RIR][INFO]%s: COMMAND : Get IP Info \n", kFn);
         qDebug("[RIR][INFO]%s: COMMAND : IP %s", kFn, host.HostIp);

@@ -216,20 +216,32 @@ int MacFromText(const QString &ifname, const QString &text, quint8 mac[6])
 void CJobParser::update_network_config()
 {
     const char *const fn = "update_network_config";
-    const settings_app &s = g_AppConfig;
+    // The keys as they stand now: another channel's thread may change them
+    // meanwhile, and the address look-ups below are not made under the lock.
+    struct {
+        int adaptor, dhcp, wifiEnabled, wifiSecurity, wifiOption;
+        QString ip, subnet, gateway, ssid, passphrase;
+    } s;
+    {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        const settings_app &app = g_AppConfig;
+        s = {app.m_iNetworkAdaptor, app.m_iNetDhcp, app.m_iWifiEnabled, app.m_iWifiSecurity,
+             app.m_iWifiOption1, app.m_strClientIp, app.m_strClientSubnet, app.m_strClientGateway,
+             app.m_strWifiSsid, app.m_strWifiPasswd};
+    }
     _Interface_Settings_ &rec = m_IfSettings;
     _Interface_WiFi_Extra_Settings_ wifi;
     std::memset(&wifi, 0, sizeof(wifi));
 
-    rec.IfaceSelected = quint8(s.m_iNetworkAdaptor);
-    rec.Dhcp = quint8(s.m_iNetDhcp);
+    rec.IfaceSelected = quint8(s.adaptor);
+    rec.Dhcp = quint8(s.dhcp);
     // The record may still hold what a command 12 sent; the reply carries
     // zeros where it defines nothing.
     std::memset(rec.Reserved50, 0, sizeof(rec.Reserved50));
     qDebug("[RIR][INFO]%s:  Adapter is %d, dhcp %d", fn, rec.IfaceSelected, rec.Dhcp);
 
     const bool accessPoint = GetWiFiAPMode();
-    wifi.Enabled = quint8(s.m_iWifiEnabled);
+    wifi.Enabled = quint8(s.wifiEnabled);
     wifi.WiFiMode = accessPoint ? WIFI_MODE_ACCESS_POINT : WIFI_MODE_STATION;
 
     const QString none = QStringLiteral("0.0.0.0");
@@ -240,10 +252,10 @@ void CJobParser::update_network_config()
     } else {
         const QString ifname = rec.IfaceSelected == IFACE_ETHERNET ? QStringLiteral("eth0")
                                                                    : QStringLiteral("wlan0");
-        if (s.m_iNetDhcp == 1)
+        if (s.dhcp == 1)
             getnetworkinfo(ifname, rec.IpAddress, rec.SubnetMask, rec.Gateway);
         else
-            setAddresses(rec, s.m_strClientIp, s.m_strClientSubnet, s.m_strClientGateway);
+            setAddresses(rec, s.ip, s.subnet, s.gateway);
     }
 
     if (!getmacaddr(QStringLiteral("eth0"), rec.EthMac)) {
@@ -257,10 +269,10 @@ void CJobParser::update_network_config()
     rec.SettingStatus = quint8(rec.IfaceSelected == IFACE_WIFI ? g_iWiFiSettingStatus.load()
                                                                : g_iIfSettingStatus.load());
 
-    wifi.WiFiSecurity = quint8(s.m_iWifiSecurity);
-    wifi.WiFiOption = quint8(s.m_iWifiOption1);
-    SetFieldText(wifi.WiFiSsid, s.m_strWifiSsid.toUtf8());
-    SetFieldText(wifi.WiFiPassword, s.m_strWifiPasswd.toUtf8());
+    wifi.WiFiSecurity = quint8(s.wifiSecurity);
+    wifi.WiFiOption = quint8(s.wifiOption);
+    SetFieldText(wifi.WiFiSsid, s.ssid.toUtf8());
+    SetFieldText(wifi.WiFiPassword, s.passphrase.toUtf8());
     qDebug("[RIR][INFO]%s: Iface: %d WiFiStatus: Mode %d Enabled %d", fn, rec.IfaceSelected, wifi.WiFiMode,
            wifi.Enabled);
     m_WiFiSettings = wifi;

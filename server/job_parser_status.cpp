@@ -41,6 +41,9 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
 {
     _Printer *p = block();
     struct status_area &st = p->status;
+    // The edition comes with the settings' load; no request changes it. It
+    // is read without the settings' lock, for which the panel's status
+    // answer must not wait.
     const int vendor = g_AppConfig.m_iVendor;
     quint32 result = PRN_STATUS_READY;
     quint32 code = PRN_ERR_NONE;

@@ -2,6 +2,7 @@
 
 #include "dev_sub.h"
 #include "enc_pwm_io_worker.h"
+#include "host_port_thread.h"
 #include "if_local_network_server.h"
 #include "if_network_server.h"
 #include "job_parser.h"
@@ -99,10 +100,8 @@ MainWindow::MainWindow(QObject *parent)
 
     m_pLocalServer = new CIFLocalNetworkServer(new QTcpServer(this));
     m_pLocalServer->setParent(this);
-    m_pNetworkServer = new CIFNetworkServer(new QTcpServer(this));
-    m_pNetworkServer->setParent(this);
     m_pLocalServer->StartLocalServer(LOCAL_SERVER_PORT, m_pLocalParser);
-    m_pNetworkServer->StartServer(NETWORK_SERVER_PORT, m_pNetworkParser);
+    m_pHostPort = new CHostPortThread(NETWORK_SERVER_PORT, m_pNetworkParser);
 
     // The reader starts only when the gadget's device opens; the page
     // thread watches the shared block in any case.
@@ -145,6 +144,8 @@ MainWindow::MainWindow(QObject *parent)
 // Only tests destroy a main window; the parsers stay with the program.
 MainWindow::~MainWindow()
 {
+    // No host is served once the window goes.
+    delete m_pHostPort;
     // The page thread reads the shared block, which a test replaces next.
     delete m_pUsbPrintThread;
     delete m_pUsbIo;

@@ -8,7 +8,10 @@
 // and the Wi-Fi dongle check. Then the main thread runs the event loop: the 400 ms maintenance tick
 // (printer status, motor-freeze pause, first-tick network start, Wi-Fi
 // station checks, hardware-information saves, firmware updates) and the
-// periodic spit share it with both TCP servers.
+// periodic spit share it with the panel port (9999). The host port (9100)
+// has a thread of its own, the host thread: whatever a host makes the
+// print server do (parse its bytes, build its pages, change settings), the
+// panel is answered meanwhile.
 //
 // Every outside program (lsusb, wpa_cli, killall, the networking script,
 // the update scripts, reboot) is started through the process runner. The
@@ -32,7 +35,7 @@
 #include "shared_printer_info.h"
 
 class CIFLocalNetworkServer;
-class CIFNetworkServer;
+class CHostPortThread;
 class CJobParser;
 class CUSBPrintThread;
 class CUsbIOWorker;
@@ -146,7 +149,7 @@ private:
     CJobParser *m_pLocalParser = nullptr;
     CJobParser *m_pNetworkParser = nullptr;
     CIFLocalNetworkServer *m_pLocalServer = nullptr;
-    CIFNetworkServer *m_pNetworkServer = nullptr;
+    CHostPortThread *m_pHostPort = nullptr;         // owned
     CUsbIOWorker *m_pUsbIo = nullptr;               // owned; stopped by the window's end (tests)
     CUSBPrintThread *m_pUsbPrintThread = nullptr;   // owned
     qint32 m_iWifiCheckCountdown = WIFI_CHECK_TICKS;

@@ -23,6 +23,23 @@ bool PrintDebug()
     return g_SharedPrinterInfo->m_pPrinter->qa.qa[QA_DEBUG] & QA_DEBUG_PRINT;
 }
 
+// The keys a page is made with, as they stand when it is made: a page is
+// made in the thread of the channel that sent it, while another channel's
+// thread may change the settings.
+struct PageKeys {
+    int vendor, autoRotation, userPaperWidth, maxImageWidth, inputDpi, qualityMode, directionMode;
+    int topOffset, leftOffset, bottomMargin, rightMargin;
+};
+
+PageKeys pageKeys()
+{
+    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+    const settings_app &s = g_AppConfig;
+    return {s.m_iVendor, s.m_iAutoRotation, s.m_iUserPaperWidth, s.m_iMaxImageWidth, s.m_iInputDpi,
+            s.m_iQualityMode, s.m_iDirectionMode, s.m_iImgTopOffset, s.m_iImgLeftOffset, s.m_iImgBottomM,
+            s.m_iImgRightM};
+}
+
 }  // namespace
 
 qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode)
@@ -34,10 +51,11 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
                              ClaimWait wait)
 {
     const qa_block &qa = g_SharedPrinterInfo->m_pPrinter->qa;
+    const PageKeys keys = pageKeys();
 
     // 1. The Ukt edition prints every page with its quality fixed; the
     // alignment print mode uses the plain quality.
-    if (g_AppConfig.m_iVendor == VENDOR_UKT) {
+    if (keys.vendor == VENDOR_UKT) {
         header.PrintQuality |= PS_QUALITY_FIXED;
         if (PrintDebug())
             qDebug("[RIR]%s:  PrintQuality Fixed for UKT", kFn);
@@ -50,11 +68,11 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     m_image = new QImage(pixels, static_cast<int>(header.Width), static_cast<int>(header.Height),
                          static_cast<int>(ImageRowBytes(header.Width)), QImage::Format_RGB888);
     qDebug("[RIR]%s:  QA 58, 63 %d %d", kFn, qa.qa[58], qa.qa[63]);
-    qDebug("[RIR][INFO]%s:  g_AppConfig.m_iAutoRotation = %d", kFn, g_AppConfig.m_iAutoRotation);
+    qDebug("[RIR][INFO]%s:  keys.autoRotation = %d", kFn, keys.autoRotation);
 
     // 3. Automatic rotation of wide pages from the Ukt panel.
-    if (m_image->width() > m_image->height() && g_AppConfig.m_iAutoRotation && localPrint
-        && g_AppConfig.m_iVendor == VENDOR_UKT) {
+    if (m_image->width() > m_image->height() && keys.autoRotation && localPrint
+        && keys.vendor == VENDOR_UKT) {
         QImage turned = m_image->transformed(QTransform().rotate(90), Qt::FastTransformation);
         *m_image = turned;
     }
@@ -62,20 +80,20 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     // 4. Fit to width.
     if (header.ScaleMode != 0) {
         qDebug("[RIR][INFO]%s:  opt.ScaleMode = %d", kFn, header.ScaleMode);
-        quint32 paper = static_cast<quint32>(g_AppConfig.m_iUserPaperWidth);
+        quint32 paper = static_cast<quint32>(keys.userPaperWidth);
         quint32 dest = paper;
         if (header.ScaleMode >= 50 && header.ScaleMode <= 100)
             dest = dest * header.ScaleMode / 100;
         if (static_cast<qint32>(dest) < PS_MIN_FIT_WIDTH) {
             qDebug("[RIR][ERROR]%s: iDestPaperWidth is too small = %d", kFn, dest);
-            dest = paper = static_cast<quint32>(g_AppConfig.m_iMaxImageWidth);
+            dest = paper = static_cast<quint32>(keys.maxImageWidth);
         } else {
             qDebug("[RIR][ERROR]%s: iDestPaperWidth is %d", kFn, dest);
         }
         // The left offset goes in front of the page (AdjustImageWidth): a page
         // fitted to the whole paper would run that far past its right edge.
         // It is fitted to what the offset leaves.
-        const qint64 left = g_AppConfig.m_iImgLeftOffset > 0 ? mm10Topixel(g_AppConfig.m_iImgLeftOffset, kPrintDpi) : 0;
+        const qint64 left = keys.leftOffset > 0 ? mm10Topixel(keys.leftOffset, kPrintDpi) : 0;
         if (qint64(dest) + left > qint64(paper) && qint64(paper) - left >= PS_MIN_FIT_WIDTH) {
             dest = static_cast<quint32>(qint64(paper) - left);
             qDebug("[RIR][INFO]%s: fitted beside the left offset of %d dots: %u", kFn, int(left), dest);
@@ -103,13 +121,13 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     // 5.
     m_convert_only = convertOnly;
     m_local_print = localPrint ? 1 : 0;
-    m_dpi_mode = g_AppConfig.m_iInputDpi;
+    m_dpi_mode = keys.inputDpi;
     m_multipass_num = PS_MULTIPASS;
 
     // 6. Overlap.
     const quint32 quality = m_PrintOpt.PrintQuality & PS_QUALITY_MASK;
     if ((quality == PS_QUALITY_HIGH || (m_PrintOpt.PrintQuality & PS_QUALITY_FIXED))
-        && g_AppConfig.m_iVendor != VENDOR_QA_SEAMLESS)
+        && keys.vendor != VENDOR_QA_SEAMLESS)
         m_seamless_val = PS_SEAMLESS_HIGH;
     else
         m_seamless_val = qa.seamless_val;
@@ -118,8 +136,8 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
                m_seamless_val, PS_SWATH_HEIGHT_300, PS_SEAMLESS_DEFAULT);
         m_seamless_val = UsableOverlap(m_seamless_val);
     }
-    qDebug("[RIR][INFO]%s:  multipass %d, seamless_val = %d g_AppConfig.m_iQualityMode %d", kFn,
-           m_multipass_num, m_seamless_val, g_AppConfig.m_iQualityMode);
+    qDebug("[RIR][INFO]%s:  multipass %d, seamless_val = %d keys.qualityMode %d", kFn,
+           m_multipass_num, m_seamless_val, keys.qualityMode);
 
     // 7. Dots per inch.
     if (m_dpi_mode < 0 || m_dpi_mode > 1) {
@@ -152,7 +170,7 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     }
     m_swath_height = m_dpi_mode ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     m_swath_bytes = PageSwathBytes(m_nozzle_mode, m_high_quality, m_dpi_mode);
-    m_direction_mode = g_AppConfig.m_iDirectionMode;
+    m_direction_mode = keys.directionMode;
 
     // 10.
     if (!m_image->isNull())
@@ -183,7 +201,8 @@ CPageSettings::~CPageSettings()
 
 int CPageSettings::AdjustImageWidth()
 {
-    const int maxWidth = g_AppConfig.m_iMaxImageWidth * (m_dpi_mode == 1 ? 2 : 1);
+    const PageKeys keys = pageKeys();
+    const int maxWidth = keys.maxImageWidth * (m_dpi_mode == 1 ? 2 : 1);
     QImage image = m_image->convertToFormat(QImage::Format_RGB888);
     qDebug("[RIR][INFO]%s:  width = %d, MaxWidthDot %d", kFn, image.width(), maxWidth);
     if (image.width() > maxWidth)
@@ -192,31 +211,31 @@ int CPageSettings::AdjustImageWidth()
         qDebug("image width:%d,height:%d,size:%d,format:%d", image.width(), image.height(),
                static_cast<int>(image.sizeInBytes()), static_cast<int>(image.format()));
 
-    if (g_AppConfig.m_iImgTopOffset) {
-        const int dots = mm10Topixel(g_AppConfig.m_iImgTopOffset, kPrintDpi);
-        qDebug(" TOP Offset : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgTopOffset);
+    if (keys.topOffset) {
+        const int dots = mm10Topixel(keys.topOffset, kPrintDpi);
+        qDebug(" TOP Offset : %d <- %d mm (1/10)", dots, keys.topOffset);
         image = image_change_canvas_height(image, image.height(), dots, 0);
     }
-    if (g_AppConfig.m_iImgLeftOffset) {
-        const int dots = mm10Topixel(g_AppConfig.m_iImgLeftOffset, kPrintDpi);
-        qDebug(" LEFT Offset : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgLeftOffset);
+    if (keys.leftOffset) {
+        const int dots = mm10Topixel(keys.leftOffset, kPrintDpi);
+        qDebug(" LEFT Offset : %d <- %d mm (1/10)", dots, keys.leftOffset);
         image = image_change_canvas_width(image, dots, 0);
     }
-    if (g_AppConfig.m_iImgBottomM) {
-        const int dots = mm10Topixel(g_AppConfig.m_iImgBottomM, kPrintDpi);
-        qDebug(" BOTTOM Margin : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgBottomM);
+    if (keys.bottomMargin) {
+        const int dots = mm10Topixel(keys.bottomMargin, kPrintDpi);
+        qDebug(" BOTTOM Margin : %d <- %d mm (1/10)", dots, keys.bottomMargin);
         image = image_add_bottom_margin(image, dots, 0);
     }
-    if (g_AppConfig.m_iImgRightM) {
-        const int dots = mm10Topixel(g_AppConfig.m_iImgRightM, kPrintDpi);
-        qDebug(" RIGHT Margin : %d <- %d mm (1/10)", dots, g_AppConfig.m_iImgRightM);
+    if (keys.rightMargin) {
+        const int dots = mm10Topixel(keys.rightMargin, kPrintDpi);
+        qDebug(" RIGHT Margin : %d <- %d mm (1/10)", dots, keys.rightMargin);
         image = image_add_right_margin(image, dots, 0);
     }
 
     if (m_PrintOpt.PageGap != 0) {
         int dots = mmTopixel(static_cast<int>(m_PrintOpt.PageGap), kPrintDpi);
         qDebug("[TCPS] PRINTING : PageGAP %d mm-> %d pixel\n", m_PrintOpt.PageGap, dots);
-        if (g_AppConfig.m_iVendor == VENDOR_UKT) {
+        if (keys.vendor == VENDOR_UKT) {
             dots = dots / 100 + (dots % 100 > 50 ? 1 : 0);
             qDebug("[RIR][INFO]%s: UKT GapPixel = %d", kFn, dots);
         }

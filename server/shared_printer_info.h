@@ -51,8 +51,8 @@ inline bool ChangePrinterState(struct status_area &st, quint8 from, quint8 to)
 #define PRINT_MAX_SWATHS        255             // buf_info swath count is a byte
 #define PRINT_MAX_ROWS          65535           // buf_info image height is 16 bits
 
-// Whether a print buffer claim may wait for its buffer. The thread that
-// serves the TCP ports must not: it refuses the page instead.
+// Whether a print buffer claim may wait for its buffer. The threads that
+// serve the TCP ports must not: they refuse the page instead.
 enum ClaimWait { CLAIM_WAITS, CLAIM_NOW_OR_NEVER };
 
 class CSharedPrinterInfo

@@ -1,8 +1,9 @@
 // tcp_pacing.h - how much one TCP client may cost the print server.
 //
-// Both servers run in the main thread with the maintenance tick. A client
-// that sends faster than it is served, or never reads its replies, must
-// neither make the server grow nor keep the other port waiting:
+// The panel's server runs in the main thread with the maintenance tick, the
+// host's in a thread of its own. A client that sends faster than it is
+// served, or never reads its replies, must neither make the server grow nor
+// keep the other sockets and timers of its thread waiting:
 //  - Qt keeps at most PEER_READ_BUFFER_BYTES of a socket's bytes unread; the
 //    rest waits in the kernel and, beyond that, at the client (TCP's own
 //    flow control);

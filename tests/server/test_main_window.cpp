@@ -17,8 +17,12 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -468,6 +472,141 @@ TEST_F(FirmwareUpdateTest, AHangingUpdateScriptHoldsUpNothingAndIsStoppedAtItsLi
     EXPECT_EQ(block()->status.state, PRT_NOT_READY);
     tick();
     EXPECT_EQ(block()->status.state, PRT_READY);
+}
+
+// The host port is served by a thread of its own: a host's request that
+// is held up (here its settings change, while another thread holds the
+// settings) holds up the panel's answers no more.
+TEST_F(MainWindowTest, APanelIsAnsweredWhileAHostsRequestIsHeldUp)
+{
+    startOnDriver();
+    std::mutex gate;
+    std::condition_variable changed;
+    bool held = false, release = false, gaveUp = false;
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        std::unique_lock<std::mutex> lock(gate);
+        held = true;
+        changed.notify_all();
+        // bounded: a panel that is not answered meanwhile fails the test
+        gaveUp = !changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        changed.wait(lock, [&] { return held; });
+    }
+    CLoopbackClient host(NETWORK_SERVER_PORT);
+    ASSERT_TRUE(host.waitConnected());
+    _Printer_Settings_ ps{};
+    ps.Quality = PS_QUALITY_HIGH;
+    _VorelPacketT request = MakePacket(CMD_SET_PRINTER_SETTINGS);
+    SetPacketRecord(&request, ps);
+    host.send(QByteArray(reinterpret_cast<const char *>(&request), PACKET_SIZE));
+    ASSERT_TRUE(waitUntil([&] { return m_Log.contains(QStringLiteral("CMD_SET_PRINTER_SETTINGS: m_iPrintQulity")); }));
+
+    CLoopbackClient panel(LOCAL_SERVER_PORT);
+    ASSERT_TRUE(panel.waitConnected());
+    panel.send(frameBytes(CMD_GETSTATUS));
+    const bool answered = waitUntil([&] { return panel.received().size() >= PACKET_SIZE; }, 20000);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_TRUE(answered && !gaveUp) << "the panel waited for the host's request";
+    // the host's change is made once the settings are free
+    EXPECT_TRUE(waitUntil([] {
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        return g_AppConfig.m_iPrintQuality == PS_QUALITY_HIGH;
+    }));
+    host.close();
+    panel.close();
+}
+
+// Both at once: the host changes (or loads) settings again and again while
+// the panel asks for them. Every answer is one of the values; the checked
+// build sees whether the panel's reads are ordered with the host's writes.
+// The log is not collected meanwhile: its lock would order the two
+// threads for the checker whatever the settings' own lock does.
+TEST_F(MainWindowTest, APanelAsksForSettingsWhileAHostChangesThem)
+{
+    const auto frame = [](uint32_t command, auto record) {
+        _VorelPacketT packet = MakePacket(command);
+        SetPacketRecord(&packet, record);
+        return QByteArray(reinterpret_cast<const char *>(&packet), PACKET_SIZE);
+    };
+    const auto settings = [&](quint8 quality) {
+        _Printer_Settings_ ps{};
+        ps.Quality = quality;
+        return frame(CMD_SET_PRINTER_SETTINGS, ps);
+    };
+    const auto address = [&](const char *ip) {
+        _HostAddress_ a{};
+        SetFieldText(a.HostIp, ip);
+        return frame(CMD_SET_IPINFO, a);
+    };
+    const struct {
+        const char *what;
+        QByteArray change;      // the host's, sent again and again
+        uint32_t ask;           // the panel's
+        std::function<QByteArray(const _VorelPacketT &)> answer;
+        QList<QByteArray> expected;     // besides what it read before
+    } cases[] = {
+        {"printer settings", settings(PS_QUALITY_HIGH) + settings(PS_QUALITY_LOW), CMD_GET_PRINTER_SETTINGS,
+         [](const _VorelPacketT &reply) {
+             return QByteArray::number(PacketRecord<_Printer_Settings_>(reply).Quality & PS_QUALITY_MASK);
+         },
+         {QByteArray::number(PS_QUALITY_HIGH), QByteArray::number(PS_QUALITY_LOW)}},
+        {"host address", address("10.1.2.3") + address("10.3.2.1"), CMD_GET_IPINFO,
+         [](const _VorelPacketT &reply) { return FieldText(PacketRecord<_HostAddressReply_>(reply).HostIp); },
+         {"10.1.2.3", "10.3.2.1"}},
+        // each request loads the version anew
+        {"firmware version", frameBytes(CMD_GET_FWVERSION), CMD_GET_FWVERSION,
+         [](const _VorelPacketT &reply) { return FieldText(PacketRecord<_FwVersionInfo_>(reply).FwVersion); },
+         {"T-4.5.6"}},
+    };
+    m_Root.write("/home/root/fw.ini", "[FWINFO]\nVERSION=T-4.5.6\n");
+    startOnDriver();
+    CLoopbackClient host(NETWORK_SERVER_PORT);
+    CLoopbackClient panel(LOCAL_SERVER_PORT);
+    ASSERT_TRUE(host.waitConnected());
+    ASSERT_TRUE(panel.waitConnected());
+    const int rounds = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        host.forgetReceived();
+        panel.forgetReceived();
+        // what the panel reads before the host's first change
+        panel.send(frameBytes(c.ask));
+        ASSERT_TRUE(panel.waitReceived(PACKET_SIZE));
+        QList<QByteArray> expected = c.expected;
+        expected << c.answer(frameAt(panel.received(), 0));
+        panel.forgetReceived();
+        QByteArray changes, asks;
+        for (int i = 0; i < rounds; ++i) {
+            changes += c.change;
+            asks += frameBytes(c.ask);
+        }
+        // The status answer comes after whatever the host's changes answer.
+        const QtMessageHandler collecting = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &) {});
+        host.send(changes + frameBytes(CMD_GETSTATUS));
+        panel.send(asks);
+        const bool answered = panel.waitReceived(rounds * PACKET_SIZE) && waitUntil([&] {
+            const QByteArray &got = host.received();
+            return got.size() >= PACKET_SIZE &&
+                   PacketCommandCode(frameAt(got, got.size() / PACKET_SIZE - 1)) == CMD_GETSTATUS;
+        });
+        qInstallMessageHandler(collecting);
+        ASSERT_TRUE(answered);
+        for (int i = 0; i < rounds; ++i) {
+            const QByteArray answer = c.answer(frameAt(panel.received(), i));
+            EXPECT_TRUE(expected.contains(answer)) << answer.constData();
+        }
+    }
+    host.close();
+    panel.close();
 }
 
 TEST_F(MainWindowTest, AnUpdateFromAUsbStickRunsItsScriptAndReboots)
