@@ -65,6 +65,11 @@ quint8 CSharedPrinterInfo::BusyMask() const
 bool CSharedPrinterInfo::WaitWhileBusy(quint8 mask, int index)
 {
     const quint32 stops = g_bStopPrint.Count();
+    ++m_iClaimWaits;
+    struct Waited {
+        std::atomic<int> &waits;
+        ~Waited() { --waits; }
+    } waited{m_iClaimWaits};
     for (int sleeps = 0; ClaimMask() & mask; ++sleeps) {
         QThread::msleep(kClaimStepMs);
         if (g_bStopPrint.StoppedSince(stops)) {
@@ -117,10 +122,18 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
     std::unique_lock<QMutex> claim(m_ClaimMutex, std::defer_lock);
     if (wait == CLAIM_WAITS) {
         claim.lock();
-    } else if (!claim.try_lock()) {
-        qDebug("[RIR][INFO]%s: another claim waits for a print buffer: the page is refused, "
-               "not waited for", __FUNCTION__);
-        return nullptr;
+    } else {
+        // Another claim being made takes no time and is waited for (a host's
+        // and the panel's page may come at once); one that waits for the
+        // driver to free a buffer is not.
+        while (!claim.try_lock()) {
+            if (m_iClaimWaits > 0) {
+                qDebug("[RIR][INFO]%s: another claim waits for a print buffer: the page is refused, "
+                       "not waited for", __FUNCTION__);
+                return nullptr;
+            }
+            QThread::yieldCurrentThread();
+        }
     }
     struct status_area &st = m_pPrinter->status;
     struct buf_info *bufs = m_pPrinter->buf_info;

@@ -115,6 +115,7 @@ private:
 
     _Printer *m_pPrivate = nullptr;     // owned private block
     QMutex m_ClaimMutex;                // one claim at a time (TCP and USB pages)
+    std::atomic<int> m_iClaimWaits{0};  // claims that wait for the driver to free a buffer
     std::atomic<quint8> m_HeldMask{0};  // buffers of pages the print server still has
 };
 

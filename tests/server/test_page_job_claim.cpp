@@ -83,8 +83,8 @@ TEST_F(PageJobClaim, APageLeftWithoutRowsIsDeletedBeforeAnyClaim)
 }
 
 // A page on a TCP channel whose buffer is busy, or whose claim would wait
-// behind the USB channel's waiting claim, is refused at once: the thread
-// that serves both ports waits for no buffer. The page is deleted, and
+// behind the USB channel's waiting claim, is refused at once: the threads
+// that serve the ports wait for no buffer. The page is deleted, and
 // nothing of it counted.
 TEST_F(PageJobClaim, ATcpPageThatWouldWaitForItsBufferIsRefusedAtOnce)
 {
