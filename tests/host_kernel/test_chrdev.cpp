@@ -87,14 +87,21 @@ TEST(Chrdev, PollWaitSleepsUntilTheDriverWakesTheQueue)
     ClockSpeed cs(10.0);
     File file("ks-echo");
     ASSERT_NE(file.f, nullptr);
+    // Both sides hold the clock, as a driver's contexts do: simulated time
+    // moves only while both wait, not while a loaded machine keeps the
+    // writer from a processor.
+    hostk_clock_hold();
     uint64_t t0 = hostk_clock_now_ns();
     std::thread writer([&] {
+        hostk_clock_hold();
         hostk_clock_sleep_ns(200'000'000);
         hostk_write(file.f, "x", 1);
+        hostk_clock_release();
     });
 
     EXPECT_EQ(hostk_poll_wait(file.f, 5000), kPollIn);
     double waited = sim_ms_since(t0);
+    hostk_clock_release();
     writer.join();
     EXPECT_GE(waited, 190.0);
     EXPECT_LT(waited, 4000.0);  // woken, not timed out

@@ -25,21 +25,26 @@ TEST_P(ClockAtSpeed, MsleepTakesSimulatedTimeScaledToRealTime)
 {
     const double speed = GetParam();
     ClockSpeed cs(speed);
-    // Real time brackets the simulated readings.
+    // Real time brackets the simulated readings. The clock is held as a
+    // kernel thread holds it, so that simulated time moves only while the
+    // sleep waits, not while this thread waits for a processor.
     auto real0 = std::chrono::steady_clock::now();
+    hostk_clock_hold();
     uint64_t sim0 = hostk_clock_now_ns();
     unsigned long j0 = ks_jiffies();
 
     ks_msleep(200);
 
     double sim_ms = sim_ms_since(sim0);
+    unsigned long jiffies = ks_jiffies() - j0;
+    hostk_clock_release();
     double real_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - real0).count();
     // As the kernel: msleep(200) sleeps 20 jiffies + 1, ending on a jiffy edge.
     EXPECT_GE(sim_ms, 200.0);
-    EXPECT_LT(sim_ms, 200.0 + 20.0 + 100.0 * speed);  // scheduling slack, in real ms
-    EXPECT_GE(ks_jiffies() - j0, 20u);
-    EXPECT_LE(ks_jiffies() - j0, 22u + static_cast<unsigned long>(10 * speed));
+    EXPECT_LE(sim_ms, 220.0);
+    EXPECT_GE(jiffies, 20u);
+    EXPECT_LE(jiffies, 21u);
     EXPECT_LE(sim_ms, SimulatedAtMost(real_ms, speed));
 }
 
@@ -94,9 +99,12 @@ TEST(Clock, JiffiesAndKtimeFollowTheSameClock)
 {
     // Like the kernel, jiffies start five minutes before the 32-bit wrap.
     EXPECT_EQ(ks_initial_jiffies(), 4294937296ul);
+    // held: no time passes between the three readings
+    hostk_clock_hold();
     uint64_t now = hostk_clock_now_ns();
     unsigned long j = ks_jiffies();
     long long kt = ks_ktime_get();
+    hostk_clock_release();
     EXPECT_NEAR(static_cast<double>(j - ks_initial_jiffies()), now / 10e6, 1.0);
     EXPECT_GE(static_cast<uint64_t>(kt), now);
     EXPECT_LT(static_cast<uint64_t>(kt) - now, 10'000'000u);
