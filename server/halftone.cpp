@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -230,19 +231,25 @@ struct alignas(16) LaneStep {
 };
 
 // By whole value, the quantizer's tables run from kBelowByte below 0 to
-// as far above 255, where the values of a diffusion stay, so that a value
-// is looked up without being clamped to a byte first; one outside (never
-// seen in practice) is clamped.
-const int kBelowByte = 256;
-const int kValueSpan = 256 + 2 * kBelowByte;
+// 639, beyond where the values of a diffusion stay, so that a value is
+// looked up without being clamped to a byte first; one outside (never seen
+// in practice) is clamped. The span is a power of two, so that a pixel's
+// three indexes are checked with one compare.
+const int kBelowByte = 384;
+const int kValueSpan = 1024;
+static_assert((kValueSpan & (kValueSpan - 1)) == 0, "the span is checked as a power of two");
 
+// An index's entries of the three channels lie side by side, in 64 bytes
+// (the fourth entry is unused), so that one address register and the scaled
+// index reach all three.
 template <typename Scalar>
 struct LaneTables {
-    LaneStep<Scalar> step[3][kValueSpan];
+    LaneStep<Scalar> step[kValueSpan][4];
 
+    const LaneStep<Scalar> &entry(int c, int index) const { return step[index][c]; }
     void set(int c, int index, Scalar error, const QuantStep &s)
     {
-        LaneStep<Scalar> &e = step[c][index];
+        LaneStep<Scalar> &e = step[index][c];
         e.error = error;
         e.levels = quint32(s.level) << (8 * c);
         e.codes = quint32(s.code) << (8 * CodeByte(c));
@@ -268,7 +275,16 @@ struct LaneTables {
     {
         if (Q_UNLIKELY(unsigned(whole + kBelowByte) >= unsigned(kValueSpan)))
             whole = whole < 0 ? 0 : 255;
-        return step[c][whole + kBelowByte];
+        return step[whole + kBelowByte][c];
+    }
+    // Entries by index x 16 (Math::Offset): a pixel's three are checked
+    // with one compare.
+    static bool InSpan(quint32 a, quint32 b, quint32 c) { return (a | b | c) < quint32(kValueSpan * 16); }
+    const LaneStep<Scalar> &at(int c, quint32 offset16) const
+    {
+        static_assert(sizeof(step[0]) == 4 * 16, "an index's entries take 64 bytes");
+        return *reinterpret_cast<const LaneStep<Scalar> *>(reinterpret_cast<const char *>(step) + size_t(offset16) * 4
+                                                           + size_t(c) * sizeof(LaneStep<Scalar>));
     }
 };
 
@@ -283,6 +299,13 @@ struct FloatLaneMath {
 
     static float Value(quint8 px, float carry, float err) { return (float(px) + carry) + err; }
     static int Whole(float v) { return int(v); }
+    // The index of v's entry in the tables times 16; past the tables when
+    // v lies outside them.
+    static quint32 Offset(float v)
+    {
+        const quint32 index = quint32(int(v) + kBelowByte);
+        return index < quint32(kValueSpan) ? index * 16 : ~0u;
+    }
     static size_t DraftIndex(float v, int jitter) { return size_t(DraftStep(v, DRAFT_LOW_THRESHOLD_FLOAT, jitter)); }
     float Carry(int c, float e) const { return e * next[c]; }
     // The shares of the next row: `done` is the cell three pixels back,
@@ -308,6 +331,11 @@ struct PixelLaneMath {
     static qint32 Value(quint8 px, qint32 carry, qint32 err) { return 16 * int(px) + err + carry; }
     // floor(value16 / 16), negatives too.
     static int Whole(qint32 v16) { return v16 >> 4; }
+    // The index of v16's entry in the tables times 16, (Whole(v16) +
+    // kBelowByte) x 16: the value moved up by the sixteenths below the
+    // tables and rounded down to 16, without a shift. Below the tables it
+    // wraps past their end.
+    static quint32 Offset(qint32 v16) { return (quint32(v16) + quint32(16 * kBelowByte)) & ~15u; }
     static size_t DraftIndex(qint32 v16, int jitter)
     {
         const int v = v16 >> 4;
@@ -341,26 +369,63 @@ inline bool NoError(const Lanes &a)
     return a[0] == 0 && a[1] == 0 && a[2] == 0;
 }
 
-// A run of white pixels from x on that receive no error: each writes code
-// 0 and passes nothing on, so the partial sums of the next row's cells
-// only move along. Leaves x and n at the first pixel after the run.
-template <typename Lanes>
-inline void PassWhiteRun(const quint8 *row, quint8 *codes, int w, int dir, const Lanes *cur, Lanes *below,
-                         Lanes &back1, Lanes &back2, Lanes &back3, int &x, int &n)
+// Where a row's walk stands, Dir its direction (1: left to right): the
+// pixel's bytes and code, the cell of the errors it receives and the cell
+// of the next row three pixels back, which no later pixel adds to. The
+// walk moves pointers rather than indexing by column, so that a pixel's
+// addresses cost no arithmetic.
+template <int Dir, typename Lanes>
+struct RowWalk {
+    quint8 *px;
+    quint8 *code;
+    const Lanes *cur;
+    Lanes *done;
+    const Lanes *curRow;        // the cell of column 0
+    const Lanes *curEnd;        // the cell one past the row's last pixel
+
+    RowWalk(const HalftoneImage &img, int i, const Lanes *cells, Lanes *belowRow) : curRow(cells)
+    {
+        const int w = img.width;
+        const int x = Dir > 0 ? 0 : w - 1;
+        px = img.RgbRow(i) + 3 * x;
+        code = img.CodeRow(i) + 3 * x;
+        cur = curRow + x;
+        curEnd = curRow + (Dir > 0 ? w : -1);
+        done = belowRow + x - 3 * Dir;
+    }
+    bool more() const { return cur != curEnd; }
+    int x() const { return int(cur - curRow); }
+    void step()
+    {
+        px += 3 * Dir;
+        code += 3 * Dir;
+        cur += Dir;
+        done += Dir;
+    }
+    // The row's last three cells of the next row, once every pixel is done.
+    void end(const Lanes &back1, const Lanes &back2, const Lanes &back3)
+    {
+        done[0] = back3;
+        done[Dir] = back2;
+        done[2 * Dir] = back1;
+    }
+};
+
+// A run of white pixels from the walk's pixel on that receive no error:
+// each writes code 0 and passes nothing on, so the partial sums of the next
+// row's cells only move along. Leaves the walk at the first pixel after the
+// run.
+template <int Dir, typename Lanes>
+inline void PassWhiteRun(RowWalk<Dir, Lanes> &walk, Lanes &back1, Lanes &back2, Lanes &back3)
 {
-    const quint8 *px = row + 3 * x;
-    quint8 *code = codes + 3 * x;
     do {
-        code[0] = code[1] = code[2] = 0;
-        below[x - 3 * dir] = back3;
+        walk.code[0] = walk.code[1] = walk.code[2] = 0;
+        *walk.done = back3;
         back3 = back2;
         back2 = back1;
         back1 = Lanes{};
-        ++n;
-        x += dir;
-        px += 3 * dir;
-        code += 3 * dir;
-    } while (n < w && IsWhite(px) && NoError(cur[x]));
+        walk.step();
+    } while (walk.more() && IsWhite(walk.px) && NoError(*walk.cur));
 }
 
 // A pixel's three levels and codes, each already in its byte.
@@ -374,69 +439,68 @@ inline void StorePixel(quint8 *px, quint8 *code, quint32 levels, quint32 codeByt
     code[2] = quint8(codeBytes >> 16);
 }
 
-// The row's last three cells of the next row, x one past its last pixel.
-template <typename Lanes>
-inline void EndRow(Lanes *below, int x, int dir, const Lanes &back1, const Lanes &back2, const Lanes &back3)
-{
-    below[x - dir] = back1;
-    below[x - 2 * dir] = back2;
-    below[x - 3 * dir] = back3;
-}
-
-// One row of a diffusion, in the row's serpentine direction. `cur` holds
-// the errors this row receives, one vector per pixel, `below` gets the next
-// row's; the carries and the partial sums of the cells one, two and three
-// pixels back stay in registers, a cell is stored once no later pixel of
-// the row adds to it, and the row's last three cells are stored after it.
+// One row of a diffusion, in the row's serpentine direction Dir. `cur`
+// holds the errors this row receives, one vector per pixel, `below` gets
+// the next row's; the carries and the partial sums of the cells one, two
+// and three pixels back stay in registers, a cell is stored once no later
+// pixel of the row adds to it, and the row's last three cells are stored
+// after it.
 //
 // A white pixel that receives no error in any channel quantizes to white
 // with code 0 and no error when `blankExact` says white is a level of every
 // channel: it passes nothing on, so a run of them only moves the partial
 // sums along and writes code 0, without the quantizer.
-template <bool Draft, typename Math>
+template <bool Draft, int Dir, typename Math>
 inline void DiffuseLaneRow(const HalftoneImage &img, const qint16 *jitter, int i, const Math &math,
                            const LaneTables<typename Math::Scalar> &tables, bool blankExact,
                            const typename Math::Lanes *cur, typename Math::Lanes *below)
 {
     typedef typename Math::Scalar Scalar;
     typedef typename Math::Lanes Lanes;
-    const int w = img.width;
-    const int dir = (i % 2) == 0 ? 1 : -1;
-    quint8 *row = img.RgbRow(i);
-    quint8 *codes = img.CodeRow(i);
-    const qint16 *jit = jitter ? jitter + size_t(i) * w : nullptr;
+    const qint16 *jit = jitter ? jitter + size_t(i) * img.width : nullptr;
+    RowWalk<Dir, Lanes> walk(img, i, cur, below);
     Scalar carry0 = 0, carry1 = 0, carry2 = 0;
     Lanes back1{}, back2{}, back3{};
-    int x = dir > 0 ? 0 : w - 1;
-    int n = 0;
-    while (n < w) {
-        quint8 *px = row + 3 * x;
-        quint8 *code = codes + 3 * x;
-        if (blankExact && IsWhite(px) && carry0 == 0 && carry1 == 0 && carry2 == 0 && NoError(cur[x])) {
-            PassWhiteRun(row, codes, w, dir, cur, below, back1, back2, back3, x, n);
+    while (walk.more()) {
+        const quint8 *px = walk.px;
+        if (blankExact && IsWhite(px) && carry0 == 0 && carry1 == 0 && carry2 == 0 && NoError(*walk.cur)) {
+            PassWhiteRun(walk, back1, back2, back3);
             continue;
         }
-        const Lanes &err = cur[x];
+        const Lanes &err = *walk.cur;
         const Scalar v0 = Math::Value(px[0], carry0, err[0]);
         const Scalar v1 = Math::Value(px[1], carry1, err[1]);
         const Scalar v2 = Math::Value(px[2], carry2, err[2]);
-        const int j = Draft && jit ? jit[x] : 0;
-        const LaneStep<Scalar> &s0 = Draft ? tables.step[0][Math::DraftIndex(v0, j)] : tables.byValue(0, Math::Whole(v0));
-        const LaneStep<Scalar> &s1 = Draft ? tables.step[1][Math::DraftIndex(v1, j)] : tables.byValue(1, Math::Whole(v1));
-        const LaneStep<Scalar> &s2 = Draft ? tables.step[2][Math::DraftIndex(v2, j)] : tables.byValue(2, Math::Whole(v2));
-        const Scalar e0 = v0 - s0.error, e1 = v1 - s1.error, e2 = v2 - s2.error;
+        const LaneStep<Scalar> *s0, *s1, *s2;
+        if (Draft) {
+            const int j = jit ? jit[walk.x()] : 0;
+            s0 = &tables.entry(0, Math::DraftIndex(v0, j));
+            s1 = &tables.entry(1, Math::DraftIndex(v1, j));
+            s2 = &tables.entry(2, Math::DraftIndex(v2, j));
+        } else {
+            const quint32 o0 = Math::Offset(v0), o1 = Math::Offset(v1), o2 = Math::Offset(v2);
+            if (Q_LIKELY(LaneTables<Scalar>::InSpan(o0, o1, o2))) {
+                s0 = &tables.at(0, o0);
+                s1 = &tables.at(1, o1);
+                s2 = &tables.at(2, o2);
+            } else {
+                s0 = &tables.byValue(0, Math::Whole(v0));
+                s1 = &tables.byValue(1, Math::Whole(v1));
+                s2 = &tables.byValue(2, Math::Whole(v2));
+            }
+        }
+        const Scalar e0 = v0 - s0->error, e1 = v1 - s1->error, e2 = v2 - s2->error;
         carry0 = math.Carry(0, e0);
         carry1 = math.Carry(1, e1);
         carry2 = math.Carry(2, e2);
-        const quint32 levels = s0.levels | s1.levels | s2.levels;
-        const quint32 codeBytes = s0.codes | s1.codes | s2.codes;
-        StorePixel(px, code, levels, codeBytes);
+        const quint32 levels = s0->levels | s1->levels | s2->levels;
+        const quint32 codeBytes = s0->codes | s1->codes | s2->codes;
+        StorePixel(walk.px, walk.code, levels, codeBytes);
         const Lanes e = {e0, e1, e2, 0};
-        math.Spread(e, below[x - 3 * dir], back1, back2, back3);
-        ++n;
-        x += dir;
+        math.Spread(e, *walk.done, back1, back2, back3);
+        walk.step();
     }
-    EndRow(below, x, dir, back1, back2, back3);
+    walk.end(back1, back2, back3);
 }
 
 // The float diffusion's quantizer as lane arithmetic, for fixed tables
@@ -520,29 +584,23 @@ inline FloatLanes CompareError(const CompareQuant &q, FloatLanes v)
 // worked out in the lanes, each lane in the order a channel does on its
 // own. The stored levels and codes, which no later pixel waits for, come
 // from the tables by whole value as before.
-template <int Steps>
+template <int Steps, int Dir>
 inline void DiffuseFloatLanes(const HalftoneImage &img, int i, const FloatLaneMath &math, const CompareQuant &q,
                               const LaneTables<float> &tables, bool blankExact, const FloatLanes *cur,
                               FloatLanes *below)
 {
-    const int w = img.width;
-    const int dir = (i % 2) == 0 ? 1 : -1;
-    quint8 *row = img.RgbRow(i);
-    quint8 *codes = img.CodeRow(i);
+    RowWalk<Dir, FloatLanes> walk(img, i, cur, below);
     const FloatLanes next = {math.next[0], math.next[1], math.next[2], 0.0f};
     FloatLanes carry{};
     FloatLanes back1{}, back2{}, back3{};
-    int x = dir > 0 ? 0 : w - 1;
-    int n = 0;
-    while (n < w) {
-        quint8 *px = row + 3 * x;
-        quint8 *code = codes + 3 * x;
-        if (blankExact && IsWhite(px) && NoError(carry) && NoError(cur[x])) {
-            PassWhiteRun(row, codes, w, dir, cur, below, back1, back2, back3, x, n);
+    while (walk.more()) {
+        const quint8 *px = walk.px;
+        if (blankExact && IsWhite(px) && NoError(carry) && NoError(*walk.cur)) {
+            PassWhiteRun(walk, back1, back2, back3);
             continue;
         }
         const FloatLanes p = {float(px[0]), float(px[1]), float(px[2]), 0.0f};
-        const FloatLanes v = (p + carry) + cur[x];
+        const FloatLanes v = (p + carry) + *walk.cur;
         const FloatLanes e = CompareError<Steps>(q, v);
         carry = e * next;
         const LaneStep<float> &s0 = tables.byValue(0, int(v[0]));
@@ -550,12 +608,11 @@ inline void DiffuseFloatLanes(const HalftoneImage &img, int i, const FloatLaneMa
         const LaneStep<float> &s2 = tables.byValue(2, int(v[2]));
         const quint32 levels = s0.levels | s1.levels | s2.levels;
         const quint32 codeBytes = s0.codes | s1.codes | s2.codes;
-        StorePixel(px, code, levels, codeBytes);
-        math.Spread(e, below[x - 3 * dir], back1, back2, back3);
-        ++n;
-        x += dir;
+        StorePixel(walk.px, walk.code, levels, codeBytes);
+        math.Spread(e, *walk.done, back1, back2, back3);
+        walk.step();
     }
-    EndRow(below, x, dir, back1, back2, back3);
+    walk.end(back1, back2, back3);
 }
 
 // White (every byte 255) is an exact level with code 0 for every index a
@@ -595,6 +652,17 @@ struct ErrorRows {
     Lanes *of(int i) { return &cells[size_t(i & 1) * rowCells + kPad]; }
 };
 
+// Calls f with row i's direction (1: left to right) as a constant, so that
+// each direction's walk is compiled on its own.
+template <typename F>
+inline void InDirectionOf(int i, F &&f)
+{
+    if ((i % 2) == 0)
+        f(std::integral_constant<int, 1>());
+    else
+        f(std::integral_constant<int, -1>());
+}
+
 // A diffusion's page state: the quantizer tables of the three lanes, the
 // lane arithmetic and the two error rows, set up for one page.
 template <typename Math, typename Value, typename Lanes>
@@ -631,10 +699,14 @@ struct LaneDiffusion {
     {
         if (compare.steps != 0 && RowByCompare(i))
             return;
-        if (draft)
-            DiffuseLaneRow<true>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
-        else
-            DiffuseLaneRow<false>(img, jitter, i, math, tables, blankExact, errors.of(i), errors.of(i + 1));
+        const Lanes *cur = errors.of(i);
+        Lanes *below = errors.of(i + 1);
+        InDirectionOf(i, [&](auto dir) {
+            if (draft)
+                DiffuseLaneRow<true, decltype(dir)::value>(img, jitter, i, math, tables, blankExact, cur, below);
+            else
+                DiffuseLaneRow<false, decltype(dir)::value>(img, jitter, i, math, tables, blankExact, cur, below);
+        });
     }
 };
 
@@ -648,11 +720,16 @@ template <>
 bool LaneDiffusion<FloatLaneMath, float, FloatLanes>::RowByCompare(int i)
 {
     FloatLanes *cur = errors.of(i), *below = errors.of(i + 1);
-    switch (compare.steps) {
-    case 2: DiffuseFloatLanes<2>(img, i, math, compare, tables, blankExact, cur, below); return true;
-    case 4: DiffuseFloatLanes<4>(img, i, math, compare, tables, blankExact, cur, below); return true;
-    default: return false;
-    }
+    const int steps = compare.steps;
+    if (steps != 2 && steps != 4)
+        return false;
+    InDirectionOf(i, [&](auto dir) {
+        if (steps == 2)
+            DiffuseFloatLanes<2, decltype(dir)::value>(img, i, math, compare, tables, blankExact, cur, below);
+        else
+            DiffuseFloatLanes<4, decltype(dir)::value>(img, i, math, compare, tables, blankExact, cur, below);
+    });
+    return true;
 }
 
 }  // namespace
