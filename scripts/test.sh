@@ -5,6 +5,12 @@
 # each target for a few seconds, runs the whole test suite, the soak test
 # with few pages, and last cross-builds for the board's 32-bit ARM and runs
 # the tests labelled armhf there under qemu-user (scripts/test-armhf.sh).
+# Each step says how long it took.
+#
+# It is CI's run, held to an hour on two cores: on fewer than four cores the
+# two sanitizer builds and the fuzz targets (each a build of its own) are
+# left to `scripts/test.sh --extended`, which runs everything and, for ARM,
+# builds the whole tree and runs every test there (test-armhf.sh --all).
 #   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds and the fuzz
 #                              targets (quick local runs)
 #   TAVOLIN_SKIP_ARMHF=1       skips the ARM build and its tests
@@ -15,8 +21,30 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVOLIN_BUILD_DIR:-$root/build}
 jobs=$(nproc)
+extended=0
+case "${1:-}" in
+  --extended) extended=1 ;;
+  "") ;;
+  *) echo "test.sh: unknown argument $1 (--extended or nothing)" >&2; exit 2 ;;
+esac
 
+started=$SECONDS step="" step_started=$SECONDS
+step() {   # the next step's name; says how long the last one took
+  [ -z "$step" ] || echo "   $step: $(( SECONDS - step_started )) s"
+  step=$1 step_started=$SECONDS
+  [ -z "$step" ] || echo "== $step"
+}
+
+step "install"
 bash "$root/scripts/install-deps.sh"
+
+sanitizers=1
+if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" = 1 ]; then
+  sanitizers=0
+elif [ $extended = 0 ] && [ "$jobs" -lt 4 ]; then
+  sanitizers=0
+  echo "   $jobs cores: the sanitizer builds and the fuzz targets are left to scripts/test.sh --extended"
+fi
 
 run_ctest_quietly() {   # label, build dir, env...
   local label=$1 dir=$2; shift 2
@@ -36,7 +64,7 @@ configure_and_build() {   # dir, extra cmake args...
   cmake --build "$dir" -j "$jobs"
 }
 
-echo "== build"
+step "build"
 configure_and_build "$build" -DTAVOLIN_DEBUG_INFO=OFF
 
 # The kernel module check unpacks and prepares a kernel tree, mostly on one
@@ -46,14 +74,14 @@ bash "$root/scripts/check-kmod.sh" >"$kmod_log" 2>&1 &
 kmod_pid=$!
 trap 'kill "$kmod_pid" 2>/dev/null || true' EXIT
 
-if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
-  echo "== ASan+UBSan"
+if [ $sanitizers = 1 ]; then
+  step "ASan+UBSan"
   configure_and_build "$build-asan" -DTAVOLIN_SANITIZE=address
   run_ctest_quietly "ASan+UBSan" "$build-asan" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
-  echo "== TSan"
+  step "TSan"
   configure_and_build "$build-tsan" -DTAVOLIN_SANITIZE=thread
   run_ctest_quietly "TSan" "$build-tsan" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-  echo "== fuzz targets"
+  step "fuzz targets"
   # the build's output only when it fails; one line per target
   if ! fuzz_log=$(TAVOLIN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/scripts/fuzz.sh" \
                     -t "${TAVOLIN_FUZZ_SECONDS:-5}" -j "$jobs" 2>&1); then
@@ -64,7 +92,7 @@ if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "$fuzz_log" | grep -E '^fuzz_'
 fi
 
-echo "== kernel module compile check"
+step "kernel module compile check"
 # only its verdict when it passes; everything it printed when it fails
 if ! wait "$kmod_pid"; then
   cat "$kmod_log"
@@ -72,10 +100,15 @@ if ! wait "$kmod_pid"; then
 fi
 tail -n 1 "$kmod_log"
 
-echo "== tests, with a short soak"
+step "tests, with a short soak"
 TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
 if [ "${TAVOLIN_SKIP_ARMHF:-0}" != 1 ]; then
-  echo "== armhf under qemu-user"
-  TAVOLIN_ARMHF_BUILD_DIR="$build-armhf" TAVOLIN_ARMHF_JOBS=$jobs bash "$root/scripts/test-armhf.sh"
+  step "armhf under qemu-user"
+  armhf_args=()
+  [ $extended = 0 ] || armhf_args=(--all)
+  TAVOLIN_ARMHF_BUILD_DIR="$build-armhf" TAVOLIN_ARMHF_JOBS=$jobs \
+    bash "$root/scripts/test-armhf.sh" "${armhf_args[@]}"
 fi
+step ""
+echo "== passed in $(( (SECONDS - started + 30) / 60 )) min"
