@@ -1,11 +1,12 @@
 // Our installed profiles, as the print server converts a page with them:
 // what each one promises for our colour chart (the device values the
 // server's transform sends, through the profile's own device-to-Lab table).
-// Black goes out as all three inks; at high quality every step of the grey
-// ramp and of the colour ramps stays a step, the colours inside the gamut
-// are kept and the full colours reach the printer's chroma at their hue,
-// and colours outside keep their hue. The printed figures are the colour chart's
-// (scripts/measure-colour.sh); these hold the rendering to them.
+// Black goes out as all three inks; at normal and high quality every step
+// of the grey ramp and of the colour ramps stays a step; at high quality
+// the colours inside the gamut are kept and the full colours reach the
+// printer's chroma at their hue, and colours outside keep their hue. The
+// printed figures are the colour chart's (scripts/measure-colour.sh);
+// these hold the rendering to them.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -81,12 +82,16 @@ TEST(ProfileRendering, BlackIsAllInks)
     }
 }
 
-// At draft and normal quality the printer's gamut is too small for that
-// (black L* 55 and 42, full colours a third of the page's chroma).
-TEST(ProfileRendering, AtHighQualityEveryStepOfTheRampsPrintsApart)
+// Also at normal quality, where the full colours reach half the page's
+// chroma and less: pressed onto the printer's edge as they stood, the last
+// steps towards magenta and yellow printed under a unit apart. At draft
+// (black L* 55, a third of the page's chroma) the steps near the full
+// colours are kept apart too, but a few in red and green still print a
+// little under a unit apart.
+TEST(ProfileRendering, AtNormalAndHighQualityEveryStepOfTheRampsPrintsApart)
 {
     const QVector<ColourPatch> patches = ColourChartPatches(300);
-    for (const Profile &p : {kProfiles[2], kProfiles[3], kProfiles[6]}) {
+    for (const Profile &p : {kProfiles[1], kProfiles[2], kProfiles[3], kProfiles[5], kProfiles[6]}) {
         SCOPED_TRACE(p.file);
         CPrinterProfile profile;
         Promise promise;

@@ -13,9 +13,11 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 const int kGrid = 33;           // Lab grid of the tables
-const int kFace = 129;          // values per edge of a face of a device cube
+const int kFace = 257;          // values per edge of a face of a device cube
 const int kHues = 360;
-const int kLights = 101;        // L* 0..100 a unit apart
+const int kPerL = 4;
+const int kLights = 100 * kPerL + 1;    // L* 0..100 a quarter apart
+const int kChromas = 161;       // C* 0..160 a unit apart
 
 // The shadows: below the printer's black no ink reaches, so the lightness
 // from the page's black up is rolled off into the lightness above the
@@ -33,6 +35,9 @@ const double kRiseL = 8.0;
 // mean (where the page's gamut ends); in between the slope falls smoothly.
 const double kKnee = 0.7;
 const double kEdgeSlope = 0.6;
+// The table's output takes a value within kFaceSnap of no ink to no ink
+// (see OutputCurves).
+const double kFaceSnap = 4.5 / 255.0;
 // How close (CIELAB) the device values found must bring a colour for it to
 // count as one the printer makes.
 const double kReach = 0.5;
@@ -109,9 +114,11 @@ Lightness MakeLightness(double black)
 }
 
 // A gamut's largest chroma by lightness and hue, from its device cube's
-// faces, and its most colourful colour (cusp) by hue.
+// faces, its most colourful colour (cusp) by hue, and its lightest colour
+// by chroma and hue (from white to the cusp, its upper edge).
 struct Gamut {
     std::vector<double> chroma;     // [L * kHues + h]
+    std::vector<double> top;        // [C * kHues + h], -1 for none
     std::vector<double> cuspL, cuspC;
     double lowest = 0;              // the darkest lightness it reaches
 
@@ -122,7 +129,7 @@ struct Gamut {
     {
         if (L < lowest || L > 100.0)
             return 0.0;
-        const double x = std::min(99.999, L);
+        const double x = std::min(99.999, L) * kPerL;
         const int l = int(x);
         const double fl = x - l;
         const double y = h - std::floor(h / kHues) * kHues;
@@ -132,26 +139,47 @@ struct Gamut {
         const double upper = bin(l + 1, k) * (1 - fh) + bin(l + 1, k + 1) * fh;
         return lower * (1 - fl) + upper * fl;
     }
+
+    // The lightest L* with at least chroma c at hue h (a whole degree).
+    double topAt(double c, int h) const
+    {
+        const double x = std::min(double(kChromas - 1) - 1e-3, std::max(0.0, c));
+        const size_t i = size_t(x);
+        const double f = x - double(i);
+        const size_t k = size_t((h % kHues + kHues) % kHues);
+        const double a = top[i * kHues + k], b = top[(i + 1) * kHues + k];
+        return b < 0 ? (f < 1e-9 ? a : -1.0) : a * (1 - f) + b * f;
+    }
 };
 
-// lab(r, g, b, out) for device values 0..1; the lightness of each sample
-// through mapL first.
+// Where a colour lands: its lightness and its chroma.
+struct Moved {
+    double L, C;
+};
+
+// lab(r, g, b, out) for device values 0..1; each sample through map (of
+// its L*, C*, hue) first.
 Gamut SampleGamut(const std::function<void(const double *, cmsCIELab *)> &lab,
-                  const std::function<double(double)> &mapL)
+                  const std::function<Moved(double, double, double)> &map)
 {
     Gamut g;
     g.chroma.assign(size_t(kLights) * kHues, 0.0);
+    g.top.assign(size_t(kChromas) * kHues, -1.0);
     g.lowest = 100.0;
     auto add = [&](double r, double gr, double b) {
         const double dev[3] = {r, gr, b};
         cmsCIELab l;
         lab(dev, &l);
-        const double L = mapL(l.L);
+        const Moved to = map(l.L, std::hypot(l.a, l.b), HueOf(l.a, l.b));
+        const double L = to.L, C = to.C;
         g.lowest = std::min(g.lowest, L);
-        const int li = std::min(kLights - 1, std::max(0, int(std::lround(L))));
+        const int li = std::min(kLights - 1, std::max(0, int(std::lround(L * kPerL))));
         const int hi = int(std::lround(HueOf(l.a, l.b))) % kHues;
         double &m = g.chroma[size_t(li) * kHues + size_t(hi)];
-        m = std::max(m, std::hypot(l.a, l.b));
+        m = std::max(m, C);
+        const int ci = std::min(kChromas - 1, int(C));
+        double &t = g.top[size_t(ci) * kHues + size_t(hi)];
+        t = std::max(t, L);
     };
     for (int i = 0; i < kFace; ++i)
         for (int j = 0; j < kFace; ++j) {
@@ -163,7 +191,7 @@ Gamut SampleGamut(const std::function<void(const double *, cmsCIELab *)> &lab,
             }
         }
     // A bin takes the largest chroma of its neighbours within a hue and a
-    // unit of lightness: the faces are sampled, not swept.
+    // bin of lightness: the faces are sampled, not swept.
     std::vector<double> filled(g.chroma.size(), 0.0);
     for (int l = 0; l < kLights; ++l)
         for (int h = 0; h < kHues; ++h) {
@@ -175,40 +203,31 @@ Gamut SampleGamut(const std::function<void(const double *, cmsCIELab *)> &lab,
             filled[size_t(l) * kHues + size_t(h)] = m;
         }
     g.chroma.swap(filled);
+    // Likewise by hue; then a chroma reached at some lightness is reached
+    // by every smaller chroma there.
+    std::vector<double> lightest(g.top.size(), -1.0);
+    for (int c = kChromas - 1; c >= 0; --c)
+        for (int h = 0; h < kHues; ++h) {
+            double m = c + 1 < kChromas ? lightest[size_t(c + 1) * kHues + size_t(h)] : -1.0;
+            for (int dh = -1; dh <= 1; ++dh)
+                m = std::max(m, g.top[size_t(c) * kHues + size_t(((h + dh) % kHues + kHues) % kHues)]);
+            lightest[size_t(c) * kHues + size_t(h)] = m;
+        }
+    g.top.swap(lightest);
     g.cuspL.assign(kHues, 50.0);
     g.cuspC.assign(kHues, 0.0);
     for (int h = 0; h < kHues; ++h)
         for (int l = 0; l < kLights; ++l)
             if (g.bin(l, h) > g.cuspC[size_t(h)]) {
                 g.cuspC[size_t(h)] = g.bin(l, h);
-                g.cuspL[size_t(h)] = l;
+                g.cuspL[size_t(h)] = double(l) / kPerL;
             }
     return g;
 }
 
-// How far along the line from (anchor, 0) by (dl, c) a step t stays inside
-// the gamut: the first t at which it leaves.
-double Exit(const Gamut &g, double anchor, double dl, double c, double h)
-{
-    auto inside = [&](double t) {
-        const double L = anchor + t * dl;
-        return L >= g.lowest && L <= 100.0 && t * c <= g.at(L, h) + 1e-9;
-    };
-    const double step = 0.25 / std::max(std::fabs(dl), c);
-    double t = 0;
-    while (t < 1e4 && inside(t + step))
-        t += step;
-    double lo = t, hi = t + step;
-    for (int i = 0; i < 30; ++i) {
-        const double mid = (lo + hi) / 2;
-        (inside(mid) ? lo : hi) = mid;
-    }
-    return lo;
-}
-
-// Where a point t along the line goes when the page's gamut ends at ts and
-// the printer's at td (ts > td): kept below the knee, then compressed with
-// a slope that falls smoothly from 1 to kEdgeSlope times its mean.
+// Where a chroma t goes when the page's gamut ends at ts and the printer's
+// at td (ts > td): kept below the knee, then compressed with a slope that
+// falls smoothly from 1 to kEdgeSlope times its mean.
 double Compress(double t, double td, double ts)
 {
     const double knee = kKnee * td;
@@ -231,10 +250,143 @@ double Compress(double t, double td, double ts)
     return knee + (td - knee) * g;
 }
 
+// The lightness of the page's colours outside the printer's gamut moves
+// towards the printer's, so that at each hue the page's edge from white
+// to its most colourful colour (its cusp) lands on the printer's edge from
+// white to its cusp by equal shares of their length in CIEDE2000 units:
+// the steps of a ramp towards a full colour, equal on the page, stay
+// nearly equal in print. A colour moves by the move of the page's edge
+// colour of its chroma. How much of that move it makes follows how far it
+// lies beyond the printer's gamut at its own lightness: none inside, all
+// from kBeyond times the printer's chroma there. Without it the colours,
+// pressed in at their own lightness or along lines to one grey, bunch up
+// where the page runs far beyond the printer (the last steps of a ramp
+// towards a full colour at draft a third of a unit apart).
+// The share of the length is bent a little towards the cusp (a little
+// less of it at mid-way, the slope kSkew steeper at the cusp): a ramp
+// towards a full colour drifts in hue, its last colours lie on the edges
+// of hues whose cusps hold less chroma than its own, and they came out
+// closer together than the rest.
+const double kBeyond = 2.0;
+const double kSkew = 0.3;
+const int kMoves = 81;          // the move by chroma, at each hue,
+const double kMoveStep = 2.0;   // C* 0..160
+
+// The edge of a gamut from white to its cusp at hue h: the lightness, and
+// the length from white, every 0.1 C*.
+struct Edge {
+    std::vector<double> L, C, length;
+};
+
+Edge UpperEdge(const Gamut &g, int h)
+{
+    Edge e;
+    const double hue = h * kPi / 180.0;
+    cmsCIELab before = {100.0, 0.0, 0.0};
+    double length = 0;
+    for (double c = 0; c <= g.cuspC[size_t(h)] + 1e-9; c += 0.1) {
+        const double L = std::min(100.0, std::max(g.cuspL[size_t(h)], g.topAt(c, h)));
+        const cmsCIELab here = {L, c * std::cos(hue), c * std::sin(hue)};
+        length += cmsCIE2000DeltaE(&before, &here, 1, 1, 1);
+        before = here;
+        e.L.push_back(L);
+        e.C.push_back(c);
+        e.length.push_back(length);
+    }
+    return e;
+}
+
+struct Towards {
+    const Gamut *printer = nullptr;
+    double black = 0;               // the printer's
+    std::vector<double> cuspL;      // by hue: the page's cusp's lightness
+    // by hue, then by chroma a kMoveStep apart: the page's edge colour of
+    // that chroma lands this much lighter, with this chroma
+    std::vector<double> move, to;
+
+    double Of(const std::vector<double> &v, size_t h, double c) const
+    {
+        const double x = std::min(double(kMoves - 1) - 1e-6, c / kMoveStep);
+        const size_t i = size_t(x);
+        const double f = x - double(i);
+        return v[h * kMoves + i] * (1 - f) + v[h * kMoves + i + 1] * f;
+    }
+
+    Moved operator()(double L, double c, double h) const
+    {
+        const double edge = printer->at(L, h);
+        if (c <= edge)
+            return {L, c};
+        const double y = h - std::floor(h / kHues) * kHues;
+        const size_t k = size_t(y) % kHues, k1 = (k + 1) % kHues;
+        const double f = y - std::floor(y);
+        double u = edge > 0 ? std::min(1.0, (c / edge - 1.0) / (kBeyond - 1.0)) : 1.0;
+        u = u * u * (3.0 - 2.0 * u);
+        // The move is the upper edge's: below the page's cusp it fades out
+        // towards the printer's black, where the shadows' roll-off rules
+        // and what is outside is pressed in at its own lightness.
+        const double cusp = cuspL[k] * (1 - f) + cuspL[k1] * f;
+        const double w = cusp > black ? std::min(1.0, std::max(0.0, (L - black) / (cusp - black))) : 1.0;
+        u *= w * w * (3.0 - 2.0 * w);
+        const double by = Of(move, k, c) * (1 - f) + Of(move, k1, c) * f;
+        const double C = c + (std::min(c, Of(to, k, c) * (1 - f) + Of(to, k1, c) * f) - c) * u;
+        // Near white the printer's edge is thin and steep: a colour lands
+        // no lighter than the lightest the printer makes its chroma at, so
+        // that pale colours keep their chroma and hue there; a chroma the
+        // printer does not reach at a lightness of its edge is its cusp's.
+        double t0 = printer->topAt(C, int(k)), t1 = printer->topAt(C, int(k1));
+        t0 = t0 < 0 ? printer->cuspL[k] : t0;
+        t1 = t1 < 0 ? printer->cuspL[k1] : t1;
+        return {std::min(L + by * u, t0 * (1 - f) + t1 * f), C};
+    }
+};
+
+Towards MakeTowards(const Gamut &page, const Gamut &printer, double black)
+{
+    std::vector<double> move(size_t(kHues) * kMoves, 0.0), to(size_t(kHues) * kMoves, 0.0);
+    for (int h = 0; h < kHues; ++h) {
+        for (int m = 0; m < kMoves; ++m)
+            to[size_t(h) * kMoves + size_t(m)] = m * kMoveStep;
+        if (page.cuspC[size_t(h)] <= printer.cuspC[size_t(h)])
+            continue;
+        const Edge s = UpperEdge(page, h), d = UpperEdge(printer, h);
+        size_t i = 0, j = 0;
+        for (int m = 0; m < kMoves; ++m) {
+            const double c = std::min(page.cuspC[size_t(h)], m * kMoveStep);
+            while (i + 1 < s.C.size() && s.C[i] < c)
+                ++i;
+            double along = s.length[i] / std::max(1e-9, s.length.back());
+            along -= kSkew * along * along * (1.0 - along);
+            while (j + 1 < d.length.size() && d.length[j] < along * d.length.back())
+                ++j;
+            move[size_t(h) * kMoves + size_t(m)] = d.L[j] - s.L[i];
+            to[size_t(h) * kMoves + size_t(m)] = d.C[j];
+        }
+    }
+    // smoothed over neighbouring hues: the gamuts are sampled by whole units
+    Towards t;
+    t.printer = &printer;
+    t.black = black;
+    t.cuspL.assign(kHues, 0.0);
+    t.move.assign(move.size(), 0.0);
+    t.to.assign(to.size(), 0.0);
+    const int reach = 2;
+    for (int h = 0; h < kHues; ++h)
+        for (int d = -reach; d <= reach; ++d) {
+            const size_t n = size_t(((h + d) % kHues + kHues) % kHues);
+            t.cuspL[size_t(h)] += page.cuspL[n] / (2 * reach + 1);
+            for (int m = 0; m < kMoves; ++m) {
+                t.move[size_t(h) * kMoves + size_t(m)] += move[n * kMoves + size_t(m)] / (2 * reach + 1);
+                t.to[size_t(h) * kMoves + size_t(m)] += to[n * kMoves + size_t(m)] / (2 * reach + 1);
+            }
+        }
+    return t;
+}
+
 struct Rendering {
     Lightness lightness;
-    Gamut page, printer;
-    std::vector<double> anchor;     // by hue: the grey the lines run through
+    Towards towards;
+    Gamut page, printer;            // the page's after both lightness maps
     cmsCIELab black = {0, 0, 0};    // the printer's, all three inks
     cmsHTRANSFORM toDevice = nullptr;
     cmsHTRANSFORM toLab = nullptr;
@@ -303,11 +455,11 @@ struct Rendering {
         return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
     }
 
-    // A colour at t along its line from the anchor (A, 0) by (dl, a, b),
-    // the neutral axis bent to the printer's black's hue near it.
-    cmsCIELab At(double A, double dl, double a, double b, double t) const
+    // A colour of lightness L and chroma a, b scaled by t, the neutral
+    // axis bent to the printer's black's hue near it.
+    cmsCIELab At(double L, double a, double b, double t) const
     {
-        cmsCIELab out = {A + t * dl, a * t, b * t};
+        cmsCIELab out = {L, a * t, b * t};
         if (lightness.end > lightness.black) {
             double w = 1.0 - (out.L - lightness.black) / (lightness.end - lightness.black);
             w = std::min(1.0, std::max(0.0, w));
@@ -320,57 +472,32 @@ struct Rendering {
     // The device values that print a page colour.
     void Render(const cmsCIELab &in, double dev[3]) const
     {
-        const double L = lightness(in.L);
         const double c = std::hypot(in.a, in.b);
-        if (c <= 1e-6) {
-            Device(At(L, 0.0, 0.0, 0.0, 0.0), dev);
+        double L = lightness(in.L);
+        if (c <= 0.01) {   // the grid's node on the neutral axis lies a thousandth off it
+            Device(At(L, 0.0, 0.0, 0.0), dev);
             return;
         }
         const double h = HueOf(in.a, in.b);
-        const int k = int(std::lround(h)) % kHues;
-        const double A = anchor[size_t(k)];
-        const double dl = L - A;
-        const double td = Exit(printer, A, dl, c, h);
-        const double ts = std::max(1.0, Exit(page, A, dl, c, h));
-        const double t = Compress(1.0, td, ts);
-        if (Device(At(A, dl, in.a, in.b, t), dev) <= kReach)
+        const Moved m = towards(L, c, h);
+        L = std::min(100.0, std::max(lightness.black, m.L));
+        const double td = printer.at(L, h);
+        const double ts = std::max(m.C, page.at(L, h));
+        const double t = Compress(m.C, td, ts) / c;
+        if (Device(At(L, in.a, in.b, t), dev) <= kReach)
             return;
         // Where the gamut is thin (near white, near black) its sampled
         // surface reaches a little beyond it, and the values found for a
-        // colour out there are of another hue: the furthest point of the
-        // line the printer reaches instead.
+        // colour out there are of another hue: the most chroma of it the
+        // printer reaches instead.
         double lo = 0, hi = t;
         for (int i = 0; i < 12; ++i) {
             const double mid = (lo + hi) / 2;
-            (Device(At(A, dl, in.a, in.b, mid), dev) <= kReach ? lo : hi) = mid;
+            (Device(At(L, in.a, in.b, mid), dev) <= kReach ? lo : hi) = mid;
         }
-        Device(At(A, dl, in.a, in.b, lo), dev);
+        Device(At(L, in.a, in.b, lo), dev);
     }
 };
-
-// The anchor of each hue: the grey on the line through the page's cusp and
-// the printer's, so that the one lands on the other; kept between the
-// printer's black and white, and smoothed over neighbouring hues.
-std::vector<double> Anchors(const Gamut &page, const Gamut &printer, double black)
-{
-    std::vector<double> raw(kHues), out(kHues);
-    for (int h = 0; h < kHues; ++h) {
-        const double Lp = printer.cuspL[size_t(h)], Cp = printer.cuspC[size_t(h)];
-        const double Ls = page.cuspL[size_t(h)], Cs = page.cuspC[size_t(h)];
-        double A = Lp;
-        if (Cs > Cp + 1.0)
-            A = Lp - Cp * (Ls - Lp) / (Cs - Cp);
-        raw[size_t(h)] = std::min(90.0, std::max(black + 10.0, A));
-    }
-    const int reach = 2;
-    for (int h = 0; h < kHues; ++h) {
-        double sum = 0;
-        for (int d = -reach; d <= reach; ++d)
-            sum += raw[size_t(((h + d) % kHues + kHues) % kHues)];
-        out[size_t(h)] = sum / (2 * reach + 1);
-    }
-    return out;
-}
 
 // One table: what black point compensation put at the table's input is
 // undone with `compensated` (its black), then the rendering. The grid
@@ -422,13 +549,30 @@ struct Sampler {
 // 0xFF00.
 const double kL100 = 65280.0 / 65535.0;
 
+// a* and b* take the grid through a curve too, its nodes closest together
+// at the neutral axis (5.6 units apart there against 8 evenly, 8 at 60):
+// near white the printer's gamut is thin and its colours change hue within
+// a few units, and a pale colour interpolated between nodes of hues far
+// apart came out of another hue.
+const double kNeutral = 1.5;
+
+double Opponent(double u)
+{
+    return 128.0 * std::sinh(kNeutral * (2.0 * u - 1.0)) / std::sinh(kNeutral);
+}
+
+double OpponentPosition(double a)
+{
+    return (std::asinh(a * std::sinh(kNeutral) / 128.0) / kNeutral + 1.0) / 2.0;
+}
+
 int Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
 {
     const Sampler *s = static_cast<const Sampler *>(cargo);
     cmsCIELab lab;
     lab.L = std::min(100.0, s->Lightness(in[0] / 65535.0));
-    lab.a = in[1] / 256.0 - 128.0;
-    lab.b = in[2] / 256.0 - 128.0;
+    lab.a = Opponent(in[1] / 65535.0);
+    lab.b = Opponent(in[2] / 65535.0);
     // Little CMS scaled each of X, Y and Z so that the source's black (0)
     // landed on the printer's: v' = v (1 - B / W) + B. Undone.
     cmsCIEXYZ xyz;
@@ -448,20 +592,21 @@ int Sample(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
     return TRUE;
 }
 
-// The table's input curves: the lightness curve of the sampler, a* and b*
-// as they are; a 16-bit table's input tables all have as many entries.
+// The table's input curves: the lightness curve of the sampler, the a* and
+// b* curve; a 16-bit table's input tables all have as many entries.
 cmsStage *InputCurves(const Sampler &s)
 {
     const int n = 4096;
-    std::vector<cmsUInt16Number> values(n), same(n);
+    std::vector<cmsUInt16Number> values(n), opponent(n);
     for (int i = 0; i < n; ++i) {
         const double L = std::min(100.0, i / double(n - 1) / kL100 * 100.0);
         values[size_t(i)] = cmsUInt16Number(std::lround(std::min(1.0, s.Position(L)) * 65535.0));
-        same[size_t(i)] = cmsUInt16Number(std::lround(i * 65535.0 / (n - 1)));
+        const double a = i * 65535.0 / (n - 1) / 256.0 - 128.0;
+        opponent[size_t(i)] = cmsUInt16Number(std::lround(std::min(1.0, OpponentPosition(a)) * 65535.0));
     }
     cmsToneCurve *curves[3] = {cmsBuildTabulatedToneCurve16(nullptr, n, values.data()),
-                               cmsBuildTabulatedToneCurve16(nullptr, n, same.data()),
-                               cmsBuildTabulatedToneCurve16(nullptr, n, same.data())};
+                               cmsBuildTabulatedToneCurve16(nullptr, n, opponent.data()),
+                               cmsBuildTabulatedToneCurve16(nullptr, n, opponent.data())};
     cmsStage *stage = curves[0] && curves[1] && curves[2] ? cmsStageAllocToneCurves(nullptr, 3, curves) : nullptr;
     for (cmsToneCurve *c : curves)
         if (c)
@@ -476,8 +621,6 @@ cmsStage *InputCurves(const Sampler &s)
 // profile, a smooth table, holds the faces' colours and those a few
 // percent inside, and between them it averages the jump. A value that
 // interpolation or the inverse puts just short of a face goes to the face.
-const double kFaceSnap = 4.5 / 255.0;
-
 cmsStage *OutputCurves()
 {
     const int n = 4096;
@@ -560,11 +703,13 @@ bool WriteRenderingTables(const std::string &path)
         cmsDoTransform(printerLab, zero, &r.black, 1);
         r.lightness = MakeLightness(r.black.L);
         const Lightness &f = r.lightness;
-        r.printer = SampleGamut([&](const double *d, cmsCIELab *l) { cmsDoTransform(printerLab, d, l, 1); },
-                                [](double L) { return L; });
-        r.page = SampleGamut([&](const double *d, cmsCIELab *l) { cmsDoTransform(pageLab, d, l, 1); },
-                             [&f](double L) { return f(L); });
-        r.anchor = Anchors(r.page, r.printer, r.black.L);
+        auto printerColour = [&](const double *d, cmsCIELab *l) { cmsDoTransform(printerLab, d, l, 1); };
+        auto pageColour = [&](const double *d, cmsCIELab *l) { cmsDoTransform(pageLab, d, l, 1); };
+        r.printer = SampleGamut(printerColour, [](double L, double c, double) { return Moved{L, c}; });
+        const Gamut page = SampleGamut(pageColour, [&f](double L, double c, double) { return Moved{f(L), c}; });
+        r.towards = MakeTowards(page, r.printer, r.black.L);
+        const Towards &t = r.towards;
+        r.page = SampleGamut(pageColour, [&f, &t](double L, double c, double h) { return t(f(L), c, h); });
         ok = WriteTable(profile, cmsSigBToA0Tag, INTENT_PERCEPTUAL, r)
              && WriteTable(profile, cmsSigBToA2Tag, INTENT_SATURATION, r);
     }

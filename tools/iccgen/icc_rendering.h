@@ -18,13 +18,16 @@
 //   off into the shadows above it with a slope that keeps every step of a
 //   grey ramp a visible step, and the page's black is the printer's black
 //   (all three inks), the neutral axis bending to its hue there;
-// - colours outside the gamut keep their CIELAB hue and move towards a
-//   grey on the line through the page's and the printer's most colourful
-//   colour of that hue (their cusps), the page's gamut pressed into the
-//   printer's along it: the part of the way to the printer's edge below a
-//   knee is kept, the rest compressed smoothly, the page's edge landing on
-//   the printer's, so a full colour prints as colourful as the printer can
-//   make it at its hue and the steps of a ramp towards it stay apart;
+// - colours outside the gamut keep their CIELAB hue; how far beyond the
+//   printer's gamut a colour lies at its own lightness decides how much it
+//   moves: the page's edge from white to its most colourful colour of a
+//   hue (its cusp) lands on the printer's edge from white to its cusp by
+//   equal shares of their lengths in CIEDE2000 units, so the steps of a
+//   ramp towards a full colour stay apart however much smaller the
+//   printer's gamut is, and a full colour prints as colourful as the
+//   printer can make it at its hue; what is still outside is pressed in
+//   at that lightness, the part below a knee kept, the rest compressed
+//   smoothly;
 // - the device values of the result come from the profile's colorimetric
 //   inverse, which is exact inside the gamut.
 #ifndef TAVOLIN_ICC_RENDERING_H
