@@ -7,7 +7,8 @@
 #   - at draft (1), normal (2), medium (3) and high (4) quality, each
 #     against the profile the page was converted with;
 #   - at high quality from a 600-dpi page (PRINTERSETTINGS/INPUTDPI 1),
-#     against the 300-dpi print;
+#     against the 600-dpi profile it was converted with, and against the
+#     300-dpi print;
 #   - at high quality in the older colour mode (QA byte 116 = 1).
 # The pieces and the figures stay under build/colour/.
 #   TAVOLIN_BUILD_DIR  the build folder (default build/)
@@ -62,7 +63,7 @@ for r in $runs; do
       sim_restart_server
       against=()
       [ -f "$work/q4.lab" ] && against=(--against "$work/q4.lab")
-      run dpi600 4 "$work/chart600.png" tavo_plain_high.icm --dpi 600 "${against[@]}"
+      run dpi600 4 "$work/chart600.png" tavo_plain_high_600dpi.icm --dpi 600 "${against[@]}"
       settings 0
       sim_restart_server ;;
     older)

@@ -23,7 +23,9 @@
 //   --older              the older colour mode: built-in sRGB, perceptual
 //   --off                the page was printed without conversion
 //   --save FILE          writes each patch's L*, a*, b* to FILE
-//   --against FILE       compares each patch with a saved measurement
+//   --against FILE       compares each patch with a saved measurement, with
+//                        --profile also apart for the patches inside and
+//                        outside its gamut
 //   --rows               prints the stripes' L* by rows from a pass's first
 //                        nozzle row
 //   --list               prints every patch's figures
@@ -311,15 +313,32 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "colourchart: cannot read %s\n", qPrintable(against));
             return 1;
         }
-        std::vector<double> d;
-        int worst = 0;
+        // Apart for the colours inside the profile's gamut and those
+        // outside: outside, each print's colour is where its own rendering
+        // pressed the page's colour in.
+        struct Part {
+            std::vector<double> d;
+            int worst = -1;
+            void add(double e, int i)
+            {
+                if (d.empty() || e > *std::max_element(d.begin(), d.end()))
+                    worst = i;
+                d.push_back(e);
+            }
+        } all, in, out;
         for (int i = 0; i < n; ++i) {
-            d.push_back(DeltaE00(m[i].lab, other[i]));
-            if (d.back() > d[size_t(worst)])
-                worst = i;
+            const double e = DeltaE00(m[i].lab, other[i]);
+            all.add(e, i);
+            if (haveProfile)
+                (prof.InGamut(SrgbToLab(patches[i].colour), kInGamut) ? in : out).add(e, i);
         }
-        std::printf("against %s: dE00 mean %.2f, largest %.2f (%s)\n", qPrintable(QFileInfo(against).fileName()),
-                    Mean(d), d[size_t(worst)], qPrintable(patches[worst].name));
+        std::printf("against %s: dE00 mean %.2f, largest %.2f (%s)", qPrintable(QFileInfo(against).fileName()),
+                    Mean(all.d), *std::max_element(all.d.begin(), all.d.end()), qPrintable(patches[all.worst].name));
+        for (const Part *p : {&in, &out})
+            if (!p->d.empty())
+                std::printf("; %s gamut %zu, mean %.2f, largest %.2f (%s)", p == &in ? "in" : "out of", p->d.size(),
+                            Mean(p->d), *std::max_element(p->d.begin(), p->d.end()), qPrintable(patches[p->worst].name));
+        std::printf("\n");
     }
 
     if (!save.isEmpty()) {
