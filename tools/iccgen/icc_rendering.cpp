@@ -15,6 +15,13 @@ const double kPi = 3.14159265358979323846;
 const int kGrid = 33;           // Lab grid of the tables
 const int kFace = 257;          // values per edge of a face of a device cube
 const int kHues = 360;
+
+// A hue bin of any whole degree, negative or past 359 too.
+size_t HueBin(int h)
+{
+    return size_t((h % kHues + kHues) % kHues);
+}
+
 const int kPerL = 4;
 const int kLights = 100 * kPerL + 1;    // L* 0..100 a quarter apart
 const int kChromas = 161;       // C* 0..160 a unit apart
@@ -122,7 +129,7 @@ struct Gamut {
     std::vector<double> cuspL, cuspC;
     double lowest = 0;              // the darkest lightness it reaches
 
-    double bin(int l, int h) const { return chroma[size_t(l) * kHues + size_t((h % kHues + kHues) % kHues)]; }
+    double bin(int l, int h) const { return chroma[size_t(l) * kHues + HueBin(h)]; }
 
     // Between bins, lightness and hue both.
     double at(double L, double h) const
@@ -146,7 +153,7 @@ struct Gamut {
         const double x = std::min(double(kChromas - 1) - 1e-3, std::max(0.0, c));
         const size_t i = size_t(x);
         const double f = x - double(i);
-        const size_t k = size_t((h % kHues + kHues) % kHues);
+        const size_t k = HueBin(h);
         const double a = top[i * kHues + k], b = top[(i + 1) * kHues + k];
         return b < 0 ? (f < 1e-9 ? a : -1.0) : a * (1 - f) + b * f;
     }
@@ -210,7 +217,7 @@ Gamut SampleGamut(const std::function<void(const double *, cmsCIELab *)> &lab,
         for (int h = 0; h < kHues; ++h) {
             double m = c + 1 < kChromas ? lightest[size_t(c + 1) * kHues + size_t(h)] : -1.0;
             for (int dh = -1; dh <= 1; ++dh)
-                m = std::max(m, g.top[size_t(c) * kHues + size_t(((h + dh) % kHues + kHues) % kHues)]);
+                m = std::max(m, g.top[size_t(c) * kHues + HueBin(h + dh)]);
             lightest[size_t(c) * kHues + size_t(h)] = m;
         }
     g.top.swap(lightest);
@@ -373,7 +380,7 @@ Towards MakeTowards(const Gamut &page, const Gamut &printer, double black)
     const int reach = 2;
     for (int h = 0; h < kHues; ++h)
         for (int d = -reach; d <= reach; ++d) {
-            const size_t n = size_t(((h + d) % kHues + kHues) % kHues);
+            const size_t n = HueBin(h + d);
             t.cuspL[size_t(h)] += page.cuspL[n] / (2 * reach + 1);
             for (int m = 0; m < kMoves; ++m) {
                 t.move[size_t(h) * kMoves + size_t(m)] += move[n * kMoves + size_t(m)] / (2 * reach + 1);
