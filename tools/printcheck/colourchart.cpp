@@ -318,11 +318,14 @@ int main(int argc, char **argv)
         // pressed the page's colour in.
         struct Part {
             std::vector<double> d;
+            double largest = -1;
             int worst = -1;
             void add(double e, int i)
             {
-                if (d.empty() || e > *std::max_element(d.begin(), d.end()))
+                if (e > largest) {
+                    largest = e;
                     worst = i;
+                }
                 d.push_back(e);
             }
         } all, in, out;
@@ -333,11 +336,11 @@ int main(int argc, char **argv)
                 (prof.InGamut(SrgbToLab(patches[i].colour), kInGamut) ? in : out).add(e, i);
         }
         std::printf("against %s: dE00 mean %.2f, largest %.2f (%s)", qPrintable(QFileInfo(against).fileName()),
-                    Mean(all.d), *std::max_element(all.d.begin(), all.d.end()), qPrintable(patches[all.worst].name));
+                    Mean(all.d), all.largest, qPrintable(patches[all.worst].name));
         for (const Part *p : {&in, &out})
             if (!p->d.empty())
                 std::printf("; %s gamut %zu, mean %.2f, largest %.2f (%s)", p == &in ? "in" : "out of", p->d.size(),
-                            Mean(p->d), *std::max_element(p->d.begin(), p->d.end()), qPrintable(patches[p->worst].name));
+                            Mean(p->d), p->largest, qPrintable(patches[p->worst].name));
         std::printf("\n");
     }
 
