@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kside.h"
+#include "mapped_pages.h"
 #include "test_util.h"
 
 namespace {
@@ -64,6 +65,9 @@ TEST(Dma, MmapOfTheDeviceMapsTheDriversBuffer)
     void *addr = nullptr;
     ASSERT_EQ(hostk_mmap(file.f, 0, 8192, &addr), 0);
     unsigned char *user = bytes(addr), *cpu = bytes(ks_echo_dma_cpu());
+    // The entries are installed when mapped, as a kernel's remap does: the
+    // first touch of either page takes no fault.
+    EXPECT_EQ(presentPages(user, 8192), 2);
 
     memcpy(user + 5000, "from user", 9);
     EXPECT_EQ(memcmp(cpu + 5000, "from user", 9), 0);

@@ -3,8 +3,10 @@
  * mmap of a character device. hostk_mmap reserves an address range (no access),
  * lets the driver's mmap handler fill the vm_area_struct, and each
  * remap_pfn_range() maps the DMA buffer's memfd over its part of the range, as
- * the kernel would install its page-table entries. Parts the driver did not
- * remap stay inaccessible.
+ * the kernel would install its page-table entries: all of them at once
+ * (MAP_POPULATE), so that touching the range later takes no page fault, as on
+ * the board, where the buffer's memory is there and the entries are set when
+ * mapped. Parts the driver did not remap stay inaccessible.
  */
 #include <errno.h>
 #include <stdlib.h>
@@ -64,7 +66,7 @@ int remap_pfn_range(struct vm_area_struct *vma, unsigned long addr, unsigned lon
 	if (map->nsegs == MAX_SEGS)
 		return -ENOMEM;
 	p = mmap((void *)addr, (size + PAGE - 1) & ~(PAGE - 1), PROT_READ | PROT_WRITE,
-		 MAP_SHARED | MAP_FIXED, fd, (off_t)offset);
+		 MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, (off_t)offset);
 	if (p == MAP_FAILED)
 		return -ENOMEM;
 	s = &map->segs[map->nsegs++];
