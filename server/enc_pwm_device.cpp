@@ -19,6 +19,16 @@
 using devsock::recvAll;
 using devsock::sendAll;
 
+namespace {
+// The driver's mmap installs the page-table entries of the whole range at
+// once (its memory is there from the start), so the print server never
+// takes a fault in the region. A view of the simulator's memfd is given its
+// entries the same way; left to fault in a page at a time, the first page's
+// clearing of its print buffer would cost the server time the printer never
+// spends.
+constexpr int kRegionMapFlags = MAP_POPULATE;
+}  // namespace
+
 CEncPwmDevice::CEncPwmDevice(const QString &logicalPath)
     : m_strPath(logicalPath)
 {
@@ -275,6 +285,7 @@ bool CEncPwmDevice::fetchRegion()
 void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
 {
     int fd = m_iFd;
+    int flags = MAP_SHARED;
     if (m_Kind == KIND_SOCKET) {
         if (!fetchRegion())
             return nullptr;
@@ -283,6 +294,7 @@ void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
             return nullptr;
         }
         fd = m_iRegionFd;
+        flags |= kRegionMapFlags;
     } else if (m_iFd < 0) {
         errno = EBADF;
         return nullptr;
@@ -299,7 +311,7 @@ void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
         errno = ENOMEM;
         return nullptr;
     }
-    void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(offset));
+    void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, flags, fd, off_t(offset));
     if (address == MAP_FAILED)
         return nullptr;
     slot->address = address;
@@ -366,7 +378,8 @@ bool CEncPwmDevice::reopen()
         const View &v = m_Views[i];
         if (!v.address)
             continue;
-        void *address = ::mmap(nullptr, v.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_iRegionFd, off_t(v.offset));
+        void *address = ::mmap(nullptr, v.length, PROT_READ | PROT_WRITE, MAP_SHARED | kRegionMapFlags, m_iRegionFd,
+                               off_t(v.offset));
         if (address == MAP_FAILED) {
             const int error = errno;
             for (int j = 0; j < i; ++j) {

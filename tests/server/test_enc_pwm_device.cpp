@@ -4,6 +4,7 @@
 
 #include "devsock_protocol.h"
 #include "fake_enc_pwm_peer.h"
+#include "mapped_pages.h"
 #include "tavo_test_support.h"
 
 #include <cerrno>
@@ -112,6 +113,11 @@ TEST_F(DeviceSeam, MappedViewsShareTheRegionWithThePeer)
     auto *area = static_cast<quint8 *>(dev.map(PI_PRINT_AREA_OFFSET, PI_PRINT_AREA_SIZE));
     ASSERT_NE(block, nullptr);
     ASSERT_NE(area, nullptr);
+    // As the driver's mapping: every page is there before the first touch,
+    // so writing the print area takes no page fault.
+    const long pages = long(PI_PRINT_AREA_SIZE / 4096);
+    EXPECT_EQ(presentPages(block, PI_BLOCK_SIZE), 1);
+    EXPECT_EQ(presentPages(area, PI_PRINT_AREA_SIZE), pages);
 
     EXPECT_EQ(block->cma_addr, peer.block()->cma_addr);
     block->status.swath_ready[3] = 17;
@@ -169,6 +175,7 @@ TEST_F(DeviceSeam, APeerThatHangsUpIsSeenAndTheNextOneTakesTheSameViews)
     ASSERT_TRUE(second.listen(m_Root.file("/dev/enc-pwm")));
     ASSERT_TRUE(dev.reopen());
     EXPECT_FALSE(dev.peerGone());
+    EXPECT_EQ(presentPages(area, PI_PRINT_AREA_SIZE), long(PI_PRINT_AREA_SIZE / 4096));
     EXPECT_EQ(block->cma_addr, 0x38000000u);
     block->status.swath_ready[2] = 5;
     EXPECT_EQ(second.block()->status.swath_ready[2], 5u);
