@@ -210,10 +210,10 @@ static void set_state(int state)
 void BrushDC_Dir_Set(int negative)
 {
 	if (negative) {
-		Motor->cr_dir = 1;
+		WRITE_ONCE(Motor->cr_dir, 1);
 		encpwm_line_set(LINE_CR_DIR, 0);
 	} else {
-		Motor->cr_dir = 0;
+		WRITE_ONCE(Motor->cr_dir, 0);
 		encpwm_line_set(LINE_CR_DIR, 1);
 	}
 }
@@ -275,7 +275,7 @@ void BrushDC_StateStop(void)
 	W(OUTPUT) = 0;
 	BrushDC_PwmCon();
 	if (W(RETURN_PASS) && Motor->svc_target == 3) {
-		W(PRINT_MODE) = 1;
+		WRITE_ONCE(W(PRINT_MODE), 1);
 		W(RETURN_PASS) = 0;
 		g_pwm_data->moving_position = enc_positon_get() > PRINT_MODE_SPLIT ?
 						      g_pwm_data->start_position :
@@ -304,7 +304,7 @@ void BrushDC_StateError(void)
 	fifo_cancel();
 	Status->error_code_bits |= ERR_CARRIAGE;
 	WRITE_ONCE(Status->state, PRT_ERROR);
-	busy_state &= ~BUSY_CR;
+	state_bits_clear(&busy_state, BUSY_CR);
 	if (!g_gotohome_mode) {
 		pr_err("%s: FHU_STOP!", __func__);
 		FHU_STOP();
@@ -349,7 +349,7 @@ void calcAccelDecelDistance(void)
 		MOTION_LOG("accel_value == 0\n");
 	}
 	W(DECEL_VALUE) = W(DECEL_DIST) ? desired * 1024 / W(DECEL_DIST) : desired * 1024;
-	if (!W(PRINT_MODE))
+	if (!READ_ONCE(W(PRINT_MODE)))
 		MOTION_LOG("speed:%d,Decel dist:%d,accel_value:%d,decel_value:%d\n\r", desired,
 			   W(DECEL_DIST), W(ACCEL_VALUE), W(DECEL_VALUE));
 	if (READ_ONCE(W(BUSY)) > 1)
@@ -571,7 +571,7 @@ static void state_decel(void)
 		W(REF_SPEED) = W(DESIRED) - (abs(pos - W(DECEL_START)) * W(DECEL_VALUE) >> 10);
 	else
 		W(REF_SPEED) = W(DESIRED);
-	if (W(PRINT_MODE) && abs(W(SPEED)) < STOP_SPEED) {
+	if (READ_ONCE(W(PRINT_MODE)) && abs(W(SPEED)) < STOP_SPEED) {
 		settle_now();
 		CMD_LOG("@");
 		return;
@@ -604,7 +604,7 @@ static void state_settle(void)
 
 static void state_idle(void)
 {
-	if (!W(PRINT_MODE)) {
+	if (!READ_ONCE(W(PRINT_MODE))) {
 		MOTION_LOG("idle state:%d,%d\n", READ_ONCE(W(BUSY)), W(LOCK));
 		if (READ_ONCE(W(BUSY)) == 0)
 			cr_pwm_disable();
@@ -793,7 +793,7 @@ void BrushDC_Encoder_isr(void)
 	if (READ_ONCE(W(STATE)) != ST_IDLE) {
 		iIntervalSum += W(INTERVAL);
 		iIntervalCnt++;
-	} else if (!W(PRINT_MODE) && busy_state == 0) {
+	} else if (!READ_ONCE(W(PRINT_MODE)) && READ_ONCE(busy_state) == 0) {
 		MOTION_LOG("Pos:%d\n", pos);
 	}
 	if (READ_ONCE(W(STATE)) != ST_IDLE && pos % 4 == 0) {

@@ -104,7 +104,7 @@ void pru_go_home(int change)
 
 	saved_speed = g_pwm_data->moving_speed;
 	saved_mode = g_pwm_data->position_mode;
-	SERVO_WORD(SERVO_PRINT_MODE) = 0;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 0);
 	set_target(position() - HOMING_TRAVEL);
 	g_pwm_data->moving_speed = HOMING_SPEED;
 	g_pwm_data->position_mode = 0;
@@ -161,13 +161,13 @@ void PRU_HP_check(int cr)
 	if (cr) {
 		set_target(position() - HOMING_TRAVEL);
 		g_pwm_data->position_mode = 0;
-		SERVO_WORD(SERVO_PRINT_MODE) = 0;
+		WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 0);
 		SERVO_WORD(SERVO_RETURN_PASS) = 0;
 		MOTION_LOG("curr:%d,dest:%d", position(), g_pwm_data->moving_position);
 	} else {
 		g_pwm_data->position_mode = 1;
 		set_target(0);
-		SERVO_WORD(SERVO_PRINT_MODE) = 1;
+		WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 1);
 		MOTION_LOG("cr3");
 	}
 	carridgeMove();
@@ -213,7 +213,7 @@ void pru_move_slow(int backward, int distance)
 		set_target(position() + distance);
 	}
 	g_pwm_data->moving_speed = HOMING_SPEED;
-	SERVO_WORD(SERVO_PRINT_MODE) = 1;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 1);
 	g_pwm_data->position_mode = 1;
 	g_pwm_data->accel_distance = qa_accel_distance();
 	SERVO_WORD(SERVO_RETURN_PASS) = 0;
@@ -240,7 +240,7 @@ void slow_pru_motor(void)
 	power_up(QA->cr_current);
 	g_pwm_data->accel_distance = SLOW_ACCEL_DISTANCE;
 	g_pwm_data->moving_speed = HOMING_SPEED;
-	SERVO_WORD(SERVO_PRINT_MODE) = 1;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 1);
 	g_pwm_data->position_mode = 1;
 	target = position() < HALF_TRAVEL ? QA->fire2_pos + FIRE_MARGIN : QA->fire1_pos - FIRE_MARGIN;
 	set_target(clamp_t(s32, target, g_pwm_data->start_position - FIRE_MARGIN,
@@ -259,7 +259,7 @@ void slow_motor_goto_home_pos(void)
 	power_up(QA->cr_current);
 	g_pwm_data->accel_distance = qa_accel_distance();
 	g_pwm_data->moving_speed = HOMING_SPEED;
-	SERVO_WORD(SERVO_PRINT_MODE) = 1;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 1);
 	g_pwm_data->position_mode = 1;
 	set_target(position() - HOMING_TRAVEL);
 	Slow_PruMove();
@@ -284,7 +284,7 @@ static void print_pass(int pass)
 	if (carriage_running())
 		BrushDC_StateStop();
 	power_up(QA->cr_current);
-	SERVO_WORD(SERVO_PRINT_MODE) = 1;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 1);
 
 	if (QA->speedPRU >= SPEED_PRU_MIN_PRINT) {
 		g_pwm_data->accel_speed = 2 * QA->speedPRU;
@@ -500,7 +500,7 @@ void move_test_pru(int target)
 	}
 	if (code && code != 8)
 		pr_info("%s: PARAMETER INVALID (%d)!n", __func__, code);
-	SERVO_WORD(SERVO_PRINT_MODE) = 0;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 0);
 	power_up(QA->cr_current);
 	carridgeMove();
 	SERVO_WORD(SERVO_CAPTURE) = CAPTURE_TEST_SWITCH;

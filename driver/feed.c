@@ -80,8 +80,8 @@ void FHU_STOP(void)
 	encpwm_line_set(LINE_FHU_EN, fhu_en_level(hold));
 	Motor->hold_mode = hold ? 1 : 0;
 	Motor->fhu_stop_flag = 0;
-	busy_state &= ~BUSY_FHU;
-	int_end_state &= ~1u;
+	state_bits_clear(&busy_state, BUSY_FHU);
+	state_bits_clear(&int_end_state, 1u);
 	log_gap_values();
 	if (MOTION_LOG()) {
 		pr_info("fhu stop dist:%d,H:%d\n", Motor->fhu_dist, Motor->hold_mode);
@@ -105,8 +105,8 @@ void FHU_HOLD(void)
 	log_gap_values();
 	Motor->fhu_stop_flag = 0;
 	Motor->hold_mode = 1;
-	busy_state &= ~BUSY_FHU;
-	int_end_state &= ~1u;
+	state_bits_clear(&busy_state, BUSY_FHU);
+	state_bits_clear(&int_end_state, 1u);
 	if (MOTION_LOG())
 		pr_info("fhu hold dist:%d\n", Motor->fhu_dist);
 	snap_stop_pos("fhu hold");
@@ -170,7 +170,7 @@ void FHU_START(int direction, int distance)
 			pr_info("fhu move distance is less than 0,%d\n", distance);
 		return;
 	}
-	while (busy_state & BUSY_FHU) {
+	while (READ_ONCE(busy_state) & BUSY_FHU) {
 		if (MOTION_LOG())
 			pr_info(".");
 		msleep(10);
@@ -244,7 +244,7 @@ void FHU_START(int direction, int distance)
 		pr_info("fhu start vref:%d,dist:%d\n", Motor->vref, Motor->fhu_dist);
 	SERVO_WORD(43) = Motor->fhu_dist - 1;
 
-	busy_state |= BUSY_FHU;
+	state_bits_set(&busy_state, BUSY_FHU);
 	if (direction != Motor->fhu_dir) {
 		if (Motor->fhu_dir == 1)
 			Motor->fhu_pos += QA->fhuBackrashOffset;
@@ -276,7 +276,7 @@ void FHU_START(int direction, int distance)
 	g_iFhu_pluse_cnt = 0;
 	if (Motor->fhu_dist == 1) {
 		/* the first interrupt ends a one-pulse move */
-		int_end_state |= 1;
+		state_bits_set(&int_end_state, 1);
 		Motor->fhu_stop_flag = 32;
 	}
 	fhu_pwm_enable();
@@ -300,7 +300,7 @@ void PAPER_FHU_Wait(int ms)
 {
 	int steps = ms / 10;
 
-	while (busy_state & BUSY_FHU) {
+	while (READ_ONCE(busy_state) & BUSY_FHU) {
 		if (steps-- <= 0 || stop_flag) {
 			pr_info("[PWM]%s: Timeout %d \n", __func__, ms);
 			return;
@@ -387,17 +387,17 @@ void Fhu_Pwm_Isr(void)
 		fhu_sample(forward);
 	g_iFhu_pluse_cnt = (int)c;
 
-	if (!(busy_state & BUSY_FHU))
+	if (!(READ_ONCE(busy_state) & BUSY_FHU))
 		return;
 	fhu_edge_sensing();
-	if (!(busy_state & BUSY_FHU))
+	if (!(READ_ONCE(busy_state) & BUSY_FHU))
 		return;
 
 	if (Motor->fhu_stop_flag) {
 		if (Motor->fhu_dist)
 			Motor->fhu_dist--;
 		Motor->fhu_pos += forward ? 1 : -1;
-		if (int_end_state & 1) {
+		if (READ_ONCE(int_end_state) & 1) {
 			Motor->fhu_dist = 0;
 			FHU_STOP();
 			return;
@@ -432,7 +432,7 @@ void Fhu_Pwm_Isr(void)
 		fhu_pwm_period_set(p & ~1u);
 		fhu_pwm_duty_set(p / 2);
 	}
-	if (busy_state & BUSY_FHU) {
+	if (READ_ONCE(busy_state) & BUSY_FHU) {
 		Motor->fhu_pos += forward ? 1 : -1;
 		Motor->fhu_dist--;
 		if (Motor->fhu_dist <= FHU_RAMP_PULSES) {
@@ -446,7 +446,7 @@ void Fhu_Pwm_Isr(void)
 			Motor->fhu_stop_flag = (u8)Motor->fhu_dist;
 		}
 	}
-	if ((busy_state & BUSY_FHU) && fhu_pulses_left() == 0) {
+	if ((READ_ONCE(busy_state) & BUSY_FHU) && fhu_pulses_left() == 0) {
 		Motor->fhu_dist = 0;
 		FHU_STOP();
 	}

@@ -42,7 +42,7 @@ static long ioctl_pwm_disable(void)
 	fhu_pwm_disable();
 	encpwm_line_set(LINE_FHU_EN, 1);
 	stop_flag = 1;
-	busy_state = 0;
+	WRITE_ONCE(busy_state, 0);
 	WRITE_ONCE(Status->print_selected, 0);
 	pr_info("JAM CANCEL \n");
 	g_pwm_data->busy = 0;

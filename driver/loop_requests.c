@@ -423,7 +423,7 @@ static void carriage_test_move(const struct PWM_data *move)
 		pr_err("%s: ERROR : Set Parameter!!\n", __func__);
 
 	SERVO_WORD(SERVO_CAPTURE) = 4;
-	SERVO_WORD(SERVO_PRINT_MODE) = 0;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 0);
 	Motor->cr_vref = QA->cr_current;
 	ad8801_write(2, Motor->cr_vref);
 	cr_pwm_int_disable();
@@ -443,7 +443,7 @@ static void carriage_endurance(void)
 		do_change_ink();
 	g_pwm_data->moving_speed = CARRIAGE_TEST_SPEED;
 	g_pwm_data->position_mode = 0;
-	SERVO_WORD(SERVO_PRINT_MODE) = 0;
+	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 0);
 	for (i = 0; i < CARRIAGE_TEST_TRIPS; i++) {
 		g_pwm_data->moving_position = g_pwm_data->end_position;
 		carridgeMove();

@@ -11,6 +11,8 @@
 #define MECHDRIVE_H
 
 #include <linux/types.h>
+#include <linux/atomic.h>
+#include <linux/compiler.h>
 #include <linux/fs.h>
 #include <linux/mutex.h>
 #include <linux/spinlock.h>
@@ -197,6 +199,31 @@ void encpwm_set_servicing_cmd(u8 mode);
 
 extern u32 busy_state;
 extern u32 int_end_state;
+
+/*
+ * busy_state and int_end_state hold one bit per motor. Process context sets
+ * a motor's bit when it starts a move, and that motor's interrupt clears it,
+ * possibly on the other core while a third party changes another motor's
+ * bit. Each change is a single atomic read-modify-write, so none of them can
+ * write back a bit another has just changed; readers use READ_ONCE.
+ */
+static inline void state_bits_set(u32 *word, u32 bits)
+{
+	u32 old = READ_ONCE(*word);
+	u32 seen;
+
+	while ((seen = cmpxchg(word, old, old | bits)) != old)
+		old = seen;
+}
+
+static inline void state_bits_clear(u32 *word, u32 bits)
+{
+	u32 old = READ_ONCE(*word);
+	u32 seen;
+
+	while ((seen = cmpxchg(word, old, old & ~bits)) != old)
+		old = seen;
+}
 extern int fhu_stop_pos;
 extern int iDivEncInterval;
 

@@ -300,7 +300,7 @@ static int paper_wait_mark(const struct paper_wait *w, int limit)
 	msleep(200);
 	memset(&s, 0, sizeof(s));
 	for (;;) {
-		if (!(busy_state & BUSY_FHU))
+		if (!(READ_ONCE(busy_state) & BUSY_FHU))
 			break;
 		msleep(100);
 		if (passes == 0) {
@@ -371,7 +371,7 @@ int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)
 	msleep(30);
 	memset(&s, 0, sizeof(s));
 	while (marks < 2) {
-		if (!(busy_state & BUSY_FHU))
+		if (!(READ_ONCE(busy_state) & BUSY_FHU))
 			break;
 		msleep(100);
 		if (passes == 0) {
@@ -470,7 +470,7 @@ static int feed_and_search(struct edge_scan *s, const u16 *ring, int size, int r
 	attempts = min(attempts, LABEL_SEARCH_MAX / ref - 1);
 	for (a = 0; a < attempts && !READ_ONCE(stop_flag); a++) {
 		fhu_move(0, ref);
-		while (busy_state & BUSY_FHU)
+		while (READ_ONCE(busy_state) & BUSY_FHU)
 			msleep(10);
 		j = scan_window(s, ring, size, ref, back, 0);
 		if (j >= 0)
@@ -571,7 +571,7 @@ static void wait_carriage_and_check_width(void)
 	u32 bits;
 	u8 state;
 
-	while (busy_state & BUSY_CR) {
+	while (READ_ONCE(busy_state) & BUSY_CR) {
 		if (polls++ >= 102) {
 			pr_info("pru wait timeout");
 			break;
@@ -685,7 +685,7 @@ int check_paper_type(int max_height)
 	} else {
 		goto aligned;
 	}
-	while (busy_state & BUSY_FHU)
+	while (READ_ONCE(busy_state) & BUSY_FHU)
 		msleep(10);
 	cut_paper();
 	msleep(270);

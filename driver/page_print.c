@@ -481,9 +481,9 @@ int page_print(int n)
 
 	direction = info->direction_mode;
 	if (direction == 2) {
-		Motor->cr_dir = 1;
+		WRITE_ONCE(Motor->cr_dir, 1);
 	} else {
-		Motor->cr_dir = 0;
+		WRITE_ONCE(Motor->cr_dir, 0);
 		pr_notice("%s:  PRU_DIR set 0", __func__);
 	}
 
@@ -618,6 +618,7 @@ static void scan_sample(void)
 irqreturn_t enc_irq(int irq, void *dev_id)
 {
 	u32 p;
+	u8 dir;
 
 	encpwm_line_set(LINE_SVC_MS2, 1);
 	if (SERVO_WORD(28) == 0)
@@ -628,18 +629,20 @@ irqreturn_t enc_irq(int irq, void *dev_id)
 		scan_sample();
 
 	p = get_encoder_pos();
-	if (Motor->cr_dir == 0) {
+	/* set in process context before a move starts, read here on every edge */
+	dir = READ_ONCE(Motor->cr_dir);
+	if (dir == 0) {
 		if (Status->fire_request == 1 && p >= Status->fire_position) {
 			Status->fire_request = 0;
 			if (Status->fire_started == 0)
-				fpga_fire(Motor->cr_dir);
+				fpga_fire(dir);
 			if (QA_DBG(QA_DEBUG_CMD))
-				pr_info("F1:%d,%d,%d\n", Motor->cr_dir, p, Status->fire_position);
+				pr_info("F1:%d,%d,%d\n", dir, p, Status->fire_position);
 		}
 	} else if (Status->fire_request == 2 && p <= Status->fire_position) {
 		Status->fire_request = 0;
 		if (QA_DBG(QA_DEBUG_CMD))
-			pr_info("F2:%d,%d,%d\n", Motor->cr_dir, p, Status->fire_position);
+			pr_info("F2:%d,%d,%d\n", dir, p, Status->fire_position);
 	}
 	encpwm_line_set(LINE_SVC_MS2, 0);
 	return IRQ_HANDLED;

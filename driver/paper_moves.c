@@ -50,7 +50,7 @@ int fhu_units(u32 qa_pos)
 
 static inline int feed_busy(void)
 {
-	return busy_state & BUSY_FHU;
+	return READ_ONCE(busy_state) & BUSY_FHU;
 }
 
 /* Polls every 10 ms until the feed is idle, at most polls times (0: no limit). */

@@ -80,8 +80,8 @@ void pwm_block_init(void __iomem *base)
 	writel(0, enc_reg);
 	pwm_ctrl_set(CTRL_LCD_OUT);
 	pwn_irq_cnt = 0;
-	busy_state = 0;
-	int_end_state = 0;
+	WRITE_ONCE(busy_state, 0);
+	WRITE_ONCE(int_end_state, 0);
 }
 
 void pwm_ctrl_set(u32 bits)
@@ -117,13 +117,13 @@ static u32 chan_period_get(void __iomem *reg)
 
 void cr_pwm_enable(void)
 {
-	busy_state |= BUSY_CR;
+	state_bits_set(&busy_state, BUSY_CR);
 	pwm_ctrl_set(CTRL_CR_OUT);
 }
 
 void cr_pwm_disable(void)
 {
-	busy_state &= ~BUSY_CR;
+	state_bits_clear(&busy_state, BUSY_CR);
 	pwm_ctrl_clear(CTRL_CR_OUT);
 	cr_pwm_int_disable();
 }
@@ -146,7 +146,7 @@ void fhu_pwm_disable(void)
 	u32 counted = readl(pwm1_cnt) >> 16;
 	u32 left = readl(pwm1_pulse) & 0xffff;
 
-	if (left && (busy_state & BUSY_FHU)) {
+	if (left && (READ_ONCE(busy_state) & BUSY_FHU)) {
 		if (QA_DBG(QA_DEBUG_MOTION))
 			pr_info("dir:%d,old_stop_pos:%d,move_dstance:%d\n", Motor->fhu_dir,
 				fhu_stop_pos, left);
@@ -155,7 +155,7 @@ void fhu_pwm_disable(void)
 		else
 			fhu_stop_pos -= left;
 	}
-	busy_state &= ~BUSY_FHU;
+	state_bits_clear(&busy_state, BUSY_FHU);
 	pwm_ctrl_clear(CTRL_FHU_OUT);
 	writel(FHU_PULSE_IDLE, pwm1_pulse);
 	fhu_pwm_int_disable();
@@ -243,8 +243,8 @@ void enc_positon_zero_set(void)
  */
 void pwm_all_off(void)
 {
-	busy_state = 0;
-	int_end_state = 0;
+	WRITE_ONCE(busy_state, 0);
+	WRITE_ONCE(int_end_state, 0);
 	pwm_ctrl_clear(CTRL_CR_INT | CTRL_FHU_INT | CTRL_SVC_INT);
 	pwm_ctrl_clear(CTRL_CR_OUT | CTRL_FHU_OUT | CTRL_SVC_OUT | CTRL_CUT_OUT);
 	writel(FHU_PULSE_IDLE, pwm1_pulse);

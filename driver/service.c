@@ -54,31 +54,6 @@ static const u16 svc_positions[] = { 0, 400, 260, 1430, 1500, 440, 1430 };
 #define SVC_TARGET_OPEN         3
 #define SVC_OPEN_POS            1430
 
-/*
- * The PWM interrupt's handlers change busy_state bit by bit: process context
- * reads it, and changes its own bit, with them held off, so that neither
- * loses the other's change.
- */
-static u32 busy_bits(void)
-{
-	unsigned long flags;
-	u32 bits;
-
-	local_irq_save(flags);
-	bits = busy_state;
-	local_irq_restore(flags);
-	return bits;
-}
-
-static void svc_busy_set(void)
-{
-	unsigned long flags;
-
-	local_irq_save(flags);
-	busy_state |= BUSY_SVC;
-	local_irq_restore(flags);
-}
-
 static int svc_home_sn(void)
 {
 	return encpwm_line_get(LINE_SVC_HOME_SN);
@@ -144,16 +119,16 @@ int svc_move(int target)
 			Motor->svc_pos = SVC_OPEN_POS;
 		}
 	}
-	if (busy_bits() & BUSY_CR) {
+	if (READ_ONCE(busy_state) & BUSY_CR) {
 		MOTION_LOG("svc wait for pru work!\n");
 		return 1;
 	}
-	if (busy_bits() & BUSY_SVC) {
+	if (READ_ONCE(busy_state) & BUSY_SVC) {
 		MOTION_LOG("svc busy!\n");
 		return 1;
 	}
 
-	svc_busy_set();
+	state_bits_set(&busy_state, BUSY_SVC);
 	Motor->svc_vref = QA->svcCurrent;
 	ad8801_write(5, Motor->svc_vref);
 	MOTION_LOG("svc vref:%d\n", Motor->svc_vref);
@@ -297,7 +272,7 @@ void svc_step_isr(void)
 	p = svc_pwm_period_get();
 	Motor->svc_irq_cnt++;
 	/* a step after the move has ended: switch the driver and the channel off */
-	if (!(busy_state & BUSY_SVC)) {
+	if (!(READ_ONCE(busy_state) & BUSY_SVC)) {
 		encpwm_line_set(LINE_SVC_EN, 1);
 		svc_pwm_disable();
 		return;
@@ -305,12 +280,12 @@ void svc_step_isr(void)
 
 	if (Motor->svc_stop_cnt) {
 		if (Motor->svc_stop_cnt++ >= SVC_RAMP_STEPS) {
-			if (int_end_state & BUSY_SVC) {
-				int_end_state &= ~BUSY_SVC;
-				busy_state &= ~BUSY_SVC;
+			if (READ_ONCE(int_end_state) & BUSY_SVC) {
+				state_bits_clear(&int_end_state, BUSY_SVC);
+				state_bits_clear(&busy_state, BUSY_SVC);
 			} else {
 				svc_pwm_disable();
-				busy_state &= ~BUSY_SVC;
+				state_bits_clear(&busy_state, BUSY_SVC);
 			}
 			encpwm_line_set(LINE_SVC_EN, 1);
 			SVC_STOP();
@@ -342,7 +317,7 @@ static void svc_wait(int limit)
 {
 	int polls = 0;
 
-	while (busy_bits() & BUSY_SVC) {
+	while (READ_ONCE(busy_state) & BUSY_SVC) {
 		if (limit && polls++ >= limit)
 			break;
 		msleep(10);
@@ -351,7 +326,7 @@ static void svc_wait(int limit)
 
 static void cr_wait(void)
 {
-	while (busy_bits() & BUSY_CR)
+	while (READ_ONCE(busy_state) & BUSY_CR)
 		msleep(10);
 }
 

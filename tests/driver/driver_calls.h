@@ -27,6 +27,7 @@ void fhu_pwm_period_set(uint32_t period);
 void fhu_pwm_duty_set(uint32_t duty);
 void fhu_pwm_pulse_set(uint32_t mode, uint32_t count);
 void cr_pwm_enable(void);
+void cr_pwm_disable(void);
 void cr_pwm_int_enable(void);
 void cr_pwm_period_set(uint32_t period);
 void svc_pwm_enable(void);

@@ -262,12 +262,17 @@ void drv_set_motor_field(const char *name, int value)
 
 uint32_t drv_busy_state(void)
 {
-	return busy_state;
+	return READ_ONCE(busy_state);
 }
 
 void drv_set_busy_state(uint32_t bits)
 {
-	busy_state = bits;
+	WRITE_ONCE(busy_state, bits);
+}
+
+void drv_busy_bits_set(uint32_t bits)
+{
+	state_bits_set(&busy_state, bits);
 }
 
 uint16_t drv_zynq_temp(void)

@@ -45,6 +45,8 @@ int drv_motor_field(const char *name);
 void drv_set_motor_field(const char *name, int value);
 uint32_t drv_busy_state(void);
 void drv_set_busy_state(uint32_t bits);
+/* sets bits the way a motor's start does, leaving the others as they are */
+void drv_busy_bits_set(uint32_t bits);
 uint16_t drv_zynq_temp(void);
 /* a line driven by the driver's own call, by its name */
 void drv_line_set(const char *name, int value);

@@ -3,6 +3,8 @@
 // tenth interrupt, encoder zeroing and the feed's stop-position correction.
 #include "board_test_support.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -200,6 +202,35 @@ TEST_F(PwmIrq, StoppingTheFeedMovesTheEndPositionBackByThePulsesNotEmitted)
         EXPECT_EQ(fpga_ctrl() & (FPGA_OUT(1) | FPGA_INT_FHU), 0u);
         EXPECT_EQ(fpga_word(FPGA_PULSE), 0x40000000u);
     }
+}
+
+// The carriage's busy bit is set and cleared by one thread while another,
+// as the feed's start and its interrupt do on the other core, sets and
+// clears the feed's bit in the same word: neither may write back a stale
+// copy of the other's bit (a feed bit put back is a feed waited on for ever).
+TEST_F(PwmIrq, ChangesToOneMotorsBusyBitNeverUndoAnotherMotorsChange)
+{
+    constexpr int rounds = 20000;
+    std::atomic<int> carriageLost{0};
+    std::thread carriage([&] {
+        for (int i = 0; i < rounds; i++) {
+            cr_pwm_enable();
+            if (!(drv_busy_state() & 0x2u))
+                carriageLost++;
+            cr_pwm_disable();
+        }
+    });
+    int feedLost = 0;
+    for (int i = 0; i < rounds; i++) {
+        drv_busy_bits_set(0x1u);
+        if (!(drv_busy_state() & 0x1u))
+            feedLost++;
+        fhu_pwm_disable();
+    }
+    carriage.join();
+    EXPECT_EQ(carriageLost.load(), 0);
+    EXPECT_EQ(feedLost, 0);
+    EXPECT_EQ(drv_busy_state(), 0u);
 }
 
 }  // namespace
