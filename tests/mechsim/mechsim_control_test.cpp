@@ -140,6 +140,10 @@ TEST_F(MechsimControl, SensorInputsReachTheDeviceAndTheDriversCallsComeBack)
     ASSERT_NE(block, nullptr);
     block->qa.qa[QA_WATCH_COVER] = 1;
 
+    // The answer holds what the driver last sampled: its control loop takes
+    // the first sample only once it has started, which may be after mechsim
+    // says it is serving.
+    EXPECT_TRUE(sensorPasses(1));
     sensor_answer sensors{};
     ASSERT_EQ(dev.ioctl(GET_SENSOR, &sensors), 0);
     EXPECT_EQ(sensors.cr_home, 1);
