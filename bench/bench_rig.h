@@ -63,17 +63,36 @@ inline bool fileHolds(const QString &file, const char *text)
     return f.open(QIODevice::ReadOnly) && f.readAll().contains(text);
 }
 
-// Resident memory of a process in kB, from /proc; -1 when unknown.
+// Resident memory of a process in kB, from /proc; -1 when unknown. The
+// print memory the driver lends the print server is left out: the host's
+// stand-in backs it with shared pages that count in VmRSS once mapped, where
+// on the board it is the driver's DMA memory and no process's own.
 inline long residentKb(pid_t pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    long rss = -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+            rss = line.mid(6).trimmed().split(' ').value(0).toLong();
     }
-    return -1;
+    if (rss < 0)
+        return -1;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return rss;
+    bool lent = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        // a mapping's first line starts with its address range, its
+        // fields with "Name:"
+        const int space = line.indexOf(' ');
+        if (space > 0 && !line.left(space).endsWith(':'))
+            lent = line.contains("/memfd:hostk-dma");
+        else if (lent && line.startsWith("Rss:"))
+            rss -= line.mid(4).trimmed().split(' ').value(0).toLong();
+    }
+    return rss;
 }
 
 // SIGTERM, and SIGKILL when it has not ended within 10 s; nothing for a
