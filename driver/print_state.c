@@ -169,7 +169,7 @@ void init_print(int mode)
 	pr_notice("%s:  Start (mode:%d)", __func__, mode);
 
 	Status->print_selected = 0;
-	Status->usb_status = 0;
+	WRITE_ONCE(Status->usb_status, 0);
 	Status->hold_bits = 0;
 	Status->print_type = 0;
 	/* the request bytes 24..31 and the four bytes after them */
@@ -192,7 +192,7 @@ void init_print(int mode)
 	}
 
 	if (mode) {
-		Status->downloaded_mask = 0;
+		WRITE_ONCE(Status->downloaded_mask, 0);
 		Status->save_hw_info_request = 0;
 		Sensor->roll_latch = 0;
 		buffer_table_init();

@@ -57,7 +57,7 @@ static void select_pages(u8 mask, const u8 *r)
 static void rec_single_print(const u8 *r)
 {
 	u8 buf = r[8];
-	u8 mask = buf < 8 ? Status->downloaded_mask & (1u << buf) : 0;
+	u8 mask = buf < 8 ? READ_ONCE(Status->downloaded_mask) & (1u << buf) : 0;
 
 	stop_flag = 0;
 	Status->page_count = 1;
@@ -71,29 +71,29 @@ static void rec_single_print(const u8 *r)
 
 static void rec_multi_print(const u8 *r)
 {
-	u8 mask = r[8] & Status->downloaded_mask;
+	u8 mask = r[8] & READ_ONCE(Status->downloaded_mask);
 
 	stop_flag = 0;
 	Status->page_count = rec_be16(&r[5]);
 	select_pages(mask, r);
 	if (QA_DBG(QA_DEBUG_CMD))
 		pr_info("multi_page_print:%d,0x%x,0x%x\n", Status->page_count, mask,
-			Status->downloaded_mask);
+			READ_ONCE(Status->downloaded_mask));
 	Status->print_type = 1;
 }
 
 static void rec_zuva_print(const u8 *r, bool pre)
 {
-	u8 mask = r[8] & Status->downloaded_mask & (pre ? 0x1 : 0x6);
+	u8 mask = r[8] & READ_ONCE(Status->downloaded_mask) & (pre ? 0x1 : 0x6);
 
 	select_pages(mask, r);
 	if (pre) {
 		pr_info("Zuva Pre Print page_print:%d,0x%x,0x%x\n", rec_be16(&r[5]), mask,
-			Status->downloaded_mask);
+			READ_ONCE(Status->downloaded_mask));
 		Status->print_type = 3;
 	} else {
 		pr_info("Zuva Print :%d, %d %d  0x%x,0x%x\n", rec_be16(&r[5]),
-			rec_be16(&r[12]), rec_be16(&r[14]), mask, Status->downloaded_mask);
+			rec_be16(&r[12]), rec_be16(&r[14]), mask, READ_ONCE(Status->downloaded_mask));
 		Status->print_type = 4;
 	}
 }
@@ -568,7 +568,7 @@ int print_work(struct usb_page_header *header)
 {
 	if (QA_DBG(QA_DEBUG_PRINT))
 		pr_info("!!!!!!! EncPwm Print Working...Width:%d,Height:%d,Buf:%x,usb:%d,t:%d\n",
-			header->Width, header->Height, header->DataAddr, Status->usb_status,
+			header->Width, header->Height, header->DataAddr, READ_ONCE(Status->usb_status),
 			(int)READ_ONCE(g_tick_count));
 	if (!prepared_flag)
 		prepare_flag = 1;
