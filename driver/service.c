@@ -17,7 +17,6 @@
 #include <linux/kernel.h>
 #include <linux/io.h>
 #include <linux/delay.h>
-#include <linux/irqflags.h>
 
 #include "mechdrive.h"
 #include "outside.h"
