@@ -430,17 +430,21 @@ inline void WriteInsideRun(quint8 *record, qint64 recordStep, const quint8 *code
 // The nozzle bits of one row with one field a pixel (600 dpi) by the
 // pattern of the low fields of the pixel's three drop bytes, (b[0] & 3) |
 // (b[1] & 3) << 2 | (b[2] & 3) << 4, bit 2q + k being nozzle k + 1 of the
-// plane that takes byte q. Nearly every inked pixel sets one or two bits,
-// so each pattern keeps its first two (offset, mask) pairs, ORed without a
-// test, and the rare bits past the second are taken one by one. A pair the
-// pattern lacks ORs 0 into a byte beside the first one's, inside the swath
-// like it: the pixel's second OR then never waits for its first.
+// plane that takes byte q. An inked pixel mostly sets a bit for each byte
+// whose low field holds a drop, up to three where all three bytes do (in a
+// full colour nearly every pixel), so each pattern keeps its first three
+// (offset, mask) pairs, ORed without a test, and the rare bits past the
+// third are taken one by one. A pair the pattern lacks ORs 0 into a byte
+// beside the first one's, inside the swath like it: the pixel's later ORs
+// then never wait for its first.
 struct PatternBits {
     qint32 offsetA;
     qint32 offsetB;
+    qint32 offsetC;
     quint8 maskA;
     quint8 maskB;
-    quint8 more;    // the pattern's bits past its first two
+    quint8 maskC;
+    quint8 more;    // the pattern's bits past its first three
 };
 
 struct RowPatterns {
@@ -460,14 +464,19 @@ struct RowPatterns {
         }
         for (unsigned p = 0; p < kPatterns; ++p) {
             const unsigned rest = p & (p - 1);
+            const unsigned third = rest & (rest - 1);
             const int a = p ? __builtin_ctz(p) : 0;
             const int b = rest ? __builtin_ctz(rest) : 0;
+            const int c = third ? __builtin_ctz(third) : 0;
+            const qint32 beside = offset[a] > 0 ? offset[a] - 1 : offset[a] + 1;
             PatternBits &t = pattern[p];
             t.offsetA = offset[a];
             t.maskA = p ? mask[a] : 0;
-            t.offsetB = rest ? offset[b] : offset[a] > 0 ? offset[a] - 1 : offset[a] + 1;
+            t.offsetB = rest ? offset[b] : beside;
             t.maskB = rest ? mask[b] : 0;
-            t.more = quint8(rest & (rest - 1));
+            t.offsetC = third ? offset[c] : beside;
+            t.maskC = third ? mask[c] : 0;
+            t.more = quint8(third & (third - 1));
         }
     }
 };
@@ -484,6 +493,7 @@ inline void WriteInsideRunByPattern(quint8 *record, qint64 recordStep, const qui
         const PatternBits &t = bits.pattern[(b[0] & 3) | (b[1] & 3) << 2 | (b[2] & 3) << 4];
         record[t.offsetA] |= t.maskA;
         record[t.offsetB] |= t.maskB;
+        record[t.offsetC] |= t.maskC;
         for (unsigned more = t.more; more; more &= more - 1) {
             const int k = __builtin_ctz(more);
             record[bits.offset[k]] |= bits.mask[k];
@@ -506,8 +516,10 @@ inline void WriteInsideRunsByPattern(quint8 *record, qint64 recordStep, const qu
         const PatternBits &u = bitsB.pattern[(b[0] & 3) | (b[1] & 3) << 2 | (b[2] & 3) << 4];
         record[t.offsetA] |= t.maskA;
         record[t.offsetB] |= t.maskB;
+        record[t.offsetC] |= t.maskC;
         record[u.offsetA] |= u.maskA;
         record[u.offsetB] |= u.maskB;
+        record[u.offsetC] |= u.maskC;
         if (__builtin_expect(t.more | u.more, 0)) {
             for (unsigned more = t.more; more; more &= more - 1) {
                 const int k = __builtin_ctz(more);
