@@ -525,7 +525,9 @@ const int kStretchBytes = 3 * kStretchPixels;
 // masks it: the code in bits 0-7 and 8-15, the image byte in 16-23 and
 // 24-31), the later copy's image byte before the stretch was blanked
 // (32-39) and its pixel's first byte from the stretch's lowest pixel
-// (40-55).
+// (40-55). split_data moves a byte whole or not at all: its word holds
+// only the pixel's first byte (bits 0-15), and its writes read the byte
+// from the earlier copy, which the stretch leaves as it is until then.
 typedef quint64 SharedByte;
 
 // The lists of up to kRowLanes rows side by side for the carry, a row in
@@ -600,8 +602,11 @@ __attribute__((noinline)) void gatherStretch(RowShare &row, ListLanes &lanes, in
         quint32 bits;
         std::memcpy(&bits, &d, sizeof bits);
         const bool shared = bits != 0;  // 0.0f is the only count without drops
-        LaneField<SharedByte>(list, e) = code[at + b] * 0x0101u | early[at - b] * 0x01010000u
-            | SharedByte(later[at - b]) << 32 | SharedByte(at) << 40;
+        if (V == Variant::Table)
+            LaneField<SharedByte>(list, e) = SharedByte(at);
+        else
+            LaneField<SharedByte>(list, e) = code[at + b] * 0x0101u | early[at - b] * 0x01010000u
+                | SharedByte(later[at - b]) << 32 | SharedByte(at) << 40;
         LaneField<float>(n, e) = d;
         if (V == Variant::Table) {
             *next = quint32(e);
@@ -700,6 +705,7 @@ __attribute__((noinline)) quint32 drawStretch(const RowShare &row, ListLanes &la
 // is then (x - m) - 1; and m < n is x < n, or for no drops never above the
 // threshold. The case is chosen by arithmetic, so the processor does not
 // guess at the draws.
+template <Variant V>
 inline LaneFloats runCarry(ListEntry &e, LaneFloats r, LaneFloats carry)
 {
     const LaneFloats n = e.n;
@@ -710,8 +716,13 @@ inline LaneFloats runCarry(ListEntry &e, LaneFloats r, LaneFloats carry)
     const LaneInts drops = __builtin_convertvector(n, LaneInts);
     const LaneInts sub = m - up;
     const LaneInts moved = sub < drops ? sub : drops;
-    const LaneInts single = (m == 0) & (drops == 1) & (moved == 1);
-    e.outcome = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
+    if (V == Variant::Table) {
+        // A whole code moves or stays: its outcome is only whether it moves.
+        e.outcome = moved;
+    } else {
+        const LaneInts single = (m == 0) & (drops == 1) & (moved == 1);
+        e.outcome = drops * ModeTables::kColumns + moved + (single & (ModeTables::kSingle - 1));
+    }
     const LaneFloats one = {1.0f, 1.0f, 1.0f, 1.0f};
     return f - (LaneFloats)((LaneInts)one & up);
 }
@@ -730,6 +741,27 @@ __attribute__((noinline)) void writeShares(const ModeTables &T, const RowShare &
     const Outcome *const outcomes = &T.outcome[int(V)][0][0];
     const ListEntry *const list = lanes.entry + b * kStretchPixels;
     const int length = row.length[b];
+    if (V == Variant::Table) {
+        // A byte either keeps its drops, which leaves the earlier copy and
+        // the blank later one as they are, or moves them whole; the
+        // outcome is 1 or 0, and the byte's word its pixel's first byte.
+        const qptrdiff toLateCode = dropLate - dropEarly, toLateImage = imgLate - imgEarly;
+        const qptrdiff toOutcome = reinterpret_cast<const char *>(&list[0].outcome[l])
+            - reinterpret_cast<const char *>(&list[0].byte[l]);
+        const char *entry = reinterpret_cast<const char *>(&list[0].byte[l]);
+        const char *const end = entry + length * sizeof(ListEntry);
+        for (; entry != end; entry += sizeof(ListEntry)) {
+            const size_t at = size_t(*reinterpret_cast<const SharedByte *>(entry));
+            const quint8 move = quint8(-*reinterpret_cast<const qint32 *>(entry + toOutcome));
+            quint8 *const code = dropEarly + at, *const image = imgEarly + at;
+            const quint8 c = *code, i = *image;
+            code[toLateCode] = c & move;
+            *code = c & ~move;
+            image[toLateImage] = i | quint8(~move);
+            *image = i | move;
+        }
+        return;
+    }
     for (int k = 0; k < length; ++k) {
         const SharedByte e = list[k].byte[l];
         const int which = list[k].outcome[l];
@@ -795,15 +827,15 @@ void shareRowsAhead(int t, ShareWork &work, int used, int width)
         ListEntry *const list[3] = {lanes.entry, lanes.entry + kStretchPixels, lanes.entry + 2 * kStretchPixels};
         const int common = std::min(lanes.longest[0], std::min(lanes.longest[1], lanes.longest[2]));
         for (int k = 0; k < common; ++k) {
-            carry[0] = runCarry(list[0][k], ownRatio ? ratio : list[0][k].r, carry[0]);
-            carry[1] = runCarry(list[1][k], ownRatio ? ratio : list[1][k].r, carry[1]);
-            carry[2] = runCarry(list[2][k], ownRatio ? ratio : list[2][k].r, carry[2]);
+            carry[0] = runCarry<V>(list[0][k], ownRatio ? ratio : list[0][k].r, carry[0]);
+            carry[1] = runCarry<V>(list[1][k], ownRatio ? ratio : list[1][k].r, carry[1]);
+            carry[2] = runCarry<V>(list[2][k], ownRatio ? ratio : list[2][k].r, carry[2]);
         }
         const int longest = std::max(lanes.longest[0], std::max(lanes.longest[1], lanes.longest[2]));
         for (int k = common; k < longest; ++k)
             for (int b = 0; b < 3; ++b)
                 if (k < lanes.longest[b])
-                    carry[b] = runCarry(list[b][k], ownRatio ? ratio : list[b][k].r, carry[b]);
+                    carry[b] = runCarry<V>(list[b][k], ownRatio ? ratio : list[b][k].r, carry[b]);
         for (int l = 0; l < used; ++l)
             for (int b = 0; b < 3; ++b)
                 writeShares<V>(tables, work.rows[l], lanes, l, b);
