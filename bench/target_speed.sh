@@ -11,7 +11,10 @@
 # quality, and 4, high quality with three times the rows through its wide
 # overlap), first with printcored free, then limited, and the benchmark
 # reports for each:
-#   - the seconds from sending the page to the cut piece;
+#   - the seconds from sending the page to its cut, the end of the page on
+#     the printer, and to mechsim's picture of the piece, which mechsim
+#     draws after the cut on this machine's time and which the printer
+#     does not have; the comparison with the free run takes the cut;
 #   - the driver's swath waits ("!!C:" lines, one per 10 ms the pen waited
 #     for swath data), before and after the first pass;
 #   - the processor time printcored spent on the page and the page
@@ -142,6 +145,12 @@ wait_for() {
 }
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 pieces() { grep -c "mechsim: piece " "$work/mechsim.out" || true; }
+# cut_after N: the driver has cut after a page it began printing past line N
+# of its log.
+cut_after() {
+  tail -n +"$(( $1 + 1 ))" "$work/mechsim.err" |
+    awk '/page_print:/ { printing = 1 } printing && /test_cutter: cut/ { cut = 1 } END { exit !cut }'
+}
 # printed_piece_after N: a piece after the first N has passes on it (a job
 # that ended before its page came cuts a blank one).
 printed_piece_after() {
@@ -199,7 +208,7 @@ settle() {
 
 # print_page QUALITY MODE PAGE: one page; prints a result line
 print_page() {
-  local q=$1 mode=$2 n=$3 before_log before_err before_pieces t0 t_queued t1 ticks0 ticks_queued ticks1 secs blank
+  local q=$1 mode=$2 n=$3 before_log before_err before_pieces t0 t_queued t_cut t1 ticks0 ticks_queued ticks1 secs cut_secs blank
   local waits_first waits_later proc
   settle
   before_err=$(wc -l <"$work/mechsim.err")
@@ -218,6 +227,8 @@ print_page() {
     fail "the page was not queued"
   t_queued=$(date +%s.%N)
   ticks_queued=$(cpu_ticks "$server_pid")
+  wait_for "$timeout" "cut" cut_after "$before_err"
+  t_cut=$(date +%s.%N)
   wait_for "$timeout" "printed piece" printed_piece_after "$before_pieces"
   t1=$(date +%s.%N)
   ticks1=$(cpu_ticks "$server_pid")
@@ -226,17 +237,18 @@ print_page() {
     wait "$perf_pid" 2>/dev/null || true
   fi
   secs=$(elapsed "$t0" "$t1")
+  cut_secs=$(elapsed "$t0" "$t_cut")
   blank=$(( $(pieces) - before_pieces - 1 ))
   # "!!C:<selected>:<converted>:<buffer>,<swath> (...)": one per 10 ms of waiting.
   read -r waits_first waits_later < <(tail -n +"$((before_err + 1))" "$work/mechsim.err" |
     sed -n 's/.*!!C:[0-9a-f]*:[0-9a-f]*:[0-9]*,\([0-9]*\).*/\1/p' |
     awk '{ if ($1 == 0) f++; else l++ } END { print f + 0, l + 0 }')
   proc=$(tail -n +"$((before_log + 1))" "$work/printcored.err" | sed -n 's/.*IMG END Proc : \([0-9]*\).*/\1/p' | tail -n 1)
-  printf 'quality %s %-7s page %d  piece after %6.2f s (queued after %5.2f s)  swath waits %3d before, %3d after the first pass  printcored CPU %5.2f s (%5.2f s until queued)  pipeline %s ms%s\n' \
-    "$q" "$mode" "$n" "$secs" "$(elapsed "$t0" "$t_queued")" "$waits_first" "$waits_later" \
+  printf 'quality %s %-7s page %d  cut after %6.2f s (queued after %5.2f s, piece drawn after %6.2f s)  swath waits %3d before, %3d after the first pass  printcored CPU %5.2f s (%5.2f s until queued)  pipeline %s ms%s\n' \
+    "$q" "$mode" "$n" "$cut_secs" "$(elapsed "$t0" "$t_queued")" "$secs" "$waits_first" "$waits_later" \
     "$(cpu_secs $(( ticks1 - ticks0 )))" "$(cpu_secs $(( ticks_queued - ticks0 )))" \
     "${proc:-?}" "$([ "$blank" -le 0 ] || echo "  ($blank blank piece(s) cut before it)")"
-  echo "$q $mode $n $secs $waits_later" >>"$work/results"
+  echo "$q $mode $n $cut_secs $waits_later" >>"$work/results"
 }
 
 # print_run QUALITY MODE: printcored started, the pages, printcored stopped
@@ -262,5 +274,5 @@ done
 awk '$2 == "free" { free[$1 " " $3] = $4 }
      $2 == "limited" && (($1 " " $3) in free) {
        f = free[$1 " " $3]
-       printf "quality %s page %d: limited %.1f s = %+.1f %% against free %.1f s, %d swath waits after the first pass\n",
+       printf "quality %s page %d: cut after %.1f s limited = %+.1f %% against %.1f s free, %d swath waits after the first pass\n",
               $1, $3, $4, 100 * ($4 / f - 1), f, $5 }' "$work/results"
