@@ -19,7 +19,9 @@
 #      <name>.ti3: device RGB and CIELAB D50 of every patch;
 #   4. ArgyllCMS's colprof turns each into <name>.icc, an RGB output
 #      profile (cLUT, Lab): the printer's device-to-Lab table and its
-#      colorimetric inverse;
+#      colorimetric inverse; the device-to-Lab table is made again from it
+#      and from a fit without the patches at no ink, so that it follows
+#      the printer's step to no ink (tools/iccgen/icc_face_table.h);
 #   5. tavo_iccgen --rendering writes its perceptual and saturation tables,
 #      the ones the pipeline converts with: colorimetric inside the gamut,
 #      the shadows rolled off above the printer's black, colours outside
@@ -56,12 +58,27 @@ say() { echo "make-profiles: $*"; }
 qualities=${PROFILE_QUALITIES:-"draft:1:300 normal:2:300 high:4:300 draft600:1:600 normal600:2:600 high600:4:600"}
 prints=${PROFILE_PRINTS:-3}
 
-# NAME.ti3 -> NAME.icc in $out
+# NAME.ti3 -> NAME.icc in $out: colprof's fit of every patch, and one of the
+# patches with no channel at no ink (white kept, colprof needs it), made one
+# table that follows the printer's step to no ink (tools/iccgen/
+# icc_face_table.h); the rendering takes the printer's gamut edge from the
+# fit of every patch, which has no step in it.
 profile() {
-  local name=$1
-  (cd "$out" && colprof -qm -nc -D "Tavolin, $name, measured" -C "No copyright, use freely" \
-    "$name" >/dev/null)
-  "$build/tools/iccgen/tavo_iccgen" --rendering "$out/$name.icc"
+  local name=$1 iccgen=$build/tools/iccgen/tavo_iccgen
+  awk '/^BEGIN_DATA$/ { data = 1; print; next } /^END_DATA$/ { data = 0 }
+       data && !($2 == 100 && $3 == 100 && $4 == 100) && ($2 == 100 || $3 == 100 || $4 == 100) { next }
+       { print }' "$out/$name.ti3" >"$out/${name}_inside.ti3.tmp"
+  awk -v n="$(awk '/^BEGIN_DATA$/ { d = 1; next } /^END_DATA$/ { d = 0 } d' "$out/${name}_inside.ti3.tmp" | wc -l)" \
+    '/^NUMBER_OF_SETS/ { print "NUMBER_OF_SETS " n; next } { print }' "$out/${name}_inside.ti3.tmp" \
+    >"$out/${name}_inside.ti3"
+  rm -f "$out/${name}_inside.ti3.tmp"
+  (cd "$out" && for fit in "$name" "${name}_inside"; do
+    colprof -qm -nc -D "Tavolin, $name, measured" -C "No copyright, use freely" "$fit" >/dev/null
+  done)
+  "$iccgen" --face-table "$out/$name.icc" "$out/${name}_inside.icc" "$out/${name}_faces.icc"
+  "$iccgen" --rendering "$out/${name}_faces.icc" "$out/$name.icc"
+  mv "$out/${name}_faces.icc" "$out/$name.icc"
+  rm -f "$out/${name}_inside.ti3" "$out/${name}_inside.icc"
 }
 
 if [ -z "$from" ]; then

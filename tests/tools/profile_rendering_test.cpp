@@ -82,6 +82,43 @@ TEST(ProfileRendering, BlackIsAllInks)
     }
 }
 
+// The printer's colour jumps between 254 and 255 in a channel (the
+// halftone maps the others through another gamma table when one is at no
+// ink): only the page's white goes out with a channel at 255; every other
+// colour, pale tints and the full colours too, stays at most 254. The
+// page colours within two units of white in every channel are left out:
+// the conversion's one resampled table interpolates them from white's
+// node, and a few round to 255.
+TEST(ProfileRendering, OnlyWhiteGoesOutAtNoInk)
+{
+    std::vector<int> levels;
+    for (int v = 0; v < 250; v += 10)
+        levels.push_back(v);
+    for (int v = 250; v <= 255; ++v)
+        levels.push_back(v);
+    for (const Profile &p : kProfiles) {
+        SCOPED_TRACE(p.file);
+        CPrinterProfile profile;
+        ASSERT_TRUE(profile.Open(Icc(p.file), Icc("tavo_inputv4.icc"), p.older));
+        std::array<quint8, 3> sent;
+        profile.Sent(qRgb(255, 255, 255), sent.data());
+        EXPECT_EQ(sent, (std::array<quint8, 3>{255, 255, 255}));
+        int atNoInk = 0;
+        QRgb first = 0;
+        for (int r : levels)
+            for (int g : levels)
+                for (int b : levels) {
+                    if (std::min({r, g, b}) >= 253)
+                        continue;
+                    profile.Sent(qRgb(r, g, b), sent.data());
+                    if (*std::max_element(sent.begin(), sent.end()) == 255 && atNoInk++ == 0)
+                        first = qRgb(r, g, b);
+                }
+        EXPECT_EQ(atNoInk, 0) << "first page colour sent with a channel at no ink: " << qRed(first) << ","
+                              << qGreen(first) << "," << qBlue(first);
+    }
+}
+
 // Also at normal quality, where the full colours reach half the page's
 // chroma and less: pressed onto the printer's edge as they stood, the last
 // steps towards magenta and yellow printed under a unit apart. At draft

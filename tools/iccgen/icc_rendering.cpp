@@ -42,12 +42,20 @@ const double kRiseL = 8.0;
 // mean (where the page's gamut ends); in between the slope falls smoothly.
 const double kKnee = 0.7;
 const double kEdgeSlope = 0.6;
-// The table's output takes a value within kFaceSnap of no ink to no ink
-// (see OutputCurves).
-const double kFaceSnap = 4.5 / 255.0;
+// The table's output takes a value within kFaceSnap of no ink to no ink,
+// any other one inside the cube (see OutputCurves).
+const double kFaceSnap = 0.1 / 255.0;
 // How close (CIELAB) the device values found must bring a colour for it to
 // count as one the printer makes.
 const double kReach = 0.5;
+// The inside of the device cube, short of no ink in every channel: the
+// printer's colour jumps between 254 and 255 (the halftone's other gamma
+// tables at no ink), and device values found on both sides of the jump at
+// neighbouring nodes of the table would be blended by its interpolation
+// into colours of neither side. Inside, the response is continuous; the
+// faces add little the rendering needs (the full colours lose a few
+// percent of chroma without them).
+const double kInside = 254.0 / 255.0;
 
 double LOfY(double Y)
 {
@@ -399,14 +407,17 @@ struct Rendering {
     cmsHTRANSFORM toLab = nullptr;
 
     // The device values that print target: the profile's colorimetric
-    // inverse, then refined against its device-to-Lab table (Newton's
-    // steps, kept in the cube), which the inverse only approximates; the
-    // printer's black comes out as all three inks exactly.
+    // inverse, then refined against its device-to-Lab table (Gauss-Newton
+    // steps, kept inside the cube, kInside), which the inverse only
+    // approximates; the printer's black comes out as all three inks
+    // exactly.
     // Returns how far (CIELAB) the colour of the values found is from
     // target: more than a little when target lies outside the gamut.
     double Device(const cmsCIELab &target, double dev[3]) const
     {
         cmsDoTransform(toDevice, &target, dev, 1);
+        for (int k = 0; k < 3; ++k)
+            dev[k] = std::min(kInside, std::max(0.0, dev[k]));
         auto error = [&](const double *d, double e[3]) {
             cmsCIELab l;
             cmsDoTransform(toLab, d, &l, 1);
@@ -414,8 +425,7 @@ struct Rendering {
             e[1] = l.a - target.a;
             e[2] = l.b - target.b;
         };
-        for (int k = 0; k < 3; ++k)
-            dev[k] = std::min(1.0, std::max(0.0, dev[k]));
+        const int n = 3;
         double e[3];
         error(dev, e);
         for (int step = 0; step < 8; ++step) {
@@ -424,7 +434,7 @@ struct Rendering {
                 break;
             // the Jacobian by differences, inward from the cube's faces
             double J[3][3];
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < n; ++k) {
                 double d[3] = {dev[0], dev[1], dev[2]};
                 const double h = dev[k] > 0.5 ? -1e-3 : 1e-3;
                 d[k] += h;
@@ -433,24 +443,38 @@ struct Rendering {
                 for (int r = 0; r < 3; ++r)
                     J[r][k] = (ek[r] - e[r]) / h;
             }
-            const double det = J[0][0] * (J[1][1] * J[2][2] - J[1][2] * J[2][1])
-                - J[0][1] * (J[1][0] * J[2][2] - J[1][2] * J[2][0]) + J[0][2] * (J[1][0] * J[2][1] - J[1][1] * J[2][0]);
-            if (std::fabs(det) < 1e-12)
+            // normal equations (J'J) x = J'e, by elimination
+            double A[3][4];
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j)
+                    A[i][j] = J[0][i] * J[0][j] + J[1][i] * J[1][j] + J[2][i] * J[2][j];
+                A[i][n] = J[0][i] * e[0] + J[1][i] * e[1] + J[2][i] * e[2];
+            }
+            bool singular = false;
+            for (int i = 0; i < n; ++i) {
+                int pivot = i;
+                for (int r = i + 1; r < n; ++r)
+                    if (std::fabs(A[r][i]) > std::fabs(A[pivot][i]))
+                        pivot = r;
+                if (std::fabs(A[pivot][i]) < 1e-12) {
+                    singular = true;
+                    break;
+                }
+                for (int c = 0; c <= n; ++c)
+                    std::swap(A[i][c], A[pivot][c]);
+                for (int r = 0; r < n; ++r) {
+                    if (r == i)
+                        continue;
+                    const double f = A[r][i] / A[i][i];
+                    for (int c = i; c <= n; ++c)
+                        A[r][c] -= f * A[i][c];
+                }
+            }
+            if (singular)
                 break;
-            double inv[3][3];
-            inv[0][0] = (J[1][1] * J[2][2] - J[1][2] * J[2][1]) / det;
-            inv[0][1] = (J[0][2] * J[2][1] - J[0][1] * J[2][2]) / det;
-            inv[0][2] = (J[0][1] * J[1][2] - J[0][2] * J[1][1]) / det;
-            inv[1][0] = (J[1][2] * J[2][0] - J[1][0] * J[2][2]) / det;
-            inv[1][1] = (J[0][0] * J[2][2] - J[0][2] * J[2][0]) / det;
-            inv[1][2] = (J[0][2] * J[1][0] - J[0][0] * J[1][2]) / det;
-            inv[2][0] = (J[1][0] * J[2][1] - J[1][1] * J[2][0]) / det;
-            inv[2][1] = (J[0][1] * J[2][0] - J[0][0] * J[2][1]) / det;
-            inv[2][2] = (J[0][0] * J[1][1] - J[0][1] * J[1][0]) / det;
-            double next[3];
-            for (int k = 0; k < 3; ++k)
-                next[k] = std::min(1.0, std::max(0.0, dev[k] - (inv[k][0] * e[0] + inv[k][1] * e[1]
-                                                              + inv[k][2] * e[2])));
+            double next[3] = {dev[0], dev[1], dev[2]};
+            for (int k = 0; k < n; ++k)
+                next[k] = std::min(kInside, std::max(0.0, dev[k] - A[k][n] / A[k][k]));
             double en[3];
             error(next, en);
             // outside the gamut the nearest values on the cube stay
@@ -621,20 +645,18 @@ cmsStage *InputCurves(const Sampler &s)
     return stage;
 }
 
-// The table's output curves: a value within kFaceSnap of no ink is no ink.
-// The halftone maps a pixel none of whose cyan or magenta (or yellow)
-// prints otherwise than the pixels next to it (without, or with another,
-// gamma table), so the colour jumps at the device cube's faces; the
-// profile, a smooth table, holds the faces' colours and those a few
-// percent inside, and between them it averages the jump. A value that
-// interpolation or the inverse puts just short of a face goes to the face.
+// The table's output curves: a value within kFaceSnap of no ink is no ink
+// (white and what lies next to it on the grid), any other stays inside
+// (kInside): the nodes never ask for no ink but at white, and a value
+// between white's node and the next would otherwise round to the other
+// side of the printer's jump to no ink.
 cmsStage *OutputCurves()
 {
     const int n = 4096;
     std::vector<cmsUInt16Number> values(n);
     for (int i = 0; i < n; ++i) {
         const double v = i / double(n - 1);
-        values[size_t(i)] = v > 1.0 - kFaceSnap ? 65535 : cmsUInt16Number(std::lround(v * 65535.0));
+        values[size_t(i)] = v > 1.0 - kFaceSnap ? 65535 : cmsUInt16Number(std::lround(std::min(v, kInside) * 65535.0));
     }
     cmsToneCurve *curve = cmsBuildTabulatedToneCurve16(nullptr, n, values.data());
     cmsToneCurve *curves[3] = {curve, curve, curve};
@@ -687,11 +709,16 @@ bool WriteTable(cmsHPROFILE profile, cmsTagSignature tag, cmsUInt32Number intent
 
 }  // namespace
 
-bool WriteRenderingTables(const std::string &path)
+bool WriteRenderingTables(const std::string &path, const std::string &edgePath)
 {
     cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
     if (profile == nullptr)
         return false;
+    cmsHPROFILE edgeProfile = edgePath.empty() ? nullptr : cmsOpenProfileFromFile(edgePath.c_str(), "r");
+    if (!edgePath.empty() && edgeProfile == nullptr) {
+        cmsCloseProfile(profile);
+        return false;
+    }
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHTRANSFORM printerLab = cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
@@ -702,15 +729,22 @@ bool WriteRenderingTables(const std::string &path)
     r.toDevice = cmsCreateTransform(lab, TYPE_Lab_DBL, profile, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
                                     cmsFLAGS_NOCACHE);
     r.toLab = printerLab;
+    cmsHTRANSFORM edgeLab = edgeProfile ? cmsCreateTransform(edgeProfile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                                             INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                                        : nullptr;
+    if (edgeProfile)
+        cmsCloseProfile(edgeProfile);
     cmsCloseProfile(lab);
     cmsCloseProfile(srgb);
-    bool ok = printerLab != nullptr && pageLab != nullptr && r.toDevice != nullptr;
+    bool ok = printerLab != nullptr && pageLab != nullptr && r.toDevice != nullptr
+              && (edgePath.empty() || edgeLab != nullptr);
     if (ok) {
         const double zero[3] = {0, 0, 0};
         cmsDoTransform(printerLab, zero, &r.black, 1);
         r.lightness = MakeLightness(r.black.L);
         const Lightness &f = r.lightness;
-        auto printerColour = [&](const double *d, cmsCIELab *l) { cmsDoTransform(printerLab, d, l, 1); };
+        cmsHTRANSFORM edgeOf = edgeLab ? edgeLab : printerLab;
+        auto printerColour = [&](const double *d, cmsCIELab *l) { cmsDoTransform(edgeOf, d, l, 1); };
         auto pageColour = [&](const double *d, cmsCIELab *l) { cmsDoTransform(pageLab, d, l, 1); };
         r.printer = SampleGamut(printerColour, [](double L, double c, double) { return Moved{L, c}; });
         const Gamut page = SampleGamut(pageColour, [&f](double L, double c, double) { return Moved{f(L), c}; });
@@ -732,6 +766,8 @@ bool WriteRenderingTables(const std::string &path)
         cmsDeleteTransform(printerLab);
     if (pageLab)
         cmsDeleteTransform(pageLab);
+    if (edgeLab)
+        cmsDeleteTransform(edgeLab);
     if (r.toDevice)
         cmsDeleteTransform(r.toDevice);
     cmsCloseProfile(profile);

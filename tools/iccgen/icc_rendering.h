@@ -38,6 +38,6 @@
 // Replaces the perceptual and saturation tables (BToA0, BToA2) of the RGB
 // output profile at path; the header date is fixed, so the same profile
 // always gives the same bytes.
-bool WriteRenderingTables(const std::string &path);
+bool WriteRenderingTables(const std::string &path, const std::string &edgePath = std::string());
 
 #endif  // TAVOLIN_ICC_RENDERING_H

@@ -4,8 +4,11 @@
 // high.icc, and their 600-dpi twins draft600.icc, normal600.icc and
 // high600.icc, see scripts/make-profiles.sh) under every name the colour-
 // conversion rules use, the twins with "_600dpi" before the extension.
-// tavo_iccgen --rendering PROFILE: writes the rendering tables of a
-// measured profile in place (icc_rendering.h).
+// tavo_iccgen --rendering PROFILE [EDGE]: writes the rendering tables of a
+// measured profile in place, the printer's gamut edge taken from EDGE when
+// given (icc_rendering.h).
+// tavo_iccgen --face-table FULL INSIDE OUT: OUT is FULL with a device-to-Lab
+// table that follows the printer's step to no ink (icc_face_table.h).
 // Exit status 1 on any failure.
 #include <sys/stat.h>
 
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "icc_face_table.h"
 #include "icc_profiles.h"
 #include "icc_rendering.h"
 
@@ -42,10 +46,16 @@ static bool Copy(const std::string &from, const std::string &to)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--rendering") {
-        if (WriteRenderingTables(argv[2]))
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--rendering") {
+        if (WriteRenderingTables(argv[2], argc == 4 ? argv[3] : ""))
             return 0;
         std::fprintf(stderr, "tavo_iccgen: cannot write the rendering tables of %s\n", argv[2]);
+        return 1;
+    }
+    if (argc == 5 && std::string(argv[1]) == "--face-table") {
+        if (WriteFaceTable(argv[2], argv[3], argv[4]))
+            return 0;
+        std::fprintf(stderr, "tavo_iccgen: cannot write %s\n", argv[4]);
         return 1;
     }
     if (argc != 3) {
