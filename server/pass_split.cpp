@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -746,8 +747,8 @@ __attribute__((noinline)) void writeShares(const ModeTables &T, const RowShare &
         // the blank later one as they are, or moves them whole; the
         // outcome is 1 or 0, and the byte's word its pixel's first byte.
         const qptrdiff toLateCode = dropLate - dropEarly, toLateImage = imgLate - imgEarly;
-        const qptrdiff toOutcome = reinterpret_cast<const char *>(&list[0].outcome[l])
-            - reinterpret_cast<const char *>(&list[0].byte[l]);
+        const qptrdiff toOutcome = qptrdiff(offsetof(ListEntry, outcome) + size_t(l) * sizeof(qint32))
+            - qptrdiff(offsetof(ListEntry, byte) + size_t(l) * sizeof(SharedByte));
         const char *entry = reinterpret_cast<const char *>(&list[0].byte[l]);
         const char *const end = entry + length * sizeof(ListEntry);
         for (; entry != end; entry += sizeof(ListEntry)) {
