@@ -103,6 +103,7 @@ if ! make_cgroup; then
   exit 0
 fi
 
+. "$src/scripts/qa-file.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/target_speed.XXXXXX")
 root=$work/root
 qa_file=$root/opt/prj/tavolinQA.bin
@@ -183,12 +184,18 @@ TAVOLIN_ROOT="$root" HOSTK_ECHO_PRINTK=1 \
   >"$work/mechsim.out" 2>"$work/mechsim.err" &
 sim_pid=$!
 wait_for 60 "mechsim" grep -q "mechsim: serving " "$work/mechsim.out"
-# First start: printcored saves the driver's QA defaults; lcms_mode (QA byte
-# 54) 3 converts through the ICC profiles.
-start_server
-wait_for 120 "QA file" test -s "$qa_file"
-stop_server
-printf '\003' | dd of="$qa_file" bs=1 seek=54 conv=notrunc status=none
+# First start: printcored saves the driver's QA defaults, started again until
+# the file it saved is valid (qa-file.sh); lcms_mode (QA byte 54) 3 converts
+# through the ICC profiles.
+for attempt in 1 2 3 4 5; do
+  start_server
+  wait_for 120 "QA file" test -s "$qa_file"
+  stop_server
+  qa_file_valid "$qa_file" && break
+  [ "$attempt" -lt 5 ] || fail "the QA file printcored saved is not valid"
+  rm -f "$qa_file"
+done
+qa_file_set "$qa_file" 54 3
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 cpu_secs() { awk -v c="$1" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", c / hz }'; }
@@ -244,6 +251,8 @@ print_page() {
     sed -n 's/.*!!C:[0-9a-f]*:[0-9a-f]*:[0-9]*,\([0-9]*\).*/\1/p' |
     awk '{ if ($1 == 0) f++; else l++ } END { print f + 0, l + 0 }')
   proc=$(tail -n +"$((before_log + 1))" "$work/printcored.err" | sed -n 's/.*IMG END Proc : \([0-9]*\).*/\1/p' | tail -n 1)
+  tail -n +"$((before_log + 1))" "$work/printcored.err" | grep -q "New Color Profile applied" ||
+    fail "the page was not colour-converted"
   printf 'quality %s %-7s page %d  cut after %6.2f s (queued after %5.2f s, piece drawn after %6.2f s)  swath waits %3d before, %3d after the first pass  printcored CPU %5.2f s (%5.2f s until queued)  pipeline %s ms%s\n' \
     "$q" "$mode" "$n" "$cut_secs" "$(elapsed "$t0" "$t_queued")" "$secs" "$waits_first" "$waits_later" \
     "$(cpu_secs $(( ticks1 - ticks0 )))" "$(cpu_secs $(( ticks_queued - ticks0 )))" \

@@ -4,11 +4,13 @@
 # src, build, root, speed, and `say` (a function that prints a line).
 #   sim_start MEDIA     mechsim with that paper, and printcored; printcored's
 #                       first start saves the driver's defaults as the QA file
+#                       (started again until that file is valid)
 #   sim_set_qa BYTE VALUE   one byte of the QA file; takes effect at the next
 #                       server start (sim_restart_server)
 #   sim_print TIMEOUT PAGESEND-ARGS...   sends a page and waits for the piece
 #                       it makes; its PNG in $sim_piece
 #   sim_stop            both programs ended
+. "$src/scripts/qa-file.sh"
 sim_pid="" server_pid="" sim_piece=""
 qa_file=$root/opt/prj/tavolinQA.bin
 
@@ -52,10 +54,14 @@ sim_start_server() {
   server_pid=$!
 }
 
-sim_restart_server() {
+sim_stop_server() {
   if [ -n "$server_pid" ]; then
     kill -TERM "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
   fi
+}
+
+sim_restart_server() {
+  sim_stop_server
   sim_start_server
   wait_for 120 "print server on port 9100" port_open 9100
 }
@@ -67,13 +73,21 @@ sim_start() {
     >"$root/mechsim.out" 2>"$root/mechsim.err" &
   sim_pid=$!
   wait_for 60 "mechsim" in_log mechsim.out "mechsim: serving "
-  # First start: printcored finds no QA file and saves the driver's defaults.
-  sim_start_server
-  wait_for 120 "QA file" test -s "$qa_file"
+  # First start: printcored finds no QA file and saves the driver's defaults;
+  # started again until the file it saved is valid (qa-file.sh).
+  local n
+  for n in 1 2 3 4 5; do
+    sim_start_server
+    wait_for 120 "QA file" test -s "$qa_file"
+    qa_file_valid "$qa_file" && return 0
+    sim_stop_server
+    rm -f "$qa_file"
+  done
+  fail "the QA file printcored saved is not valid"
 }
 
 sim_set_qa() {
-  printf "\\$(printf '%03o' "$2")" | dd of="$qa_file" bs=1 seek="$1" conv=notrunc status=none
+  qa_file_set "$qa_file" "$1" "$2"
 }
 
 sim_print() {
