@@ -106,6 +106,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         // document counts from here, as one after a finished job does.
         if (g_bJobEndedEarly.exchange(false)) {
             qDebug("[RIR][INFO]%s: the job that ended early is closed: a new document starts", kFn);
+            std::lock_guard<std::mutex> lock(g_JobCountMutex);
             g_iJobCurrentCnt = 0;
             g_iJobStartCnt = static_cast<qint32>(p->status.printed_pages);
         }
@@ -184,6 +185,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         if (word0 != 0) {
             g_iJobTotalStartCnt = static_cast<qint32>(p->status.printed_pages);
         } else {
+            std::lock_guard<std::mutex> lock(g_JobCountMutex);
             g_iJobCurrentCnt = 0;
             g_iJobStartCnt = static_cast<qint32>(p->status.printed_pages);
         }
@@ -511,6 +513,7 @@ void CJobParser::CmdStopPrinting()
     if (g_PrintJobMgr)
         g_PrintJobMgr->ClearJob();
     g_PwmIoWorker.encpwm_StopPrinting();
+    std::lock_guard<std::mutex> lock(g_JobCountMutex);
     g_iJobStartCnt = static_cast<qint32>(block()->status.printed_pages);
     g_iJobCurrentCnt = 0;
 }
@@ -522,9 +525,14 @@ void CJobParser::CmdGetJobStatus(const _VorelPacketT &frame, const ParserWriter 
         qDebug("[RIR][INFO]%s: COMMAND : CMD_GET_JOBSTATUS ", kFn);
     const _Printer *p = block();
     _JobStatus_ js;
-    js.TotalPrintedCount = p->status.printed_pages - static_cast<quint32>(g_iJobStartCnt.load());
-    js.TotalJobCount = static_cast<quint32>(g_iJobCurrentCnt.load());
-    js.PowerTotalPageCount = p->status.printed_pages - static_cast<quint32>(g_iJobTotalStartCnt.load());
+    {
+        // The counters as one, and the driver's page count read once.
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        const quint32 printed = __atomic_load_n(&p->status.printed_pages, __ATOMIC_ACQUIRE);
+        js.TotalPrintedCount = printed - static_cast<quint32>(g_iJobStartCnt.load());
+        js.TotalJobCount = static_cast<quint32>(g_iJobCurrentCnt.load());
+        js.PowerTotalPageCount = printed - static_cast<quint32>(g_iJobTotalStartCnt.load());
+    }
     const quint8 state = PrinterState(p->status);
     js.JobStatus = (state == PRT_PRINTING || state == PRINTER_STATE_WAIT_PRINTING) ? 1 : 0;
     _VorelPacketT reply = MakePacket(frame.Command);

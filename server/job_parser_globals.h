@@ -29,6 +29,11 @@ extern std::atomic<int32_t> g_iIfSettingStatus;           // 1 after command 12
 extern std::atomic<int32_t> g_iJobCurrentCnt;             // copies queued in the current job
 extern std::atomic<int32_t> g_iJobStartCnt;               // printed_pages at the last current-job reset
 extern std::atomic<int32_t> g_iJobTotalStartCnt;          // printed_pages at the last total reset
+// Held by whatever changes the job counters above together or reads them
+// as one: a parser counts a page as it queues it while the job worker may
+// be starting a new document, and a reset between a check and its stores
+// would lose that page's count.
+extern std::mutex g_JobCountMutex;
 extern std::atomic<uint8_t> g_logEnabled;                 // log to file (set by the log save)
 // The job counters show a job of an earlier run that ended before all its
 // copies were printed; the next start of a document closes it.

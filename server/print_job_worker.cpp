@@ -143,18 +143,27 @@ void CPrintJobWorker::StartDocument()
     m_pIoWorker->encpwm_DoStartDoc();
     const qint32 printed = qint32(__atomic_load_n(&Block()->status.printed_pages, __ATOMIC_ACQUIRE));
     const quint8 state = State();
-    if (printed - g_iJobStartCnt == g_iJobCurrentCnt && state != PRT_PRINTING && state != kStateNoCountReset) {
-        qDebug("[RIR][INFO]%s: Print Job Count Reset : Start New Job Print", kFn);
-        g_iJobCurrentCnt = 0;
-        g_iJobStartCnt = printed;
+    bool reset = false;
+    {
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        if (printed - g_iJobStartCnt == g_iJobCurrentCnt && state != PRT_PRINTING && state != kStateNoCountReset) {
+            g_iJobCurrentCnt = 0;
+            g_iJobStartCnt = printed;
+            reset = true;
+        }
     }
+    if (reset)
+        qDebug("[RIR][INFO]%s: Print Job Count Reset : Start New Job Print", kFn);
 }
 
 int CPrintJobWorker::PutJob(CPrintJob *job)
 {
     if (job->m_iJobType == JOBTYPE_PRINTIMAGE) {
         const int copies = static_cast<int>(job->Header().CopyCount);
-        g_iJobCurrentCnt += copies;
+        {
+            std::lock_guard<std::mutex> lock(g_JobCountMutex);
+            g_iJobCurrentCnt += copies;
+        }
         qDebug("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
     }
     std::lock_guard<std::mutex> lock(m_JobMutex);

@@ -104,8 +104,12 @@ struct JobCopies {
 
 JobCopies jobCopies(const _Printer *p)
 {
-    const qint64 queued = g_iJobCurrentCnt;
-    const qint64 printed = qint32(p->status.printed_pages - quint32(g_iJobStartCnt.load()));
+    qint64 queued = 0, printed = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        queued = g_iJobCurrentCnt;
+        printed = qint32(p->status.printed_pages - quint32(g_iJobStartCnt.load()));
+    }
     if (queued <= 0 || printed >= queued)
         return JobCopies();
     return JobCopies{quint32(queued), quint32(qMax<qint64>(0, printed))};

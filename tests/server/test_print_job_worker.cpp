@@ -317,6 +317,34 @@ private:
     QtMessageHandler m_Previous = nullptr;
 };
 
+TEST_F(JobWorkerTest, APageQueuedWhileItsDocumentStartsStaysCounted)
+{
+    // A parser counts a page as it queues it, on its own thread, while the
+    // worker may be starting the document the page belongs to. Here the page
+    // is queued from the worker's own log of the reset: a reset that checked
+    // before that line and cleared the counters after it lost the page's
+    // copy, and the host read its page as refused while it printed.
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    BLOCK_STORE(block()->status.printed_pages, 10);
+    g_iJobStartCnt = 5;
+    g_iJobCurrentCnt = 5;
+    CPrintJob *page = pageJob(64, 64, qRgb(128, 128, 128));
+    std::atomic<bool> queued{false};
+    {
+        CLogHook hook([&](const QString &line) {
+            if (line.contains(QLatin1String("Print Job Count Reset")) && !queued.exchange(true))
+                m_Worker->PutJob(page);
+        });
+        startWorker();
+        m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+        // Jobs run one after the other: once the page is taken, the start of
+        // the document is wholly done.
+        ASSERT_TRUE(pollUntil([&] { return queued.load() && queueEmpty(); }, 60000));
+    }
+    EXPECT_EQ(g_iJobStartCnt, 10);
+    EXPECT_EQ(g_iJobCurrentCnt, 1);
+}
+
 // Nothing in the system queues a download job with a page yet; the test
 // turns a page job into one.
 TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
