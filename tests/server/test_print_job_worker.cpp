@@ -329,17 +329,21 @@ TEST_F(JobWorkerTest, APageQueuedWhileItsDocumentStartsStaysCounted)
     g_iJobStartCnt = 5;
     g_iJobCurrentCnt = 5;
     CPrintJob *page = pageJob(64, 64, qRgb(128, 128, 128));
-    std::atomic<bool> queued{false};
+    std::atomic<bool> fired{false}, queued{false};
     {
         CLogHook hook([&](const QString &line) {
-            if (line.contains(QLatin1String("Print Job Count Reset")) && !queued.exchange(true))
+            if (line.contains(QLatin1String("Print Job Count Reset")) && !fired.exchange(true)) {
                 m_Worker->PutJob(page);
+                queued = true;
+            }
         });
         startWorker();
         m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
         // Jobs run one after the other: once the page is taken, the start of
         // the document is wholly done.
         ASSERT_TRUE(pollUntil([&] { return queued.load() && queueEmpty(); }, 60000));
+        // The worker logs on while it prints the page: it ends before the hook.
+        stopWorker();
     }
     EXPECT_EQ(g_iJobStartCnt, 10);
     EXPECT_EQ(g_iJobCurrentCnt, 1);
