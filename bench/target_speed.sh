@@ -187,14 +187,8 @@ wait_for 60 "mechsim" grep -q "mechsim: serving " "$work/mechsim.out"
 # First start: printcored saves the driver's QA defaults, started again until
 # the file it saved is valid (qa-file.sh); lcms_mode (QA byte 54) 3 converts
 # through the ICC profiles.
-for attempt in 1 2 3 4 5; do
-  start_server
-  wait_for 120 "QA file" test -s "$qa_file"
-  stop_server
-  qa_file_valid "$qa_file" && break
-  [ "$attempt" -lt 5 ] || fail "the QA file printcored saved is not valid"
-  rm -f "$qa_file"
-done
+qa_file_first_save "$qa_file" start_server stop_server
+stop_server
 qa_file_set "$qa_file" 54 3
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

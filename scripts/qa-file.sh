@@ -13,6 +13,22 @@ qa_file_valid() {
   [ "$(od -An -tx1 -j52 -N2 "$1" 2>/dev/null | tr -d ' \n')" = aa55 ]
 }
 
+# qa_file_first_save FILE START STOP: START (a function that starts
+# printcored) until the QA file it saves is valid, STOP and a fresh file
+# between tries, at most five; the caller's wait_for and fail do the
+# waiting and the failing. printcored is left running.
+qa_file_first_save() {
+  local n
+  for n in 1 2 3 4 5; do
+    "$2"
+    wait_for 120 "QA file" test -s "$1"
+    qa_file_valid "$1" && return 0
+    "$3"
+    rm -f "$1"
+  done
+  fail "the QA file printcored saved is not valid"
+}
+
 # qa_file_set FILE BYTE VALUE: one byte of the file.
 qa_file_set() {
   printf "\\$(printf '%03o' "$3")" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none

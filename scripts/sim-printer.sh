@@ -75,15 +75,7 @@ sim_start() {
   wait_for 60 "mechsim" in_log mechsim.out "mechsim: serving "
   # First start: printcored finds no QA file and saves the driver's defaults;
   # started again until the file it saved is valid (qa-file.sh).
-  local n
-  for n in 1 2 3 4 5; do
-    sim_start_server
-    wait_for 120 "QA file" test -s "$qa_file"
-    qa_file_valid "$qa_file" && return 0
-    sim_stop_server
-    rm -f "$qa_file"
-  done
-  fail "the QA file printcored saved is not valid"
+  qa_file_first_save "$qa_file" sim_start_server sim_stop_server
 }
 
 sim_set_qa() {
