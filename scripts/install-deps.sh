@@ -59,7 +59,8 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-qemu_major=$(dpkg-query -W -f='${Version}' "$qemu_package" 2>/dev/null | sed -n 's/^[0-9]*:\{0,1\}\([0-9]*\)\..*/\1/p')
+# (dpkg-query fails where qemu-user is not installed at all: no version then)
+qemu_major=$({ dpkg-query -W -f='${Version}' "$qemu_package" 2>/dev/null || true; } | sed -n 's/^[0-9]*:\{0,1\}\([0-9]*\)\..*/\1/p')
 need_qemu=0
 { installed "$qemu_package" && [ "${qemu_major:-0}" -ge 8 ]; } || need_qemu=1
 [ -f "$qwt_armhf/usr/lib/arm-linux-gnueabihf/pkgconfig/Qt5Qwt6.pc" ] && need_qwt=0 || need_qwt=1
