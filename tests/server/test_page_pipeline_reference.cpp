@@ -38,27 +38,27 @@ struct Case {
 
 const Case kCases[] = {
     // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "be300b6a1a2b79cf"},
-    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "bfaf34d1586d3e51"},
-    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "f2e8d7697daae438"},
-    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "390d439065593d94"},
-    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "7f480d98ea3b18bb"},
-    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "a61d030fb41135d1"},
-    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "689bd87dd4dbd190"},
-    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "128939366cd73b7f"},
-    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "178647f3cdb327d8"},
-    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "ba36cd29b7902df7"},
-    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "87ad72d98abc9ec3"},
-    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "62b4bde7e7326486"},
-    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "e430b606cf01d2dd"},
-    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "fde443863fa670ae"},
-    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "a109fbc8b0698cf1"},
-    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "4832bbd19594fe8b"},
-    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "ac7f9d22cb6cd28f"},
-    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "b51e3e48d9d819cc"},
+    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "1c90709ae0d11dbd"},
+    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "06d605b9b89d5b9d"},
+    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "09a72262e90f87ef"},
+    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "49f8daadc45d440f"},
+    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "3ee5494512387e30"},
+    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "9835ee77aaa2bec4"},
+    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "1599ccf8b4ded317"},
+    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "e53c7af7c26e1673"},
+    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "c93a453738bb44c2"},
+    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "1217042c7a2e2368"},
+    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "5b6f74cd860aba67"},
+    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "b22d7729379b80ed"},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "0d5faa5046e2be76"},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "45cd355696597551"},
+    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "0ffa9b1e794d6694"},
+    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "db4ef1a616f33099"},
+    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "d7f4e8a77d404b5d"},
+    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "fac1045e72cbbacd"},
     // Full width: the right end of forward swaths, the left of reverse ones.
-    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "abd97ed5d80ede9c"},
-    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "eadb9af3d3dc060e"},
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "3e9a5b1154466f58"},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "d495041ad835c793"},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
@@ -291,12 +291,12 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
     // run of equal pixels, once.
     const Case cases[] = {
         // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "fb64ba928b8ed088"},
-        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "cb83ed175b5b7886"},
-        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "b809bb8a8f5dc039"},
-        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "c89ed2c98cb26916"},
-        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "f62ea2b6d75b8a74"},
-        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "f5947bf1b0fe5a32"},
+        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "3f84a0fb1f8f3649"},
+        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "57bcdd0072461f54"},
+        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "ee1090531eeb3477"},
+        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "62f90c2a1cf8b760"},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "32ee79aa109264c5"},
+        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "f5f3fc5f3a156580"},
     };
     quint32 seed = 100;
     for (const Case &c : cases)
@@ -312,7 +312,7 @@ TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode
     check(kCases[12], 51, "ec70c24332e257e3");
     block()->qa.lcms_mode = 3;
     block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
-    check(kCases[6], 52, "ea5387a6751e7bf2");
+    check(kCases[6], 52, "1e9255732f0917ba");
 }
 
 }  // namespace

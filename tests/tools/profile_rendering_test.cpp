@@ -1,8 +1,8 @@
 // Our installed profiles, as the print server converts a page with them:
 // what each one promises for our colour chart (the device values the
 // server's transform sends, through the profile's own device-to-Lab table).
-// Black goes out as all three inks; at normal and high quality every step
-// of the grey ramp and of the colour ramps stays a step; at high quality
+// Black goes out as all three inks; the steps of the grey ramp and of the
+// colour ramps stay steps, each darker than the last; at high quality
 // the colours inside the gamut are kept and the full colours reach the
 // printer's chroma at their hue, and colours outside keep their hue. The
 // printed figures are the colour chart's (scripts/measure-colour.sh);
@@ -119,17 +119,29 @@ TEST(ProfileRendering, OnlyWhiteGoesOutAtNoInk)
     }
 }
 
-// Also at normal quality, where the full colours reach half the page's
-// chroma and less: pressed onto the printer's edge as they stood, the last
-// steps towards magenta and yellow printed under a unit apart. At draft
-// (black L* 55, a third of the page's chroma) the steps near the full
-// colours are kept apart too, but a few in red and green still print a
-// little under a unit apart.
-TEST(ProfileRendering, AtNormalAndHighQualityEveryStepOfTheRampsPrintsApart)
+// Every step of the ramps towards the full colours stays a step, and prints
+// darker than the one before, at every quality and on the 600-dpi page; so
+// do the grey ramp's, but for the steps at draft.
+// - At normal quality the full colours reach half the page's chroma and
+//   less: pressed onto the printer's edge as they stood, the last steps
+//   towards magenta and yellow printed under a unit apart.
+// - At draft the page reaches three and four times the printer's chroma,
+//   and the ramp towards red, pressed onto the printer's edge by a share of
+//   the move that grew along it, turned 1.8 L* lighter again over a third
+//   of its steps. The last steps of a ramp reach the printer's most
+//   colourful colour along its edge, where the lightness stays within a few
+//   tenths.
+// - At draft the printer's black is L* 55 and the grey ramp's middle steps
+//   are promised a hair under a unit apart (0.99 to 1.03): the shadows'
+//   roll-off lays them over L* 60 to 80, where CIEDE2000 weighs a lightness
+//   step a quarter to nearly a third less than at L* 50.
+TEST(ProfileRendering, EveryStepOfTheRampsPrintsApartAndDarker)
 {
+    const double kStep = 1.0, kCuspL = 0.25;
     const QVector<ColourPatch> patches = ColourChartPatches(300);
-    for (const Profile &p : {kProfiles[1], kProfiles[2], kProfiles[3], kProfiles[5], kProfiles[6]}) {
+    for (const Profile &p : kProfiles) {
         SCOPED_TRACE(p.file);
+        const bool draft = QLatin1String(p.file).contains(QLatin1String("draft"));
         CPrinterProfile profile;
         Promise promise;
         ASSERT_TRUE(Open(p, patches, &profile, &promise));
@@ -139,10 +151,15 @@ TEST(ProfileRendering, AtNormalAndHighQualityEveryStepOfTheRampsPrintsApart)
                 ramps[patches[i].kind == kGreyRamp ? -1 : patches[i].ramp].push_back(i);
         }
         ASSERT_EQ(ramps.size(), 7u);
+        ASSERT_EQ(ramps[-1].size(), 21u);
         for (const auto &r : ramps)
-            for (size_t k = 1; k < r.second.size(); ++k)
-                EXPECT_GE(DeltaE00(promise.lab[size_t(r.second[k])], promise.lab[size_t(r.second[k - 1])]), 1.0)
-                    << patches[r.second[k]].name.toStdString();
+            for (size_t k = 1; k < r.second.size(); ++k) {
+                const Lab &here = promise.lab[size_t(r.second[k])], &before = promise.lab[size_t(r.second[k - 1])];
+                SCOPED_TRACE(patches[r.second[k]].name.toStdString());
+                if (r.first >= 0 || !draft)
+                    EXPECT_GE(DeltaE00(here, before), kStep);
+                EXPECT_LT(here.L, before.L + kCuspL);
+            }
     }
 }
 

@@ -313,6 +313,7 @@ Edge UpperEdge(const Gamut &g, int h)
 
 struct Towards {
     const Gamut *printer = nullptr;
+    Gamut page;                     // the page's, after the lightness map
     double black = 0;               // the printer's
     std::vector<double> cuspL;      // by hue: the page's cusp's lightness
     // by hue, then by chroma a kMoveStep apart: the page's edge colour of
@@ -336,6 +337,15 @@ struct Towards {
         const size_t k = size_t(y) % kHues, k1 = (k + 1) % kHues;
         const double f = y - std::floor(y);
         double u = edge > 0 ? std::min(1.0, (c / edge - 1.0) / (kBeyond - 1.0)) : 1.0;
+        // A colour on the page's own edge makes all of the move, however
+        // far the page reaches beyond the printer there: the ramps towards
+        // the full colours run along that edge, and at draft, where the
+        // page reaches three and four times the printer's chroma, a share
+        // of the move that grew along them turned their lightness back (a
+        // ramp towards red went lighter again over a third of its steps).
+        const double pageEdge = page.at(L, h);
+        if (pageEdge > edge)
+            u = std::max(u, std::min(1.0, (c - edge) / (pageEdge - edge)));
         u = u * u * (3.0 - 2.0 * u);
         // The move is the upper edge's: below the page's cusp it fades out
         // towards the printer's black, where the shadows' roll-off rules
@@ -381,6 +391,7 @@ Towards MakeTowards(const Gamut &page, const Gamut &printer, double black)
     // smoothed over neighbouring hues: the gamuts are sampled by whole units
     Towards t;
     t.printer = &printer;
+    t.page = page;
     t.black = black;
     t.cuspL.assign(kHues, 0.0);
     t.move.assign(move.size(), 0.0);
