@@ -3,10 +3,12 @@
 # processor as slow as the printer's?
 #
 # The printer's board has two ARM cores, each about 15 times slower than one
-# core of this machine for this work. The benchmark stands that in with a CPU
-# cgroup: printcored runs under a quota of 2/15 of one core (13,333 us of
-# every 100,000 us), mechsim runs unlimited at real-time pace (--speed 1),
-# as the mechanism does. A tall page (the 600 dpi sample page four times,
+# core of this machine for this work. The benchmark stands that in with two
+# of the CPUs it may run on and a CPU cgroup: printcored runs on those two,
+# so its page pipeline splits its work over two threads as on the board,
+# under a quota of 2/15 of one core (13,333 us of every 100,000 us);
+# mechsim runs unlimited at real-time pace (--speed 1), as the mechanism
+# does. A tall page (the 600 dpi sample page four times,
 # 2504 x 5760) goes to port 9100 at each quality asked for (2, the standard
 # quality, and 4, high quality with three times the rows through its wide
 # overlap), first with printcored free, then limited, and the benchmark
@@ -36,6 +38,8 @@
 #   TARGET_SPEED_RUNS      limited runs per quality (default 1)
 #   TARGET_SPEED_PAGES     pages per run, one after the other (default 2: the
 #                          first page after printcored starts, and one more)
+#   TARGET_SPEED_CPUS      the CPUs printcored runs on (default the first two
+#                          this script may run on)
 #   TARGET_SPEED_QUOTA_US  quota per period (default 13333)
 #   TARGET_SPEED_PERIOD_US period (default 100000)
 #   TARGET_SPEED_TIMEOUT   seconds to wait for a piece (default 300)
@@ -169,11 +173,22 @@ bash "$src/scripts/install-icc.sh" "$root" "$build" >/dev/null
 printf '[PRINTERSETTINGS]\nLOCALLUTEN=1\nINPUTDPI=1\n' >"$root/home/root/vorelsettings.ini"
 "$build/bench/tall_page" "$work/tall.png" >/dev/null
 
+# The board's two cores: the first two CPUs this script may run on.
+server_cpus=${TARGET_SPEED_CPUS:-$(awk '/^Cpus_allowed_list:/ {
+    n = split($2, parts, ","); out = ""; k = 0
+    for (i = 1; i <= n && k < 2; ++i) {
+      m = split(parts[i], r, "-"); hi = (m > 1 ? r[2] : r[1]) + 0
+      for (c = r[1] + 0; c <= hi && k < 2; ++c) { out = out (k ? "," : "") c; ++k }
+    }
+    print out }' /proc/self/status)}
+[ -n "$server_cpus" ] || fail "no CPUs for printcored"
+
 # start_server [limited]
 start_server() {
   local into=/dev/null
   [ "${1:-}" = limited ] && into=$cg/cgroup.procs
   TAVOLIN_ROOT="$root" TMPDIR="$root/tmp" QT_FORCE_STDERR_LOGGING=1 QT_QPA_PLATFORM=offscreen \
+    taskset -c "$server_cpus" \
     bash -c 'echo $$ >"$1" && shift && exec "$@"' _ "$into" "$build/server/printcored" \
     >>"$work/printcored.err" 2>&1 &
   server_pid=$!
@@ -265,7 +280,7 @@ print_run() {
   stop_server
 }
 
-say "printcored limited to $quota us per $period us ($cg_kind); $(uptime | sed 's/.*load/load/')"
+say "printcored on CPUs $server_cpus, limited to $quota us per $period us ($cg_kind); $(uptime | sed 's/.*load/load/')"
 : >"$work/results"
 for q in $qualities; do
   [ "$free_runs" = 0 ] || print_run "$q" free
