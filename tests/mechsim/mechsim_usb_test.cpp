@@ -15,10 +15,14 @@ namespace {
 TEST(MechsimUsb, AHostsPageIsAnnouncedInTheDriversBlock)
 {
     CTempRoot root;
-    ProgramRunner sim(MECHSIM_PATH, {{"TAVOLIN_ROOT", root.dir().toStdString()}},
+    ProgramRunner sim(MECHSIM_PATH,
+                      {{"TAVOLIN_ROOT", root.dir().toStdString()}, {"HOSTK_ECHO_PRINTK", "1"}},
                       root.file("/mechsim.out").toStdString(), root.file("/mechsim.err").toStdString());
     ASSERT_TRUE(sim.started());
     ASSERT_TRUE(sim.waitFor(false, "mechsim: USB gadget at ")) << sim.err();
+    // The driver's power-on set-up clears the downloaded pages; a page that
+    // came before it would be dropped there.
+    ASSERT_TRUE(sim.waitFor(true, "Start Thread loop...")) << sim.err();
 
     // The print server's view of the region.
     CEncPwmDevice device(QStringLiteral("/dev/enc-pwm"));
