@@ -27,6 +27,31 @@ namespace {
 // clearing of its print buffer would cost the server time the printer never
 // spends.
 constexpr int kRegionMapFlags = MAP_POPULATE;
+
+// A virtual machine that keeps its own copy of the page tables (a shadow or
+// virtual TLB) still charges the first access to each page of a populated
+// view, several microseconds a page: the first page after start paid about
+// 50 ms on clearing its print buffer, where every later page, reusing that
+// buffer, paid nothing. One read of every page when the view is mapped
+// takes that at start-up, so that the view is like the driver's, whose
+// entries are all there when mapped. Reading changes nothing the driver
+// keeps there.
+void ReadEveryPage(const void *address, size_t length)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const volatile quint8 *bytes = static_cast<const volatile quint8 *>(address);
+    for (size_t i = 0; i < length; i += page)
+        (void)bytes[i];
+}
+
+// A view of the simulator's region: MAP_FAILED when it cannot be mapped.
+void *MapRegionView(int fd, uint32_t offset, size_t length)
+{
+    void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | kRegionMapFlags, fd, off_t(offset));
+    if (address != MAP_FAILED)
+        ReadEveryPage(address, length);
+    return address;
+}
 }  // namespace
 
 CEncPwmDevice::CEncPwmDevice(const QString &logicalPath)
@@ -284,8 +309,6 @@ bool CEncPwmDevice::fetchRegion()
 
 void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
 {
-    int fd = m_iFd;
-    int flags = MAP_SHARED;
     if (m_Kind == KIND_SOCKET) {
         if (!fetchRegion())
             return nullptr;
@@ -293,8 +316,6 @@ void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
             errno = EINVAL;
             return nullptr;
         }
-        fd = m_iRegionFd;
-        flags |= kRegionMapFlags;
     } else if (m_iFd < 0) {
         errno = EBADF;
         return nullptr;
@@ -311,7 +332,9 @@ void *CEncPwmDevice::map(uint32_t offset, uint32_t length)
         errno = ENOMEM;
         return nullptr;
     }
-    void *address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, flags, fd, off_t(offset));
+    void *address = m_Kind == KIND_SOCKET
+        ? MapRegionView(m_iRegionFd, offset, length)
+        : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, m_iFd, off_t(offset));
     if (address == MAP_FAILED)
         return nullptr;
     slot->address = address;
@@ -378,8 +401,7 @@ bool CEncPwmDevice::reopen()
         const View &v = m_Views[i];
         if (!v.address)
             continue;
-        void *address = ::mmap(nullptr, v.length, PROT_READ | PROT_WRITE, MAP_SHARED | kRegionMapFlags, m_iRegionFd,
-                               off_t(v.offset));
+        void *address = MapRegionView(m_iRegionFd, v.offset, v.length);
         if (address == MAP_FAILED) {
             const int error = errno;
             for (int j = 0; j < i; ++j) {
