@@ -299,7 +299,7 @@ static void end_job(int taken, bool printed, bool refused)
 		}
 	}
 	g_iNowPrintingMode = 0;
-	prepare_flag = 0;
+	WRITE_ONCE(prepare_flag, 0);
 	g_iCollectSwath = 0;
 	pr_notice("%s:  End Print  %d", __func__, get_encoder_pos());
 }
@@ -316,8 +316,8 @@ int pj_loop_worker(void)
 	pj_ink_pwr_on();
 	asic_power_reset();
 	set_asic_mclk_30mhz(0);
-	if (prepared_flag) {
-		prepared_flag = 0;
+	if (READ_ONCE(prepared_flag)) {
+		WRITE_ONCE(prepared_flag, 0);
 		pr_notice("%s: Prepare Heating already finished.", __func__);
 	} else {
 		ret = encpwm_do_servicing(SERVICE_PREPARE);

@@ -18,7 +18,7 @@
  */
 void checkPreparePrintCommand(void)
 {
-	if (!prepare_flag)
+	if (!READ_ONCE(prepare_flag))
 		return;
 	if (READ_ONCE(Status->state) != PRT_READY && READ_ONCE(Status->state) != PRT_PRINTING) {
 		pr_err("%s:  Printer Can not prepare. Status is not Ready %d", __func__,
@@ -42,8 +42,8 @@ void checkPreparePrintCommand(void)
 	while (READ_ONCE(busy_state) & BUSY_SVC)
 		msleep(10);
 	test_spit();
-	prepare_flag = 0;
-	prepared_flag = 1;
+	WRITE_ONCE(prepare_flag, 0);
+	WRITE_ONCE(prepared_flag, 1);
 }
 
 void checkStopPrintCommand(void)

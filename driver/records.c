@@ -366,10 +366,10 @@ static void dev_write_record(struct file *file, const u8 *r)
 		rec_single_print(r);
 		break;
 	case PWMCMD_PREPAREPRINT:
-		if (prepared_flag) {
+		if (READ_ONCE(prepared_flag)) {
 			pr_notice("%s: PWMCMD_PREPAREPRINT: already prepare\n", __func__);
 		} else {
-			prepare_flag = 1;
+			WRITE_ONCE(prepare_flag, 1);
 			pr_notice("%s: PWMCMD_PREPAREPRINT: print prepare", __func__);
 		}
 		break;
@@ -570,8 +570,8 @@ int print_work(struct usb_page_header *header)
 		pr_info("!!!!!!! EncPwm Print Working...Width:%d,Height:%d,Buf:%x,usb:%d,t:%d\n",
 			header->Width, header->Height, header->DataAddr, READ_ONCE(Status->usb_status),
 			(int)READ_ONCE(g_tick_count));
-	if (!prepared_flag)
-		prepare_flag = 1;
+	if (!READ_ONCE(prepared_flag))
+		WRITE_ONCE(prepare_flag, 1);
 	else if (QA_DBG(QA_DEBUG_PRINT))
 		pr_info("usb already prepare\n");
 	return 1;

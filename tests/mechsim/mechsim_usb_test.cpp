@@ -45,7 +45,7 @@ TEST(MechsimUsb, AHostsPageIsAnnouncedInTheDriversBlock)
     std::vector<uint8_t> pixels(h.Size);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(200 - i);
-    ASSERT_EQ(host.sendPage(&h, pixels), 0);
+    ASSERT_EQ(host.sendPage(&h, pixels), 0) << sim.err();
 
     EXPECT_EQ(__atomic_load_n(&block->status.downloaded_mask, __ATOMIC_ACQUIRE), 0x01);
     EXPECT_EQ(__atomic_load_n(&block->status.usb_status, __ATOMIC_ACQUIRE), 1);
