@@ -132,9 +132,9 @@ TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
 
     // One second in state 0: the job stays queued and the worker sleeps
     // between its checks. A check's cost depends on the machine (a sanitizer
-    // build under load takes tens of microseconds a check), so the worker is
-    // held to a little processor time in all, or to less per sleep than the
-    // sleep's own length; a worker that spins never sleeps.
+    // build under load spends about half a millisecond on one), so the worker
+    // is held to a little processor time in all, or to under half the sleep's
+    // length per sleep; a worker that spins never sleeps.
     const double cpu0 = CpuSeconds(workerClock);
     const long sleeps0 = VoluntarySwitches(workerTid);
     std::this_thread::sleep_for(std::chrono::seconds(1));
