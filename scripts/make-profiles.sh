@@ -2,14 +2,25 @@
 # Makes our printer's output profiles from measurement, as printers are
 # profiled:
 #   1. the characterisation chart: the patches of tools/iccgen/measured/
-#      chart.ti1 (made once with ArgyllCMS's targen: 800 patches, white,
-#      black, a grey axis of 17 steps, a grid of 6 steps a channel and the
-#      rest spread over the device's RGB cube, a power of 3 on the grid and
-#      axis values putting most of their steps in the highlights, where a
-#      little ink already changes the colour most: targen -d2 -G -e4 -B4
-#      -g17 -m6 -f800 -p3) on a page (profilechart chart), its rows clear of
-#      the page's first and last 10 mm, which fewer passes print at high
-#      quality;
+#      chart.ti1 on a page (profilechart chart), its rows clear of the
+#      page's first and last 10 mm, which fewer passes print at high
+#      quality. The chart has 1434 patches:
+#      - 800 made with ArgyllCMS's targen: white, black, a grey axis of 17
+#        steps, a grid of 6 steps a channel and the rest spread over the
+#        device's RGB cube, a power of 3 on the grid and axis values putting
+#        most of their steps in the highlights, where a little ink already
+#        changes the colour most (targen -d2 -G -e4 -B4 -g17 -m6 -f800 -p3);
+#      - 214 next to no ink, where the spread leaves too few and a unit of
+#        a channel moves the colour most: every combination of 224, 235,
+#        244, 250, 254 and 255 in each channel not already on the chart;
+#      - 126 on the printer's neutral axis, where the eye is most
+#        sensitive to an error and device grey (R = G = B) is not grey: the
+#        device values the previous profiles gave for L* 20, 23, ... 98 at
+#        a* = b* = 0 (xicclu -fb -ir, each of the six, rounded, duplicates
+#        dropped);
+#      - 294 next to full ink, where a unit of a channel also moves the
+#        colour far and the full colours lie: one channel at 6 or 13, each
+#        of the other two at 0, 64, 128, 176, 216, 240 or 255;
 #   2. printed on the simulated printer through the real pipeline as a host
 #      sends it, colour conversion off (LOCALLUTEN 0, the driver's default
 #      lcms_mode 0), PROFILE_PRINTS times at each quality: draft (1), normal

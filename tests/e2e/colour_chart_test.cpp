@@ -4,7 +4,11 @@
 // the pieces: every patch prints as its profile promises for the device
 // values the page was sent with, no 0.5 mm band of rows of any patch and no
 // swath join stands out, and at the default quality the colours inside the
-// printer's gamut print as the page has them.
+// printer's gamut print as the page has them. A 600-dpi page printed at
+// the default quality is measured against the 600-dpi profile the same way.
+// At every one, the light colours must not print lighter or darker, bluer or
+// yellower, than the profile promises on the whole: next to no ink a unit
+// of a channel moves the colour most, and an error there shows most.
 #include "colour_chart.h"
 #include "printer_rig.h"
 
@@ -21,17 +25,19 @@ using namespace printcheck;
 struct Figures {
     double accuracyMean = 0, accuracyMax = 0;
     double worstBand = 0, worstHairline = 0;
+    double lightL = 0, lightB = 0;  // printed less promised, mean over promises above L* 70
     std::vector<double> inside;     // in-gamut patches against their page colours
 };
 
 Figures Measure(const CPrinterRig &rig, const std::string &piece, const QImage &page,
-                const QVector<ColourPatch> &patches, const char *profileName)
+                const QVector<ColourPatch> &patches, const char *profileName, int dpi = 300)
 {
     Figures f;
+    int light = 0;
     QVector<PatchRows> rows;
     QString why;
     const QString log = QString::fromStdString(piece.substr(0, piece.size() - 4) + ".log");
-    EXPECT_TRUE(MeasureColourChart(QImage(QString::fromStdString(piece)), page, 300, log, patches, &rows, &why))
+    EXPECT_TRUE(MeasureColourChart(QImage(QString::fromStdString(piece)), page, dpi, log, patches, &rows, &why))
         << why.toStdString();
     CPrinterProfile profile;
     const std::string icc = rig.file("/home/root/icc/default/");
@@ -48,12 +54,22 @@ Figures Measure(const CPrinterRig &rig, const std::string &piece, const QImage &
             continue;   // the stripes are for the bands
         quint8 sent[3];
         profile.Sent(patches[i].colour, sent);
-        const double d = DeltaE00(rows[i].lab, profile.Promised(sent));
+        const Lab promised = profile.Promised(sent);
+        const double d = DeltaE00(rows[i].lab, promised);
         f.accuracyMean += d / kColourChartPatches;
         f.accuracyMax = std::max(f.accuracyMax, d);
+        if (promised.L > 70) {
+            f.lightL += rows[i].lab.L - promised.L;
+            f.lightB += rows[i].lab.b - promised.b;
+            ++light;
+        }
         const Lab target = SrgbToLab(patches[i].colour);
         if (profile.InGamut(target))
             f.inside.push_back(DeltaE00(rows[i].lab, target));
+    }
+    if (light) {
+        f.lightL /= light;
+        f.lightB /= light;
     }
     return f;
 }
@@ -77,10 +93,13 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
         ASSERT_EQ(rig.sendPage({"--quality", std::to_string(q.quality), "--timeout", "300", file}), 0) << rig.why();
         ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
         const Figures f = Measure(rig, rig.pieces()[before], page, patches, q.profile);
-        std::printf("quality %d: profile accuracy dE00 mean %.2f, largest %.2f; worst band %.2f dE00; "
-                    "hairline %.2f L*\n", q.quality, f.accuracyMean, f.accuracyMax, f.worstBand, f.worstHairline);
+        std::printf("quality %d: profile accuracy dE00 mean %.2f, largest %.2f; above L* 70 printed less promised "
+                    "L* %+.2f, b* %+.2f; worst band %.2f dE00; hairline %.2f L*\n", q.quality, f.accuracyMean,
+                    f.accuracyMax, f.lightL, f.lightB, f.worstBand, f.worstHairline);
         EXPECT_LE(f.accuracyMean, 1.0);
         EXPECT_LE(f.accuracyMax, 3.0);
+        EXPECT_LE(std::fabs(f.lightL), 0.2);
+        EXPECT_LE(std::fabs(f.lightB), 0.2);
         EXPECT_LE(f.worstBand, 1.0);
         EXPECT_LE(f.worstHairline, 1.0);
         if (q.quality == 4) {
@@ -97,6 +116,29 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
             EXPECT_LE(p95, 4.0);
         }
     }
+
+    // The same chart as a 600-dpi page, converted with the 600-dpi profile.
+    SCOPED_TRACE("600 dpi");
+    rig.stopServer();
+    rig.writeFile("/home/root/vorelsettings.ini", "[PRINTERSETTINGS]\nLOCALLUTEN=1\nINPUTDPI=1\n");
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    const QVector<ColourPatch> patches600 = ColourChartPatches(600);
+    const QImage page600 = ColourChartPage(patches600, 600);
+    const std::string file600 = rig.file("/chart600.png");
+    ASSERT_TRUE(page600.save(QString::fromStdString(file600)));
+    const size_t before = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({"--quality", "4", "--timeout", "300", file600}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
+    const Figures f = Measure(rig, rig.pieces()[before], page600, patches600, "tavo_plain_high_600dpi.icm", 600);
+    std::printf("600 dpi: profile accuracy dE00 mean %.2f, largest %.2f; above L* 70 printed less promised L* %+.2f, "
+                "b* %+.2f; worst band %.2f dE00; hairline %.2f L*\n", f.accuracyMean, f.accuracyMax, f.lightL,
+                f.lightB, f.worstBand, f.worstHairline);
+    EXPECT_LE(f.accuracyMean, 1.0);
+    EXPECT_LE(f.accuracyMax, 3.0);
+    EXPECT_LE(std::fabs(f.lightL), 0.2);
+    EXPECT_LE(std::fabs(f.lightB), 0.2);
+    EXPECT_LE(f.worstBand, 1.0);
+    EXPECT_LE(f.worstHairline, 1.0);
 }
 
 }  // namespace

@@ -370,13 +370,14 @@ TEST_F(ColourConvertTest, OurProfilesPutTheInksWhereTheColoursNeedThem)
 // for a mid grey.
 TEST_F(ColourConvertTest, EachQualityHasItsMeasuredProfileForEveryMedia)
 {
+    // The device values the grey goes out as (two qualities may well ask
+    // for the same amount of ink in all, from other device values).
     auto inkOf = [this](int kind, int quality) {
         m_Opt.PaperKinds = quint32(kind);
         m_Opt.PrintQuality = quint32(quality);
         QImage img = Solid(32, 32, qRgb(128, 128, 128));
         EXPECT_TRUE(Convert(&img));
-        const Inks i = HalftoneInks(img);
-        return i.cyan + i.magenta + i.yellow;
+        return img.pixel(16, 16) & 0xffffffu;
     };
     for (int quality : {1, 2, 4})
         for (int kind : {2, 3, 4})

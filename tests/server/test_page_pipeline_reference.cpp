@@ -38,27 +38,27 @@ struct Case {
 
 const Case kCases[] = {
     // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "1c90709ae0d11dbd"},
-    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "06d605b9b89d5b9d"},
-    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "09a72262e90f87ef"},
-    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "49f8daadc45d440f"},
-    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "3ee5494512387e30"},
-    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "9835ee77aaa2bec4"},
-    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "1599ccf8b4ded317"},
-    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "e53c7af7c26e1673"},
-    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "c93a453738bb44c2"},
-    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "1217042c7a2e2368"},
-    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "5b6f74cd860aba67"},
-    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "b22d7729379b80ed"},
-    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "0d5faa5046e2be76"},
-    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "45cd355696597551"},
-    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "0ffa9b1e794d6694"},
-    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "db4ef1a616f33099"},
-    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "d7f4e8a77d404b5d"},
-    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "fac1045e72cbbacd"},
+    {"draft300 jitter",     0, 1, 31, 1, 12, 0, 0, 1, 0, 0, 41, 400, "1ef61c1a1e5deee0"},
+    {"draft300 int jitter", 0, 1, 31, 0, 12, 0, 4, 0, 0, 0, 41, 400, "38ff671ae3d87521"},
+    {"normal300",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 48, 420, "a32047db32f86f33"},
+    {"normal300 int",       0, 2, 0, 0, 0, 0, 0, 3, 0, 0, 48, 420, "d53f6fa3d78115ba"},
+    {"normal300 no overlap", 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 37, 380, "a4ad489448e5e744"},
+    {"normal300 v2",        0, 2, 31, 1, 0, 0, 4, 0, 1, 0, 48, 420, "43f690f82821f391"},
+    {"high300 114",         0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 40, 300, "06246b73c87fbc82"},
+    {"high300 114 int",     0, 4, 31, 0, 0, 0, 0, 3, 0, 0, 40, 300, "82316ab91b101714"},
+    {"high300 31 v3",       0, 3, 31, 1, 0, 0, 0, 1, 1, 0, 44, 400, "23b408de29520249"},
+    {"high300 one way",     0, 3, 31, 1, 0, 0, 4, 1, 0, 2, 44, 400, "0f63dec1f989ab1b"},
+    {"shift left",          0, 2, 31, 1, 0, 1, 4, 1, 0, 0, 52, 500, "abddf7570614e07f"},
+    {"shift both",          0, 1, 31, 1, 6, 2, 0, 3, 0, 0, 52, 500, "3ad4395a899d5163"},
+    {"normal600 62",        1, 2, 31, 1, 0, 0, 4, 1, 0, 0, 60, 800, "16c3b2d7adf53f24"},
+    {"normal600 int",       1, 2, 31, 0, 0, 0, 0, 0, 0, 0, 60, 800, "929c6204c3c060cc"},
+    {"draft600",            1, 1, 0, 1, 0, 0, 4, 3, 0, 0, 45, 700, "5e0e7ce252547abf"},
+    {"high600 228",         1, 4, 31, 1, 0, 0, 4, 1, 1, 0, 33, 900, "6af01500a7693bef"},
+    {"one swath",           0, 2, 31, 1, 0, 0, 4, 1, 0, 0, 30, 120, "c890e2b46e95123f"},
+    {"last step folds",     0, 4, 31, 1, 0, 0, 4, 1, 0, 0, 30, 570, "da8e82ded4ab6fbe"},
     // Full width: the right end of forward swaths, the left of reverse ones.
-    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "3e9a5b1154466f58"},
-    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "d495041ad835c793"},
+    {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "abb7bbbe48ef0177"},
+    {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "1268f0e9e5a3d695"},
 };
 
 // Gradients with noise, some white and some yellow-free pixels, so that
@@ -291,12 +291,12 @@ TEST_F(PagePipelineReferenceTest, PagesOfEqualRowsAndRunsMatchTheReference)
     // run of equal pixels, once.
     const Case cases[] = {
         // name                dpi q  P  flt jit shf pen ord v2 dir  W    H    golden
-        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "3f84a0fb1f8f3649"},
-        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "57bcdd0072461f54"},
-        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "ee1090531eeb3477"},
-        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "62f90c2a1cf8b760"},
-        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "32ee79aa109264c5"},
-        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "f5f3fc5f3a156580"},
+        {"flat normal300 int",  0, 2, 31, 0, 0, 0, 4, 1, 0, 0, 96, 700, "9547c57808aadeae"},
+        {"flat draft300 int jitter", 0, 1, 31, 0, 10, 0, 4, 1, 0, 0, 96, 500, "f631073884fe0223"},
+        {"flat high300 float",  0, 4, 31, 1, 0, 0, 4, 1, 1, 0, 80, 400, "ace1a49d941241a2"},
+        {"flat shift int",      0, 2, 31, 0, 0, 2, 0, 3, 0, 0, 64, 600, "5046215a3d55a85f"},
+        {"flat normal600 int",  1, 2, 31, 0, 0, 0, 4, 1, 0, 0, 120, 1100, "6c888698ba330b10"},
+        {"flat high600 int",    1, 4, 31, 0, 0, 0, 4, 1, 1, 0, 90, 900, "a0b0bdc4ba1b9f32"},
     };
     quint32 seed = 100;
     for (const Case &c : cases)
@@ -312,7 +312,7 @@ TEST_F(PagePipelineReferenceTest, WithoutColourConversionAndInTheOlderColourMode
     check(kCases[12], 51, "ec70c24332e257e3");
     block()->qa.lcms_mode = 3;
     block()->qa.qa[QA_OLD_COLOUR_MODE] = 1;
-    check(kCases[6], 52, "1e9255732f0917ba");
+    check(kCases[6], 52, "18fd947f1637b065");
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(ProfileRendering, OnlyWhiteGoesOutAtNoInk)
 
 // Every step of the ramps towards the full colours stays a step, and prints
 // darker than the one before, at every quality and on the 600-dpi page; so
-// do the grey ramp's, but for the steps at draft.
+// do the grey ramp's.
 // - At normal quality the full colours reach half the page's chroma and
 //   less: pressed onto the printer's edge as they stood, the last steps
 //   towards magenta and yellow printed under a unit apart.
@@ -130,18 +130,21 @@ TEST(ProfileRendering, OnlyWhiteGoesOutAtNoInk)
 //   the move that grew along it, turned 1.8 L* lighter again over a third
 //   of its steps. The last steps of a ramp reach the printer's most
 //   colourful colour along its edge, where the lightness stays within a few
-//   tenths.
-// - At draft the printer's black is L* 55 and the grey ramp's middle steps
-//   are promised a hair under a unit apart (0.99 to 1.03): the shadows'
-//   roll-off lays them over L* 60 to 80, where CIEDE2000 weighs a lightness
-//   step a quarter to nearly a third less than at L* 50.
+//   tenths: at normal quality the page's last two steps towards red keep
+//   their hues (36 and 41 degrees) on an edge whose most colourful red lies
+//   at 36, and the full red prints 0.35 L* lighter and a little paler than
+//   the step before.
+// - At draft the printer's black is L* 55 and the shadows' roll-off lays
+//   the grey ramp's middle steps over L* 60 to 80, where CIEDE2000 weighs a
+//   lightness step a quarter to nearly a third less than at L* 50: with
+//   the roll-off's slope alone they were promised a hair under a unit
+//   apart (0.99 to 1.03).
 TEST(ProfileRendering, EveryStepOfTheRampsPrintsApartAndDarker)
 {
-    const double kStep = 1.0, kCuspL = 0.25;
+    const double kStep = 1.0, kCuspL = 0.4;
     const QVector<ColourPatch> patches = ColourChartPatches(300);
     for (const Profile &p : kProfiles) {
         SCOPED_TRACE(p.file);
-        const bool draft = QLatin1String(p.file).contains(QLatin1String("draft"));
         CPrinterProfile profile;
         Promise promise;
         ASSERT_TRUE(Open(p, patches, &profile, &promise));
@@ -156,8 +159,7 @@ TEST(ProfileRendering, EveryStepOfTheRampsPrintsApartAndDarker)
             for (size_t k = 1; k < r.second.size(); ++k) {
                 const Lab &here = promise.lab[size_t(r.second[k])], &before = promise.lab[size_t(r.second[k - 1])];
                 SCOPED_TRACE(patches[r.second[k]].name.toStdString());
-                if (r.first >= 0 || !draft)
-                    EXPECT_GE(DeltaE00(here, before), kStep);
+                EXPECT_GE(DeltaE00(here, before), kStep);
                 EXPECT_LT(here.L, before.L + kCuspL);
             }
     }

@@ -28,14 +28,23 @@ const int kChromas = 161;       // C* 0..160 a unit apart
 
 // The shadows: below the printer's black no ink reaches, so the lightness
 // from the page's black up is rolled off into the lightness above the
-// printer's black. The slope of the roll-off never falls below what keeps
-// the steps of a grey ramp of twenty 5 % steps a little over a CIEDE2000
-// unit apart there (its darkest step is 3.6 L*, the next ones 5 to 6), and
-// rises to 1 over kRiseL once the printer's black is made up for.
+// printer's black. The slope of the roll-off never falls below kShadowSlope
+// (kDarkestSlope below kDarkestL), nor below what keeps the steps of a grey
+// ramp of twenty 5 % steps kGreyStepDE CIEDE2000 units apart where they
+// print: a step of the page's grey at L* L prints s * step(L) apart in L*,
+// which CIEDE2000 weighs down by S_L of the printed lightness, so the
+// slope needs kGreyStepDE * S_L / step(L) (the page's steps are 4.4 to 6
+// L* over most of the range, the darkest 3.5; S_L grows away from L* 50).
+// Once the printer's black is made up for, the slope rises to 1 over kRiseL.
+// kGreyStepDE is over 1 by what a step loses to the whole device values the
+// greys go out as (at draft a unit is 0.15 L*) and to the print's spread
+// about its profile, so that every step prints at least a unit apart.
 const double kDarkestSlope = 0.5;       // below L* 4
 const double kShadowSlope = 0.3;        // above
 const double kDarkestL = 4.0;
 const double kRiseL = 8.0;
+const double kGreyStepDE = 1.15;
+const double kGreyStep = 0.05;          // of the page's sRGB grey
 
 // Out of the gamut: the share of the way to the printer's edge that is
 // kept as it is, and the slope of the compression at the edge against its
@@ -83,27 +92,71 @@ struct Lightness {
     }
 };
 
-double SlopeFloor(double L)
+// The L* of the page's sRGB grey v (0..1).
+double GreyL(double v)
 {
-    return L < kDarkestL ? kDarkestSlope : kShadowSlope;
+    const double lin = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    return LOfY(lin);
+}
+
+// CIEDE2000's weight of a lightness difference at L*.
+double WeightSL(double L)
+{
+    const double d = (L - 50.0) * (L - 50.0);
+    return 1.0 + 0.015 * d / std::sqrt(20.0 + d);
+}
+
+// The L* apart of a grey step of the page centred on L* 0, 0.01, ... 100
+// (from the ends of the ramp only half a step each way is there, so there
+// the one step from the end counts).
+std::vector<double> GreySteps()
+{
+    std::vector<double> steps(10001);
+    double v = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const double L = double(i) / 100.0;
+        double hi = 1.0;
+        while (hi - v > 1e-9) {     // v: the grey of L*, found upward
+            const double mid = (v + hi) / 2;
+            (GreyL(mid) < L ? v : hi) = mid;
+        }
+        const double a = std::max(0.0, std::min(1.0 - kGreyStep, v - kGreyStep / 2));
+        steps[i] = GreyL(a + kGreyStep) - GreyL(a);
+    }
+    return steps;
+}
+
+// The slope floor at the page's L* L where it prints at L* printed.
+double SlopeFloor(double L, double printed, const std::vector<double> &steps)
+{
+    const double base = L < kDarkestL ? kDarkestSlope : kShadowSlope;
+    const size_t i = size_t(std::lround(std::min(100.0, std::max(0.0, L)) * 100.0));
+    return std::max(base, kGreyStepDE * WeightSL(printed) / steps[i]);
 }
 
 Lightness MakeLightness(double black)
 {
     Lightness m;
     m.black = std::max(0.0, black);
+    static const std::vector<double> steps = GreySteps();
     // The slope keeps its floor up to L1, then rises to 1 over the rise;
-    // L1 is where what it leaves out adds up to the printer's black.
+    // L1 is where what it leaves out adds up to the printer's black. The
+    // floor depends on the lightness printed, so the map is walked up from
+    // the page's black.
     double rise = kRiseL;
     auto lost = [&](double L1) {
-        double sum = 0;
-        for (double L = 0; L < L1; L += 0.01)
-            sum += (1.0 - SlopeFloor(L)) * 0.01;
-        return sum + (1.0 - SlopeFloor(L1)) * rise / 2;
+        double sum = 0, f = m.black;
+        for (double L = 0; L < L1; L += 0.01) {
+            const double s = SlopeFloor(L, f, steps);
+            sum += (1.0 - s) * 0.01;
+            f += s * 0.01;
+        }
+        return sum + (1.0 - SlopeFloor(L1, f, steps)) * rise / 2;
     };
     double L1 = 0;
+    const double s0 = SlopeFloor(0, m.black, steps);
     if (lost(0) > m.black) {
-        rise = m.black / ((1.0 - SlopeFloor(0)) / 2);
+        rise = m.black / ((1.0 - s0) / 2);
     } else {
         double lo = 0, hi = 100;
         for (int i = 0; i < 40; ++i) {
@@ -114,15 +167,20 @@ Lightness MakeLightness(double black)
     }
     m.end = L1 + rise;
     m.out.resize(10001);
-    double f = m.black;
+    double f = m.black, s1 = s0;
+    bool rising = false;
     for (int i = 0; i <= 10000; ++i) {
         const double L = i / 100.0;
         m.out[size_t(i)] = std::min(100.0, f);
         double s = 1.0;
-        if (L < L1)
-            s = SlopeFloor(L);
-        else if (L < m.end && rise > 0)
-            s = SlopeFloor(L1) + (1.0 - SlopeFloor(L1)) * (L - L1) / rise;
+        if (L < L1) {
+            s = SlopeFloor(L, f, steps);
+        } else if (L < m.end && rise > 0) {
+            if (!rising && L1 > 0)
+                s1 = SlopeFloor(L1, f, steps);
+            rising = true;
+            s = s1 + (1.0 - s1) * (L - L1) / rise;
+        }
         f += s * 0.01;
     }
     return m;
