@@ -5,7 +5,8 @@
 // values the page was sent with, no 0.5 mm band of rows of any patch and no
 // swath join stands out, and at the default quality the colours inside the
 // printer's gamut print as the page has them. A 600-dpi page printed at
-// the default quality is measured against the 600-dpi profile the same way.
+// the default quality is measured against the 600-dpi profile the same way,
+// and against the 300-dpi page's print: every patch within 1.5 CIEDE2000.
 // At every one, the light colours must not print lighter or darker, bluer or
 // yellower, than the profile promises on the whole: next to no ink a unit
 // of a channel moves the colour most, and an error there shows most.
@@ -27,6 +28,7 @@ struct Figures {
     double worstBand = 0, worstHairline = 0;
     double lightL = 0, lightB = 0;  // printed less promised, mean over promises above L* 70
     std::vector<double> inside;     // in-gamut patches against their page colours
+    std::vector<Lab> printed;       // every patch of the chart as it printed
 };
 
 Figures Measure(const CPrinterRig &rig, const std::string &piece, const QImage &page,
@@ -54,6 +56,7 @@ Figures Measure(const CPrinterRig &rig, const std::string &piece, const QImage &
             continue;   // the stripes are for the bands
         quint8 sent[3];
         profile.Sent(patches[i].colour, sent);
+        f.printed.push_back(rows[i].lab);
         const Lab promised = profile.Promised(sent);
         const double d = DeltaE00(rows[i].lab, promised);
         f.accuracyMean += d / kColourChartPatches;
@@ -87,6 +90,7 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
         const char *profile;
     } qualities[] = {{1, "tavo_plain_draft.icm"}, {2, "tavo_plain_normal.icm"}, {3, "tavo_plain_high.icm"},
                      {4, "tavo_plain_high.icm"}};
+    std::vector<Lab> high;  // the default quality's print
     for (const auto &q : qualities) {
         SCOPED_TRACE("quality " + std::to_string(q.quality));
         const size_t before = rig.pieces().size();
@@ -103,6 +107,7 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
         EXPECT_LE(f.worstBand, 1.0);
         EXPECT_LE(f.worstHairline, 1.0);
         if (q.quality == 4) {
+            high = f.printed;
             std::vector<double> in = f.inside;
             ASSERT_GE(in.size(), 20u);
             std::sort(in.begin(), in.end());
@@ -139,6 +144,23 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
     EXPECT_LE(std::fabs(f.lightB), 0.2);
     EXPECT_LE(f.worstBand, 1.0);
     EXPECT_LE(f.worstHairline, 1.0);
+
+    // A page sent at 600 dpi prints as the same page at 300 dpi does.
+    ASSERT_EQ(f.printed.size(), high.size());
+    double mean = 0, largest = 0;
+    int worst = 0;
+    for (size_t i = 0; i < high.size(); ++i) {
+        EXPECT_EQ(patches600[int(i)].name, patches[int(i)].name);
+        const double d = DeltaE00(f.printed[i], high[i]);
+        mean += d / double(high.size());
+        if (d > largest) {
+            largest = d;
+            worst = int(i);
+        }
+    }
+    std::printf("600 dpi against 300 dpi: dE00 mean %.2f, largest %.2f (%s)\n", mean, largest,
+                qPrintable(patches[worst].name));
+    EXPECT_LE(largest, 1.5) << patches[worst].name.toStdString();
 }
 
 }  // namespace
