@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -77,6 +78,20 @@ Figures Measure(const CPrinterRig &rig, const std::string &piece, const QImage &
     return f;
 }
 
+// Prints the figures of one piece and holds them to their bounds.
+void ExpectAsPromised(const std::string &what, const Figures &f)
+{
+    std::printf("%s: profile accuracy dE00 mean %.2f, largest %.2f; above L* 70 printed less promised L* %+.2f, "
+                "b* %+.2f; worst band %.2f dE00; hairline %.2f L*\n", what.c_str(), f.accuracyMean, f.accuracyMax,
+                f.lightL, f.lightB, f.worstBand, f.worstHairline);
+    EXPECT_LE(f.accuracyMean, 1.0);
+    EXPECT_LE(f.accuracyMax, 3.0);
+    EXPECT_LE(std::fabs(f.lightL), 0.2);
+    EXPECT_LE(std::fabs(f.lightB), 0.2);
+    EXPECT_LE(f.worstBand, 1.0);
+    EXPECT_LE(f.worstHairline, 1.0);
+}
+
 TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
 {
     CPrinterRig rig;    // lcms_mode 3 and LOCALLUTEN 1, our profiles installed
@@ -97,15 +112,7 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
         ASSERT_EQ(rig.sendPage({"--quality", std::to_string(q.quality), "--timeout", "300", file}), 0) << rig.why();
         ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
         const Figures f = Measure(rig, rig.pieces()[before], page, patches, q.profile);
-        std::printf("quality %d: profile accuracy dE00 mean %.2f, largest %.2f; above L* 70 printed less promised "
-                    "L* %+.2f, b* %+.2f; worst band %.2f dE00; hairline %.2f L*\n", q.quality, f.accuracyMean,
-                    f.accuracyMax, f.lightL, f.lightB, f.worstBand, f.worstHairline);
-        EXPECT_LE(f.accuracyMean, 1.0);
-        EXPECT_LE(f.accuracyMax, 3.0);
-        EXPECT_LE(std::fabs(f.lightL), 0.2);
-        EXPECT_LE(std::fabs(f.lightB), 0.2);
-        EXPECT_LE(f.worstBand, 1.0);
-        EXPECT_LE(f.worstHairline, 1.0);
+        ExpectAsPromised("quality " + std::to_string(q.quality), f);
         if (q.quality == 4) {
             high = f.printed;
             std::vector<double> in = f.inside;
@@ -135,15 +142,7 @@ TEST(ColourChart, ThroughOurProfilesEveryQualityPrintsAsItsProfilePromises)
     ASSERT_EQ(rig.sendPage({"--quality", "4", "--timeout", "300", file600}), 0) << rig.why();
     ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
     const Figures f = Measure(rig, rig.pieces()[before], page600, patches600, "tavo_plain_high_600dpi.icm", 600);
-    std::printf("600 dpi: profile accuracy dE00 mean %.2f, largest %.2f; above L* 70 printed less promised L* %+.2f, "
-                "b* %+.2f; worst band %.2f dE00; hairline %.2f L*\n", f.accuracyMean, f.accuracyMax, f.lightL,
-                f.lightB, f.worstBand, f.worstHairline);
-    EXPECT_LE(f.accuracyMean, 1.0);
-    EXPECT_LE(f.accuracyMax, 3.0);
-    EXPECT_LE(std::fabs(f.lightL), 0.2);
-    EXPECT_LE(std::fabs(f.lightB), 0.2);
-    EXPECT_LE(f.worstBand, 1.0);
-    EXPECT_LE(f.worstHairline, 1.0);
+    ExpectAsPromised("600 dpi", f);
 
     // A page sent at 600 dpi prints as the same page at 300 dpi does.
     ASSERT_EQ(f.printed.size(), high.size());
