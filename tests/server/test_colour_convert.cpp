@@ -372,7 +372,7 @@ TEST_F(ColourConvertTest, EachQualityHasItsMeasuredProfileForEveryMedia)
 {
     // The device values the grey goes out as (two qualities may well ask
     // for the same amount of ink in all, from other device values).
-    auto inkOf = [this](int kind, int quality) {
+    auto sentOf = [this](int kind, int quality) {
         m_Opt.PaperKinds = quint32(kind);
         m_Opt.PrintQuality = quint32(quality);
         QImage img = Solid(32, 32, qRgb(128, 128, 128));
@@ -381,10 +381,10 @@ TEST_F(ColourConvertTest, EachQualityHasItsMeasuredProfileForEveryMedia)
     };
     for (int quality : {1, 2, 4})
         for (int kind : {2, 3, 4})
-            EXPECT_EQ(inkOf(kind, quality), inkOf(1, quality)) << "kind " << kind << " quality " << quality;
-    EXPECT_NE(inkOf(1, 1), inkOf(1, 2));
-    EXPECT_NE(inkOf(1, 1), inkOf(1, 4));
-    EXPECT_NE(inkOf(1, 2), inkOf(1, 4));
+            EXPECT_EQ(sentOf(kind, quality), sentOf(1, quality)) << "kind " << kind << " quality " << quality;
+    EXPECT_NE(sentOf(1, 1), sentOf(1, 2));
+    EXPECT_NE(sentOf(1, 1), sentOf(1, 4));
+    EXPECT_NE(sentOf(1, 2), sentOf(1, 4));
 }
 
 }  // namespace
