@@ -114,7 +114,8 @@ struct _Printer_Settings_ {
     uint16_t SleepModeTime;   // 10: seconds; PS_SLEEP_NEVER switches sleeping off
     uint8_t LogEnabled;       // 12
     uint8_t UniDirection;     // 13: 1 print in one direction only
-    uint8_t Reserved14;       // 14
+    uint8_t NotStored;        // 14: reply only: 1 while these values are not on storage
+                              //     (their save failed or has not ended); a request's is ignored
     uint8_t AutoRotation;     // 15
 };
 

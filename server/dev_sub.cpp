@@ -138,6 +138,10 @@ _PrintPositions_ positionsFromSettings()
 void getPositionInfo(const ParserWriter &writer)
 {
     qDebug("[RIR][INFO]%s: DevSub_GetPositionInfo", "DevSub_Dispatch");
+    // What is answered is what a restart finds: a change made before waits
+    // to be stored first.
+    if (!settingsave::WaitStored(SETTINGS_STORE_WAIT_MS))
+        qDebug("[RIR][ERROR]%s: DevSub_GetPositionInfo: the positions are not stored yet", "DevSub_Dispatch");
     settingsave::Reload();
     const _PrintPositions_ pos = positionsFromSettings();
     const _DevSub_PositionInfo_ reply = {DevSub_GetPositionInfo, pos.Left, pos.Right, pos.Start,
@@ -169,8 +173,10 @@ void saveFactoryPositionInfo(const _PrintPositions_ &pos)
     const _factory_setting_file_ record = {FACTORY_SETTING_VERSION, FACTORY_SETTING_SIZE,
                                            DevSub_SaveFactoryPositionInfo, pos.Left, pos.Right,
                                            pos.Start, pos.Load, pos.Cut, pos.Feed};
-    SaveFactoryInfo(&record);   // a failure is logged there and does not stop the rest
-    setPositionInfo(pos);
+    // The factory file and the working positions are stored together; one
+    // that cannot be written is tried again with the settings.
+    settingsave::SaveFactoryPositions(record);
+    DevSub_ApplyPrintPositions(pos, "SetPositionInfo");
 }
 
 void nozzlePatternPrint(qint32 type)

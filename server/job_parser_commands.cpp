@@ -418,8 +418,13 @@ void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserW
     settings_app &s = g_AppConfig;
     _Printer_Settings_ ps;
     std::memset(&ps, 0, sizeof(ps));
+    // A host or panel that reads back what it set takes the reply for what
+    // the printer keeps: the changes made before are stored first, and a
+    // reply whose values a restart would not find says so.
+    settingsave::WaitStored(SETTINGS_STORE_WAIT_MS);
     // Another channel's thread may be changing the keys meanwhile.
     std::unique_lock<std::recursive_mutex> store(settings_app::StoreLock());
+    ps.NotStored = settingsave::Stored() ? 0 : 1;
     ps.Quality = static_cast<quint8>(s.m_iPrintQuality);
     if (s.m_iVendor == VENDOR_UKT) {
         ps.Quality |= PS_QUALITY_FIXED;
@@ -441,6 +446,8 @@ void CJobParser::CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserW
     }
     ps.AutoRotation = static_cast<quint8>(s.m_iAutoRotation);
     store.unlock();
+    if (ps.NotStored)
+        qDebug("[RIR][ERROR]%s: CMD_GET_PRINTER_SETTINGS: the settings are not stored yet", kFn);
 
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, ps);

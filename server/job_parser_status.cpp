@@ -7,6 +7,7 @@
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "settings_app.h"
+#include "settings_saver.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
@@ -183,7 +184,7 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     body.InkState = st.ink_state;
     body.PaperState = st.paper_state;
     body.ErrorBits = st.error_code_bits;
-    if (g_AppConfig.LastSaveFailed())
+    if (settingsave::StoreFailed())
         body.ErrorBits |= STATUS_ERR_SETTINGS_NOT_STORED;
     quint32 lowest = 100;
     for (int i = 0; i < 3; ++i) {

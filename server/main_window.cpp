@@ -309,11 +309,12 @@ void MainWindow::WifiStationRule()
     --g_iWiFiSettingFailCnt;
 }
 
-// Settings that could not be stored are stored once the disk takes them;
-// until then the panel's status shows it (STATUS_ERR_SETTINGS_NOT_STORED).
+// Settings (the factory positions among them) that could not be stored are
+// stored once the disk takes them; until then the panel's status shows it
+// (STATUS_ERR_SETTINGS_NOT_STORED).
 void MainWindow::SettingsRetryRule()
 {
-    if (!g_AppConfig.LastSaveFailed()) {
+    if (!settingsave::StoreFailed()) {
         m_iSettingsRetryCountdown = SETTINGS_RETRY_TICKS;
         return;
     }

@@ -5,6 +5,7 @@
 #include "log_save.h"
 #include "tcp_test_support.h"
 #include "printer_status.h"
+#include "settings_saver.h"
 
 #include <QFile>
 #include <QSettings>
@@ -319,12 +320,31 @@ TEST_F(DevSub, FactoryPositionsAreRecordedThenAppliedAsPositionInfo)
     EXPECT_EQ(stored.m_iCutPos, 1230);
     EXPECT_EQ(block()->qa.cut_pos, 1230);
 
-    // A record that cannot be written does not stop the rest.
+    // A record that cannot be written does not stop the rest: the positions
+    // are in use and stored as settings. The status shows that the record
+    // is not stored, and the retry stores it once its folder takes it.
     QDir(m_Root.file("/opt/prj")).removeRecursively();
     feed(devRequest({DevSub_SaveFactoryPositionInfo, 3, 4, 150, 830, 1240, 520}));
     stored.Settings_load();
     EXPECT_EQ(stored.m_iCutPos, 1240);
     EXPECT_EQ(block()->qa.cut_pos, 1240);
+    EXPECT_TRUE(m_Log.contains("the factory positions could not be stored"));
+    const auto errorBits = [&] {
+        m_Writes.clear();
+        feed(frame(CMD_GETSTATUS1));
+        return PacketRecord<_GetStatus2Body_>(*reinterpret_cast<const _VorelPacketT *>(m_Writes.value(0).constData()))
+            .ErrorBits;
+    };
+    EXPECT_EQ(errorBits() & STATUS_ERR_SETTINGS_NOT_STORED, STATUS_ERR_SETTINGS_NOT_STORED);
+    settingsave::Retry();
+    EXPECT_FALSE(m_Root.exists(FACTORY_SETTING_FILE));
+    EXPECT_EQ(errorBits() & STATUS_ERR_SETTINGS_NOT_STORED, STATUS_ERR_SETTINGS_NOT_STORED);
+
+    m_Root.mkdir("/opt/prj");
+    settingsave::Retry();
+    EXPECT_EQ(m_Root.read(FACTORY_SETTING_FILE), words({1, 36, 38, 3, 4, 150, 830, 1240, 520}));
+    EXPECT_EQ(errorBits() & STATUS_ERR_SETTINGS_NOT_STORED, 0u);
+    EXPECT_FALSE(m_Root.exists(FACTORY_POSITIONS_SAVING));
 }
 
 TEST_F(DevSub, FirstPageLoadPositionInFeedSteps)

@@ -1,5 +1,5 @@
 // Printer settings changed while the settings disk is full: the panel's
-// status shows that they are not stored, the files keep the values they
+// status and the settings read-back show that they are not stored, the files keep the values they
 // had, and once there is room again the retry stores the change and the
 // status clears.
 // The settings folder of the test's root is a small tmpfs in a mount
@@ -124,8 +124,11 @@ TEST_F(SettingsFullDisk, AChangeThatCannotBeStoredIsShownAndStoredOnceThereIsRoo
         EXPECT_FALSE(g_AppConfig.RetrySave());
         EXPECT_EQ(m_Root.read("/home/root/vorelsettings.ini"), stored);
         EXPECT_EQ(reportedErrorBits(), STATUS_ERR_SETTINGS_NOT_STORED);
-        EXPECT_EQ(reportedSettings().SleepModeTime, 1200);
-        EXPECT_EQ(reportedSettings().Quality, PS_QUALITY_HIGH);
+        // The read-back shows the change in use, and that it is not stored.
+        const _Printer_Settings_ unstored = reportedSettings();
+        EXPECT_EQ(unstored.SleepModeTime, 1200);
+        EXPECT_EQ(unstored.Quality, PS_QUALITY_HIGH);
+        EXPECT_EQ(unstored.NotStored, 1);
 
         // With room again another program stores a key of its own first; the
         // retry stores this program's changes beside it and the bit goes.
@@ -140,6 +143,7 @@ TEST_F(SettingsFullDisk, AChangeThatCannotBeStoredIsShownAndStoredOnceThereIsRoo
         EXPECT_EQ(now.SleepModeTime, 1200);
         EXPECT_EQ(now.Quality, PS_QUALITY_HIGH);
         EXPECT_EQ(now.CutOption, PS_CUT_EVERY_PAGE);
+        EXPECT_EQ(now.NotStored, 0);
         QSettings file(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
         EXPECT_EQ(file.value("PRINTERSETTINGS/SLEEPTIME").toInt(), 1200);
         EXPECT_EQ(file.value("PRINTERSETTINGS/PRINTQUALITY").toInt(), PS_QUALITY_HIGH);

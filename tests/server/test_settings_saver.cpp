@@ -8,6 +8,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 namespace {
 
 class SettingsSaver : public JobParserTest
@@ -33,7 +35,57 @@ protected:
         s.Settings_load();
         return s;
     }
+
+    void setSleepTime(quint16 seconds)
+    {
+        _Printer_Settings_ ps;
+        std::memset(&ps, 0, sizeof(ps));
+        ps.Quality = PS_QUALITY_HIGH;
+        ps.CutOption = PS_CUT_EVERY_PAGE;
+        ps.SleepModeTime = seconds;
+        feed(frame(CMD_SET_PRINTER_SETTINGS, recordBytes(ps)));
+    }
+
+    _Printer_Settings_ readBack()
+    {
+        m_Writes.clear();
+        feed(frame(CMD_GET_PRINTER_SETTINGS));
+        EXPECT_EQ(m_Writes.size(), 1);
+        return PacketRecord<_Printer_Settings_>(*reinterpret_cast<const _VorelPacketT *>(m_Writes.value(0).constData()));
+    }
 };
+
+// Positions as the six words of a position request and as a factory record.
+struct Positions {
+    qint32 left, right, start, load, cut, feed;
+
+    QByteArray request(quint32 sub) const
+    {
+        return frame(CMD_DEV, words({sub, quint32(left), quint32(right), quint32(start), quint32(load),
+                                     quint32(cut), quint32(feed)}));
+    }
+    QByteArray record() const
+    {
+        return words({FACTORY_SETTING_VERSION, FACTORY_SETTING_SIZE, DevSub_SaveFactoryPositionInfo,
+                      quint32(left), quint32(right), quint32(start), quint32(load), quint32(cut),
+                      quint32(feed)});
+    }
+    static Positions of(const settings_app &s)
+    {
+        return {s.m_iLeftFsPos, s.m_iRightFsPos, s.m_iStartPrintingPos, s.m_LoadPos_offset, s.m_iCutPos,
+                s.m_iFeedAmount};
+    }
+    bool operator==(const Positions &o) const
+    {
+        return left == o.left && right == o.right && start == o.start && load == o.load && cut == o.cut
+               && feed == o.feed;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const Positions &p)
+{
+    return os << p.left << ' ' << p.right << ' ' << p.start << ' ' << p.load << ' ' << p.cut << ' ' << p.feed;
+}
 
 // A burst of changes made while a save cannot start yet (another thread is
 // changing the settings) is stored by one save, or two when the first had
@@ -88,6 +140,102 @@ TEST_F(SettingsSaver, StoppingStoresWhatWaits)
     EXPECT_EQ(stored().m_iLabelGapLen, 41);
     settingsave::Update([](settings_app &s) { s.m_iLabelGapLen = 42; });
     EXPECT_EQ(stored().m_iLabelGapLen, 42);
+}
+
+// A read-back answers what a restart would find: the printer settings
+// reply comes once the change before it is stored. While the save cannot
+// end, the reply comes after its wait and says that its values are not
+// stored yet; once they are, it says nothing of the kind.
+TEST_F(SettingsSaver, AReadBackAnswersStoredValuesOrSaysTheyAreNotStoredYet)
+{
+    setSleepTime(600);
+    const _Printer_Settings_ first = readBack();
+    EXPECT_EQ(first.SleepModeTime, 600);
+    EXPECT_EQ(first.NotStored, 0);
+    EXPECT_EQ(stored().m_SleepTime, 600) << "answered before it was stored";
+
+    {
+        // The saver cannot save while another thread holds the store.
+        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+        setSleepTime(1200);
+        const _Printer_Settings_ held = readBack();
+        EXPECT_EQ(held.SleepModeTime, 1200);
+        EXPECT_EQ(held.NotStored, 1);
+        EXPECT_TRUE(m_Log.contains("CMD_GET_PRINTER_SETTINGS: the settings are not stored yet"));
+    }
+    const _Printer_Settings_ later = readBack();
+    EXPECT_EQ(later.SleepModeTime, 1200);
+    EXPECT_EQ(later.NotStored, 0);
+    EXPECT_EQ(stored().m_SleepTime, 1200);
+}
+
+// A factory position save stores the factory file and the working
+// positions together, and leaves no file of its own behind.
+TEST_F(SettingsSaver, AFactoryPositionSaveStoresBothFilesTogether)
+{
+    m_Root.mkdir("/opt/prj");
+    const Positions saved{3, 4, 150, 830, 1230, 520};
+    feed(saved.request(DevSub_SaveFactoryPositionInfo));
+    EXPECT_EQ(Positions::of(g_AppConfig), saved);
+    settingsave::Flush();
+    EXPECT_EQ(m_Root.read(FACTORY_SETTING_FILE), saved.record());
+    EXPECT_EQ(Positions::of(stored()), saved);
+    EXPECT_FALSE(m_Root.exists(FACTORY_POSITIONS_SAVING));
+    EXPECT_TRUE(settingsave::Stored());
+
+    // The read-back of the positions answers them.
+    m_Writes.clear();
+    feed(frame(CMD_DEV, words({DevSub_GetPositionInfo})));
+    ASSERT_EQ(m_Writes.size(), 1);
+    EXPECT_EQ(m_Writes[0].mid(16, 28), words({DevSub_GetPositionInfo, 3, 4, 150, 830, 1230, 520}));
+}
+
+// What a kill at each point of a factory position save leaves, and what the
+// next start makes of it: the factory file and the working positions agree,
+// both old or both new, and the save's own file is gone.
+TEST_F(SettingsSaver, AStartFinishesAFactoryPositionSaveThatWasCutShort)
+{
+    const Positions before{0, 0, 130, 820, 1220, 530};
+    const Positions after{5, 6, 140, 840, 1250, 510};
+    const auto storeSettings = [&](const Positions &p) {
+        QSettings ini(m_Root.file("/home/root/vorelsettings.ini"), QSettings::IniFormat);
+        ini.setValue("PRINTERSETTINGS/LEFTFSPOS", p.left);
+        ini.setValue("PRINTERSETTINGS/RIGHTFSPOS", p.right);
+        ini.setValue("PRINTERSETTINGS/STARTPRINTINGPOS", p.start);
+        ini.setValue("PRINTERSETTINGS/LOADPOS", p.load);
+        ini.setValue("PRINTERSETTINGS/CUTPOS", p.cut);
+        ini.setValue("PRINTERSETTINGS/FEEDAMOUNT", p.feed);
+    };
+    struct Case {
+        const char *name;
+        QByteArray saving;      // the save's own file; empty: none
+        bool settingsNew;
+        bool factoryNew;
+        Positions expected;
+    } const cases[] = {
+        {"killed before the save began", QByteArray(), false, false, before},
+        {"killed once the record's own file was written", after.record(), false, false, after},
+        {"killed once the settings were stored", after.record(), true, false, after},
+        {"killed before the record's own file was removed", after.record(), true, true, after},
+        {"a file that holds no record", QByteArray("torn"), false, false, before},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settingsave::Stop();
+        storeSettings(c.settingsNew ? after : before);
+        m_Root.write(FACTORY_SETTING_FILE, (c.factoryNew ? after : before).record());
+        if (c.saving.isEmpty())
+            QFile::remove(m_Root.file(FACTORY_POSITIONS_SAVING));
+        else
+            m_Root.write(FACTORY_POSITIONS_SAVING, c.saving);
+        g_AppConfig.Settings_load();
+        settingsave::Start();
+        settingsave::Flush();
+        EXPECT_EQ(Positions::of(g_AppConfig), c.expected);
+        EXPECT_EQ(Positions::of(stored()), c.expected);
+        EXPECT_EQ(m_Root.read(FACTORY_SETTING_FILE), c.expected.record());
+        EXPECT_FALSE(m_Root.exists(FACTORY_POSITIONS_SAVING));
+    }
 }
 
 }  // namespace
