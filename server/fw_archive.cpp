@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -200,6 +203,25 @@ bool CopyRunning()
 {
     std::lock_guard<std::mutex> lock(s_Mutex);
     return s_bCopying;
+}
+
+void RemovePartialArchives(QStringList *removed)
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (s_bCopying || s_bUpdating)
+        return;
+    // The copy writes "<archive>.part"; a new file of the file command is
+    // "<archive>.tmp<pid>-<count>" until it is renamed (record_file.h).
+    const QFileInfo target(tavo::path(archive()));
+    const QString name = target.fileName();
+    const QStringList partial = target.dir().entryList(
+        {name + QStringLiteral(".part"), name + QStringLiteral(".tmp*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &file : partial) {
+        const QString path = target.dir().filePath(file);
+        const qint64 size = QFileInfo(path).size();
+        if (QFile::remove(path))
+            *removed << QStringLiteral("%1 (%2 bytes)").arg(tavo::logical(path)).arg(size);
+    }
 }
 
 }  // namespace fwarchive

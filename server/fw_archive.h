@@ -19,6 +19,7 @@
 #define TAVOLIN_FW_ARCHIVE_H
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,6 +51,12 @@ void UpdateEnded();
 bool UpdateRunning();
 // A copy for command 6 is under way (its result not yet handed over).
 bool CopyRunning();
+
+// At start-up, before any request: the archives a killed run was writing
+// (the copy's ".part", the file command's new file not renamed into place
+// yet) are removed; a whole archive stays for the update it was put there
+// for. The names removed, each with its size, are added to `removed`.
+void RemovePartialArchives(QStringList *removed);
 
 }  // namespace fwarchive
 

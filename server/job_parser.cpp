@@ -12,6 +12,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
@@ -385,6 +387,21 @@ void CJobParser::ClearDownloads()
         if (s_SlotFileChannel[i] != m_iChannel)
             continue;
         QFile::remove(tavo::path(slotFile(i)));
+        s_SlotFileChannel[i] = -1;
+    }
+}
+
+void CJobParser::RemoveSlotFiles(QStringList *removed)
+{
+    std::lock_guard<std::mutex> lock(s_SlotFilesMutex);
+    for (int i = 0; i < DOWNLOAD_SLOT_COUNT; ++i) {
+        const QString path = tavo::path(slotFile(i));
+        const QFileInfo info(path);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        const qint64 size = info.size();
+        if (QFile::remove(path))
+            *removed << QStringLiteral("%1 (%2 bytes)").arg(slotFile(i)).arg(size);
         s_SlotFileChannel[i] = -1;
     }
 }

@@ -37,6 +37,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -127,6 +128,13 @@ public:
     // channel's client, and drops the reply with a log line once it has
     // gone, instead of handing it to whoever connected since.
     ParserWriter ClientWriter(const ParserWriter &writer) const;
+
+    // At start-up, before any parser exists: the slot files of an earlier
+    // run are removed. The slots are this run's parsers' and start empty,
+    // so no file belongs to one; a killed run left them (whole or half
+    // written). The names removed, each with its size, are added to
+    // `removed`.
+    static void RemoveSlotFiles(QStringList *removed);
 
     // True when a header of width x height RGB888 pixels announcing size
     // bytes may be received: the one check of pages and downloads.

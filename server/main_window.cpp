@@ -7,6 +7,7 @@
 #include "if_network_server.h"
 #include "job_parser.h"
 #include "job_parser_globals.h"
+#include "leftovers.h"
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "process_runner.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QObject *parent)
     m_pSpitTimer = new QTimer(this);
 
     QDir().mkpath(tavo::path(QStringLiteral("/opt2/prj/")));
+    RemoveLeftovers();
 
     g_AppConfig.Settings_load();
     g_AppConfig.FactorySettings_load();

@@ -197,6 +197,30 @@ TEST_F(MainWindowTest, WithoutADriverTheServerRunsOnItsPrivateBlock)
     EXPECT_EQ(block()->status.state, PRT_NOT_READY);
 }
 
+// What a killed server left in "/tmp" goes when the next one starts: the
+// partial firmware archives and the download slots' files. A whole archive,
+// which a prepared update reads, and files of others stay.
+TEST_F(MainWindowTest, StartUpRemovesWhatAKilledServerLeftInTmp)
+{
+    const QStringList left = {"/tmp/update.tar.gz.part", "/tmp/update.tar.gz.tmp4242-0",
+                              "/tmp/downloadimg0.bmp", "/tmp/downloadimg7.bmp"};
+    const QStringList kept = {"/tmp/update.tar.gz", "/tmp/downloadimg8.bmp", "/tmp/update.zip",
+                              "/tmp/log/server2024-03-05.log"};
+    for (const QString &file : left + kept)
+        m_Root.write(file, QByteArray(file.size(), 'b'));
+    m_Root.write("/tmp/downloadimg3.bmp", QByteArray());   // a save cut short
+
+    start(false);
+
+    for (const QString &file : left + QStringList{"/tmp/downloadimg3.bmp"}) {
+        EXPECT_FALSE(m_Root.exists(file)) << qPrintable(file);
+        EXPECT_TRUE(m_Log.contains(QStringLiteral("RemoveLeftovers: removed %1 (").arg(file))) << qPrintable(file);
+    }
+    for (const QString &file : kept)
+        EXPECT_TRUE(m_Root.exists(file)) << qPrintable(file);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("removed /tmp/update.tar.gz.part (23 bytes), left by an earlier run")));
+}
+
 TEST_F(MainWindowTest, TheSpitIntervalIsComputedTheSameWayEveryTime)
 {
     m_Peer.block()->qa.qa[QA_SPIT_HOURS] = 1;
