@@ -12,11 +12,20 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,19 +76,116 @@ QString LogFileName(const QDate &date)
            + QStringLiteral(".log");
 }
 
+QString LogOlderFileName(const QDate &date)
+{
+    return QStringLiteral(LOG_DIR "server") + date.toString(QStringLiteral("yyyy-MM-dd"))
+           + QStringLiteral(".1.log");
+}
+
+namespace {
+
+// One message at a time: the size check, the move aside and the append.
+std::mutex s_LogFileMutex;
+bool s_bLoggedBefore = false;
+// Set while this thread writes a message: anything logged meanwhile is
+// dropped rather than waiting for the lock it holds.
+thread_local bool t_bInLogToFile = false;
+
+bool isMessageFile(const char *name)
+{
+    const size_t n = std::strlen(name);
+    return std::strncmp(name, "server", 6) == 0 && n > 10 && std::strcmp(name + n - 4, ".log") == 0;
+}
+
+// Every message file of the folder but `current` and the newest other one
+// (by the time of its last message) is removed. Plain calls only: nothing
+// here may log.
+void pruneMessageFiles(const QByteArray &folder, const QByteArray &current)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<std::pair<struct timespec, std::string>> others;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (!isMessageFile(entry->d_name) || current == entry->d_name)
+            continue;
+        struct stat st;
+        const std::string path = folder.toStdString() + '/' + entry->d_name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            others.emplace_back(st.st_mtim, entry->d_name);
+    }
+    ::closedir(dir);
+    // Newest first; of two written at once the later date.
+    std::sort(others.begin(), others.end(), [](const auto &a, const auto &b) {
+        if (a.first.tv_sec != b.first.tv_sec)
+            return a.first.tv_sec > b.first.tv_sec;
+        if (a.first.tv_nsec != b.first.tv_nsec)
+            return a.first.tv_nsec > b.first.tv_nsec;
+        return a.second > b.second;
+    });
+    for (size_t i = 1; i < others.size(); ++i)
+        ::unlink((folder.toStdString() + '/' + others[i].second).c_str());
+}
+
+bool appendAll(int fd, const QByteArray &bytes)
+{
+    const char *at = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+void writeMessage(const QDate &date, const QByteArray &line)
+{
+    const QByteArray file = tavo::nativePath(LogFileName(date));
+    const int slash = file.lastIndexOf('/');
+    const QByteArray folder = file.left(slash);
+    const QByteArray name = file.mid(slash + 1);
+
+    std::lock_guard<std::mutex> lock(s_LogFileMutex);
+    struct stat st;
+    const bool exists = ::stat(file.constData(), &st) == 0;
+    bool started = !exists;
+    if (exists && st.st_size > 0 && st.st_size + line.size() > LOG_FILE_MAX_BYTES) {
+        // The older file is replaced in one step: it is never missing.
+        if (::rename(file.constData(), tavo::nativePath(LogOlderFileName(date)).constData()) == 0)
+            started = true;
+    }
+    const int fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    appendAll(fd, line);
+    ::close(fd);
+    if (started || !s_bLoggedBefore)
+        pruneMessageFiles(folder, name);
+    s_bLoggedBefore = true;
+}
+
+}  // namespace
+
 void LogToFileAt(const QDateTime &now, QtMsgType type, const QMessageLogContext &context,
                  const QString &msg)
 {
-    QFile file(tavo::path(LogFileName(now.date())));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        QTextStream out(&file);
+    if (!t_bInLogToFile) {
+        t_bInLogToFile = true;
+        QString text;
+        QTextStream out(&text);
         out << levelTag(type) << now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) << ' '
             << msg;
         if (type == QtCriticalMsg)
             out << context.function << context.line;
         out << '\n';
         out.flush();
-        file.close();
+        writeMessage(now.date(), text.toLocal8Bit());
+        t_bInLogToFile = false;
     }
     if (type == QtFatalMsg)
         abort();

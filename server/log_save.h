@@ -4,8 +4,16 @@
 // then on LogToFile is the message handler and appends every message to the
 // daily file "/tmp/log/server" + "yyyy-MM-dd" + ".log", one line each: the
 // level tag, the local time as "yyyy-MM-dd hh:mm:ss ", one blank, the text.
-// The file is opened and closed for every message and no lock is taken, so
-// lines of two threads logging at once may interleave.
+// The file is opened and closed for every message, one message at a time.
+//
+// "/tmp/log" is memory on the printer: a daily file that a message would
+// take past LOG_FILE_MAX_BYTES is first moved aside as the day's older file
+// ("server" + date + ".1.log", replacing the one before) and started anew.
+// Whenever a message file is started, and at the program's first message,
+// every message file but the one in use and the newest other is removed, so
+// the message files hold at most twice LOG_FILE_MAX_BYTES, the newest
+// messages (a single message longer than the limit makes a file of its own).
+// The collected logs of a save are not message files and stay.
 //
 // DoPrintandSaveLog collects the logs with "/home/root/savelog.sh" and copies
 // them to the USB stick with "/home/root/movelog.sh", each within
@@ -33,6 +41,7 @@
 #define LOG_SAVE_SCRIPT         "/home/root/savelog.sh"
 #define LOG_MOVE_SCRIPT         "/home/root/movelog.sh"
 #define LOG_SCRIPT_LIMIT_MS     120000
+#define LOG_FILE_MAX_BYTES      (1024 * 1024)
 
 // Results of DoPrintandSaveLog.
 #define LOG_SAVE_OK             0
@@ -50,8 +59,10 @@ void LogToFile(QtMsgType type, const QMessageLogContext &context, const QString 
 // day with the time of another.
 void LogToFileAt(const QDateTime &now, QtMsgType type, const QMessageLogContext &context,
                  const QString &msg);
-// The logical path of the daily message file of a date.
+// The logical path of the daily message file of a date, and of its older
+// file.
 QString LogFileName(const QDate &date);
+QString LogOlderFileName(const QDate &date);
 
 int DoPrintandSaveLog();
 

@@ -7,7 +7,11 @@
 #include "tavo_test_support.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QMap>
 #include <QRegularExpression>
+
+#include <cstring>
 
 namespace {
 
@@ -68,6 +72,59 @@ TEST_F(LogFileTest, AMessageThatCannotBeWrittenIsDropped)
     LogToFileAt(kMarch5, QtDebugMsg, context("f", 1), QStringLiteral("lost"));
     EXPECT_FALSE(m_Root.exists(LogFileName(kMarch5.date())));
     EXPECT_FALSE(m_Root.exists("/tmp/log"));
+}
+
+// The message files as the folder holds them: name and size.
+QMap<QString, qint64> messageFiles(const CTempRoot &root)
+{
+    QMap<QString, qint64> files;
+    const QDir dir(root.file("/tmp/log"));
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("server*.log")}, QDir::Files))
+        files.insert(info.fileName(), info.size());
+    return files;
+}
+
+// A day's messages past the limit: the file in use and the day's older
+// file each stay within it, together they hold the newest messages without
+// a gap between them, and no third file is kept.
+TEST_F(LogFileTest, ADaysFileIsMovedAsideAtItsLimitAndOnlyTheNewestMessagesAreKept)
+{
+    const QString text(1000, QLatin1Char('x'));
+    const int count = 2600;     // about 2.6 MiB of lines
+    for (int i = 0; i < count; ++i)
+        LogToFileAt(kMarch5, QtDebugMsg, context("f", 1), QStringLiteral("%1 ").arg(i, 5, 10, QLatin1Char('0')) + text);
+
+    const QMap<QString, qint64> files = messageFiles(m_Root);
+    ASSERT_EQ(files.keys(), (QStringList{"server2024-03-05.1.log", "server2024-03-05.log"}));
+    for (qint64 size : files)
+        EXPECT_LE(size, LOG_FILE_MAX_BYTES);
+    // The number of each line, in the order the lines stand.
+    QList<int> numbers;
+    for (const QString &name : {LogOlderFileName(kMarch5.date()), LogFileName(kMarch5.date())}) {
+        for (const QByteArray &line : m_Root.read(name).split('\n')) {
+            if (!line.isEmpty())
+                numbers << line.mid(int(std::strlen("[Debug] 2024-03-05 14:07:09  ")), 5).toInt();
+        }
+    }
+    ASSERT_FALSE(numbers.isEmpty());
+    EXPECT_EQ(numbers.last(), count - 1);
+    for (int i = 1; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "a gap after line " << numbers[i - 1];
+    // the older file was full when it was moved aside
+    EXPECT_GT(numbers.size() * (text.size() + 36), LOG_FILE_MAX_BYTES + LOG_FILE_MAX_BYTES / 2);
+}
+
+// A new day's file keeps the last day's beside it; older days go.
+TEST_F(LogFileTest, ANewDaysFileKeepsOnlyTheLastDayBesideIt)
+{
+    m_Root.write("/tmp/log/server2024-02-01.log", "from long ago\n");
+    m_Root.write("/tmp/log/server2024-02-01.1.log", "from long ago\n");
+    m_Root.write("/tmp/log/2024-02-01_101010.log", "collected by a save\n");
+    for (int day = 5; day <= 7; ++day)
+        LogToFileAt(QDateTime(QDate(2024, 3, day), QTime(12, 0)), QtDebugMsg, context("f", 1),
+                    QStringLiteral("day %1").arg(day));
+    EXPECT_EQ(messageFiles(m_Root).keys(), (QStringList{"server2024-03-06.log", "server2024-03-07.log"}));
+    EXPECT_TRUE(m_Root.exists("/tmp/log/2024-02-01_101010.log"));
 }
 
 class LogSaveTest : public ::testing::Test
