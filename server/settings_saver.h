@@ -50,7 +50,7 @@ class settings_app;
 // The factory positions being saved, until they and the settings are stored.
 #define FACTORY_POSITIONS_SAVING    "/opt/prj/factorydefault.bin.saving"
 // How long a read-back waits for the changes before it to be stored.
-#define SETTINGS_STORE_WAIT_MS      1000
+#define SETTINGS_STORE_WAIT_MS      500
 
 namespace settingsave {
 

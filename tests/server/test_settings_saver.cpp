@@ -3,9 +3,11 @@
 // a reload before they are stored neither loses them nor overwrites what
 // another program stored meanwhile.
 #include "job_parser_fixture.h"
+#include "poll_until.h"
 #include "settings_app.h"
 #include "settings_saver.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <functional>
@@ -173,7 +175,6 @@ TEST_F(SettingsSaver, AReadBackAnswersStoredValuesOrSaysTheyAreNotStoredYet)
 // positions together, and leaves no file of its own behind.
 TEST_F(SettingsSaver, AFactoryPositionSaveStoresBothFilesTogether)
 {
-    m_Root.mkdir("/opt/prj");
     const Positions saved{3, 4, 150, 830, 1230, 520};
     feed(saved.request(DevSub_SaveFactoryPositionInfo));
     EXPECT_EQ(Positions::of(g_AppConfig), saved);
@@ -188,6 +189,28 @@ TEST_F(SettingsSaver, AFactoryPositionSaveStoresBothFilesTogether)
     feed(frame(CMD_DEV, words({DevSub_GetPositionInfo})));
     ASSERT_EQ(m_Writes.size(), 1);
     EXPECT_EQ(m_Writes[0].mid(16, 28), words({DevSub_GetPositionInfo, 3, 4, 150, 830, 1230, 520}));
+}
+
+// A factory record its folder does not take is kept: the settings are
+// stored, the status shows it, and the saver's retry stores the record once
+// the folder takes it.
+TEST_F(SettingsSaver, AFactoryRecordThatCannotBeWrittenIsStoredByTheRetry)
+{
+    QDir(m_Root.file("/opt/prj")).removeRecursively();
+    const Positions saved{7, 8, 160, 850, 1260, 500};
+    feed(saved.request(DevSub_SaveFactoryPositionInfo));
+    settingsave::Flush();
+    EXPECT_TRUE(settingsave::StoreFailed());
+    EXPECT_FALSE(settingsave::Stored());
+    EXPECT_EQ(Positions::of(stored()), saved);
+    EXPECT_FALSE(m_Root.exists(FACTORY_SETTING_FILE));
+
+    m_Root.mkdir("/opt/prj");
+    settingsave::Retry();
+    EXPECT_TRUE(pollUntil([] { return !settingsave::StoreFailed(); }, 20000));
+    EXPECT_TRUE(settingsave::Stored());
+    EXPECT_EQ(m_Root.read(FACTORY_SETTING_FILE), saved.record());
+    EXPECT_FALSE(m_Root.exists(FACTORY_POSITIONS_SAVING));
 }
 
 // What a kill at each point of a factory position save leaves, and what the
