@@ -140,7 +140,7 @@ void getPositionInfo(const ParserWriter &writer)
     qDebug("[RIR][INFO]%s: DevSub_GetPositionInfo", "DevSub_Dispatch");
     // What is answered is what a restart finds: a change made before waits
     // to be stored first.
-    if (!settingsave::WaitStored(SETTINGS_STORE_WAIT_MS))
+    if (!settingsave::WaitStored(SETTINGS_STORE_WAIT_MS) || settingsave::StoreFailed())
         qDebug("[RIR][ERROR]%s: DevSub_GetPositionInfo: the positions are not stored yet", "DevSub_Dispatch");
     settingsave::Reload();
     const _PrintPositions_ pos = positionsFromSettings();

@@ -204,7 +204,7 @@ public:
     bool Stored()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Unstored.empty() && !m_bFactoryPending && !g_AppConfig.LastSaveFailed();
+        return m_Unstored.empty() && !g_AppConfig.LastSaveFailed();
     }
 
     bool StoreFailed()

@@ -80,9 +80,10 @@ void Flush();
 // Waits at most timeoutMs until every change made before the call has been
 // through a save; then as Stored().
 bool WaitStored(int timeoutMs);
-// Every change made is on storage: none waits, and neither the last save of
-// the settings nor a factory record failed. Asked under the store's lock,
-// it holds for the values read under it.
+// Every settings change made is on storage: none waits, and the last save
+// of the settings did not fail (a factory record still to be stored is
+// StoreFailed's). Asked under the store's lock, it holds for the values
+// read under it.
 bool Stored();
 // The last save of the settings, or of a factory record, failed; it is
 // tried again (the status reply shows it).

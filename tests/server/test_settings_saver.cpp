@@ -200,8 +200,9 @@ TEST_F(SettingsSaver, AFactoryRecordThatCannotBeWrittenIsStoredByTheRetry)
     const Positions saved{7, 8, 160, 850, 1260, 500};
     feed(saved.request(DevSub_SaveFactoryPositionInfo));
     settingsave::Flush();
+    // the settings themselves are stored
     EXPECT_TRUE(settingsave::StoreFailed());
-    EXPECT_FALSE(settingsave::Stored());
+    EXPECT_TRUE(settingsave::Stored());
     EXPECT_EQ(Positions::of(stored()), saved);
     EXPECT_FALSE(m_Root.exists(FACTORY_SETTING_FILE));
 
