@@ -5,8 +5,9 @@
 // through the device socket. Cut pieces are heard of on mechsim's output.
 //
 // printcored listens on the fixed ports: a test using the rig holds their
-// resource locks. Its single-instance segment lives under the rig's own
-// TMPDIR (printcored_segment.h).
+// resource locks (a benchmark runs in a network namespace of its own). Its
+// single-instance segment lives under the rig's own TMPDIR
+// (printcored_segment.h).
 #pragma once
 
 #include "enc_pwm_device.h"
@@ -44,6 +45,16 @@
 class CPrinterRig
 {
 public:
+    // The programs the rig runs and the profiles it installs: this build's,
+    // unless a benchmark names another build's (main's, for the figures
+    // before a change).
+    struct Programs {
+        std::string mechsim = MECHSIM_PATH;
+        std::string printcored = PRINTCORED_PATH;
+        std::string pagesend = PAGESEND_PATH;
+        std::string iccDir = TAVOLIN_ICC_DIR;
+    };
+
     struct Options {
         // as mechsim's --media takes it: paper wide enough for the whole
         // print width, its left edge just before the page's first column
@@ -59,6 +70,7 @@ public:
         int directionMode = 0;
         // Changes to the QA file's values (with qaFile), e.g. a sensor watched.
         std::function<void(qa_block &)> editQa;
+        Programs programs;
     };
 
     // The default paper's left edge in carriage counts (its column 0).
@@ -114,7 +126,7 @@ public:
             return fail("no temporary folder");
         for (const char *dir : {"/home/root/icc/default", "/opt/prj", "/tmp"})
             QDir().mkpath(m_Root.path() + dir);
-        const QDir icc(QStringLiteral(TAVOLIN_ICC_DIR));
+        const QDir icc(QString::fromStdString(m_Options.programs.iccDir));
         for (const QString &name : icc.entryList(QDir::Files))
             QFile::copy(icc.filePath(name), m_Root.path() + "/home/root/icc/default/" + name);
         std::string settings = "[PRINTERSETTINGS]\n";
@@ -135,7 +147,7 @@ public:
         std::vector<std::string> args = {"--media", m_Options.media};
         if (!m_Options.speed.empty())
             args.insert(args.end(), {"--speed", m_Options.speed});
-        m_pSim.reset(new ProgramRunner(MECHSIM_PATH,
+        m_pSim.reset(new ProgramRunner(m_Options.programs.mechsim,
                                        {{"TAVOLIN_ROOT", root()}, {"HOSTK_ECHO_PRINTK", "1"}},
                                        file(name + ".out"), file(name + ".err"), args));
         if (!m_pSim->waitFor(false, "mechsim: serving ", 60000)
@@ -290,7 +302,7 @@ public:
         // Qt converts a large image on its thread pool, whose locking the
         // thread sanitizer cannot see inside Qt's own (uninstrumented) code.
         const char *tsan = std::getenv("TSAN_OPTIONS");
-        ProgramRunner sender(PAGESEND_PATH,
+        ProgramRunner sender(m_Options.programs.pagesend,
                              {{"TSAN_OPTIONS", std::string(tsan ? tsan : "")
                                                    + " ignore_noninstrumented_modules=1"}},
                              file("/pagesend.out"), file("/pagesend.err"), std::move(args));
@@ -379,7 +391,7 @@ private:
         ++m_iServerRuns;
         const std::string name =
             m_iServerRuns == 1 ? "/printcored" : "/printcored-" + std::to_string(m_iServerRuns);
-        return new ProgramRunner(PRINTCORED_PATH,
+        return new ProgramRunner(m_Options.programs.printcored,
                                  {{"TAVOLIN_ROOT", root()},
                                   {"TMPDIR", m_Tmp.path().toStdString()},
                                   {"QT_FORCE_STDERR_LOGGING", "1"},
