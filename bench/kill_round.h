@@ -26,6 +26,7 @@ struct RoundSetup {
     PieceInk page;              // one copy of the round's page (the sample page, quality 4)
     PieceInk probe;             // one copy of the page that follows a round (the sample page, draft)
     bool verbose = false;       // the programs' last log lines of a round that went wrong
+    bool keep = false;          // and its root kept on disk
 };
 
 struct RoundFigures {

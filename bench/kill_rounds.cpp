@@ -64,8 +64,10 @@ const char *const kHelp =
     "  firmware copy  command 6 from the panel names a 32 MiB archive on a mounted stick; killed\n"
     "                 once the copy's /tmp/update.tar.gz.part has reached a random size (or when\n"
     "                 the copy is done). Left behind: the partial archive in the root's /tmp. Then\n"
-    "                 the same request with a new version once the printer is ready: it works when\n"
-    "                 the update script is called with that version and the archive is whole.\n"
+    "                 the same request with a new version once the printer has been ready for 3 s\n"
+    "                 with no service request in the block: it works when the update script is\n"
+    "                 called with that version within 30 s (a request not taken by then is made\n"
+    "                 once more, and noted) and the archive is whole.\n"
     "                 Lost: a round that left bytes behind or whose next update did not start.\n"
     "  mid-job        the sample page, 3 to 6 copies (pagesend --copies); killed 0 to 500 ms after\n"
     "                 a random number (1 to copies - 1) of whole copies were cut.\n"
@@ -256,7 +258,9 @@ int main(int argc, char **argv)
                                       QStringLiteral("f"), QStringLiteral("4"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"),
                                         QStringLiteral("The programs' last log lines of every round with a note."));
-    parser.addOptions({programsOpt, roundsOpt, seedOpt, onlyOpt, speedOpt, verboseOpt});
+    const QCommandLineOption keepOpt(QStringLiteral("keep"),
+                                     QStringLiteral("Keep the root (logs, pieces, files) of every round with a note."));
+    parser.addOptions({programsOpt, roundsOpt, seedOpt, onlyOpt, speedOpt, verboseOpt, keepOpt});
     parser.process(app);
 
     RoundSetup setup;
@@ -267,6 +271,7 @@ int main(int argc, char **argv)
     setup.programs.iccDir = dir + "/icc/default";
     setup.speed = parser.value(speedOpt).toStdString();
     setup.verbose = parser.isSet(verboseOpt);
+    setup.keep = parser.isSet(keepOpt);
     for (const std::string &program : {setup.programs.mechsim, setup.programs.printcored, setup.programs.pagesend}) {
         if (!QFileInfo(QString::fromStdString(program)).isExecutable()) {
             std::fprintf(stderr, "kill_rounds: %s is not there\n", program.c_str());

@@ -90,6 +90,8 @@ public:
     }
 
     std::string root() const { return m_Root.path().toStdString(); }
+    // The root stays on disk after the rig, to be looked at.
+    void keepRoot() { m_Root.setAutoRemove(false); }
     std::string file(const std::string &logical) const { return root() + logical; }
     printer_info *block() const { return m_pBlock; }
     ProgramRunner &sim() { return *m_pSim; }
@@ -380,6 +382,8 @@ private:
 
     static std::string tail(const std::string &text, size_t lines = 40)
     {
+        if (text.empty())
+            return text;
         size_t at = text.size();
         for (size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n)
             at = text.rfind('\n', at - 1);
