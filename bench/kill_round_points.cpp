@@ -95,6 +95,16 @@ void CKillRound::settingsAfter()
 
 // ---- position save: device sub-command 38 through command 211 ---------------
 
+bool CKillRound::factoryPositions(Positions *p) const
+{
+    _factory_setting_file_ file{};
+    QFile f(QString::fromStdString(rootFile(FACTORY_SETTING_FILE)));
+    if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char *>(&file), sizeof file) != qint64(sizeof file))
+        return false;
+    *p = {{file.iLeftPos, file.iRightPos, file.iStartPrintingPos, file.iLoadPos, file.iCutPos, file.iFeedAmount}};
+    return true;
+}
+
 bool CKillRound::positionRound()
 {
     CWireClient panel(kPanelPort, kAnswerMs);
@@ -122,13 +132,9 @@ bool CKillRound::positionRound()
     if (!save(m_OldPositions)
         || !pollUntil(
             [&] {
-                _factory_setting_file_ file{};
-                QFile f(QString::fromStdString(rootFile(FACTORY_SETTING_FILE)));
-                if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char *>(&file), sizeof file)
-                                                         != qint64(sizeof file))
+                Positions stored;
+                if (!factoryPositions(&stored))
                     return false;
-                const Positions stored = {{file.iLeftPos, file.iRightPos, file.iStartPrintingPos, file.iLoadPos,
-                                           file.iCutPos, file.iFeedAmount}};
                 QSettings ini(QString::fromStdString(rootFile("/home/root/vorelsettings.ini")), QSettings::IniFormat);
                 return stored == m_OldPositions
                        && ini.value("PRINTERSETTINGS/LEFTFSPOS").toInt() == m_OldPositions.v[0]
@@ -166,15 +172,12 @@ void CKillRound::positionAfter()
         return;
     }
     setting = fromRecord(PacketRecord<_DevSub_PositionInfo_>(reply));
-    _factory_setting_file_ file{};
-    QFile f(QString::fromStdString(rootFile(FACTORY_SETTING_FILE)));
-    if (!f.open(QIODevice::ReadOnly) || f.read(reinterpret_cast<char *>(&file), sizeof file) != qint64(sizeof file)) {
+    Positions stored;
+    if (!factoryPositions(&stored)) {
         note("factorydefault.bin unreadable");
         m_F.lost = 1;
         return;
     }
-    const Positions stored = {{file.iLeftPos, file.iRightPos, file.iStartPrintingPos, file.iLoadPos, file.iCutPos,
-                               file.iFeedAmount}};
     if (stored == setting) {
         if (setting == m_OldPositions)
             note("both back to the old positions");

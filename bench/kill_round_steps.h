@@ -139,6 +139,7 @@ private:
     void settingsAfter();
     bool positionRound();
     void positionAfter();
+    bool factoryPositions(Positions *p) const;   // factorydefault.bin's
     bool downloadRound();
     void downloadAfter();
     bool pageRound();
