@@ -9,14 +9,16 @@
 
 // A read-back of the printer settings (the reply to command 14, and command
 // 9's reply read right after it) that says its values are not stored yet:
-// such a value gone after a kill was not acknowledged as kept. The replies
-// carry no such word yet, so every read-back counts as stored; this is the
-// one place that decides it.
+// such a value gone after a kill was not acknowledged as kept. The settings
+// record says so in its byte 14 (NotStored), the status reply with its bit
+// STATUS_ERR_SETTINGS_NOT_STORED; a print server that says neither (byte 14
+// was reserved and zero) has every read-back count as stored.
 bool SettingsNotStoredYet(const _VorelPacketT &settingsReply, const _VorelPacketT &statusReply)
 {
-    (void)settingsReply;
-    (void)statusReply;
-    return false;
+    if (PacketRecord<_Printer_Settings_>(settingsReply).NotStored != 0)
+        return true;
+    return statusReply.Command == CMD_GETSTATUS1
+           && (PacketRecord<_GetStatus2Body_>(statusReply).ErrorBits & STATUS_ERR_SETTINGS_NOT_STORED) != 0;
 }
 
 const char *TargetName(KillTarget target)
