@@ -3,8 +3,8 @@
 #include "devsock_io.h"
 #include "tavo_path.h"
 
-#include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -111,13 +111,17 @@ bool CEncPwmDevice::connectSocket()
     }
     std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
 
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a listener that has stopped taking connections (its
+    // queue full) refuses at once instead of holding the caller.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (sock < 0)
         return false;
     int rc;
     do {
         rc = ::connect(sock, reinterpret_cast<struct sockaddr *>(&addr), sizeof(addr));
     } while (rc < 0 && errno == EINTR);
+    if (rc == 0)
+        rc = ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) & ~O_NONBLOCK);
     if (rc < 0) {
         const int saved = errno;
         ::close(sock);
@@ -129,15 +133,293 @@ bool CEncPwmDevice::connectSocket()
     return true;
 }
 
+namespace {
+
+// What the driver's read() waits at most for its answer (51 polls 10 ms
+// apart).
+const int kDriverAnswerMs = 510;
+// A poll without a time-out is answered over the socket when something
+// happens; its caller waits for that at most this long.
+const int kLongestPollMs = 60000;
+// Commands sent behind answers still owed, at most: a board that has been
+// stopped for long does not come back to a long queue of stale ones.
+const size_t kMostOwed = 16;
+
+thread_local int t_iWaitMs = DEVICE_WAIT_MS;
+
+qint64 ClockMs(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// A request whose caller needs its answer to go on.
+bool IsQuestion(uint32_t op, uint32_t number)
+{
+    switch (op) {
+    case DEVSOCK_READ:
+    case DEVSOCK_POLL:
+    case DEVSOCK_MAP:
+        return true;
+    case DEVSOCK_IOCTL:
+        return devsock_ioctl_arg(number).dir == DEVSOCK_ARG_OUT;
+    default:
+        return false;
+    }
+}
+
+// Waits until fd has events or the deadline passes: true when it has.
+bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        struct pollfd pfd = {fd, events, 0};
+        const int rc = ::poll(&pfd, 1, left.count() > 0 ? int(std::min<qint64>(left.count(), INT32_MAX)) : 0);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return false;
+        if (rc == 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        return true;
+    }
+}
+
+}  // namespace
+
+// The connection for one call, taken before a deadline.
+class CEncPwmDevice::Turn
+{
+public:
+    Turn(CEncPwmDevice &device, Clock::time_point deadline)
+        : m_Device(device), m_bTaken(device.takeTurn(deadline))
+    {
+    }
+    ~Turn()
+    {
+        if (m_bTaken)
+            m_Device.giveTurn();
+    }
+    explicit operator bool() const { return m_bTaken; }
+
+private:
+    CEncPwmDevice &m_Device;
+    const bool m_bTaken;
+};
+
+void CEncPwmDevice::SetThreadWaitMs(int ms)
+{
+    t_iWaitMs = ms >= 0 ? ms : DEVICE_WAIT_MS;
+}
+
+int CEncPwmDevice::ThreadWaitMs()
+{
+    return t_iWaitMs;
+}
+
+bool CEncPwmDevice::takeTurn(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_TurnMutex);
+    if (!m_TurnFree.wait_until(lock, deadline, [this] { return !m_bTurnTaken; }))
+        return false;
+    m_bTurnTaken = true;
+    return true;
+}
+
+void CEncPwmDevice::giveTurn()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_TurnMutex);
+        m_bTurnTaken = false;
+    }
+    m_TurnFree.notify_one();
+}
+
+qint64 CEncPwmDevice::SilentForMs() const
+{
+    const qint64 due = m_iOldestDueMs.load();
+    if (due == 0)
+        return 0;
+    const qint64 late = ClockMs(Clock::now()) - due;
+    return late > 0 ? late : 0;
+}
+
+// The oldest owed answer has been read whole.
+void CEncPwmDevice::answered()
+{
+    m_Asked.pop_front();
+    m_In = Incoming{};
+    m_iOldestDueMs = m_Asked.empty() ? 0 : ClockMs(m_Asked.front().due);
+}
+
+void CEncPwmDevice::forgetAsked()
+{
+    m_Asked.clear();
+    m_In = Incoming{};
+    m_iOldestDueMs = 0;
+}
+
+// The stream is out of step with the peer: nothing further can be trusted.
+void CEncPwmDevice::closeBroken()
+{
+    const int saved = errno;
+    const int fd = m_iFd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+    forgetAsked();
+    errno = saved;
+}
+
+// Sends a request and its payload before the deadline: 1 sent, 0 nothing
+// sent (the peer takes nothing), -1 the stream broke, part of it sent or not.
+int CEncPwmDevice::sendRequest(const _DevSockRequest_ &request, const void *payload,
+                               Clock::time_point deadline)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(&request), sizeof(request));
+    if (request.length > 0)
+        bytes.append(static_cast<const char *>(payload), int(request.length));
+    int sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(m_iFd, bytes.constData() + sent, size_t(bytes.size() - sent),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(m_iFd, POLLOUT, deadline))
+            continue;
+        if (sent == 0 && errno == ETIMEDOUT) {
+            errno = EAGAIN;
+            return 0;
+        }
+        closeBroken();
+        return -1;
+    }
+    return 1;
+}
+
+// Reads the oldest owed answer on from where it stands until it is whole or
+// the deadline passes: 1 whole, 0 not yet, -1 the stream broke (errno). Its
+// payload goes to answer, at most answerMax bytes (a longer one is out of
+// step), or is dropped when answer is null; a descriptor passed with it goes
+// to *fd when fd is given and *fd is -1, and is closed otherwise.
+int CEncPwmDevice::readAnswer(void *answer, uint32_t answerMax, int *fd, Clock::time_point deadline)
+{
+    Incoming &in = m_In;
+    const uint32_t op = m_Asked.front().op;
+    for (;;) {
+        ssize_t n;
+        if (in.headerGot < sizeof(in.header)) {
+            char control[CMSG_SPACE(sizeof(int))];
+            std::memset(control, 0, sizeof(control));
+            struct iovec iov;
+            iov.iov_base = reinterpret_cast<char *>(&in.header) + in.headerGot;
+            iov.iov_len = sizeof(in.header) - in.headerGot;
+            struct msghdr msg;
+            std::memset(&msg, 0, sizeof(msg));
+            msg.msg_iov = &iov;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof(control);
+            n = ::recvmsg(m_iFd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+            for (struct cmsghdr *c = n > 0 ? CMSG_FIRSTHDR(&msg) : nullptr; c; c = CMSG_NXTHDR(&msg, c)) {
+                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS
+                    || c->cmsg_len < CMSG_LEN(sizeof(int)))
+                    continue;
+                int passed;
+                std::memcpy(&passed, CMSG_DATA(c), sizeof(passed));
+                if (fd && *fd < 0)
+                    *fd = passed;
+                else
+                    ::close(passed);
+            }
+            if (n > 0) {
+                in.headerGot += uint32_t(n);
+                if (in.headerGot == sizeof(in.header)
+                    && (in.header.magic != DEVSOCK_MAGIC || in.header.op != op
+                        || in.header.length > DEVSOCK_MAX_PAYLOAD
+                        || (answer && in.header.length > answerMax))) {
+                    errno = EPROTO;
+                    closeBroken();
+                    return -1;
+                }
+                continue;
+            }
+        } else if (in.payloadGot < in.header.length) {
+            char scratch[4096];
+            const uint32_t left = in.header.length - in.payloadGot;
+            char *into = answer ? static_cast<char *>(answer) + in.payloadGot : scratch;
+            n = ::recv(m_iFd, into, answer ? left : std::min<size_t>(left, sizeof(scratch)), MSG_DONTWAIT);
+            if (n > 0) {
+                in.payloadGot += uint32_t(n);
+                continue;
+            }
+        } else {
+            return 1;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (WaitFor(m_iFd, POLLIN, deadline))
+                continue;
+            if (errno == ETIMEDOUT)
+                return 0;
+        } else if (n == 0) {
+            errno = ECONNRESET;
+        }
+        closeBroken();
+        return -1;
+    }
+}
+
+// Reads and drops owed answers, oldest first, until no more than keep are
+// owed; each is waited for until it is DEVICE wait past its due time, and
+// none past the deadline. 1 done, 0 answers still owed, -1 the stream broke.
+int CEncPwmDevice::dropAnswers(size_t keep, Clock::time_point deadline)
+{
+    while (m_Asked.size() > keep) {
+        const Clock::time_point until =
+            std::min(deadline, m_Asked.front().due + std::chrono::milliseconds(t_iWaitMs));
+        const int rc = readAnswer(nullptr, 0, nullptr, until);
+        if (rc <= 0)
+            return rc;
+        answered();
+    }
+    return 1;
+}
+
 // One request and its reply. Returns the reply's result (or -1 with errno);
-// the reply payload goes to answer, at most answerMax bytes.
+// the reply payload goes to answer, at most answerMax bytes. callMs is what
+// the call itself may take in the driver. The caller waits for the answer
+// until the thread's wait past then; a question waits as long for the
+// answers still owed, and is not asked (EAGAIN) while any are.
 int CEncPwmDevice::transact(uint32_t op, uint32_t number, uint32_t value, const void *payload,
                             uint32_t length, void *answer, uint32_t answerMax,
-                            uint32_t *answerLength, int *receivedFd)
+                            uint32_t *answerLength, int *receivedFd, int callMs)
 {
-    QMutexLocker lock(&m_SocketMutex);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point due = start + std::chrono::milliseconds(callMs);
+    const Clock::time_point deadline = due + std::chrono::milliseconds(t_iWaitMs);
+    const Turn turn(*this, start + std::chrono::milliseconds(t_iWaitMs));
+    if (!turn) {
+        errno = EAGAIN;     // another call holds the connection
+        return -1;
+    }
     if (m_iFd < 0) {
         errno = EBADF;
+        return -1;
+    }
+
+    // The late answers that have come; a question waits for those still owed.
+    const bool question = IsQuestion(op, number);
+    if (dropAnswers(0, question ? deadline : start) < 0)
+        return -1;
+    if (!m_Asked.empty() && (question || m_Asked.size() >= kMostOwed)) {
+        errno = EAGAIN;
         return -1;
     }
 
@@ -147,24 +429,26 @@ int CEncPwmDevice::transact(uint32_t op, uint32_t number, uint32_t value, const 
     request.number = number;
     request.value = value;
     request.length = length;
+    const int sent = sendRequest(request, payload, deadline);
+    if (sent <= 0)
+        return -1;
+    m_Asked.push_back(Asked{op, Clock::now() + std::chrono::milliseconds(callMs)});
+    if (m_Asked.size() == 1)
+        m_iOldestDueMs = ClockMs(m_Asked.front().due);
 
-    _DevSockReply_ reply;
-    bool ok = sendAll(m_iFd, &request, sizeof(request))
-              && (length == 0 || sendAll(m_iFd, payload, length))
-              && devsock::recvReplyHeader(m_iFd, &reply, receivedFd);
-    if (ok && (reply.magic != DEVSOCK_MAGIC || reply.op != op || reply.length > answerMax)) {
-        errno = EPROTO;
-        ok = false;
-    }
-    if (ok && reply.length > 0 && !recvAll(m_iFd, answer, reply.length))
-        ok = false;
-    if (!ok) {
-        // The stream is out of step with the peer: nothing further can be trusted.
-        const int saved = errno;
-        ::close(m_iFd.exchange(-1));
-        errno = saved;
+    // Its answer comes behind those still owed.
+    int rc = dropAnswers(1, deadline);
+    if (rc > 0)
+        rc = readAnswer(answer, answerMax, receivedFd, deadline);
+    if (rc < 0)
+        return -1;
+    if (rc == 0) {
+        // Read and dropped when it comes; the board has the request.
+        errno = ETIMEDOUT;
         return -1;
     }
+    const _DevSockReply_ reply = m_In.header;
+    answered();
     if (answerLength)
         *answerLength = reply.length;
     if (reply.result < 0) {
@@ -172,6 +456,28 @@ int CEncPwmDevice::transact(uint32_t op, uint32_t number, uint32_t value, const 
         return -1;
     }
     return reply.result;
+}
+
+void CEncPwmDevice::ping()
+{
+    if (m_Kind != KIND_SOCKET)
+        return;
+    const Clock::time_point now = Clock::now();
+    const Turn turn(*this, now);
+    if (!turn || m_iFd < 0)
+        return;
+    if (dropAnswers(0, now) <= 0)
+        return;
+    _DevSockRequest_ request;
+    request.magic = DEVSOCK_MAGIC;
+    request.op = DEVSOCK_IOCTL;
+    request.number = GET_BUSY;
+    request.value = 0;
+    request.length = 0;
+    if (sendRequest(request, nullptr, now) <= 0)
+        return;
+    m_Asked.push_back(Asked{DEVSOCK_IOCTL, Clock::now()});
+    m_iOldestDueMs = ClockMs(m_Asked.front().due);
 }
 
 int CEncPwmDevice::write(const void *data, size_t length)
@@ -252,7 +558,7 @@ int CEncPwmDevice::read(void *buffer, size_t count)
             count = DEVSOCK_MAX_PAYLOAD;
         uint32_t got = 0;
         const int rc = transact(DEVSOCK_READ, 0, uint32_t(count), nullptr, 0, buffer,
-                                uint32_t(count), &got, nullptr);
+                                uint32_t(count), &got, nullptr, kDriverAnswerMs);
         return rc < 0 ? rc : int(got);
     }
     if (m_iFd < 0) {
@@ -270,7 +576,7 @@ int CEncPwmDevice::poll(int timeoutMs)
 {
     if (m_Kind == KIND_SOCKET)
         return transact(DEVSOCK_POLL, 0, uint32_t(timeoutMs), nullptr, 0, nullptr, 0, nullptr,
-                        nullptr);
+                        nullptr, timeoutMs >= 0 && timeoutMs < kLongestPollMs ? timeoutMs : kLongestPollMs);
     if (m_iFd < 0) {
         errno = EBADF;
         return -1;
@@ -357,17 +663,27 @@ bool CEncPwmDevice::peerGone() const
     return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+// Shuts the connection down, and closes it once no call is on it: a call
+// that still holds it past the thread's wait finds it shut and closes it
+// itself. True when it is closed.
+bool CEncPwmDevice::closeConnection()
+{
+    const int fd = m_iFd;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+    const Turn turn(*this, Clock::now() + std::chrono::milliseconds(t_iWaitMs));
+    if (!turn)
+        return false;
+    const int old = m_iFd.exchange(-1);
+    if (old >= 0)
+        ::close(old);
+    forgetAsked();
+    return true;
+}
+
 bool CEncPwmDevice::reopen()
 {
-    if (m_Kind != KIND_SOCKET)
-        return false;
-    {
-        QMutexLocker lock(&m_SocketMutex);
-        const int old = m_iFd.exchange(-1);
-        if (old >= 0)
-            ::close(old);
-    }
-    if (!connectSocket())
+    if (m_Kind != KIND_SOCKET || !closeConnection() || !connectSocket())
         return false;
     const int oldRegion = m_iRegionFd;
     const uint32_t oldSize = m_uRegionSize;
@@ -380,10 +696,7 @@ bool CEncPwmDevice::reopen()
             ::close(m_iRegionFd);
         m_iRegionFd = oldRegion;
         m_uRegionSize = oldSize;
-        QMutexLocker lock(&m_SocketMutex);
-        const int fd = m_iFd.exchange(-1);
-        if (fd >= 0)
-            ::close(fd);
+        closeConnection();
         errno = error;
         return false;
     };

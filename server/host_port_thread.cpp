@@ -1,5 +1,6 @@
 #include "host_port_thread.h"
 
+#include "enc_pwm_device.h"
 #include "if_network_server.h"
 
 #include <QDebug>
@@ -60,6 +61,9 @@ CHostPortThread::~CHostPortThread()
 
 void CHostPortThread::Run(quint16 port, CJobParser *parser, const std::function<void()> &tried)
 {
+    // A board that does not answer holds the host's requests no longer
+    // than the port can wait.
+    CEncPwmDevice::SetThreadWaitMs(DEVICE_PORT_WAIT_MS);
     // The loop first: it gives the thread the event dispatcher that the
     // sockets and the timer below register with.
     QEventLoop loop;

@@ -1,4 +1,5 @@
 // printcored - the print server of the Tavolin printer.
+#include "enc_pwm_device.h"
 #include "instance_segment.h"
 #include "main_window.h"
 
@@ -26,5 +27,9 @@ int main(int argc, char *argv[])
 
     MainWindow w;
     g_theMainWindow = &w;
+    // Start-up is done. From here the main thread serves the panel's port
+    // and the maintenance tick: a board that does not answer holds none of
+    // its calls longer than the port can wait.
+    CEncPwmDevice::SetThreadWaitMs(DEVICE_PORT_WAIT_MS);
     return app.exec();
 }

@@ -69,6 +69,8 @@ CFakeEncPwmPeer::~CFakeEncPwmPeer()
         m_Thread.join();
     if (m_iStopFd >= 0)
         ::close(m_iStopFd);
+    if (m_iGoOnFd >= 0)
+        ::close(m_iGoOnFd);
     if (m_iListenFd >= 0)
         ::close(m_iListenFd);
     if (m_pRegion)
@@ -94,6 +96,7 @@ bool CFakeEncPwmPeer::listen(const QString &socketFile)
         || ::listen(m_iListenFd, 4) != 0)
         return false;
     m_iStopFd = ::eventfd(0, EFD_CLOEXEC);
+    m_iGoOnFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_Thread = std::thread([this] { serve(); });
     return true;
 }
@@ -102,19 +105,31 @@ void CFakeEncPwmPeer::serve()
 {
     int conn = -1;
     for (;;) {
-        struct pollfd fds[2];
+        bool stopped;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            stopped = m_bStopped;
+        }
+        struct pollfd fds[3];
         fds[0].fd = m_iStopFd;
         fds[0].events = POLLIN;
-        fds[1].fd = conn >= 0 ? conn : m_iListenFd;
+        fds[1].fd = m_iGoOnFd;
         fds[1].events = POLLIN;
-        if (::poll(fds, 2, -1) < 0) {
+        fds[2].fd = conn >= 0 ? conn : m_iListenFd;
+        fds[2].events = POLLIN;
+        if (::poll(fds, stopped ? 2 : 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[0].revents)
             break;
-        if (!fds[1].revents)
+        if (fds[1].revents) {
+            uint64_t count;
+            (void)!::read(m_iGoOnFd, &count, sizeof(count));
+            continue;
+        }
+        if (stopped || !fds[2].revents)
             continue;
         if (conn < 0) {
             conn = ::accept4(m_iListenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -205,6 +220,17 @@ void CFakeEncPwmPeer::setPollMask(int mask)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_iPollMask = mask;
+}
+
+void CFakeEncPwmPeer::setStopped(bool stopped)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bStopped = stopped;
+    }
+    // The serving thread looks again at whether it may read.
+    const uint64_t one = 1;
+    (void)!::write(m_iGoOnFd, &one, sizeof(one));
 }
 
 void CFakeEncPwmPeer::setWriteResult(int result)

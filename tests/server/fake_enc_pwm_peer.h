@@ -39,6 +39,9 @@ public:
     void setReadAnswer(const QByteArray &bytes);
     void setPollMask(int mask);
     void setWriteResult(int result);    // 0 = the byte count
+    // A peer that stops reads nothing more, as a stopped process: requests
+    // wait in the socket until it goes on, and are then answered in order.
+    void setStopped(bool stopped);
 
     QList<QByteArray> writes() const;
     QList<IoctlCall> ioctls() const;
@@ -53,6 +56,8 @@ private:
     quint8 *m_pRegion = nullptr;
     int m_iListenFd = -1;
     int m_iStopFd = -1;
+    int m_iGoOnFd = -1;     // an eventfd: readable when a stopped peer is to go on
+    bool m_bStopped = false;
     std::thread m_Thread;
 
     mutable std::mutex m_Mutex;

@@ -5,16 +5,55 @@
 #include "devsock_protocol.h"
 #include "fake_enc_pwm_peer.h"
 #include "mapped_pages.h"
+#include "poll_until.h"
 #include "tavo_test_support.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <utility>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
+
+// A call made on a thread of its own, whose calls wait waitMs for the board:
+// whether it ended within the bound, its result and its errno. A call that
+// would wait for ever is ended by letting the peer go on, so that the test
+// fails instead of hanging.
+struct CallResult {
+    bool ended;
+    int result;
+    int error;
+};
+
+template <typename Call>
+CallResult callWithin(CFakeEncPwmPeer &peer, int waitMs, Call call)
+{
+    auto done = std::async(std::launch::async, [waitMs, &call] {
+        CEncPwmDevice::SetThreadWaitMs(waitMs);
+        errno = 0;
+        const int result = call();
+        return std::make_pair(result, errno);
+    });
+    const bool ended = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended)
+        peer.setStopped(false);
+    const std::pair<int, int> r = done.get();
+    return CallResult{ended, r.first, r.second};
+}
+
+QByteArray spitRecord()
+{
+    QByteArray record(64, 0);
+    record[0] = 0x60;
+    record[7] = char(PWMCMD_SPIT);
+    return record;
+}
 
 class DeviceSeam : public ::testing::Test
 {
@@ -184,6 +223,112 @@ TEST_F(DeviceSeam, APeerThatHangsUpIsSeenAndTheNextOneTakesTheSameViews)
     const char record[64] = {0x60};
     EXPECT_EQ(dev.write(record, sizeof(record)), 64);
     EXPECT_EQ(second.writes().size(), 1);
+}
+
+// The simulator stopped, not ended: the calls end within their wait, the
+// commands sent meanwhile reach the board once it goes on, in their order,
+// and no question is piled up behind them; the late answers are read away,
+// so that the next call gets its own.
+TEST_F(DeviceSeam, ABoardThatStopsAnsweringFailsTheCallsInTimeAndGetsTheCommandsWhenItGoesOn)
+{
+    CFakeEncPwmPeer peer;
+    ASSERT_TRUE(peer.listen(m_Root.file("/dev/enc-pwm")));
+    CEncPwmDevice dev("/dev/enc-pwm");
+    ASSERT_TRUE(dev.open());
+    const QByteArray sensors(sizeof(sensor_answer), 0x11);
+    peer.setIoctlAnswer(GET_SENSOR, sensors);
+    const QByteArray record = spitRecord();
+    PWM_data move;
+    std::memset(&move, 0, sizeof(move));
+    move.moving_position = 77;
+    sensor_answer answer;
+    EXPECT_EQ(dev.SilentForMs(), 0);
+
+    peer.setStopped(true);
+    struct Step {
+        const char *what;
+        std::function<int()> call;
+        int error;
+    } const steps[] = {
+        {"a command", [&] { return dev.write(record.constData(), size_t(record.size())); }, ETIMEDOUT},
+        {"a question behind it", [&] { return dev.ioctl(GET_SENSOR, &answer); }, EAGAIN},
+        {"a read behind it", [&] { char b[32]; return dev.read(b, sizeof(b)); }, EAGAIN},
+        {"a second command", [&] { return dev.ioctl(START_CARRIAGE_MOVE, &move); }, ETIMEDOUT},
+    };
+    for (const Step &s : steps) {
+        const CallResult r = callWithin(peer, 50, s.call);
+        ASSERT_TRUE(r.ended) << s.what << " waited for the stopped board";
+        EXPECT_EQ(r.result, -1) << s.what;
+        EXPECT_EQ(r.error, s.error) << s.what;
+    }
+    EXPECT_GE(dev.SilentForMs(), 50);
+    EXPECT_TRUE(dev.isOpen());
+    EXPECT_FALSE(dev.peerGone());
+    // A ping waits for nothing, and asks nothing of a board that owes answers.
+    for (int i = 0; i < 3; ++i) {
+        const CallResult ping = callWithin(peer, 600000, [&] {
+            dev.ping();
+            return 0;
+        });
+        ASSERT_TRUE(ping.ended);
+    }
+
+    peer.setStopped(false);
+    std::memset(&answer, 0, sizeof(answer));
+    const CallResult r = callWithin(peer, DEVICE_WAIT_MS, [&] { return dev.ioctl(GET_SENSOR, &answer); });
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&answer), sizeof(answer)), sensors);
+    EXPECT_EQ(dev.SilentForMs(), 0);
+    EXPECT_EQ(peer.writes(), QList<QByteArray>{record});
+    const QList<CFakeEncPwmPeer::IoctlCall> calls = peer.ioctls();
+    ASSERT_EQ(calls.size(), 2) << "the questions refused meanwhile were never asked";
+    EXPECT_EQ(calls[0].number, unsigned(START_CARRIAGE_MOVE));
+    EXPECT_EQ(calls[0].in, QByteArray(reinterpret_cast<const char *>(&move), sizeof(move)));
+    EXPECT_EQ(calls[1].number, unsigned(GET_SENSOR));
+    EXPECT_TRUE(peer.readCounts().isEmpty());
+}
+
+// A port's thread waits its own short time for the connection, not the
+// time of a worker's call that waits for the stopped board, and a ping
+// waits for neither.
+TEST_F(DeviceSeam, AShortWaitIsNotHeldByALongOne)
+{
+    CFakeEncPwmPeer peer;
+    ASSERT_TRUE(peer.listen(m_Root.file("/dev/enc-pwm")));
+    CEncPwmDevice dev("/dev/enc-pwm");
+    ASSERT_TRUE(dev.open());
+    peer.setStopped(true);
+    const QByteArray record = spitRecord();
+    auto worker = std::async(std::launch::async, [&] {
+        CEncPwmDevice::SetThreadWaitMs(600000);
+        return dev.write(record.constData(), size_t(record.size()));
+    });
+    // The worker's record has gone out and waits for its answer.
+    ASSERT_TRUE(pollUntil([&] { return dev.SilentForMs() > 0; }, 20000));
+    const CallResult port = callWithin(peer, 50, [&] { return dev.write(record.constData(), 64); });
+    ASSERT_TRUE(port.ended);
+    EXPECT_EQ(port.result, -1);
+    EXPECT_EQ(port.error, EAGAIN) << "not sent: the connection was the worker's";
+    const CallResult ping = callWithin(peer, 600000, [&] {
+        dev.ping();
+        return 0;
+    });
+    ASSERT_TRUE(ping.ended);
+    EXPECT_NE(worker.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+
+    peer.setStopped(false);
+    EXPECT_EQ(worker.get(), 64);
+    EXPECT_EQ(peer.writes().size(), 1);
+    EXPECT_TRUE(peer.ioctls().isEmpty());
+
+    // Answered, a ping asks the busy word, and the next call takes its answer.
+    dev.ping();
+    ASSERT_TRUE(pollUntil([&] { return peer.ioctls().size() == 1; }, 20000));
+    EXPECT_EQ(peer.ioctls()[0].number, unsigned(GET_BUSY));
+    CEncPwmDevice::SetThreadWaitMs(DEVICE_WAIT_MS);
+    EXPECT_EQ(dev.write(record.constData(), 64), 64);
+    EXPECT_EQ(dev.SilentForMs(), 0);
 }
 
 TEST_F(DeviceSeam, SocketWithoutListenerDoesNotOpen)
