@@ -79,6 +79,7 @@ constexpr uint32_t PRN_ERR_PAPER_NEAR_EMPTY = 7;    // paper state 5, edition 5 
 constexpr uint32_t PRN_ERR_MECHANISM = 12;          // paper state 4, or error bit 0x2/0x4/0x8
 constexpr uint32_t PRN_ERR_PAPER_LOAD = 23;         // paper state 3
 constexpr uint32_t PRN_ERR_COVER_OPEN_INK_OUT = 26;
+constexpr uint32_t PRN_ERR_NOT_ANSWERING = 31;      // STATUS_ERR_NOT_ANSWERING
 
 // ---- Reply to CMD_GETSTATUS1 ------------------------------------------------
 struct _GetStatus2Body_ {
@@ -100,6 +101,10 @@ constexpr uint8_t PRINTER_STATE_WAIT_PRINTING = 15;
 // settings change could not be stored (it goes on with the stored values).
 // It does not change the printer state.
 constexpr uint32_t STATUS_ERR_SETTINGS_NOT_STORED = 0x1000;
+// Error bit of the reply only: the mechanism has not answered the print
+// server for some seconds, or its device has gone. The reply shows the
+// printer in error (state 4) meanwhile, and no page is taken.
+constexpr uint32_t STATUS_ERR_NOT_ANSWERING = 0x4000;
 
 // ---- Printer settings: reply to 14, request 15 -----------------------------
 struct _Printer_Settings_ {

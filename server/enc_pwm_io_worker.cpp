@@ -151,6 +151,26 @@ bool CEncPwmIOWorker::RestoreLink()
     return true;
 }
 
+void CEncPwmIOWorker::ProbeDevice()
+{
+    if (m_bOpened && !m_bLinkLost && m_pDevice)
+        m_pDevice->ping();
+}
+
+qint64 CEncPwmIOWorker::SilentForMs() const
+{
+    return m_bOpened && m_pDevice ? m_pDevice->SilentForMs() : 0;
+}
+
+int CEncPwmIOWorker::UpdateAnswering()
+{
+    const bool silent = SilentForMs() >= DEVICE_NOT_ANSWERING_MS;
+    if (silent == m_bNotAnswering)
+        return 0;
+    m_bNotAnswering = silent;
+    return silent ? 1 : -1;
+}
+
 int CEncPwmIOWorker::EncPwmWriteData(const void *data, int length)
 {
     QMutexLocker lock(&m_WriteMutex);

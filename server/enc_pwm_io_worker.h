@@ -23,6 +23,9 @@
 #include "protocol_devsub.h"
 
 #define ENC_PWM_DEVICE_PATH     "/dev/enc-pwm"
+// A board that has owed the print server an answer this long is not
+// answering: the printer is in error until it answers again.
+#define DEVICE_NOT_ANSWERING_MS 3000
 
 // What record 161 takes from a page (CPageSettings names the same members).
 struct PrintBufferRequest {
@@ -133,6 +136,19 @@ public:
     // it is not back.
     bool RestoreLink();
 
+    // Takes the board's late answers and asks it something when nothing is
+    // outstanding, without waiting (the maintenance tick, every 400 ms).
+    void ProbeDevice();
+    // How long the board has owed an answer (0 when it owes none).
+    qint64 SilentForMs() const;
+    // Moves the not-answering state on from SilentForMs(): 1 when the board
+    // has just become one that does not answer, -1 when it has just answered
+    // again, 0 when nothing changed. The maintenance tick calls it.
+    int UpdateAnswering();
+    // The board does not answer, or its device has gone: the printer is in
+    // error and takes no page (STATUS_ERR_NOT_ANSWERING). Any thread.
+    bool IsNotAnswering() const { return m_bNotAnswering || m_bLinkLost; }
+
 private:
     void PrimeDriver(struct printer_info *shared, quint8 *area);
     int SendRecord(const struct PwmCmdRecord &record, int length);
@@ -143,6 +159,7 @@ private:
     QMutex m_WriteMutex;
     bool m_bOpened = false;                 // EncPwmIOInit mapped the device
     std::atomic<bool> m_bLinkLost{false};
+    std::atomic<bool> m_bNotAnswering{false};
 };
 
 extern CEncPwmIOWorker &g_PwmIoWorker;

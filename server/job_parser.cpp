@@ -143,9 +143,13 @@ bool CJobParser::ParseImageData()
     qDebug("[RIR][INFO]%s:  finished to received image data %d %d", kFn, m_ImageHeader.Width,
            m_ImageHeader.Height);
     TransferEnded();
-    // No print buffer of a device that has gone can be claimed or printed.
-    if (g_PwmIoWorker.IsLinkLost()) {
-        qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
+    // No print buffer of a device that has gone can be claimed or printed,
+    // and a board that does not answer takes no page meanwhile.
+    if (g_PwmIoWorker.IsNotAnswering()) {
+        if (g_PwmIoWorker.IsLinkLost())
+            qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
+        else
+            qDebug("[RIR][ERROR]%s: page refused: the mechanism is not answering", kFn);
         m_iReceived = 0;
         m_iStage = JOB_STAGE_FRAMES;
         FreeTransfer();

@@ -100,18 +100,18 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
         break;
     }
 
-    // A device that has gone says nothing of the pen or the paper: its error
-    // bit (pen communication) names the link, and hosts are told that the
-    // mechanism failed, not that the ink ran out.
-    if (g_PwmIoWorker.IsLinkLost()) {
-        qDebug("[RIR][ERROR]%s:  Printer device lost\n", kStatusFn);
-        result = PRN_STATUS_ERROR;
-        code = PRN_ERR_MECHANISM;
-    }
-
     const quint8 state = PrinterState(st);
     if (state == PRT_PRINTING || state == PRT_MEASURING)
         result = PRN_STATUS_PRINTING;
+
+    // A board that does not answer (or whose device has gone) says nothing
+    // of the pen or the paper, and prints nothing, whatever its block last
+    // said: hosts are told that the mechanism does not answer.
+    if (g_PwmIoWorker.IsNotAnswering()) {
+        qDebug("[RIR][ERROR]%s:  Printer mechanism not answering\n", kStatusFn);
+        result = PRN_STATUS_ERROR;
+        code = PRN_ERR_NOT_ANSWERING;
+    }
 
     if (st.ink_state == INK_STATE_NORMAL) {
         quint32 percent[3];
@@ -151,7 +151,7 @@ void CJobParser::SendShortStatus(const _VorelPacketT &request, const ParserWrite
     const bool queueFull = g_PrintJobMgr != nullptr && g_PrintJobMgr->IsFullJob();
     const bool accept = busy <= kMaxBusyForAccept && m_iUsbQueueCnt <= kMaxBusyForAccept && !queueFull &&
                         g_iPausePrinting == 0 && g_iPausePrintingMotorFreeze == 0 &&
-                        !g_PwmIoWorker.IsLinkLost();
+                        !g_PwmIoWorker.IsNotAnswering();
     status.AcceptFlags = accept ? PRN_ACCEPT_PAGE : 0;
     if (!accept && --m_iRefuseLogCountdown < 0) {
         qDebug("[RIR][INFO]%s: [BUFFER FULL] CURRNT Printing Page > %d  Queue Cnt %d , JobMgrFull %d\n",
@@ -186,6 +186,12 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     body.ErrorBits = st.error_code_bits;
     if (settingsave::StoreFailed())
         body.ErrorBits |= STATUS_ERR_SETTINGS_NOT_STORED;
+    // The block stays the driver's: the state it shows again once the board
+    // answers.
+    if (g_PwmIoWorker.IsNotAnswering()) {
+        body.ErrorBits |= STATUS_ERR_NOT_ANSWERING;
+        body.PrinterState = PRT_ERROR;
+    }
     quint32 lowest = 100;
     for (int i = 0; i < 3; ++i) {
         body.InkCount[i] = st.drop_total[i];

@@ -183,10 +183,11 @@ void MainWindow::ClearBlockStartValues(_Printer *p)
 
 // The device hanging up (the simulator ended under the server) is an error
 // the status shows: pen communication (0x800), the one communication bit of
-// the error word, with the printer in error; whatever was queued or being
-// converted is dropped and pages are refused. Each tick then tries to reach
-// the device again; once it is back it is primed as at start-up and printing
-// goes on.
+// the error word, with the printer in error, and the replies show the
+// mechanism not answering besides (STATUS_ERR_NOT_ANSWERING); whatever was
+// queued or being converted is dropped and pages are refused. Each tick then
+// tries to reach the device again; once it is back it is primed as at
+// start-up and printing goes on.
 void MainWindow::DeviceLinkRule(_Printer *p)
 {
     if (!g_PwmIoWorker.IsLinkLost()) {
@@ -206,6 +207,29 @@ void MainWindow::DeviceLinkRule(_Printer *p)
     qDebug("[RIR][INFO]%s: the mechanism's device is back", "slot_sensorChkProcess");
     StartOnDriverBlock();
     ClearBlockStartValues(p);
+}
+
+// A board that stops answering (it has not hung up: its requests go
+// unanswered) is an error once it has owed an answer for some seconds: the
+// status replies show the mechanism not answering and pages are refused.
+// Nothing queued is dropped: what was sent waits in the device's stream and
+// the board carries on with it when it answers again, which ends the error.
+void MainWindow::DeviceAnswerRule()
+{
+    g_PwmIoWorker.ProbeDevice();
+    const qint64 silent = g_PwmIoWorker.SilentForMs();
+    switch (g_PwmIoWorker.UpdateAnswering()) {
+    case 1:
+        qDebug("[RIR][ERROR]%s: mechanism not answering: no answer from it for %lld ms; pages "
+               "are refused until it answers",
+               "slot_sensorChkProcess", static_cast<long long>(silent));
+        break;
+    case -1:
+        qDebug("[RIR][INFO]%s: the mechanism answers again", "slot_sensorChkProcess");
+        break;
+    default:
+        break;
+    }
 }
 
 qint32 MainWindow::SpitIntervalMs(_Printer *p)
@@ -251,6 +275,7 @@ void MainWindow::slot_sensorChkProcess()
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
 
     DeviceLinkRule(p);
+    DeviceAnswerRule();
     g_PtrStsMgr->update_printer_status();
     g_PtrStsMgr->RecordJobProgress();
     MotorFreezeRule(p);
@@ -280,6 +305,10 @@ void MainWindow::MotorFreezeRule(_Printer *p)
 {
     if (!(PrinterState(p->status) == PRT_PRINTING || g_iPausePrintingMotorFreeze)
         || g_iPausePrinting == 1)
+        return;
+    // A board that does not answer prints nothing meanwhile; its count is
+    // read again once it answers.
+    if (g_PwmIoWorker.IsNotAnswering())
         return;
     quint32 swaths = 0;
     g_PwmIoWorker.encpwm_ioctl_getPrintedSwath(&swaths);

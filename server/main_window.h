@@ -124,6 +124,7 @@ private:
     void StartOnDriverBlock();
     static void ClearBlockStartValues(_Printer *p);
     void DeviceLinkRule(_Printer *p);
+    void DeviceAnswerRule();
     void MotorFreezeRule(_Printer *p);
     void WifiStationRule();
     void SettingsRetryRule();

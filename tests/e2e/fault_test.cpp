@@ -516,8 +516,9 @@ TEST(Faults, ADeviceThatGoesAwayLeavesTheServerAnsweringAndTheRestartedPrinterPr
 }
 
 // mechsim killed in the middle of a page: the status shows an error at once
-// (pen communication, the printer in error) and pages are refused, not
-// queued; once mechsim is back, the same printcored prints again.
+// (the mechanism not answering and pen communication, the printer in error)
+// and pages are refused, not queued; once mechsim is back, the same
+// printcored prints again.
 TEST(Faults, ADeviceKilledMidPageIsAnErrorUntilItReturnsAndThenPrintingResumes)
 {
     CPrinterRig rig(realTime());
@@ -538,6 +539,7 @@ TEST(Faults, ADeviceKilledMidPageIsAnErrorUntilItReturnsAndThenPrintingResumes)
         << rig.logs();
     const _GetStatus2Body_ body = PacketRecord<_GetStatus2Body_>(reply);
     EXPECT_EQ(body.ErrorBits & ERR_PEN_COMM, uint32_t(ERR_PEN_COMM));
+    EXPECT_EQ(body.ErrorBits & STATUS_ERR_NOT_ANSWERING, STATUS_ERR_NOT_ANSWERING);
     EXPECT_TRUE(rig.waitForServerLog("the mechanism's device hung up")) << rig.why();
 
     // The host is told not to send, and a page it sends all the same is not queued.
@@ -546,8 +548,8 @@ TEST(Faults, ADeviceKilledMidPageIsAnErrorUntilItReturnsAndThenPrintingResumes)
         _Prn_Status status{};
         ASSERT_TRUE(host.status(&status)) << rig.logs();
         EXPECT_EQ(status.PrinterStatus, uint32_t(PRN_STATUS_ERROR));
-        // the mechanism failed, not the ink
-        EXPECT_EQ(status.ErrorCode, PRN_ERR_MECHANISM);
+        // the mechanism does not answer; the ink is not what failed
+        EXPECT_EQ(status.ErrorCode, PRN_ERR_NOT_ANSWERING);
         EXPECT_EQ(status.AcceptFlags, 0u);
         _JobStatus_ before{}, after{};
         ASSERT_TRUE(host.jobStatus(&before));

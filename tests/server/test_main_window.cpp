@@ -318,6 +318,57 @@ TEST_F(MainWindowTest, APauseRequestedByAClientSuspendsTheFreezeRule)
     EXPECT_EQ(g_iPausePrintingMotorFreeze.load(), 1);
 }
 
+// The replies to the panel's two status requests, as the panel's parser
+// gives them.
+template <typename Body>
+Body panelReply(MainWindow &window, uint32_t command)
+{
+    QByteArray replies;
+    QByteArray request = frameBytes(command);
+    window.LocalParser()->parser_entry(
+        &request, [&](const char *bytes, int length) { replies.append(bytes, length); });
+    return replies.size() >= PACKET_SIZE ? PacketRecord<Body>(frameAt(replies, 0)) : Body{};
+}
+
+// A board that stops answering in the middle of a page (the simulator
+// stopped): every tick returns, though the motor-freeze rule asks the board
+// at each; after some seconds both status replies show the mechanism not
+// answering and refuse pages, while the block keeps what the driver last
+// wrote; once the board goes on, the error goes and the block's state shows.
+TEST_F(MainWindowTest, ABoardThatStopsAnsweringIsAnErrorUntilItAnswersAgain)
+{
+    startOnDriver();
+    struct PortWait {
+        PortWait() { CEncPwmDevice::SetThreadWaitMs(DEVICE_PORT_WAIT_MS); }
+        ~PortWait() { CEncPwmDevice::SetThreadWaitMs(DEVICE_WAIT_MS); }
+    } const asPrintcoredsMainThread;
+    block()->status.state = PRT_PRINTING;
+    m_Peer.setIoctlAnswer(GET_PRINTED_SWATH, le32(10));
+    tick();
+    const auto notAnswering = [&] {
+        return (panelReply<_GetStatus2Body_>(*m_pWindow, CMD_GETSTATUS1).ErrorBits
+                & STATUS_ERR_NOT_ANSWERING) != 0;
+    };
+    ASSERT_FALSE(notAnswering());
+
+    m_Peer.setStopped(true);
+    ASSERT_TRUE(pollUntil([&] { tick(); return notAnswering(); }, 60000, 50)) << m_Log.lines().join('\n').toStdString();
+    const _GetStatus2Body_ body = panelReply<_GetStatus2Body_>(*m_pWindow, CMD_GETSTATUS1);
+    EXPECT_EQ(body.PrinterState, PRT_ERROR);
+    EXPECT_EQ(block()->status.state, PRT_PRINTING) << "the block stays the driver's";
+    const _Prn_Status status = panelReply<_Prn_Status>(*m_pWindow, CMD_GETSTATUS);
+    EXPECT_EQ(status.PrinterStatus, PRN_STATUS_ERROR);
+    EXPECT_EQ(status.ErrorCode, PRN_ERR_NOT_ANSWERING);
+    EXPECT_EQ(status.AcceptFlags, 0u);
+    EXPECT_EQ(m_Log.lines().filter(QStringLiteral("[RIR][ERROR]slot_sensorChkProcess: mechanism not answering")).size(), 1);
+
+    m_Peer.setStopped(false);
+    ASSERT_TRUE(pollUntil([&] { tick(); return !notAnswering(); }, 60000, 50)) << m_Log.lines().join('\n').toStdString();
+    EXPECT_EQ(panelReply<_GetStatus2Body_>(*m_pWindow, CMD_GETSTATUS1).PrinterState, PRT_PRINTING);
+    EXPECT_EQ(panelReply<_Prn_Status>(*m_pWindow, CMD_GETSTATUS).ErrorCode, PRN_ERR_NONE);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][INFO]slot_sensorChkProcess: the mechanism answers again")));
+}
+
 TEST_F(MainWindowTest, TheDriversHardwareSaveRequestIsAnswered)
 {
     startOnDriver();
