@@ -29,13 +29,14 @@ constexpr int UI_LANGUAGE_COUNT = 7;
 constexpr int GUI_STR_COUNT = 69;       // caption ids 0..68
 constexpr int PRINTER_STS_COUNT = 16;   // printer state byte 0..15
 constexpr int PAPER_STS_COUNT = 11;     // paper state byte 0..10
-constexpr int ERRCODE_NAME_COUNT = 10;  // error-name slots
+constexpr int ERRCODE_NAME_COUNT = 11;  // error-name slots
 constexpr int HELPTAB_COUNT = 6;        // help tabs 0..5
 
 // The error bit each name slot stands for, in the order the names are
-// appended: bits 0 to 5, 7, 8, then 10 before 9. Bits 6 and 11 to 31 have no
-// name.
-constexpr int ERROR_NAME_BITS[ERRCODE_NAME_COUNT] = {0, 1, 2, 3, 4, 5, 7, 8, 10, 9};
+// appended: bits 0 to 5, 7, 8, then 10 before 9, then the print server's
+// bit 14 (the mechanism not answering, STATUS_ERR_NOT_ANSWERING). Bits 6,
+// 11 to 13 and 15 to 31 have no name.
+constexpr int ERROR_NAME_BITS[ERRCODE_NAME_COUNT] = {0, 1, 2, 3, 4, 5, 7, 8, 10, 9, 14};
 
 // Caption ids of gui_str_table.
 enum GuiStrId {

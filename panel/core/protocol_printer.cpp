@@ -36,10 +36,11 @@ const char* const kPaperStateKo[11] = {
 // Error names by name slot (ERROR_NAME_BITS).
 const char* const kErrorNameEn[ERRCODE_NAME_COUNT] = {
     "COVER", "MOTOR", "SERVICE", "PAPER SENSOR", "PAPER JAM", "PAPER LOAD", "PAPER EMPTY", "NO CARTRIDGE",
-    "INK EMPTY", "REJECT INK",
+    "INK EMPTY", "REJECT INK", "mechanism not answering",
 };
 const char* const kErrorNameKo[ERRCODE_NAME_COUNT] = {
     "커버", "모터", "서비스", "용지센서", "용지걸림", "용지로딩", "용지없음", "카트리지없음", "잉크없음", "잉크인식",
+    "기구부응답없음",
 };
 
 // The ballot screen's state line.

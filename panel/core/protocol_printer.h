@@ -16,7 +16,7 @@ QString get_inkstatus_str(int ink);
 // Paper state 0..10; any other value gives "Unknwon".
 QString get_paperstatus_str(int paper);
 // The bits in lower-case hexadecimal, then "|" + name for each set bit in the
-// order 0..5, 7, 8, 10, 9. No parentheses: the caller adds them.
+// order 0..5, 7, 8, 10, 9, 14. No parentheses: the caller adds them.
 QString get_errorcodes_str(int bits);
 // The printer line's text: the state's, followed for the error state (4) by
 // "(" + get_errorcodes_str(bits) + ")".

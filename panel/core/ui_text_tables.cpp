@@ -732,6 +732,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "NO CARTRIDGE",  // 7
     "INK EMPTY",  // 8
     "REJECT INK",  // 9
+    "mechanism not answering",  // 10
     // Korean
     "커버 열림",  // 0
     "모터 오류",  // 1
@@ -743,6 +744,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "카트리지 없음",  // 7
     "잉크 없음",  // 8
     "잉크 설치 오류",  // 9
+    "기구부 응답 없음",  // 10
     // Spanish
     "Tapa abierta",  // 0
     "Error de motor",  // 1
@@ -754,6 +756,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "Cartucho de tinta no instalado, instalar tinta",  // 7
     "Cartucho de tinta vacío, cambiar de tinta",  // 8
     "Cartucho de tinta no detectado",  // 9
+    "El mecanismo no responde",  // 10
     // German
     "Deckel offen",  // 0
     "Motorfehler",  // 1
@@ -765,6 +768,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "Tintenpatrone ist nicht installiert, Tinte installieren",  // 7
     "Tintenpatrone leer, Tinte wechseln",  // 8
     "Tintenpatrone wird nicht erkannt",  // 9
+    "Mechanik antwortet nicht",  // 10
     // French
     "Couvercle ouvert",  // 0
     "Erreur moteur",  // 1
@@ -776,6 +780,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "Cartouche d'encre non installée, installer l'encre",  // 7
     "Cartouche d'encre vide, changement d'encre",  // 8
     "Cartouche d'encre non détectée",  // 9
+    "Le mécanisme ne répond pas",  // 10
     // Chinese
     "盖子打开",  // 0
     "电机错误",  // 1
@@ -787,6 +792,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "墨盒未安装，安装墨水",  // 7
     "墨水盒空，更换墨水",  // 8
     "未检测到墨水盒",  // 9
+    "机构无响应",  // 10
     // Japanese
     "カバーが開いています",  // 0
     "モーターエラー",  // 1
@@ -798,6 +804,7 @@ const QString printer_errcode_str_arr[UI_LANGUAGE_COUNT * ERRCODE_NAME_COUNT] = 
     "インクカートリッジが取り付けられていません。インクを取り付けてください",  // 7
     "インクカートリッジが空です。インクを交換してください",  // 8
     "インクカートリッジが認識されません",  // 9
+    "メカニズムが応答しません",  // 10
 };
 
 // Captions of the six help tabs.

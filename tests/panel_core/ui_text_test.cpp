@@ -90,8 +90,14 @@ TEST_F(UiText, ErrorBitNamesInTheirFixedOrder)
         {0, 0, "(0)"},
         {0, 0x640, "(640)|INK EMPTY|REJECT INK"},   // bit 6 names nothing, 10 before 9
         {0, 0xFFFFFFFF,
-         "(ffffffff)|COVER|MOTOR|SERVICE|PAPER SENSOR|PAPER JAM|PAPER LOAD|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK"},
+         "(ffffffff)|COVER|MOTOR|SERVICE|PAPER SENSOR|PAPER JAM|PAPER LOAD|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK"
+         "|mechanism not answering"},
         {1, 0x3, "(3)|커버 열림|모터 오류"},
+        // the print server's bit of a mechanism that does not answer; its
+        // neighbours 0x800 and 0x1000 name nothing
+        {0, 0x5800, "(5800)|mechanism not answering"},
+        {1, 0x4000, "(4000)|기구부 응답 없음"},
+        {3, 0x4001, "(4001)|Deckel offen|Mechanik antwortet nicht"},
         {3, 0x90, "(90)|Etikettenstau-Fehler|Etikettenrolle leer, neue Etikettenrolle einsetzen"},
         {6, 0x81, "(81)|カバーが開いています|ラベルロールが空です。新しいラベルロールを取り付けてください"},
     };
@@ -239,7 +245,10 @@ TEST_F(UiText, StatusLineTextsAreEnglishOrKoreanByEdition)
         {5, get_errorcodes_str, 0x640, "640|잉크없음|잉크인식"},
         {5, get_errorcodes_str, 0xBF, "bf|커버|모터|서비스|용지센서|용지걸림|용지로딩|용지없음"},
         {0, get_errorcodes_str, -1,
-         "ffffffff|COVER|MOTOR|SERVICE|PAPER SENSOR|PAPER JAM|PAPER LOAD|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK"},
+         "ffffffff|COVER|MOTOR|SERVICE|PAPER SENSOR|PAPER JAM|PAPER LOAD|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK"
+         "|mechanism not answering"},
+        {0, get_errorcodes_str, 0x4800, "4800|mechanism not answering"},
+        {5, get_errorcodes_str, 0x4000, "4000|기구부응답없음"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "vendor " << c.vendor << " value " << c.value);

@@ -98,6 +98,10 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
          "1.00", "<font color:red> Empty </font>"},
         {StatusBody(4, 4, 0, 0x780), "PRINTER : ERROR(780|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK)",
          "INK     : Reject", "PAPER : NO PAPER", "1.00", "<font color:red> Empty </font>"},
+        // the print server cannot reach the mechanism; the block's ink and
+        // paper bytes are as they were
+        {StatusBody(4, 1, 2, 0x4000, 90, 90, 90), "PRINTER : ERROR(4000|mechanism not answering)",
+         "INK     : NORMAL", "PAPER : NORMAL", "0.10", "<font color:black> 90% </font>"},
         {StatusBody(2, 1, 2, 0x1, 100, 100, 100), "PRINTER : PRINTING", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
          "<font color:black> 100% </font>"},
         {StatusBody(1, 1, 5, 0, 0, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NEAR EMPTY", "1.00",
