@@ -180,7 +180,14 @@ int CEncPwmIOWorker::EncPwmWriteData(const void *data, int length)
         return -1;
     }
     const int written = m_pDevice->write(data, size_t(length));
-    if (written < 0)
+    const int code = length > 7 ? static_cast<const quint8 *>(data)[7] : -1;
+    if (written < 0 && errno == ETIMEDOUT)
+        qDebug("[RIR][ERROR]%s: enc-pwm record %d sent but not answered in time: the mechanism "
+               "takes it when it answers", __FUNCTION__, code);
+    else if (written < 0 && errno == EAGAIN)
+        qDebug("[RIR][ERROR]%s: enc-pwm record %d not sent: the mechanism is not answering",
+               __FUNCTION__, code);
+    else if (written < 0)
         qDebug("[RIR][ERROR]%s: enc-pwm write error %d", __FUNCTION__, errno);
     m_pDevice->fsync();     // the character device has nothing to sync; harmless
     return written;
