@@ -53,10 +53,12 @@
 #include "devsock_protocol.h"
 
 // How long a call waits for the board's answer, past the time the call
-// takes in the driver: worker threads, and the ports' threads, which must
-// go on answering their clients.
+// takes in the driver: worker threads; the ports' threads, which must go on
+// answering their clients; and the print server's start-up, which serves
+// no port yet and without the device's answers would go on without it.
 #define DEVICE_WAIT_MS          2000
 #define DEVICE_PORT_WAIT_MS     300
+#define DEVICE_START_WAIT_MS    60000
 
 class CEncPwmDevice
 {

@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // A board that is slow to answer at start-up is waited for.
+    CEncPwmDevice::SetThreadWaitMs(DEVICE_START_WAIT_MS);
     MainWindow w;
     g_theMainWindow = &w;
     // Start-up is done. From here the main thread serves the panel's port

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -257,6 +258,29 @@ TEST(BoardHang, AStoppedBoardIsAnErrorOnBothPortsThePanelIsAnsweredAndTheJobPrin
         EXPECT_EQ(pieceFigures(pieces[before + copy]), stoppedPage) << pieces[before + copy];
     EXPECT_FALSE(rig.sanitizerReport()) << rig.logs();
     EXPECT_FALSE(rig.server().finished());
+}
+
+// A board that does not answer while the print server starts is waited for
+// (the server serves no port yet): once it goes on, the printer is ready
+// and prints, rather than running on without its device.
+TEST(BoardHang, ABoardStoppedWhileThePrintServerStartsIsWaitedFor)
+{
+    CPrinterRig::Options options;
+    options.qaFile = false;
+    CPrinterRig rig(options);
+    ASSERT_TRUE(rig.prepareRoot() && rig.startSim()) << rig.why();
+    CStoppedBoard board(rig.sim().pid());
+    ASSERT_TRUE(board.stopped());
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    ASSERT_TRUE(rig.waitForServerLog(" sizeof(Printer) = ")) << rig.why();
+    // Longer than a call waits for the board once the server runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(DEVICE_WAIT_MS + 1000));
+    EXPECT_EQ(rig.server().err().find("ENC PWM Driver did NOT loaded"), std::string::npos);
+    board.goOn();
+    ASSERT_TRUE(rig.waitServerReady()) << rig.why();
+    const size_t before = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
 }
 
 }  // namespace
