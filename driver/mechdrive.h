@@ -578,7 +578,7 @@ extern u32 *g_pGapSensorHisto;          /* threshold work area */
 extern u16 *g_pBmADCSensorData;         /* black-mark sensor samples */
 extern int g_iNewPaperCheck;
 extern int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
-extern int gap_width2;
+extern int g_gap_width1, gap_width2;
 extern int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
 extern int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
@@ -605,8 +605,13 @@ int edge_scan_step(struct edge_scan *s, int sample, int back);
 int calc_label_th(int start, int count, int *out);
 int calc_bm_th(int start, int count, int *out);
 int calc_bmadc_th(int start, int count, int *out);
-int PAPER_FHU_Wait_until_gap(int limit);
-void PAPER_FHU_Wait_until_bmark(int limit);
+/* where the scanner ended a mark, and its run */
+struct mark_found {
+	int end;
+	int width;
+};
+int PAPER_FHU_Wait_until_gap(int limit, int *th, struct mark_found *next);
+int PAPER_FHU_Wait_until_bmark(int limit, int *th, struct mark_found *next);
 int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit);
 int label_using_gap(int last_move, int fed);
 int bm_using_gap(int last_move, int fed);

@@ -4,8 +4,10 @@
  * that the feed fills by feed position and the threshold work area.
  *
  * The paper check (check_paper_type) feeds the stock and learns from these
- * rings whether it is continuous, labels with gaps or black-marked, and where
- * the first gap or mark ends.
+ * rings whether it is continuous, labels with gaps or black-marked, where
+ * the first gap or mark ends and how far the next one lies: the length of a
+ * label, or of a black-mark page. A check that finds neither changes none of
+ * the values the printer works with and puts the paper back.
  */
 #include <linux/kernel.h>
 #include <linux/delay.h>
@@ -23,7 +25,7 @@ u32 *g_pGapSensorHisto;
 u16 *g_pBmADCSensorData;
 int g_iNewPaperCheck;
 int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
-int gap_width2;
+int g_gap_width1, gap_width2;
 int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
 int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
@@ -275,7 +277,7 @@ static void refine(const u16 *ring, int size, int first, int pos, int wrapped,
 /*
  * One sensor's ring as the waits below read it during a move: where its
  * history starts, the stretch its threshold is learned over once the ring has
- * wrapped, and where the mark found is kept.
+ * wrapped, and where the first mark found is kept.
  */
 struct paper_wait {
 	const char *name;
@@ -287,15 +289,26 @@ struct paper_wait {
 	int (*calc_th)(int start, int count, int *out);
 	int percent;
 	int min_end1;           /* an end of 0 reads as none found */
-	int *end1, *width1, *th, *end2, *width2;
+	int *end1, *width1, *end2, *width2;
 };
 
-/* Waits up to limit / 10 passes of the move for the first valid mark. */
-static int paper_wait_mark(const struct paper_wait *w, int limit)
+/*
+ * Waits up to limit / 10 passes of the move for the first valid mark and
+ * then for the next one, whose end the scanner marks as it marked the
+ * first's: the two ends lie one pitch apart. A mark must come within the
+ * stock searched at most (LABEL_SEARCH_MAX) of the start or of the mark
+ * before it; stock that shows none there is not what the printer prints
+ * on, and feeding further only spends it. The threshold learned from the
+ * first mark goes to *th_learned, the next mark's end and run to *next; the
+ * number of marks found is returned.
+ */
+static int paper_wait_marks(const struct paper_wait *w, int limit, int *th_learned,
+			    struct mark_found *next)
 {
 	struct edge_scan s;
 	int passes = limit / 10;
-	int next = w->first, pos, i, th, th2, mark_th, found = 0, wrapped = 0;
+	int start = *w->pos, last = *w->pos;
+	int next_i = w->first, pos, i, th, th2, found = 0, wrapped = 0;
 
 	msleep(200);
 	memset(&s, 0, sizeof(s));
@@ -308,58 +321,66 @@ static int paper_wait_mark(const struct paper_wait *w, int limit)
 			break;
 		}
 		pos = *w->pos;
-		if (pos < next)
+		if (pos < next_i)
 			wrapped = 1;
 		th = w->calc_th(w->first, wrapped ? w->wrapped_count : pos - w->first - 1, &th2);
 		s.th = th;
 		s.th2 = th2;
 		s.rising = 1;
 		s.reset = 10;
-		for (i = next; i != pos; i = (i + 1) % w->size) {
+		for (i = next_i; i != pos && found < 2; i = (i + 1) % w->size) {
 			if (!edge_scan_step(&s, w->ring[i], ring_at(w->ring, w->size, i - 10)))
 				continue;
-			*w->end1 = max(i, w->min_end1);
-			WRITE_ONCE(*w->width1, s.run);
-			mark_th = READ_ONCE(*w->th);
-			refine(w->ring, w->size, w->first, pos, wrapped, &s, i, w->percent,
-			       &mark_th, w->end2, w->width2);
-			WRITE_ONCE(*w->th, mark_th);
-			found = 1;
+			if (found++ == 0) {
+				*w->end1 = max(i, w->min_end1);
+				*w->width1 = s.run;
+				refine(w->ring, w->size, w->first, pos, wrapped, &s, i, w->percent,
+				       th_learned, w->end2, w->width2);
+			} else {
+				next->end = i;
+				next->width = s.run;
+			}
+			last = i;
+			edge_scan_init(&s, 1, th, th2, 10, 0);
+		}
+		if (found == 2)
+			break;
+		if ((pos - (found ? last : start) + w->size) % w->size > LABEL_SEARCH_MAX) {
+			pr_info("[PWM]%s: no %s within %d of feed\n", w->name,
+				found ? "second mark" : "mark", LABEL_SEARCH_MAX);
 			break;
 		}
-		if (found)
-			break;
-		next = pos;
+		next_i = pos;
 		passes--;
 	}
 	end_wait();
 	return found;
 }
 
-int PAPER_FHU_Wait_until_gap(int limit)
+int PAPER_FHU_Wait_until_gap(int limit, int *th, struct mark_found *next)
 {
 	const struct paper_wait w = {
 		.name = __func__, .ring = g_pGapSensorData, .size = GAP_SAMPLES,
 		.pos = &g_iGapDataPos, .first = 100, .wrapped_count = 24475,
 		.calc_th = calc_label_th, .percent = 50, .min_end1 = 1,
-		.end1 = &g_gap_end1, .width1 = &gap_width, .th = &g_label_gap_th,
+		.end1 = &g_gap_end1, .width1 = &g_gap_width1,
 		.end2 = &g_gap_end2, .width2 = &gap_width2,
 	};
 
-	return paper_wait_mark(&w, limit);
+	return paper_wait_marks(&w, limit, th, next);
 }
 
-void PAPER_FHU_Wait_until_bmark(int limit)
+int PAPER_FHU_Wait_until_bmark(int limit, int *th, struct mark_found *next)
 {
 	const struct paper_wait w = {
 		.name = __func__, .ring = g_pBmADCSensorData, .size = BM_SAMPLES,
 		.pos = &g_iBmADCDataPos, .first = 800, .wrapped_count = 36063,
 		.calc_th = calc_bmadc_th, .percent = 80, .min_end1 = 0,
-		.end1 = &g_bmark_end1, .width1 = &g_bmark_width1, .th = &g_bmark_th,
+		.end1 = &g_bmark_end1, .width1 = &g_bmark_width1,
 		.end2 = &g_bmark_end2, .width2 = &g_bmark_width2,
 	};
 
-	paper_wait_mark(&w, limit);
+	return paper_wait_marks(&w, limit, th, next);
 }
 
 int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)
@@ -367,6 +388,7 @@ int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)
 	struct edge_scan s;
 	int passes = limit / 10;
 	int next = 50, pos, i, th, th2, marks = 0;
+	int last = g_iGapDataPos;
 
 	msleep(30);
 	memset(&s, 0, sizeof(s));
@@ -396,7 +418,14 @@ int PAPER_FHU_Wait_until_bmark_using_gapsensor(int limit)
 				g_bmark_end2 = i;
 				g_bmark_width2 = s.run;
 			}
+			last = i;
 			memset(&s, 0, sizeof(s));
+			break;
+		}
+		/* as the other waits: a mark within the stock searched at most */
+		if (marks < 2 && (pos - last + GAP_SAMPLES) % GAP_SAMPLES > LABEL_SEARCH_MAX) {
+			pr_info("[PWM]%s: no %s within %d of feed\n", __func__,
+				marks ? "second mark" : "mark", LABEL_SEARCH_MAX);
 			break;
 		}
 		next = pos;
@@ -589,10 +618,106 @@ static void wait_carriage_and_check_width(void)
 	pru_go_to_home(0);
 }
 
+/* A feed of either sign, waited for. */
+static void feed_signed(int distance)
+{
+	if (distance > 0)
+		fhu_move(0, distance);
+	else if (distance < 0)
+		fhu_move(1, -distance);
+	while (READ_ONCE(busy_state) & BUSY_FHU)
+		msleep(10);
+}
+
+/*
+ * How far the paper went forward since the gap ring stood at `from`, once it
+ * has come to rest: the ring takes a sample per unit of feed (fhu_pos takes
+ * the planned end of a move that was stopped early). The checks stop
+ * within two searches of the start, well inside one turn of the ring.
+ */
+static int fed_since(int from)
+{
+	while (READ_ONCE(busy_state) & BUSY_FHU)
+		msleep(10);
+	return (g_iGapDataPos - from + GAP_SAMPLES) % GAP_SAMPLES;
+}
+
+/*
+ * What the waits of a check measured, and the values the printer works with
+ * once the check has succeeded: the length of a label (a gap's end to the
+ * next gap's start) or of a black-mark page (a mark to the next), the gap or
+ * mark width and the threshold learned. The length comes from two marks the
+ * scanner ended alike, so it is the pitch to the unit the ring was written
+ * at.
+ */
+struct check_result {
+	int length;
+	int width;
+	int th;
+};
+
+static int check_gap_labels(struct check_result *r)
+{
+	struct mark_found next = { 0, 0 };
+	int th = READ_ONCE(g_label_gap_th);
+
+	if (PAPER_FHU_Wait_until_gap(10000, &th, &next) < 2)
+		return 0;
+	if (PAPER_LOG())
+		pr_info("[PWM]check_paper_type : end1:%d, end2:%d, width1:%d, width2:%d\n",
+			g_gap_end1, g_gap_end2, g_gap_width1, gap_width2);
+	if (g_gap_width1 <= 0 || g_gap_end1 <= 0 || g_gap_end2 <= 0 || gap_width2 <= 0)
+		return 0;
+	r->width = gap_width2;
+	r->length = next.end - g_gap_end1 - gap_width2;
+	r->th = th;
+	return r->length > 0;
+}
+
+static int check_black_marks(struct check_result *r)
+{
+	struct mark_found next = { 0, 0 };
+	int th = READ_ONCE(g_bmark_th);
+
+	if (READ_ONCE(g_bBlackMarkAdc) == 1) {
+		if (PAPER_FHU_Wait_until_bmark(10000, &th, &next) < 2)
+			return 0;
+		r->length = (next.end - g_bmark_end1 + BM_SAMPLES) % BM_SAMPLES;
+	} else {
+		if (PAPER_FHU_Wait_until_bmark_using_gapsensor(10000) < 2)
+			return 0;
+		r->length = (g_bmark_end2 - g_bmark_end1 + GAP_SAMPLES) % GAP_SAMPLES;
+	}
+	if (g_bmark_width1 <= 0 || g_bmark_end1 <= 0 || g_bmark_width2 <= 0 || g_bmark_end2 <= 0)
+		return 0;
+	r->width = g_bmark_width2;
+	r->th = th;
+	return r->length > r->width;
+}
+
+/*
+ * The feed that brings the middle of the first gap or mark found to the
+ * cutter: ring index i lies g_iGapDataPos - 1 - i ahead of its sensor. The
+ * check has fed on to the next mark by then, so the first may lie past the
+ * cutter already: the feed is then backwards.
+ */
+static int feed_to_first_cut(u8 type, int l, int c)
+{
+	if (type == PAPER_GAP_LABEL)
+		return g_gap_end2 - READ_ONCE(gap_width) / 2 - g_iGapDataPos + 1 + l + c;
+	if (READ_ONCE(g_bBlackMarkAdc) == 1)
+		return g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos + 1 -
+		       READ_ONCE(g_bmark_width) / 2 + l + c;
+	/* the gap sensor found the marks, in its own ring */
+	return g_bmark_end1 - (g_bmark_width1 + CHECK_BM_RESET) / 2 - g_iGapDataPos + 1 + l + c;
+}
+
 int check_paper_type(int max_height)
 {
 	u8 type = QA_B(67);
-	int l, c, i;
+	struct check_result r = { 0, 0, 0 };
+	struct mark_found unused;
+	int l, c, i, ring_start, found = 0;
 
 	if (QA->mechaDisable & 1) {
 		pr_info("[PWM] [CHECK PAPER]  mechaDisable is on \n");
@@ -609,12 +734,16 @@ int check_paper_type(int max_height)
 		g_iGapDataPos = 0;
 		g_iGapDataValid = 0;
 	}
+	/*
+	 * The measurements of the last check go; the width and the threshold
+	 * the printer works with stay until this check has measured new ones.
+	 * The length says what the check measured: none while it runs, and
+	 * none after it failed.
+	 */
 	g_gap_start1 = g_gap_end1 = g_gap_start2 = g_gap_end2 = 0;
-	gap_width2 = 0;
-	WRITE_ONCE(gap_width, 0);
+	g_gap_width1 = gap_width2 = 0;
 	g_bmark_start1 = g_bmark_end1 = g_bmark_width1 = 0;
 	g_bmark_start2 = g_bmark_end2 = g_bmark_width2 = 0;
-	WRITE_ONCE(g_bmark_width, 0);
 	WRITE_ONCE(paper_height, 0);
 	WRITE_ONCE(Status->state, PRT_MEASURING);
 	if (PAPER_LOG()) {
@@ -624,37 +753,30 @@ int check_paper_type(int max_height)
 	}
 	Motor->fhu_pos = 0;
 	g_check_label_bm_paper = 1;
+	ring_start = g_iGapDataPos;
 	fhu_move(0, max_height);
-	if (type == PAPER_BLACK_MARK && READ_ONCE(g_bBlackMarkAdc) == 1)
-		PAPER_FHU_Wait_until_bmark(10000);
-	else if (type == PAPER_BLACK_MARK)
-		PAPER_FHU_Wait_until_bmark_using_gapsensor(10000);
+	if (type == PAPER_BLACK_MARK)
+		found = check_black_marks(&r);
+	else if (type == PAPER_GAP_LABEL)
+		found = check_gap_labels(&r);
 	else
-		PAPER_FHU_Wait_until_gap(10000);
+		PAPER_FHU_Wait_until_gap(10000, &r.th, &unused);
 
-	if (type == PAPER_GAP_LABEL) {
+	if (found && type == PAPER_GAP_LABEL) {
+		WRITE_ONCE(gap_width, r.width);
+		WRITE_ONCE(g_label_gap_th, r.th);
+		WRITE_ONCE(paper_height, r.length);
 		if (PAPER_LOG())
-			pr_info("[PWM]check_paper_type : end1:%d, end2:%d, width1:%d, width2:%d\n",
-				g_gap_end1, g_gap_end2, READ_ONCE(gap_width), gap_width2);
-		if (READ_ONCE(gap_width) > 0 && g_gap_end1 > 0 && g_gap_end2 > 0 && gap_width2 > 0) {
-			WRITE_ONCE(paper_height, 1000);
-			WRITE_ONCE(gap_width, gap_width2);
-			if (PAPER_LOG())
-				pr_info("[PWM]Check_Paper_Type : detect gap paper:height:%d,gap width:%d\n",
-					1000, gap_width2);
-		} else {
-			pr_info("[PWM]%s : [ERROR] Not found GAP. this paper is continuous.\n",
-				__func__);
-		}
+			pr_info("[PWM]Check_Paper_Type : detect gap paper:height:%d,gap width:%d\n",
+				r.length, r.width);
+	} else if (found) {
+		WRITE_ONCE(g_bmark_width, r.width);
+		WRITE_ONCE(g_bmark_th, r.th);
+		WRITE_ONCE(paper_height, r.length);
+	} else if (type == PAPER_GAP_LABEL) {
+		pr_info("[PWM]%s : [ERROR] Not found GAP. this paper is continuous.\n", __func__);
 	} else if (type == PAPER_BLACK_MARK) {
-		if (g_bmark_width1 > 0 && g_bmark_end1 > 0 && g_bmark_width2 > 0 &&
-		    g_bmark_end2 > 0) {
-			WRITE_ONCE(paper_height, 1000);
-			WRITE_ONCE(g_bmark_width, g_bmark_width2);
-		} else {
-			pr_info("[PWM]%s : [ERROR] Not found BMARK. this paper is continuous.\n",
-				__func__);
-		}
+		pr_info("[PWM]%s : [ERROR] Not found BMARK. this paper is continuous.\n", __func__);
 	}
 	msleep(300);
 	g_check_label_bm_paper = 0;
@@ -671,25 +793,22 @@ int check_paper_type(int max_height)
 		pr_info("[PWM]check_paper_type: load_pos %d ->%d \n", QA->load_pos, l);
 		pr_info("[PWM]check_paper_type: cut_pos %d ->%d\n", QA->cut_pos, c);
 	}
-	/* ring index i lies g_iGapDataPos - 1 - i ahead of its sensor */
-	if (type == PAPER_GAP_LABEL && g_gap_end1 > 0 && g_gap_end2 > 0) {
-		fhu_move(0, g_gap_end2 - READ_ONCE(gap_width) / 2 - g_iGapDataPos + 1 + l + c);
-	} else if (type == PAPER_BLACK_MARK && g_bmark_end1 > 0 && g_bmark_end2 > 0 &&
-		   READ_ONCE(g_bBlackMarkAdc) == 1) {
-		fhu_move(0, g_bmark_end2 + BM_SENSOR_OFFSET - g_iBmADCDataPos + 1 -
-			    READ_ONCE(g_bmark_width) / 2 + l + c);
-	} else if (type == PAPER_BLACK_MARK && g_bmark_end1 > 0 && g_bmark_end2 > 0) {
-		/* the gap sensor found these marks, in its own ring */
-		fhu_move(0, g_bmark_end2 - (g_bmark_width2 + CHECK_BM_RESET) / 2 - g_iGapDataPos + 1 +
-			    l + c);
+	if (found) {
+		/* cut the first label: the stock up to the first gap or mark */
+		feed_signed(feed_to_first_cut(type, l, c));
+		cut_paper();
+		msleep(270);
 	} else {
-		goto aligned;
+		/*
+		 * Nothing to cut off: the paper goes back to where the check
+		 * took it from, so that no stock searched stays out past the
+		 * cutter for the next page's piece; its edge just ahead of the
+		 * gap sensor, where the alignment that follows finds it as it
+		 * finds any edge (going back past FHU_LOAD_EDGE_SAMPLES of no
+		 * paper).
+		 */
+		feed_signed(-(fed_since(ring_start) - (FHU_LOAD_EDGE_SAMPLES + 1)));
 	}
-	while (READ_ONCE(busy_state) & BUSY_FHU)
-		msleep(10);
-	cut_paper();
-	msleep(270);
-aligned:
 	WRITE_ONCE(Status->state, PRT_READY);
 	align_position(0, 0);
 	msleep(50);

@@ -15,9 +15,9 @@
  *
  * When no start comes within 300 mm of feed, the stock is not what is
  * selected: the paper goes back to where it was, the paper load error is set
- * and the page is not printed. (The paper-type check does not measure a
- * label's length: it reports every stock it finds gaps or marks on as 1000
- * units long, so the search cannot be kept to two labels.)
+ * and the page is not printed. (The search is not kept to the length the
+ * paper-type check measured: a page may come on stock loaded since, or on
+ * stock never measured.)
  */
 #include <linux/kernel.h>
 #include <linux/delay.h>

@@ -106,13 +106,15 @@ uint32_t le32(const std::vector<uint8_t> &a, size_t at)
     return a[at] | a[at + 1] << 8 | a[at + 2] << 16 | uint32_t(a[at + 3]) << 24;
 }
 
+// The check measures the label's length: from the end of a gap to the start
+// of the next, the pitch less the gap.
 TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
 {
     // the type from the settings record (cut mode 0, labels)
     const std::vector<uint8_t> settings = record(PWMCMD_PRINTER_SETTINGS, 12, {1, 0});
     ASSERT_EQ(hostk_write(m_File, settings.data(), settings.size()), ptrdiff_t(settings.size()));
     ASSERT_EQ(qaByte(67), 1);
-    loadStock(PAPER_MEDIA_LABELS, 1000, 120, PAPER_PRINT_LINE_AT, 200);
+    loadStock(PAPER_MEDIA_LABELS, 1500, 120, PAPER_PRINT_LINE_AT, 200);
     // the state the check goes through: measuring, then ready for the
     // alignment and the width check that follow it
     std::vector<int> states;    // written by the sampler only while the driver waits
@@ -137,15 +139,14 @@ TEST_F(Media, TheCheckFindsLabelsAndCutsInTheFirstGap)
     ASSERT_GE(n, 15);
     EXPECT_EQ(answer[0], 0x96);
     EXPECT_EQ(answer[2], 1);
-    EXPECT_EQ(le32(answer, 3), 1000u);
+    EXPECT_NEAR(int(le32(answer, 3)), 1500, 2);
     EXPECT_NEAR(int(le32(answer, 7)), 120, 5);
     EXPECT_GT(le32(answer, 11), 8000u);
     EXPECT_LT(le32(answer, 11), 13000u);
     EXPECT_EQ(status().cut_count, cuts + 1);
     ASSERT_EQ(paper_pieces(), 1u);
-    // the piece runs from the paper's front edge to the cut
-    EXPECT_GT(paper_piece_length(0), 200);
-    EXPECT_LT(paper_piece_length(0), 320);
+    // the piece runs from the paper's front edge to the middle of the first gap
+    EXPECT_NEAR(paper_piece_length(0), 200 + 60, 5);
 }
 
 TEST_F(Media, ContinuousStockCheckedAsLabelsIsTakenForContinuous)
@@ -158,25 +159,79 @@ TEST_F(Media, ContinuousStockCheckedAsLabelsIsTakenForContinuous)
     EXPECT_EQ(paper_cuts(), 0u);
 }
 
+// Black marks are measured mark to mark, through the gap sensor or their own;
+// the check cuts off the stock before the first mark found, up to its middle.
 TEST_F(Media, BlackMarksAreFoundThroughTheGapSensorOrTheirOwnSensor)
 {
     qaByte(67) = 2;
-    loadStock(PAPER_MEDIA_BLACK_MARK, 1000, 100, PAPER_PRINT_LINE_AT, 200);
-    runAsLoop([] { check_paper_type(35000); });
-    EXPECT_EQ(paper_height, 1000);
-    EXPECT_GT(g_bmark_end2, g_bmark_end1);
-    EXPECT_NEAR(g_bmark_end2 - g_bmark_end1, 1000, 5);     // the pitch
-    EXPECT_EQ(g_bmark_width, g_bmark_width2);
-    EXPECT_NEAR(g_bmark_width, 100, 12);
+    for (int sensor : {0, 1}) {
+        SCOPED_TRACE(sensor ? "their own sensor" : "the gap sensor");
+        g_bBlackMarkAdc = sensor;
+        paper_height = 0;
+        g_bmark_th = 0;
+        status().error_code_bits = 0;
+        loadStock(PAPER_MEDIA_BLACK_MARK, 1600, 100, PAPER_PRINT_LINE_AT, 200);
+        const unsigned pieces = paper_pieces();
+        runAsLoop([] { check_paper_type(35000); });
+        EXPECT_NEAR(paper_height, 1600, 2);
+        EXPECT_EQ(g_bmark_width, g_bmark_width2);
+        EXPECT_NEAR(g_bmark_width, 100, 12);
+        if (sensor) {
+            EXPECT_GT(g_bmark_th, 10000);
+            EXPECT_LT(g_bmark_th, 50000);
+        }
+        // their own sensor lies 1727 units behind the gap sensor: the first
+        // mark it sees is the second on this strip
+        ASSERT_EQ(paper_pieces(), pieces + 1);
+        EXPECT_NEAR(paper_piece_length(pieces), sensor ? 200 + 1600 + 50 : 200 + 50, 5);
+    }
+}
 
-    g_bBlackMarkAdc = 1;
-    paper_height = 0;
-    loadStock(PAPER_MEDIA_BLACK_MARK, 1000, 100, PAPER_PRINT_LINE_AT, 200);
-    runAsLoop([] { check_paper_type(35000); });
-    EXPECT_EQ(paper_height, 1000);
-    EXPECT_GT(g_bmark_th, 10000);
-    EXPECT_LT(g_bmark_th, 50000);
-    EXPECT_NEAR(g_bmark_width, 100, 12);
+// A check that finds no gap or mark (or no second one) measured nothing: the
+// width and threshold the printer works with stay as the last calibration
+// that succeeded left them, its length says nothing was measured, and the
+// paper goes back to where the check took it from, with nothing cut: the
+// stock it searched through is not left out past the cutter to lead the next
+// page's piece. It searches 300 mm for a mark, not a roll's length.
+TEST_F(Media, AFailedCheckKeepsTheCalibrationAndPutsThePaperBack)
+{
+    const struct {
+        const char *name;
+        uint8_t type;
+        paper_media media;
+        int length, gap;
+    } cases[] = {
+        {"continuous stock checked as labels", PAPER_GAP_LABEL, PAPER_MEDIA_CONTINUOUS, 0, 0},
+        {"black-mark stock checked as labels", PAPER_GAP_LABEL, PAPER_MEDIA_BLACK_MARK, 2400, 110},
+        {"continuous stock checked as black marks", PAPER_BLACK_MARK, PAPER_MEDIA_CONTINUOUS, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        qaByte(67) = c.type;
+        status().error_code_bits = 0;
+        loadStock(c.media, c.length, c.gap, PAPER_PRINT_LINE_AT, 200);
+        // the last calibration that succeeded
+        paper_height = 2300;
+        gap_width = 110;
+        g_label_gap_th = 10700;
+        g_bmark_width = 105;
+        // where an alignment leaves the paper, as the check's own does at its end
+        runAsLoop([] { align_position(0, 0); });
+        const unsigned cuts = paper_cuts();
+        const int front = paper_front();
+        const int64_t start = paper_moved_sixteenths();
+        int64_t farthest = 0;   // written by the sampler only while the driver waits
+        runAsLoop([] { check_paper_type(35000); },
+                  [&] { farthest = std::max(farthest, paper_moved_sixteenths() - start); });
+        EXPECT_EQ(paper_height, 0);
+        EXPECT_EQ(gap_width, 110);
+        EXPECT_EQ(g_label_gap_th, 10700);
+        EXPECT_EQ(g_bmark_width, 105);
+        EXPECT_EQ(paper_cuts(), cuts);
+        EXPECT_EQ(paper_front(), front);
+        EXPECT_LE(farthest / 16, int64_t(300 / 0.027406));
+        EXPECT_EQ(status().state, PRT_READY);
+    }
 }
 
 // The print positions saved in the factory hub set where the alignment's
