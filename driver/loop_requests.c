@@ -587,7 +587,8 @@ void checkPaperCommand(void)
 	check_paper_type(PAPER_TYPE_MAX_HEIGHT);
 	pen_power(false);
 	msleep(200);
-	WRITE_ONCE(g_check_paper_flag, 0);
+	/* after the outcome it publishes (g_media_check_unread) */
+	smp_store_release(&g_check_paper_flag, 0);
 	pr_info("[PWM][FUNC] End check paper(gap, label)\n");
 }
 

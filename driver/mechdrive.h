@@ -579,6 +579,8 @@ extern u16 *g_pBmADCSensorData;         /* black-mark sensor samples */
 extern int g_iNewPaperCheck;
 extern int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
 extern int g_gap_width1, gap_width2;
+/* a paper check's outcome not read yet by the media record: its values stay */
+extern int g_media_check_unread;
 extern int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
 extern int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 

@@ -26,6 +26,7 @@ u16 *g_pBmADCSensorData;
 int g_iNewPaperCheck;
 int g_gap_start1, g_gap_end1, g_gap_start2, g_gap_end2;
 int g_gap_width1, gap_width2;
+int g_media_check_unread;
 int g_bmark_start1, g_bmark_end1, g_bmark_width1, g_bmark_th;
 int g_bmark_start2, g_bmark_end2, g_bmark_width2;
 
@@ -778,6 +779,9 @@ int check_paper_type(int max_height)
 	} else if (type == PAPER_BLACK_MARK) {
 		pr_info("[PWM]%s : [ERROR] Not found BMARK. this paper is continuous.\n", __func__);
 	}
+	/* the outcome waits for the print server to read it (rec_media_info) */
+	if (type == PAPER_GAP_LABEL || type == PAPER_BLACK_MARK)
+		smp_store_release(&g_media_check_unread, 1);
 	msleep(300);
 	g_check_label_bm_paper = 0;
 	if (PAPER_LOG())

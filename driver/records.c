@@ -127,6 +127,17 @@ void encpwm_set_servicing_cmd(u8 mode)
 }
 
 /*
+ * A paper check measures the stock the print server's settings describe:
+ * while one runs, and until the print server has read what it measured (or
+ * that it measured nothing), the settings' older values would overwrite the
+ * measurement before the print server could store it.
+ */
+static bool media_check_held(void)
+{
+	return smp_load_acquire(&g_check_paper_flag) || smp_load_acquire(&g_media_check_unread);
+}
+
+/*
  * The loop and the feed code read these values while the record is written;
  * the paper type is published last, after the values that go with it.
  */
@@ -141,6 +152,13 @@ static void rec_printer_settings(const u8 *r)
 	WRITE_ONCE(g_cut_mode, cut_mode);
 	pr_info("[PWM] Printer Settings \n = g_cut_mode; %d \n PaperType = %d \n Media = %d \n",
 		cut_mode, type, r[13]);
+
+	if ((type == PAPER_GAP_LABEL || type == PAPER_BLACK_MARK) && media_check_held()) {
+		smp_store_release(&QA->qa[QA_PAPER_TYPE], type);
+		pr_info("[PWM] Set paper type %d: the paper check's measurement is kept (height %d, gap_width %d, threshold %d not taken)\n",
+			type, height, width, threshold);
+		return;
+	}
 
 	switch (type) {
 	case PAPER_CONTINUOUS:
@@ -198,7 +216,14 @@ static void rec_do_action(const u8 *r)
 	case DO_ACTION_NONE:
 		break;
 	case DO_ACTION_5:
-		smp_store_release(&g_func_command, 5);
+		/*
+		 * The check is asked for here, not on the loop's next pass, so
+		 * that the media answer says it is pending from this write on:
+		 * a print server reading it right after cannot take the values
+		 * from before the check for its result.
+		 */
+		pr_info("[PWM]Function : Calc gap calibration and check paper flag\n");
+		smp_store_release(&g_check_paper_flag, 1);
 		break;
 	case DO_ACTION_POWER_OFF:
 		pr_info("[PWM] TAVOLIN POWER OFF \n");
@@ -239,11 +264,15 @@ static void rec_media_info(struct answer_store *answers)
 	u8 answer[MEDIA_ANSWER_LEN_LONG];
 	u8 type = QA->qa[QA_PAPER_TYPE];
 	size_t len = MEDIA_ANSWER_LEN_SHORT;
+	int checking = smp_load_acquire(&g_check_paper_flag);
 
-	pr_info("[PWM]CMD_MEDIA_INFO: check_paper_flag = %d \n", g_check_paper_flag);
+	pr_info("[PWM]CMD_MEDIA_INFO: check_paper_flag = %d \n", checking);
 	answer[0] = MEDIA_ANSWER_CODE;
-	answer[1] = (u8)g_check_paper_flag;
+	answer[1] = (u8)checking;
 	answer[2] = type;
+	/* a finished check's outcome is read now: settings may replace it again */
+	if (!checking)
+		WRITE_ONCE(g_media_check_unread, 0);
 
 	if (type == PAPER_GAP_LABEL) {
 		pr_info("[PWM]LABEL paper height mm = %d, <= %d \n", paper_height,

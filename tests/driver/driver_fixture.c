@@ -62,6 +62,7 @@ void drv_teardown(void)
 	g_cut_mode = 0;
 	g_cut_pages = 1;
 	paper_height = gap_width = g_label_gap_th = g_bmark_width = 0;
+	g_media_check_unread = 0;
 }
 
 struct printer_info *drv_block(void)
@@ -101,6 +102,7 @@ static int *var_by_name(const char *name)
 		{ "gap_width", &gap_width },
 		{ "g_label_gap_th", &g_label_gap_th },
 		{ "g_bmark_width", &g_bmark_width },
+		{ "g_media_check_unread", &g_media_check_unread },
 		{ "g_gap_threshold", &g_gap_threshold },
 		{ "g_bStartRollChk", &g_bStartRollChk },
 		{ "g_bBlackMarkAdc", &g_bBlackMarkAdc },

@@ -249,6 +249,63 @@ TEST_F(DeviceTest, PrinterSettingsSetPaperTypeAndCalibration)
     EXPECT_EQ(qa().qa[QA_PAPER_TYPE], PAPER_CONTINUOUS);
 }
 
+// A calibration the print server asks for is pending in the media answer
+// from the record's write on, not from the loop's next pass: a read right
+// after it cannot take the values from before for the check's result. What
+// the check measures (or that it measured nothing) outlasts settings records
+// until the answer has been read: a record sent meanwhile carries the
+// settings' older values, which would replace the measurement first.
+TEST_F(DeviceTest, ACheckIsPendingAtOnceAndItsOutcomeOutlastsSettingsUntilRead)
+{
+    qa().qa[QA_PAPER_TYPE] = PAPER_GAP_LABEL;
+    auto answer = [this] {
+        EXPECT_EQ(write(record(CMD_MEDIA_INFO)), PWMCMD_LEN);
+        return read(64);
+    };
+    // the settings' older values: a length, no gap, the default threshold
+    auto older = record(PWMCMD_PRINTER_SETTINGS);
+    older[12] = PAPER_GAP_LABEL;
+    put_be32(older, 16, 3000);
+    put_be32(older, 20, 1000);
+
+    ASSERT_EQ(write(record(CMD_DO_ACTION, {DO_ACTION_5})), PWMCMD_LEN);
+    std::vector<uint8_t> a = answer();
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(a[1], 1) << "pending before any pass of the loop";
+
+    // the check runs and measures (as check_paper_type leaves it)
+    drv_set_var("paper_height", 2300);
+    drv_set_var("gap_width", 110);
+    drv_set_var("g_label_gap_th", 10700);
+    const struct {
+        const char *when;
+        int checking, unread;
+    } held[] = {{"while the check runs", 1, 0}, {"after it, before its outcome is read", 0, 1}};
+    for (const auto &h : held) {
+        SCOPED_TRACE(h.when);
+        drv_set_var("g_check_paper_flag", h.checking);
+        drv_set_var("g_media_check_unread", h.unread);
+        qa().qa[QA_PAPER_TYPE] = PAPER_BLACK_MARK;
+        ASSERT_EQ(write(older), PWMCMD_LEN);
+        EXPECT_EQ(qa().qa[QA_PAPER_TYPE], PAPER_GAP_LABEL) << "the paper type is taken";
+        EXPECT_EQ(drv_var("paper_height"), 2300);
+        EXPECT_EQ(drv_var("gap_width"), 110);
+        EXPECT_EQ(drv_var("g_label_gap_th"), 10700);
+    }
+
+    a = answer();
+    ASSERT_EQ(a.size(), 15u);
+    EXPECT_EQ(a[1], 0);
+    EXPECT_EQ(get_le32(a, 3), 2300u);
+    EXPECT_EQ(get_le32(a, 7), 110u);
+    EXPECT_EQ(get_le32(a, 11), 10700u);
+    // read: the settings' values are the printer's again
+    ASSERT_EQ(write(older), PWMCMD_LEN);
+    EXPECT_EQ(drv_var("paper_height"), 1000);
+    EXPECT_EQ(drv_var("gap_width"), 0);
+    EXPECT_EQ(drv_var("g_label_gap_th"), 3000);
+}
+
 TEST_F(DeviceTest, MediaAnswerLogsAnyPaperHeightInMillimetres)
 {
     // The height is any 32-bit word of the settings record; its log line in
