@@ -321,7 +321,33 @@ void CEncPwmIOWorker::encpwm_InkPwrOff()
     SendRecord(makeRecord(PWMCMD_INKPWR_OFF), PWMCMD_LEN);
 }
 
+namespace {
+
+MediaCalibration StoredCalibration()
+{
+    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+    MediaCalibration c;
+    c.length = g_AppConfig.m_iLabelLen;
+    c.gap = g_AppConfig.m_iLabelGapLen;
+    c.threshold = g_AppConfig.m_iLabelGapTh;
+    return c;
+}
+
+}  // namespace
+
 void CEncPwmIOWorker::SetMediaInfo()
+{
+    SendMediaRecord(StoredCalibration());
+}
+
+void CEncPwmIOWorker::SetMediaInfo(qint32 gap)
+{
+    MediaCalibration c = StoredCalibration();
+    c.gap = gap;
+    SendMediaRecord(c);
+}
+
+void CEncPwmIOWorker::SendMediaRecord(const MediaCalibration &calibration)
 {
     PwmCmdRecord r = makeRecord(PWMCMD_PRINTER_SETTINGS);
     {
@@ -331,10 +357,10 @@ void CEncPwmIOWorker::SetMediaInfo()
         putBe32(r, 8, quint32(g_AppConfig.m_iCuttingOpt));
         r.data[4] = quint8(g_AppConfig.m_iPaperType);
         r.data[5] = quint8(g_AppConfig.m_iPaperMaterial);
-        putBe16(r, 14, quint32(g_AppConfig.m_iLabelGapLen));
-        putBe32(r, 16, quint32(g_AppConfig.m_iLabelGapTh));
-        putBe32(r, 20, quint32(g_AppConfig.m_iLabelLen));
     }
+    putBe16(r, 14, quint32(calibration.gap));
+    putBe32(r, 16, quint32(calibration.threshold));
+    putBe32(r, 20, quint32(calibration.length));
     SendRecord(r, PWMCMD_LEN);
 }
 
@@ -348,7 +374,10 @@ void CEncPwmIOWorker::encpwm_DoActionCommand(int action, int value)
     PwmCmdRecord r = makeRecord(CMD_DO_ACTION);
     r.data[0] = quint8(action);
     putBe16(r, 9, quint32(value));
-    SendRecord(r, PWMCMD_LEN);
+    // Once the record is written the driver's media answer says the check
+    // is pending, until the check has ended.
+    if (SendRecord(r, PWMCMD_LEN) >= 0 && (action == DO_ACTION_5 || action == DO_ACTION_CHECK_PAPER))
+        m_bCalibrationPending = true;
 }
 
 void CEncPwmIOWorker::encpwm_DoEjectPaperAndCut()
@@ -356,10 +385,15 @@ void CEncPwmIOWorker::encpwm_DoEjectPaperAndCut()
     SendRecord(makeRecord(PWMCMD_FEEDCUT_CURL), PWMCMD_LEN);
 }
 
-int CEncPwmIOWorker::GetMediaInfo()
+int CEncPwmIOWorker::GetMediaInfo(MediaCalibration *reported)
 {
-    if (g_AppConfig.m_iPaperType == PAPER_CONTINUOUS)
+    const MediaCalibration stored = StoredCalibration();
+    if (reported)
+        *reported = stored;
+    if (g_AppConfig.m_iPaperType == PAPER_CONTINUOUS) {
+        m_bCalibrationPending = false;
         return 0;
+    }
 
     // The request and its answer go without the write lock: the answer is
     // read right behind the request, from the same thread.
@@ -367,53 +401,61 @@ int CEncPwmIOWorker::GetMediaInfo()
     quint8 answer[32];
     std::memset(answer, 0, sizeof(answer));
     int length = -1;
-    if (m_pDevice && m_pDevice->isOpen()) {
-        m_pDevice->write(&r, PWMCMD_LEN);
-        m_pDevice->fsync();
-        length = m_pDevice->read(answer, sizeof(answer));
+    {
+        QMutexLocker exchange(&m_MediaMutex);
+        if (m_pDevice && m_pDevice->isOpen()) {
+            m_pDevice->write(&r, PWMCMD_LEN);
+            m_pDevice->fsync();
+            length = m_pDevice->read(answer, sizeof(answer));
+        }
     }
     qDebug("[RIR][INFO]%s:  GetMediaInfo Read Len = %d\n", __FUNCTION__, length);
     if (length != MEDIA_ANSWER_LEN_LONG)
         return 0;
-
-    // The settings saver reads the keys while it stores them.
-    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
-    g_AppConfig.m_iLabelLen = 0;
-    g_AppConfig.m_iLabelGapLen = 0;
-    g_AppConfig.m_iLabelGapTh = 0;
+    // No check pending: what a check started through this client found (or
+    // did not) is in this answer.
+    if (answer[1] == 0)
+        m_bCalibrationPending = false;
 
     const quint8 paperType = answer[2];
-    if (answer[0] == MEDIA_ANSWER_CODE && answer[1] == 0
-        && (paperType == PAPER_GAP_LABEL || paperType == PAPER_BLACK_MARK)) {
-        auto le32 = [&answer](int at) {
-            return qint32(quint32(answer[at]) | quint32(answer[at + 1]) << 8
-                          | quint32(answer[at + 2]) << 16 | quint32(answer[at + 3]) << 24);
-        };
-        const qint32 height = le32(3);
-        const qint32 gap = le32(7);
-        const qint32 threshold = le32(11);
-        g_AppConfig.m_iLabelLen = height;
-        g_AppConfig.m_iLabelGapLen = gap;
-        g_AppConfig.m_iLabelGapTh = threshold;
-        qDebug("[RIR][INFO]%s: Label Height = %d, GapWidth = %d, Th = %d\n", __FUNCTION__,
-               height, gap, threshold);
-        if (height != 0 && threshold != 0) {
-            qDebug("[RIR][INFO]%s: Save Calibration Information!", __FUNCTION__);
-            // A request's change: the panel may have saved keys since this
-            // program last loaded them.
-            settingsave::Update([=](settings_app &s) {
-                s.m_iLabelLen = height;
-                s.m_iLabelGapLen = gap;
-                s.m_iLabelGapTh = threshold;
-            });
-        } else {
-            qDebug("[RIR][ERROR]%s: Failed to GetMediaInfo!", __FUNCTION__);
-        }
+    if (answer[0] != MEDIA_ANSWER_CODE || answer[1] != 0
+        || (paperType != PAPER_GAP_LABEL && paperType != PAPER_BLACK_MARK)) {
+        qDebug("[RIR][INFO]%s:  Cmd = %02X, Flag =%d, PaperType = %d \n", __FUNCTION__, answer[0],
+               answer[1], answer[2]);
+        // Nothing to report yet; the stored calibration stays.
+        if (reported)
+            *reported = MediaCalibration();
+        return 0;
+    }
+    auto le32 = [&answer](int at) {
+        return qint32(quint32(answer[at]) | quint32(answer[at + 1]) << 8 | quint32(answer[at + 2]) << 16
+                      | quint32(answer[at + 3]) << 24);
+    };
+    MediaCalibration measured;
+    measured.length = le32(3);
+    measured.gap = le32(7);
+    measured.threshold = le32(11);
+    if (reported)
+        *reported = measured;
+    qDebug("[RIR][INFO]%s: Label Height = %d, GapWidth = %d, Th = %d\n", __FUNCTION__, measured.length,
+           measured.gap, measured.threshold);
+    // A calibration that measured nothing (it failed, or none was made)
+    // leaves the stored one: the last that succeeded.
+    if (measured.length == 0 || measured.threshold == 0) {
+        qDebug("[RIR][ERROR]%s: Failed to GetMediaInfo!", __FUNCTION__);
         return 1;
     }
-    qDebug("[RIR][INFO]%s:  Cmd = %02X, Flag =%d, PaperType = %d \n", __FUNCTION__, answer[0],
-           answer[1], answer[2]);
-    return 0;
+    qDebug("[RIR][INFO]%s: Save Calibration Information!", __FUNCTION__);
+    if (measured.length != stored.length || measured.gap != stored.gap || measured.threshold != stored.threshold) {
+        // A request's change: the panel may have saved keys since this
+        // program last loaded them.
+        settingsave::Update([measured](settings_app &s) {
+            s.m_iLabelLen = measured.length;
+            s.m_iLabelGapLen = measured.gap;
+            s.m_iLabelGapTh = measured.threshold;
+        });
+    }
+    return 1;
 }
 
 void CEncPwmIOWorker::encpwm_loadqa()

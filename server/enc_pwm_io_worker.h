@@ -41,6 +41,14 @@ struct PrintBufferRequest {
     qint32 seamless_val;    // m_seamless_val: overlap rows between swaths
 };
 
+// The media calibration: as the driver answers record 150, or as the
+// settings hold it (LABELLEN, LABELGAPLEN, LABELGAPTH).
+struct MediaCalibration {
+    qint32 length = 0;      // a label's length, or a black-mark page's (feed units)
+    qint32 gap = 0;         // the gap's or the mark's width
+    qint32 threshold = 0;   // the gap sensor's threshold
+};
+
 class CEncPwmIOWorker
 {
 public:
@@ -74,11 +82,24 @@ public:
     void encpwm_DoSpit();
     void encpwm_InkPwrOn();
     void encpwm_InkPwrOff();
+    // Record 144 from the settings; the second with `gap` in place of the
+    // stored gap, which it leaves as it is (request 17).
     void SetMediaInfo();
+    void SetMediaInfo(qint32 gap);
     void DoRecoverStatus();
+    // Actions 3 and 5 start a paper check: its outcome is then fetched once
+    // it ends (CalibrationPending).
     void encpwm_DoActionCommand(int action, int value);
     void encpwm_DoEjectPaperAndCut();
-    int GetMediaInfo();
+    // Asks the driver for its media calibration: 1 when a valid answer came,
+    // else 0. A successful calibration in it (a length and a threshold) is
+    // stored; anything else leaves the stored one as it is. *reported gets
+    // what the media reply says: the answer's values, none while a check
+    // runs, the stored ones when the driver was not asked or did not answer.
+    int GetMediaInfo(MediaCalibration *reported = nullptr);
+    // A paper check was started through this client and its outcome has not
+    // been read yet: the status tick asks for it until it comes.
+    bool CalibrationPending() const { return m_bCalibrationPending; }
     void encpwm_loadqa();
     void encpwm_loadFactorySetting();
     void encpwm_machinesleep(int mode);
@@ -151,15 +172,20 @@ public:
 
 private:
     void PrimeDriver(struct printer_info *shared, quint8 *area);
+    void SendMediaRecord(const MediaCalibration &calibration);
     int SendRecord(const struct PwmCmdRecord &record, int length);
     int Ioctl(unsigned number, uintptr_t arg);
 
     quint32 m_uReserved = 0;
     CEncPwmDevice *m_pDevice = nullptr;     // created by EncPwmIOInit; closed only with the worker
     QMutex m_WriteMutex;
+    // One media request and its answer at a time: the answers of two
+    // threads' requests would come to whichever read first.
+    QMutex m_MediaMutex;
     bool m_bOpened = false;                 // EncPwmIOInit mapped the device
     std::atomic<bool> m_bLinkLost{false};
     std::atomic<bool> m_bNotAnswering{false};
+    std::atomic<bool> m_bCalibrationPending{false};
 };
 
 extern CEncPwmIOWorker &g_PwmIoWorker;

@@ -141,13 +141,12 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
     case CMD_GET_MEDIAINFO:
         CmdGetMediaInfo(frame, writer);
         break;
-    case CMD_SET_MEDIAINFO: {
-        // The settings saver reads the keys while it stores them.
-        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
-        g_AppConfig.m_iLabelGapLen = static_cast<int>(PacketRecord<_MediaInfo_>(frame).LabelGapLength);
-        g_PwmIoWorker.SetMediaInfo();
+    case CMD_SET_MEDIAINFO:
+        // The panel sends it as a calibration starts, with the gap cleared:
+        // the driver gets that gap, the settings keep the last calibration's
+        // until a new one succeeds (GetMediaInfo).
+        g_PwmIoWorker.SetMediaInfo(static_cast<qint32>(PacketRecord<_MediaInfo_>(frame).LabelGapLength));
         break;
-    }
     case CMD_AUTO_CALIBRATION:
         qDebug("[RIR][INFO]%s: CMD_AUTO_CALIBRATION", kFn);
         g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_5, 0);
@@ -498,15 +497,13 @@ void CJobParser::CmdSetPrinterSettings(const _VorelPacketT &frame)
 
 void CJobParser::CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter &writer)
 {
-    g_PwmIoWorker.GetMediaInfo();
+    MediaCalibration media;
+    g_PwmIoWorker.GetMediaInfo(&media);
     _MediaInfo_ info;
     info.PaperWidth = block()->status.paper_width;
-    {
-        std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
-        info.LabelLength = static_cast<quint32>(g_AppConfig.m_iLabelLen);
-        info.LabelGapLength = static_cast<quint32>(g_AppConfig.m_iLabelGapLen);
-        info.LabelGapThreshold = static_cast<quint32>(g_AppConfig.m_iLabelGapTh);
-    }
+    info.LabelLength = static_cast<quint32>(media.length);
+    info.LabelGapLength = static_cast<quint32>(media.gap);
+    info.LabelGapThreshold = static_cast<quint32>(media.threshold);
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, info);
     SendFrame(reply, writer);

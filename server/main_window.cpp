@@ -276,6 +276,10 @@ void MainWindow::slot_sensorChkProcess()
 
     DeviceLinkRule(p);
     DeviceAnswerRule();
+    // A paper check's outcome is stored once it ends, whether or not a
+    // panel asks for it: the next settings record carries it.
+    if (g_PwmIoWorker.CalibrationPending() && !g_PwmIoWorker.IsNotAnswering())
+        g_PwmIoWorker.GetMediaInfo();
     g_PtrStsMgr->update_printer_status();
     g_PtrStsMgr->RecordJobProgress();
     MotorFreezeRule(p);

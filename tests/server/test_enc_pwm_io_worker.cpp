@@ -1,6 +1,7 @@
 // The device client: start-up against the driver, every record's bytes, the
 // ioctl wrappers, the media answer, and life without a driver.
 #include "device_client_fixture.h"
+#include "settings_saver.h"
 
 #include <QSettings>
 
@@ -518,6 +519,11 @@ TEST_F(DeviceClient, MediaAnswerSetsAndSavesTheCalibration)
     EXPECT_EQ(g_AppConfig.m_SleepTime, 600);
 }
 
+// The stored calibration is the last one that succeeded: an answer that
+// measured nothing (a calibration that failed), one that is not ready yet or
+// one that makes no sense leaves it as it is. What the media reply is to say
+// comes back apart from it: the answer's values, none while nothing can be
+// said, the stored ones when the driver was not asked or did not answer.
 TEST_F(DeviceClient, MediaAnswerCases)
 {
     openDevice();
@@ -528,17 +534,18 @@ TEST_F(DeviceClient, MediaAnswerCases)
         int result;
         int len, gap, th;       // the three settings afterwards
         bool saved;
+        int reported[3];        // length, gap, threshold
     };
     const Case cases[] = {
-        {"continuous paper asks nothing", 0, mediaAnswer(0, 1, 1, 2, 3), 0, 11, 22, 33, false},
-        {"black mark", 2, mediaAnswer(0, 2, 700, 40, 3000), 1, 700, 40, 3000, true},
-        {"nothing measured", 1, mediaAnswer(0, 1, 0, 0, 0), 1, 0, 0, 0, false},
-        {"short answer", 1, QByteArray("\x96\x00\x00", 3), 0, 11, 22, 33, false},
-        {"no answer", 1, QByteArray(), 0, 11, 22, 33, false},
-        {"paper check pending", 1, mediaAnswer(1, 1, 500, 50, 2000), 0, 0, 0, 0, false},
-        {"wrong code", 1, mediaAnswer(0, 1, 500, 50, 2000).replace(0, 1, "\x95"), 0, 0, 0, 0,
-         false},
-        {"continuous in the driver", 1, mediaAnswer(0, 0, 500, 50, 2000), 0, 0, 0, 0, false},
+        {"continuous paper asks nothing", 0, mediaAnswer(0, 1, 1, 2, 3), 0, 11, 22, 33, false, {11, 22, 33}},
+        {"black mark", 2, mediaAnswer(0, 2, 700, 40, 3000), 1, 700, 40, 3000, true, {700, 40, 3000}},
+        {"nothing measured", 1, mediaAnswer(0, 1, 0, 0, 2800), 1, 11, 22, 33, false, {0, 0, 2800}},
+        {"short answer", 1, QByteArray("\x96\x00\x00", 3), 0, 11, 22, 33, false, {11, 22, 33}},
+        {"no answer", 1, QByteArray(), 0, 11, 22, 33, false, {11, 22, 33}},
+        {"paper check pending", 1, mediaAnswer(1, 1, 500, 50, 2000), 0, 11, 22, 33, false, {0, 0, 0}},
+        {"wrong code", 1, mediaAnswer(0, 1, 500, 50, 2000).replace(0, 1, "\x95"), 0, 11, 22, 33, false,
+         {0, 0, 0}},
+        {"continuous in the driver", 1, mediaAnswer(0, 0, 500, 50, 2000), 0, 11, 22, 33, false, {0, 0, 0}},
     };
     for (const Case &c : cases) {
         QFile::remove(m_Root.file("/home/root/vorelsettings.ini"));
@@ -548,13 +555,44 @@ TEST_F(DeviceClient, MediaAnswerCases)
         g_AppConfig.m_iLabelGapLen = 22;
         g_AppConfig.m_iLabelGapTh = 33;
         m_Peer.setReadAnswer(c.answer);
-        EXPECT_EQ(m_Worker.GetMediaInfo(), c.result) << c.name;
+        MediaCalibration reported;
+        EXPECT_EQ(m_Worker.GetMediaInfo(&reported), c.result) << c.name;
         EXPECT_EQ(g_AppConfig.m_iLabelLen, c.len) << c.name;
         EXPECT_EQ(g_AppConfig.m_iLabelGapLen, c.gap) << c.name;
         EXPECT_EQ(g_AppConfig.m_iLabelGapTh, c.th) << c.name;
         EXPECT_EQ(m_Root.exists("/home/root/vorelsettings.ini"), c.saved) << c.name;
         EXPECT_EQ(m_Peer.writes().size(), c.paperType == 0 ? 0 : 1) << c.name;
+        EXPECT_EQ(reported.length, c.reported[0]) << c.name;
+        EXPECT_EQ(reported.gap, c.reported[1]) << c.name;
+        EXPECT_EQ(reported.threshold, c.reported[2]) << c.name;
     }
+}
+
+// A paper check started through the client (actions 3 and 5) is pending
+// until an answer says no check runs any more; then its outcome has been
+// read, stored when it succeeded.
+TEST_F(DeviceClient, AStartedCheckIsPendingUntilAnAnswerSaysItEnded)
+{
+    openDevice();
+    settingsave::Update([](settings_app &s) { s.m_iPaperType = 1; });
+    const struct {
+        int action;
+        bool pending;
+    } actions[] = {{DO_ACTION_5, true}, {DO_ACTION_CHECK_PAPER, true}, {DO_ACTION_LABEL_ALIGN, false}};
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.action);
+        m_Worker.encpwm_DoActionCommand(a.action, 0);
+        EXPECT_EQ(m_Worker.CalibrationPending(), a.pending);
+        m_Peer.setReadAnswer(mediaAnswer(1, 1, 0, 0, 3000));
+        m_Worker.GetMediaInfo();
+        EXPECT_EQ(m_Worker.CalibrationPending(), a.pending) << "the check still runs";
+        m_Peer.setReadAnswer(mediaAnswer(0, 1, 2300, 110, 10700));
+        m_Worker.GetMediaInfo();
+        EXPECT_FALSE(m_Worker.CalibrationPending());
+    }
+    EXPECT_EQ(g_AppConfig.m_iLabelLen, 2300);
+    EXPECT_EQ(g_AppConfig.m_iLabelGapLen, 110);
+    EXPECT_EQ(g_AppConfig.m_iLabelGapTh, 10700);
 }
 
 }  // namespace

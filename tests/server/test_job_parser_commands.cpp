@@ -3,6 +3,7 @@
 // file (6) and the file from the USB page buffer (210).
 #include "fw_archive.h"
 #include "job_parser_fixture.h"
+#include "settings_saver.h"
 #include "tcp_test_support.h"
 
 #include <cerrno>
@@ -280,16 +281,26 @@ TEST_F(Commands, QualityModeFollowsTheQualityNibbleAndTheFixedBit)
     }
 }
 
-TEST_F(Commands, MediaGapLengthIsKeptInMemoryOnly)
+// The panel sends it as a calibration starts, with the gap cleared: the
+// driver gets that gap; the settings keep the last calibration's, in memory
+// too, from where a save that waits for the saver would store the 0 and a
+// calibration that then failed would leave it.
+TEST_F(Commands, MediaGapLengthGoesToTheDriverOnly)
 {
     openDriver();
+    settingsave::Update([](settings_app &s) {
+        s.m_iLabelLen = 2300;
+        s.m_iLabelGapLen = 110;
+        s.m_iLabelGapTh = 10700;
+    });
+    m_Peer.clearRecords();
     feed(frame(CMD_SET_MEDIAINFO, words({58, 100, 12, 900})));
-    EXPECT_EQ(g_AppConfig.m_iLabelGapLen, 12);
-    EXPECT_EQ(g_AppConfig.m_iLabelLen, 0);
-    EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_PRINTER_SETTINGS});
-    settings_app stored;
-    stored.Settings_load();
-    EXPECT_EQ(stored.m_iLabelGapLen, 0);
+    const QList<QByteArray> writes = m_Peer.writes();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(quint8(writes[0][7]), PWMCMD_PRINTER_SETTINGS);
+    EXPECT_EQ(quint8(writes[0][14]) << 8 | quint8(writes[0][15]), 12) << "the gap sent";
+    EXPECT_EQ(quint8(writes[0][22]) << 8 | quint8(writes[0][23]), 2300) << "the stored length";
+    EXPECT_EQ(g_AppConfig.m_iLabelGapLen, 110);
 }
 
 TEST_F(Commands, PaperWidthAndHostAddressesAreSaved)

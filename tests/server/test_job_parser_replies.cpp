@@ -2,6 +2,7 @@
 // reply and its derivation from the shared block, reply 9, and the replies
 // to commands 14, 16, 24, 42 and 105.
 #include "job_parser_fixture.h"
+#include "settings_saver.h"
 
 #include <QSettings>
 
@@ -270,6 +271,28 @@ TEST_F(Replies, MediaInformationFromAFreshRootAndFromTheDriver)
     expected = {58, 120, 8, 3000};
     EXPECT_EQ(m_Writes.value(0), frame(CMD_GET_MEDIAINFO, recordBytes(expected)));
     EXPECT_TRUE(m_Peer.writes().isEmpty());
+
+    // Labels: what the driver answers, while the settings keep the last
+    // calibration that succeeded; one that failed measured nothing.
+    settingsave::Update([](settings_app &s) { s.m_iPaperType = 1; });
+    const struct {
+        quint8 flag;
+        qint32 length;
+        _MediaInfo_ reply;
+    } answers[] = {{0, 2300, {58, 2300, 110, 10700}}, {1, 0, {58, 0, 0, 0}}, {0, 0, {58, 0, 110, 10700}}};
+    for (const auto &a : answers) {
+        QByteArray answer(15, 0);
+        answer[0] = char(0x96);
+        answer[1] = char(a.flag);
+        answer[2] = 1;
+        const qint32 words[3] = {a.length, 110, 10700};
+        std::memcpy(answer.data() + 3, words, sizeof(words));
+        m_Peer.setReadAnswer(answer);
+        m_Writes.clear();
+        feed(frame(CMD_GET_MEDIAINFO));
+        EXPECT_EQ(m_Writes.value(0), frame(CMD_GET_MEDIAINFO, recordBytes(a.reply))) << a.length;
+        EXPECT_EQ(g_AppConfig.m_iLabelLen, 2300) << a.length;
+    }
 }
 
 TEST_F(Replies, JobStatusCountsFromTheirStartPoints)

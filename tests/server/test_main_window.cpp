@@ -384,6 +384,60 @@ TEST_F(MainWindowTest, TheDriversHardwareSaveRequestIsAnswered)
     EXPECT_EQ(words[2], 42u);
 }
 
+// A calibration started with request 18 (or by choosing gap labels on the
+// panel) is fetched once the driver says it has ended and stored, whether
+// or not a panel asks for the media information: the settings record that
+// follows carries what was measured, not what was stored before.
+TEST_F(MainWindowTest, ACalibrationIsStoredOnceItEndsWithoutAPanelAsking)
+{
+    startOnDriver();
+    settingsave::Update([](settings_app &s) {
+        s.m_iPaperType = 1;
+        s.m_iLabelLen = 2400;
+        s.m_iLabelGapLen = 0;
+        s.m_iLabelGapTh = 3000;
+    });
+    g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_5, 0);
+    const auto answer = [](quint8 checking, qint32 length, qint32 gap, qint32 th) {
+        QByteArray a(15, 0);
+        a[0] = char(0x96);
+        a[1] = char(checking);
+        a[2] = 1;
+        std::memcpy(a.data() + 3, &length, 4);
+        std::memcpy(a.data() + 7, &gap, 4);
+        std::memcpy(a.data() + 11, &th, 4);
+        return a;
+    };
+    const auto mediaRequests = [this] {
+        int n = 0;
+        for (const QByteArray &w : m_Peer.writes())
+            n += quint8(w[7]) == CMD_MEDIA_INFO;
+        return n;
+    };
+
+    m_Peer.clearRecords();
+    m_Peer.setReadAnswer(answer(1, 0, 0, 3000));
+    tick();
+    EXPECT_EQ(mediaRequests(), 1);
+    EXPECT_EQ(g_AppConfig.m_iLabelLen, 2400) << "the check still runs";
+
+    m_Peer.setReadAnswer(answer(0, 2300, 110, 10700));
+    tick(2);
+    EXPECT_EQ(mediaRequests(), 2) << "asked until it ended, then no more";
+    settingsave::Flush();
+    settings_app stored;
+    stored.Settings_load();
+    EXPECT_EQ(stored.m_iLabelLen, 2300);
+    EXPECT_EQ(stored.m_iLabelGapLen, 110);
+    EXPECT_EQ(stored.m_iLabelGapTh, 10700);
+
+    m_Peer.clearRecords();
+    g_PwmIoWorker.SetMediaInfo();
+    const QList<QByteArray> writes = m_Peer.writes();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(quint8(writes[0][22]) << 8 | quint8(writes[0][23]), 2300);
+}
+
 class FirmwareUpdateTest : public MainWindowTest
 {
 protected:
