@@ -13,12 +13,15 @@ void setting_printer::on_comboMedia_activated(int index)
 
     g_PtrCtrl->EditMirror([index](CTavoMirror& m) { m.m_PrinterSettings.MediaType = static_cast<uint8_t>(index); });
     ui->btnLabelAutoCali->setEnabled(false);
+    const bool calibrate = index == PS_MEDIA_GAP && old_index != PS_MEDIA_GAP;
     if (index == PS_MEDIA_GAP) {
         ui->btnLabelAutoCali->setEnabled(true);
         qInfo("[RIR][INFO]%s: old_index %d -> new index %d", "on_comboMedia_activated", old_index, index);
-        if (old_index != PS_MEDIA_GAP)
-            g_PtrCtrl->AutoCalibration();
     }
     old_index = index;
+    // The record first: the mechanism measures the stock the settings it
+    // holds describe, so the calibration must find gap labels there.
     SendSettings();
+    if (calibrate)
+        g_PtrCtrl->AutoCalibration();
 }

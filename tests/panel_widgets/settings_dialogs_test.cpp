@@ -280,9 +280,11 @@ TEST_F(PrinterSettings, FirstGapChoiceOfTheRunCalibratesARepeatOnlySends)
         EXPECT_TRUE(Child<QPushButton>(&dialog, "btnLabelAutoCali")->isEnabled());
         const QList<CFakeFrame> sent = Sent();
         ASSERT_EQ(sent.size(), 2);
-        EXPECT_EQ(sent[0].Command(), uint32_t(CMD_AUTO_CALIBRATION));
-        EXPECT_EQ(sent[1].Command(), uint32_t(CMD_SET_PRINTER_SETTINGS));
-        EXPECT_EQ(SentRecord(sent[1]).MediaType, 1) << "the record carries the new media";
+        // the calibration measures the stock the printer's settings name:
+        // the record with gap labels goes first
+        EXPECT_EQ(sent[0].Command(), uint32_t(CMD_SET_PRINTER_SETTINGS));
+        EXPECT_EQ(SentRecord(sent[0]).MediaType, 1) << "the record carries the new media";
+        EXPECT_EQ(sent[1].Command(), uint32_t(CMD_AUTO_CALIBRATION));
         EXPECT_EQ(log.Count("[RIR][INFO]on_comboMedia_activated: old_index -1 -> new index 1"), 1);
     }
     m_Server->ClearFrames();
