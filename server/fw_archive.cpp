@@ -28,6 +28,11 @@ namespace {
 std::mutex s_Mutex;
 bool s_bCopying = false;
 bool s_bUpdating = false;
+// An update was asked for (its archive and version are in place) and has
+// not begun. The request byte of the shared block is not enough: the driver
+// clears that byte when it ends a service request of its own that was
+// written there just before.
+bool s_bAsked = false;
 std::mutex s_HandOver;  // a finished copy's result, posted to the event loop
 
 QString archive()
@@ -47,6 +52,7 @@ void prepareUpdate(const QString &version)
     _Printer *p = g_SharedPrinterInfo->m_pPrinter;
     SetPrinterState(p->status, PRT_FWUPDATE);
     g_fwversionToUpdate = version;
+    s_bAsked = true;
     p->status.service_request = PRT_FWUPDATE;
 }
 
@@ -184,7 +190,20 @@ bool BeginUpdate()
     if (!lock.owns_lock() || s_bCopying)
         return false;
     s_bUpdating = true;
+    s_bAsked = false;
     return true;
+}
+
+bool UpdateAsked()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    return s_bAsked;
+}
+
+void DropAsked()
+{
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    s_bAsked = false;
 }
 
 void UpdateEnded()

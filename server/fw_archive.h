@@ -48,6 +48,11 @@ bool WriteArchive(const char *caller, const std::function<bool()> &write, const 
 // version are the running update's.
 bool BeginUpdate();
 void UpdateEnded();
+// An update was asked for by this run and has not begun: the tick goes on
+// with it even when the request byte of the shared block lost its code.
+bool UpdateAsked();
+// The asked-for update is not to run (one already runs).
+void DropAsked();
 bool UpdateRunning();
 // A copy for command 6 is under way (its result not yet handed over).
 bool CopyRunning();

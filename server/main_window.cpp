@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "dev_sub.h"
+#include "fw_archive.h"
 #include "enc_pwm_io_worker.h"
 #include "host_port_thread.h"
 #include "if_local_network_server.h"
@@ -166,9 +167,24 @@ MainWindow::~MainWindow()
 // load position.
 void MainWindow::StartOnDriverBlock()
 {
+    DropUpdateOfAnEarlierRun(g_SharedPrinterInfo->m_pPrinter);
     g_PtrStsMgr->loadHwInfo();
     g_PwmIoWorker.SetMediaInfo();
     SendFirstPageLoadPos();
+}
+
+// A firmware update asked of a print server that was killed before it began
+// is in the driver's block still: its version went with that server, and
+// the update would record an empty one. It is dropped; the archive is asked
+// for again.
+void MainWindow::DropUpdateOfAnEarlierRun(_Printer *p)
+{
+    if (p->status.service_request != SVC_REQ_FW_UPDATE || fwarchive::UpdateAsked())
+        return;
+    qDebug("[RIR][ERROR]%s: a firmware update asked of an earlier run is dropped: its version is not "
+           "known; the update is to be asked for again", "MainWindow");
+    p->status.service_request = 0;
+    ChangePrinterState(p->status, PRT_FWUPDATE, PRT_NOT_READY);
 }
 
 void MainWindow::ClearBlockStartValues(_Printer *p)
@@ -301,7 +317,7 @@ void MainWindow::slot_sensorChkProcess()
 
     if (p->status.service_request == SVC_REQ_USB_FW_UPDATE)
         UsbFirmwareUpdate(p);
-    if (p->status.service_request == SVC_REQ_FW_UPDATE)
+    if (p->status.service_request == SVC_REQ_FW_UPDATE || fwarchive::UpdateAsked())
         FirmwareUpdate(p);
 }
 
@@ -377,6 +393,14 @@ void MainWindow::UsbFirmwareUpdate(_Printer *p)
     RebootAndHold();
 }
 
+// The update's code leaves the request byte; a code the driver or another
+// channel wrote over it meanwhile stays for them.
+void MainWindow::ClearUpdateRequest(_Printer *p)
+{
+    if (p->status.service_request == SVC_REQ_FW_UPDATE)
+        p->status.service_request = 0;
+}
+
 void MainWindow::FirmwareUpdate(_Printer *p)
 {
     const qint32 before = m_iFwUpdateCountdown--;
@@ -385,7 +409,8 @@ void MainWindow::FirmwareUpdate(_Printer *p)
         return;
     }
     if (m_pUpdateProcess->state() != QProcess::NotRunning) {
-        p->status.service_request = 0;
+        ClearUpdateRequest(p);
+        fwarchive::DropAsked();
         qDebug("[RIR][ERROR]%s: an update script is running: the request is dropped",
                "slot_sensorChkProcess");
         return;
@@ -394,7 +419,7 @@ void MainWindow::FirmwareUpdate(_Printer *p)
     if (!fwarchive::BeginUpdate())
         return;
     qDebug("UBSCMD : printer fw udpate start...");
-    p->status.service_request = 0;
+    ClearUpdateRequest(p);
     SetPrinterState(p->status, PRT_FWUPDATE);
     qDebug("[TCPS] : report status update");
 

@@ -123,6 +123,8 @@ private:
     void SendFirstPageLoadPos();
     void StartOnDriverBlock();
     static void ClearBlockStartValues(_Printer *p);
+    static void DropUpdateOfAnEarlierRun(_Printer *p);
+    static void ClearUpdateRequest(_Printer *p);
     void DeviceLinkRule(_Printer *p);
     void DeviceAnswerRule();
     void MotorFreezeRule(_Printer *p);

@@ -67,6 +67,7 @@ protected:
         g_iPausePrintingMotorFreeze = 0;
         g_iWiFiSettingStatus = WIFI_SETTING_IDLE;
         fwarchive::UpdateEnded();     // an update that rebooted stays running
+        fwarchive::DropAsked();
         DriverBlockTest::TearDown();
     }
 
@@ -492,6 +493,48 @@ TEST_F(FirmwareUpdateTest, AnUpdateWaitsTwentyTicksThenInstallsAndReboots)
     ASSERT_TRUE(waitUntil([] { return s_Holds.size() == 2; }, 60000));
     EXPECT_EQ(installedVersion(), QStringLiteral("2.0.2"));
     EXPECT_EQ(callsOf(QStringLiteral("reboot")).size(), 2);
+}
+
+// The driver writes 0 over the request byte when it ends a service request
+// of its own that was there just before the update's code: the update this
+// run asked for goes on all the same, once, with its version.
+TEST_F(FirmwareUpdateTest, AnAskedUpdateGoesOnWhenTheDriverClearsTheRequestByte)
+{
+    startOnDriver();
+    block()->status.state = PRT_READY;
+    ASSERT_TRUE(fwarchive::WriteArchive("test", [&] {
+                                            m_Root.write(FW_UPDATE_ARCHIVE, "archive");
+                                            return true;
+                                        },
+                                        QStringLiteral("2.0.3")));
+    ASSERT_EQ(block()->status.service_request, SVC_REQ_FW_UPDATE);
+    block()->status.service_request = 0;
+
+    tick(21);
+    EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)), QList<QStringList>{{"2.0.3"}});
+    ASSERT_TRUE(waitUntil([] { return !s_Holds.isEmpty(); }, 60000));
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0.3"));
+    ASSERT_TRUE(waitUntil([&] { return !m_pWindow->UpdateScriptRunning(); }, 60000));
+    tick(25);
+    EXPECT_EQ(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).size(), 1);
+}
+
+// A print server killed while its update waited its twenty ticks leaves the
+// request in the driver's block; the next one does not know the version and
+// does not run the update with none: the request is dropped and said so.
+TEST_F(FirmwareUpdateTest, AnUpdateAskedOfAKilledRunIsDroppedAtStart)
+{
+    g_fwversionToUpdate.clear();
+    m_Peer.block()->status.state = PRT_FWUPDATE;
+    m_Peer.block()->status.service_request = SVC_REQ_FW_UPDATE;
+    start(true);
+    const_cast<QTimer *>(m_pWindow->SensorTimer())->stop();
+    EXPECT_EQ(block()->status.service_request, 0);
+    EXPECT_NE(block()->status.state, PRT_FWUPDATE);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("a firmware update asked of an earlier run is dropped")));
+    tick(25);
+    EXPECT_TRUE(callsOf(QStringLiteral(FW_UPDATE_SCRIPT)).isEmpty());
+    EXPECT_EQ(block()->status.state, PRT_READY);
 }
 
 // Nothing to install: the printer is not left updating (where it printed
