@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 // Created once and never destroyed: threads may still use the mapped block
 // while the program exits.
@@ -155,6 +156,11 @@ void CEncPwmIOWorker::ProbeDevice()
 {
     if (m_bOpened && !m_bLinkLost && m_pDevice)
         m_pDevice->ping();
+    if (m_bStopOwed && !m_bLinkLost && SilentForMs() == 0) {
+        qDebug("[RIR][INFO]%s: the mechanism answers: the stop asked while it did not is sent now",
+               __FUNCTION__);
+        encpwm_StopPrinting();
+    }
 }
 
 qint64 CEncPwmIOWorker::SilentForMs() const
@@ -173,23 +179,40 @@ int CEncPwmIOWorker::UpdateAnswering()
 
 int CEncPwmIOWorker::EncPwmWriteData(const void *data, int length)
 {
-    QMutexLocker lock(&m_WriteMutex);
+    const int code = length > 7 ? static_cast<const quint8 *>(data)[7] : -1;
+    // A thread that serves a port waits for another thread's record only as
+    // long as it would wait for the mechanism: that record may be waiting
+    // for a mechanism that does not answer. The workers wait their turn.
+    const int wait = CEncPwmDevice::ThreadWaitMs();
+    if (wait <= DEVICE_PORT_WAIT_MS) {
+        if (!m_WriteMutex.tryLock(wait)) {
+            qDebug("[RIR][ERROR]%s: enc-pwm record %d not sent: another record waits for the mechanism",
+                   __FUNCTION__, code);
+            errno = EAGAIN;
+            return -1;
+        }
+    } else {
+        m_WriteMutex.lock();
+    }
+    std::unique_lock<QMutex> lock(m_WriteMutex, std::adopt_lock);
     if (!m_pDevice || !m_pDevice->isOpen()) {
-        qDebug("[RIR][ERROR]%s: enc-pwm is not open, record %d not sent", __FUNCTION__,
-               length > 7 ? static_cast<const quint8 *>(data)[7] : -1);
+        qDebug("[RIR][ERROR]%s: enc-pwm is not open, record %d not sent", __FUNCTION__, code);
+        errno = ENODEV;
         return -1;
     }
     const int written = m_pDevice->write(data, size_t(length));
-    const int code = length > 7 ? static_cast<const quint8 *>(data)[7] : -1;
-    if (written < 0 && errno == ETIMEDOUT)
+    const int error = errno;
+    if (written < 0 && error == ETIMEDOUT)
         qDebug("[RIR][ERROR]%s: enc-pwm record %d sent but not answered in time: the mechanism "
                "takes it when it answers", __FUNCTION__, code);
-    else if (written < 0 && errno == EAGAIN)
+    else if (written < 0 && error == EAGAIN)
         qDebug("[RIR][ERROR]%s: enc-pwm record %d not sent: the mechanism is not answering",
                __FUNCTION__, code);
     else if (written < 0)
-        qDebug("[RIR][ERROR]%s: enc-pwm write error %d", __FUNCTION__, errno);
+        qDebug("[RIR][ERROR]%s: enc-pwm write error %d", __FUNCTION__, error);
     m_pDevice->fsync();     // the character device has nothing to sync; harmless
+    // The caller may tell a record not sent (EAGAIN) from one sent.
+    errno = error;
     return written;
 }
 
@@ -200,7 +223,12 @@ int CEncPwmIOWorker::SendRecord(const PwmCmdRecord &record, int length)
 
 void CEncPwmIOWorker::encpwm_StopPrinting()
 {
-    SendRecord(makeRecord(PWMCMD_STOPPRINT, false), PWMCMD_LEN);
+    // A stop that could not be sent while the mechanism did not answer is
+    // sent once it does (ProbeDevice): the job it stops goes on there.
+    const bool sent = SendRecord(makeRecord(PWMCMD_STOPPRINT, false), PWMCMD_LEN) >= 0 || errno != EAGAIN;
+    if (!sent)
+        qDebug("[RIR][ERROR]%s: the stop is sent once the mechanism answers", __FUNCTION__);
+    m_bStopOwed = !sent;
 }
 
 void CEncPwmIOWorker::encpwm_PreparePrint()

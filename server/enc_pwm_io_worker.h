@@ -186,6 +186,8 @@ private:
     std::atomic<bool> m_bLinkLost{false};
     std::atomic<bool> m_bNotAnswering{false};
     std::atomic<bool> m_bCalibrationPending{false};
+    // A stop refused while the mechanism did not answer, to send once it does.
+    std::atomic<bool> m_bStopOwed{false};
 };
 
 extern CEncPwmIOWorker &g_PwmIoWorker;

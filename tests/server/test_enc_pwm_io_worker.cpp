@@ -2,12 +2,16 @@
 // ioctl wrappers, the media answer, and life without a driver.
 #include "device_client_fixture.h"
 #include "settings_saver.h"
+#include "enc_pwm_device.h"
+#include "poll_until.h"
 
 #include <QSettings>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -593,6 +597,46 @@ TEST_F(DeviceClient, AStartedCheckIsPendingUntilAnAnswerSaysItEnded)
     EXPECT_EQ(g_AppConfig.m_iLabelLen, 2300);
     EXPECT_EQ(g_AppConfig.m_iLabelGapLen, 110);
     EXPECT_EQ(g_AppConfig.m_iLabelGapTh, 10700);
+}
+
+}  // namespace
+
+namespace {
+
+// A mechanism that stops answering while a worker's record waits for it: a
+// port thread's stop is not held for the worker's wait, and what could not
+// be sent goes out once the mechanism answers again.
+TEST_F(DeviceClient, AStopNotSentWhileTheMechanismDoesNotAnswerGoesOutWhenItAnswers)
+{
+    openDevice();
+    m_Peer.setStopped(true);
+    auto worker = std::async(std::launch::async, [&] {
+        CEncPwmDevice::SetThreadWaitMs(600000);
+        m_Worker.encpwm_DoSpit();
+    });
+    ASSERT_TRUE(pollUntil([&] { return m_Worker.SilentForMs() > 0; }, 20000));
+
+    auto port = std::async(std::launch::async, [&] {
+        CEncPwmDevice::SetThreadWaitMs(DEVICE_PORT_WAIT_MS);
+        m_Worker.encpwm_StopPrinting();
+    });
+    ASSERT_EQ(port.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the port's stop waited for the worker's record";
+    EXPECT_NE(worker.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(m_Log.contains(QStringLiteral("the stop is sent once the mechanism answers")));
+
+    m_Peer.setStopped(false);
+    worker.get();
+    ASSERT_TRUE(pollUntil([&] {
+        m_Worker.ProbeDevice();
+        return m_Peer.writes().size() == 2;
+    }, 20000));
+    EXPECT_EQ(m_Peer.writes()[0][7], char(PWMCMD_SPIT));
+    EXPECT_EQ(m_Peer.writes()[1], record(64, PWMCMD_STOPPRINT, false));
+    // Sent once: later probes send nothing more.
+    m_Worker.ProbeDevice();
+    m_Worker.ProbeDevice();
+    EXPECT_EQ(m_Peer.writes().size(), 2);
 }
 
 }  // namespace
