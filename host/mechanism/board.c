@@ -15,6 +15,7 @@
 
 #define EVENTS 1024
 #define DIE_AT_REST_C           40.0
+#define COVER_WATCH_NS          1000000ull      /* the armed cover looks at the pen every ms */
 
 static struct {
 	pthread_mutex_t lock;
@@ -24,7 +25,11 @@ static struct {
 	size_t event_next;
 	size_t event_count;
 	bool paper;
+	struct hostk_clock_source *cover_source;
+	unsigned int cover_at_pass;             /* 0: not armed */
 } board = { .lock = PTHREAD_MUTEX_INITIALIZER };
+
+static void cover_watch(void *opaque, uint64_t now_ns);
 
 /* Driven lines change from the driver's threads, interrupts included. */
 static void line_changed(void *opaque, unsigned int gpio, int level)
@@ -109,6 +114,8 @@ int board_create(void)
 		return err;
 	}
 	hostk_gpio_set_listener(line_changed, NULL);
+	board.cover_at_pass = 0;
+	board.cover_source = hostk_clock_add_source(cover_watch, NULL);
 	return 0;
 }
 
@@ -116,6 +123,8 @@ void board_destroy(void)
 {
 	if (!board.created)
 		return;
+	hostk_clock_remove_source(board.cover_source);
+	board.cover_source = NULL;
 	hostk_gpio_set_listener(NULL, NULL);
 	carriage_destroy();
 	fpga_destroy();
@@ -276,6 +285,51 @@ void board_press_button(int button, bool pressed)
 void board_set_cover_open(bool open)
 {
 	board_set_input("cov-sn", open);
+}
+
+/*
+ * Runs every simulated millisecond while armed: the cover opens as the pen
+ * has fired the pass it waits for, before the driver's next move.
+ */
+static void cover_watch(void *opaque, uint64_t now_ns)
+{
+	unsigned int passes = pen_passes_fired();
+	unsigned int at;
+	bool open;
+
+	(void)opaque;
+	pthread_mutex_lock(&board.lock);
+	at = board.cover_at_pass;
+	open = at && passes >= at;
+	if (open)
+		board.cover_at_pass = 0;
+	pthread_mutex_unlock(&board.lock);
+	if (open) {
+		board_event("cover opened after pass %u", at);
+		board_set_cover_open(true);
+	} else if (at) {
+		hostk_clock_source_at(board.cover_source, now_ns + COVER_WATCH_NS);
+	}
+}
+
+void board_open_cover_after_pass(unsigned int passes)
+{
+	pthread_mutex_lock(&board.lock);
+	board.cover_at_pass = passes;
+	pthread_mutex_unlock(&board.lock);
+	if (board.cover_source)
+		hostk_clock_source_at(board.cover_source,
+				      passes ? hostk_clock_now_ns() + COVER_WATCH_NS : UINT64_MAX);
+}
+
+unsigned int board_cover_at_pass(void)
+{
+	unsigned int at;
+
+	pthread_mutex_lock(&board.lock);
+	at = board.cover_at_pass;
+	pthread_mutex_unlock(&board.lock);
+	return at;
 }
 
 void board_set_roll_end(bool end)

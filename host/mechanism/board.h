@@ -66,6 +66,12 @@ void board_event(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /* Scenario controls. */
 void board_press_button(int button, bool pressed);     /* 1..3: "btn1".."btn3" */
 void board_set_cover_open(bool open);
+/* The cover opens by itself as the pen has fired `passes` passes in all
+ * (pen_passes_fired, looked at every simulated millisecond): at a known
+ * point of a page, however fast the machine runs. 0 disarms; once open,
+ * it is disarmed and stays open until set closed. */
+void board_open_cover_after_pass(unsigned int passes);
+unsigned int board_cover_at_pass(void);         /* armed pass, 0 none */
 void board_set_roll_end(bool end);                     /* roll sensor reports the end */
 /* Paper under the media sensors: the black-mark line and both analog sensors. */
 void board_set_paper(bool present);

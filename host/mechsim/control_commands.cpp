@@ -238,6 +238,15 @@ std::string getInput(const Key &)
 constexpr char COVER_LINE[] = "cov-sn";
 constexpr char ROLL_LINE[] = "roll-sn";
 
+bool setCoverAtPass(const Key &, const std::string &v, std::string *)
+{
+    long long n;
+    if (!parseInt(v, 0, UINT_MAX, &n))
+        return false;
+    board_open_cover_after_pass(unsigned(n));
+    return true;
+}
+
 bool setButton(const Key &key, const std::string &v, std::string *)
 {
     bool pressed;
@@ -454,6 +463,8 @@ const Control CONTROLS[] = {
     {"pen-id", KEY_NONE, "<32-bit identity an accepted pen reports, 0 none>", setPenWord<pen_set_id>,
      [](const Key &) { return hex(pen_id()); }},
     {"cover", KEY_NONE, "0|1 (1: open)", setLevelOf<board_set_cover_open>, getInput<COVER_LINE>},
+    {"cover-at-pass", KEY_NONE, "<pen passes: the cover opens as the pen has fired them, 0 off>",
+     setCoverAtPass, [](const Key &) { return number(board_cover_at_pass()); }},
     {"button", KEY_BUTTON, "0|1 (1: pressed)", setButton, getButton},
     {"roll-end", KEY_NONE, "0|1 (1: the roll sensor reports the end)",
      setLevelOf<board_set_roll_end>, getInput<ROLL_LINE>},

@@ -38,6 +38,7 @@ TEST_F(ControlCommands, EachInputLandsOnTheBoardInputItNames)
         {"set die-temp 75", [] { return board_die_temperature() == board_die_counts(75); }},
         {"set die-temp -20.5", [] { return board_die_temperature() == board_die_counts(-20.5); }},
         {"set cover 1", [] { return board_input("cov-sn") == 1; }},
+        {"set cover-at-pass 7", [] { return board_cover_at_pass() == 7u; }},
         {"set button.1 1", [] { return board_input("btn1") == 1 && board_input("btn3") == 0; }},
         {"set button.3 1", [] { return board_input("btn3") == 1; }},
         {"set roll-end 1", [] { return board_input("roll-sn") == 1; }},
@@ -68,6 +69,7 @@ TEST_F(ControlCommands, EachInputLandsOnTheBoardInputItNames)
     // and read back as set
     EXPECT_EQ(controlRequest("get die-temp"), "ok -20.5");
     EXPECT_EQ(controlRequest("get cover"), "ok 1");
+    EXPECT_EQ(controlRequest("get cover-at-pass"), "ok 7");
     EXPECT_EQ(controlRequest("get button.1"), "ok 1");
     EXPECT_EQ(controlRequest("get button.2"), "ok 0");
     EXPECT_EQ(controlRequest("get paper"), "ok 0");
