@@ -643,6 +643,7 @@ int move_to_last2(int fed);
 void PAPER_feed(int distance, int wait);
 void PAPER_seamless_start(u32 fraction);
 int PAPER_swath_feed(int fed, int last, int top_margin);
+void PAPER_cut_before_page(int top_margin);
 int PAPER_gap_feed(int fed);
 int PAPER_go_back_paper_start_pos(void);
 int PAPER_go_load_pos(int offset);
@@ -702,6 +703,13 @@ void move_test_pru(int target);
 irqreturn_t enc_irq(int irq, void *dev_id);
 extern int enc_irq_int;                 /* capture index of the width scan */
 extern int g_iBeforePrintingTick;       /* 10 ms tick of the last page end */
+
+/* What page_print made of a page. */
+#define PAGE_PRINTED            1       /* every pass fired: the copy counts */
+#define PAGE_STOPPED            0       /* the mechanism or a stop ended it before its end */
+#define PAGE_NO_LABEL           (-1)    /* no label start on the stock */
+#define PAGE_CUT_SHORT          (-2)    /* stopped after some passes: its paper is waste */
+#define PAGE_NOT_BEGUN          (-3)    /* stopped before its first pass; its paper as it found it */
 
 int page_print(int n);
 void ChkPrintRun(void);

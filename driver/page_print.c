@@ -47,6 +47,8 @@ int g_iBeforePrintingTick;
 #define REST_SWATHS_MARGIN      500
 #define REST_FULL_MS            60000
 #define REST_STATION_POLLS      300
+#define PAPER_BACK_MIN          10      /* the least move PAPER_feed makes */
+#define PAPER_BACKLASH_TAKE_UP  100     /* a feed back ends on this forward move */
 
 /* Page averages above which a colour's drops weigh 200,000 more each. */
 static const u32 ink_weight[] = {
@@ -264,6 +266,13 @@ static int wait_feed_stopped(void)
 	return 1;
 }
 
+/* Waits, whatever stops, until the feed has ended its move. */
+static void wait_feed_idle(void)
+{
+	while (READ_ONCE(busy_state) & BUSY_FHU)
+		msleep(1);
+}
+
 /* Feeds one swath after a pass; returns 0 when a stop ends the wait. */
 static int feed_after_pass(int fed, int last, int top)
 {
@@ -334,9 +343,9 @@ void ink_accounting(struct buf_info *info, int swaths)
 }
 
 /*
- * The page's length in whole mm on the paper counters. Only a page that ran
- * to its end counts as printed: a page the stop condition cut short is
- * printed again from its start.
+ * The page's length in whole mm on the paper counters. Only a page whose
+ * every pass was fired counts as printed: a page the stop condition cut
+ * short is printed again from its start.
  */
 void paper_counters(const struct buf_info *info, bool complete)
 {
@@ -437,9 +446,52 @@ static void spot_off(void)
 }
 
 /*
- * Prints page n once. -1 when nothing reached the paper: on label or
- * black-mark stock no label start came (or a stop came while one was
- * sought); else 0, whether the page ran to its end or not.
+ * The paper of a page stopped after some of its passes: it is waste. The
+ * page before it, when its cut is still to come, is cut off first, so that
+ * the waste leaves on a piece of its own with the job's end cut; then the
+ * paper goes on past the spoilt page as after any stopped page.
+ */
+static void paper_after_cut_short(int start, int top)
+{
+	/* a stop in the middle of a swath feed: where the page ends is known once it has */
+	wait_feed_idle();
+	if (!Motor->swath_feed_flag)
+		PAPER_cut_before_page(top);
+	if (READ_ONCE(QA->qa[QA_PAPER_TYPE]) == PAPER_CONTINUOUS)
+		PAPER_feed(3 * QA->fhuMoveStep, 0);
+	else
+		PAPER_swath_feed(Motor->fhu_pos - start, 1, top);
+}
+
+/*
+ * A page stopped before its first pass left its paper blank: the paper goes
+ * back to where the page found it (its top of form or top margin undone),
+ * ending on a forward move as after any feed back, so that the job's end
+ * cuts the page before it where that page ends and the page prints on its
+ * own label later.
+ */
+static void paper_back_to_page_start(int start)
+{
+	int back;
+
+	wait_feed_idle();
+	back = Motor->fhu_pos - start;
+	pr_notice("%s: stopped before its first pass: the paper goes back %d", __func__, back);
+	if (back < PAPER_BACK_MIN)
+		return;
+	PAPER_feed(-back - PAPER_BACKLASH_TAKE_UP, 1);
+	PAPER_feed(PAPER_BACKLASH_TAKE_UP, 1);
+}
+
+/*
+ * Prints page n once. PAGE_PRINTED once every pass has fired, whatever
+ * stops the page after its last pass; PAGE_CUT_SHORT when the stop
+ * condition or a stop ended it after some of its passes (its paper is
+ * waste); PAGE_NOT_BEGUN when one came before its first pass (its paper
+ * back where the page found it); PAGE_STOPPED when the page left
+ * without its page end (no print data, empty paper, a jam, a stop while
+ * waiting for data); PAGE_NO_LABEL when on label or black-mark stock no
+ * label start came (or a stop came while one was sought).
  */
 int page_print(int n)
 {
@@ -447,6 +499,7 @@ int page_print(int n)
 	struct PrtOpt *opt = &g_PrtQ[n];
 	int count, s, top = 0, mode, start, t, direction;
 	bool complete = false;
+	int fired = 0;
 
 	Status->printing_buffer = (u8)n;
 	Status->last_move = info->last_move;
@@ -457,7 +510,7 @@ int page_print(int n)
 		if (t >= SWATH_WAIT_LOOKS) {
 			pr_info("[PWM][ERROR] %s Timeout to wait print data\n", __func__);
 			WRITE_ONCE(Status->state, PRT_ERROR);
-			return 0;
+			return PAGE_STOPPED;
 		}
 		pr_info("swath_err:%d,%d,%d\n", n, info->swath_count, t);
 		msleep(10);
@@ -476,7 +529,7 @@ int page_print(int n)
 		}
 	} else if (label_top_of_form()) {
 		spot_off();
-		return -1;
+		return PAGE_NO_LABEL;
 	}
 
 	direction = info->direction_mode;
@@ -504,7 +557,7 @@ int page_print(int n)
 		if (paper_empty_now()) {
 			pr_err("%s: [ERROR] Paper Empty In Page Printing\n", __func__);
 			spot_off();
-			return 0;
+			return PAGE_STOPPED;
 		}
 		if (stopped_before_pass())
 			goto page_end;
@@ -514,7 +567,7 @@ int page_print(int n)
 			pr_err("%s:  PRU JAM OCCURED\n", __func__);
 			set_error(ERR_JAM);
 			spot_off();
-			return 0;
+			return PAGE_STOPPED;
 		}
 
 		switch (direction) {
@@ -534,11 +587,15 @@ int page_print(int n)
 		wait_carriage("^1");
 		if (!wait_swath_data(n, s, count)) {
 			spot_off();
-			return 0;
+			return PAGE_STOPPED;
 		}
 		if (!wait_feed_stopped())
 			goto page_end;
 		run_pass(s, count, reverse);
+		fired++;
+		/* its last pass fired: the page is printed, whatever stops it now */
+		if (s == count - 1)
+			complete = true;
 
 		if (feed_skipped(opt->pass_count, s)) {
 			pr_notice("%s: Skip fhu %d pass %d", __func__, s, opt->pass_count);
@@ -552,7 +609,6 @@ int page_print(int n)
 		else
 			prepare_with_retries(prepare_print, Motor->cr_dir, mode);
 	}
-	complete = true;
 
 page_end:
 	wait_carriage("*\n");
@@ -574,11 +630,18 @@ page_end:
 	if (complete && (Status->error_code_bits & ERR_PAPER_EMPTY)) {
 		pr_notice("%s: End Page Print and Fed More : Paper Empty", __func__);
 		PAPER_feed(3 * QA->fhuMoveStep, 0);
+	} else if (!complete && !fired) {
+		paper_back_to_page_start(start);
 	} else if (!complete) {
-		if (READ_ONCE(QA->qa[QA_PAPER_TYPE]) == PAPER_CONTINUOUS)
-			PAPER_feed(3 * QA->fhuMoveStep, 0);
-		else
-			PAPER_swath_feed(Motor->fhu_pos - start, 1, top);
+		paper_after_cut_short(start, top);
+		if (!stop_flag) {
+			u32 waste = READ_ONCE(Status->waste_pages) + 1;
+
+			/* the server reads it for the panels; a new job clears it */
+			WRITE_ONCE(Status->waste_pages, waste);
+			pr_notice("%s: page cut short after %d of %d passes: waste, printed again (%u)",
+				  __func__, fired, count, waste);
+		}
 	}
 
 	ink_accounting(info, count);
@@ -592,7 +655,9 @@ page_end:
 		Motor->fhu_pos, g_iCollectSwath);
 	g_iBeforePrintingTick = print_ticks();
 	Motor->swath_feed_flag = 0;
-	return 0;
+	if (complete)
+		return PAGE_PRINTED;
+	return fired ? PAGE_CUT_SHORT : PAGE_NOT_BEGUN;
 }
 
 static void scan_sample(void)

@@ -274,6 +274,35 @@ int PAPER_swath_feed(int fed, int last, int top_margin)
 	return 0;
 }
 
+/*
+ * A page stopped before its middle cut: that cut, which ends the page
+ * before it, is made now, where it would have been made, so that the
+ * stopped page leaves on a piece of its own. The paper goes forward to it
+ * and back as for a page shorter than a swath, and is left where it was:
+ * on short labels the cut lies beyond the next label's start.
+ */
+void PAPER_cut_before_page(int top_margin)
+{
+	int more, due;
+
+	feed_wait_polls(0);
+	more = Status->cut_feed_pos + current_page_start_pos - top_margin - Motor->fhu_pos;
+	pr_info("[PWM]%s: the page before the stopped one is cut off %d on\n", __func__, more);
+	due = cut_due();
+	if (due == 1) {
+		PAPER_feed(more, 0);
+		feed_wait_polls(0);
+		cut_unless_empty();
+		PAPER_feed(-100 - more, 0);
+		feed_wait_polls(0);
+		PAPER_feed(100, 0);
+		feed_wait_polls(0);
+	} else if (due == 0) {
+		pr_info("[PWM](3) MIDDLE CUT SKIP  %d \n", g_cut_pages_current_val);
+	}
+	Motor->swath_feed_flag = 1;
+}
+
 int PAPER_gap_feed(int fed)
 {
 	int distance;

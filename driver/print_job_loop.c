@@ -146,19 +146,41 @@ static void fill_buf_info(int n, const struct PrtOpt *opt)
 }
 
 /*
- * Prints the copies of page n; returns when they are done, or a stop or
- * error ends them. True when any copy reached the paper.
+ * Whether a copy page_print left counts as printed. One whose every pass
+ * fired does, though an error came after its last pass (a cover opened
+ * before its cut): printed again, it would come out twice. One cut short,
+ * or stopped before its first pass, is printed again from its start,
+ * whether or not the error is still there. A stop counts nothing.
  */
+static bool copy_counts(int result, bool broke)
+{
+	if (stop_flag)
+		return false;
+	switch (result) {
+	case PAGE_PRINTED:
+		return true;
+	case PAGE_CUT_SHORT:
+	case PAGE_NOT_BEGUN:
+		return false;
+	default:
+		return !broke;
+	}
+}
+
 /*
- * Prints the copies of page n that are left; true when one reached the
- * paper. *refused is set when the page found no label on the stock.
+ * Prints the copies of page n that are left; returns when they are done, or
+ * a stop or error ends them. True when one reached the paper. *refused is
+ * set when the page found no label on the stock, *cut_short when the stop
+ * condition ended a copy before its end.
  */
-static bool print_copies(u32 n, int copies, bool *refused)
+static bool print_copies(u32 n, int copies, bool *refused, bool *cut_short)
 {
 	struct PrtOpt *opt = &g_PrtQ[n];
 	bool test = QA->qa[QA_FIRE_TEST_MODE] == 1;
 	bool printed = false;
+	bool broke;
 	int paused = 0;
+	int result;
 
 	while (copies > 0) {
 		pr_notice("%s: Print Pos = %d iCopyPrinted = %d", __func__, n, copies);
@@ -189,9 +211,10 @@ static bool print_copies(u32 n, int copies, bool *refused)
 		}
 
 		fill_buf_info(n, opt);
-		if (page_print(n) == 0)
+		result = page_print(n);
+		if (result == PAGE_PRINTED || result == PAGE_CUT_SHORT || result == PAGE_STOPPED)
 			printed = true;
-		else if (!stop_flag)
+		else if (result == PAGE_NO_LABEL && !stop_flag)
 			*refused = true;
 
 		if (test) {
@@ -203,14 +226,24 @@ static bool print_copies(u32 n, int copies, bool *refused)
 			msleep(TEST_FIRE_PARK_MS);
 			g_iTestFirePulseWidth += 2;
 		}
-		/* a copy that an error or a stop cut short is printed again, not counted */
-		if (IsBreakPrinting()) {
+		broke = IsBreakPrinting();
+		if (broke)
 			pr_err("%s: AFTER Printing Page. ERROR happended!", __func__);
-		} else if (!stop_flag) {
+		if (copy_counts(result, broke)) {
 			copies--;
 			opt->CopyCount = (u32)copies;
 		}
 		Motor->swath_feed_flag = 0;
+		/*
+		 * Whatever stopped the copy may have gone already (a cover opened
+		 * and closed again): the job's run ends all the same, so that its
+		 * end cuts the waste off and parks the pen, and the loop starts a
+		 * prepared run for the copy again.
+		 */
+		if (result == PAGE_CUT_SHORT || result == PAGE_NOT_BEGUN) {
+			*cut_short = true;
+			return printed;
+		}
 	}
 	return printed;
 }
@@ -287,7 +320,13 @@ static void end_job(int taken, bool printed, bool refused)
 	pr_notice("%s: CHECK MASK selected %X, image_cnt = %X, current_buf %X", __func__,
 		  Status->print_selected, Status->image_cnt, Status->printing_buffer);
 
-	if (!Status->error_code_bits) {
+	/*
+	 * A page taken and not finished is what an error interrupted: the job
+	 * stays open for it even when the error went in the meantime (a cover
+	 * closed again while the paper went to the cutter), and the loop
+	 * resumes it once the bits are clear.
+	 */
+	if (!Status->error_code_bits && taken < 0) {
 		g_pj_ready_to_endprint = 0;
 		g_pj_printing = 0;
 	} else if (taken >= 0) {
@@ -308,7 +347,7 @@ int pj_loop_worker(void)
 {
 	int first_page = QA->qa[QA_WAIT_FIRST_PAGE] ? FIRST_PAGE_CYCLES : 0;
 	bool from_ready = false;
-	bool printed = false, refused = false;
+	bool printed = false, refused = false, cut_short = false;
 	int taken = -1;
 	int paused = 0;
 	int ret;
@@ -398,9 +437,13 @@ int pj_loop_worker(void)
 			copies = TEST_FIRE_COPIES;
 		}
 
-		if (print_copies(n, copies, &refused))
+		if (print_copies(n, copies, &refused, &cut_short))
 			printed = true;
 
+		if (cut_short) {
+			pr_notice("%s: page %d cut short: the run ends for it", __func__, n);
+			break;
+		}
 		if (IsBreakPrinting() || stop_flag)
 			continue;
 		memset(printer_info->buf_info[Status->printing_buffer].drop_count, 0,

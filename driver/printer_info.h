@@ -256,7 +256,7 @@ struct status_area {
 	uint32_t paper_length_1;        /* 80 */
 	uint32_t paper_length_2;        /* 84 */
 	uint32_t roll_low;              /* 88 */
-	uint8_t  rsv92[4];
+	uint32_t waste_pages;           /* 92: pages of the open or last job cut off as waste, printed again */
 	uint8_t  paper_width;           /* 96 */
 	uint8_t  rsv97[3];
 	uint32_t error_code_bits;       /* 100 */
@@ -637,6 +637,7 @@ PI_CHECK_OFFSET(status_area, hw_word, 76);
 PI_CHECK_OFFSET(status_area, paper_length_1, 80);
 PI_CHECK_OFFSET(status_area, paper_length_2, 84);
 PI_CHECK_OFFSET(status_area, roll_low, 88);
+PI_CHECK_OFFSET(status_area, waste_pages, 92);
 PI_CHECK_OFFSET(status_area, paper_width, 96);
 PI_CHECK_OFFSET(status_area, error_code_bits, 100);
 PI_CHECK_OFFSET(status_area, swath_ready, 200);

@@ -346,6 +346,7 @@ static void rec_print_buffer(const u8 *r)
 		  READ_ONCE(Status->print_selected), index);
 	if (!g_pj_printing) {
 		pr_notice("%s: Print Image Mode ON", __func__);
+		WRITE_ONCE(Status->waste_pages, 0);
 		g_pj_printing = 1;
 	}
 }
@@ -536,6 +537,8 @@ static void dev_write_record(struct file *file, const u8 *r)
 		}
 		if (!g_pj_printing) {
 			pr_notice("%s: Print Start : ready to prepare", __func__);
+			/* a new job: its own pages cut off as waste */
+			WRITE_ONCE(Status->waste_pages, 0);
 			g_pj_printing = 1;
 		}
 		g_pj_ready_to_endprint = 0;

@@ -6,6 +6,7 @@
 #include "label_check.h"
 #include "print_support.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -88,7 +89,7 @@ public:
     }
 
     // The pieces since piece `from`, each measured with the page's height.
-    std::vector<LabelReport> measure(unsigned from, double labelMm, double gapMm) const
+    std::vector<LabelReport> measure(unsigned from, double labelMm, double gapMm, int swaths = 1) const
     {
         std::vector<LabelReport> reports;
         for (unsigned n = from; n < paper_pieces(); n++) {
@@ -96,7 +97,7 @@ public:
             LabelOptions o;
             o.labelMm = labelMm;
             o.gapMm = gapMm;
-            o.pageRows = kSwathRows;
+            o.pageRows = swaths * kSwathRows;
             o.pageBlankTop = kPageInkRow;
             reports.push_back(printcheck::MeasureLabels(QImage(stem + ".png"), QImage(stem + "-back.png"),
                                                         QImage(stem + "-ink.png"), o));
@@ -224,6 +225,120 @@ TEST_F(LabelJobTest, StockWithoutGapsOrMarksIsRefusedBeforeAnythingPrints)
         g_pj_printing = 0;
         status().print_selected = 0;
         drv_print_q_init();
+        hostk_log_clear();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The passes the pen fired onto piece n (0 = first) of the folder, from its
+// log.
+int PiecePasses(const QTemporaryDir &dir, unsigned n)
+{
+    QFile log(dir.path() + QStringLiteral("/piece-%1.log").arg(n + 1, 4, 10, QLatin1Char('0')));
+    if (!log.open(QIODevice::ReadOnly))
+        return -1;
+    int passes = 0;
+    for (const QByteArray &line : log.readAll().split('\n'))
+        passes += line.startsWith("pass ");
+    return passes;
+}
+
+// A cover opened during a job of four copies on gap labels, at a point the
+// pen's passes mark, and closed once the job has stopped (or while its end
+// cuts the paper). A page whose every pass was fired counts and is never
+// printed again; a page cut short leaves as a piece of its own, one label
+// long, and is printed again; the good label before it is cut in its own
+// gap; a page stopped before its first pass leaves its label blank and
+// prints on it later.
+TEST_F(LabelJobTest, ACoverOpenedInAJobPrintsEachCopyOnceAndCutsASpoiltPageOffAlone)
+{
+    const int kSwaths = 4, kCopies = 4, kLabel = 2300, kGap = 110;
+    enum Opens { AFTER_PASS, AS_THE_THIRD_PAGE_STARTS };
+    const struct {
+        const char *name;
+        Opens opens;
+        unsigned pass;          // of the job, AFTER_PASS
+        bool closeDuringCut;    // closed as soon as the stopped job's next cut begins
+        unsigned waste;
+        const char *path;       // the driver's line of the way it went
+    } cases[] = {
+        {"after the second page's last pass", AFTER_PASS, 2 * kSwaths, false, 0, "AFTER Printing Page"},
+        {"after the last copy's last pass", AFTER_PASS, kCopies * kSwaths, false, 0, "CLEAR BIT"},
+        {"as the third page starts, before its first pass", AS_THE_THIRD_PAGE_STARTS, 0, false, 0,
+         "stopped before its first pass"},
+        {"in the middle of the third page", AFTER_PASS, 2 * kSwaths + 2, false, 1,
+         "the page before the stopped one is cut off"},
+        {"in the middle of the first page", AFTER_PASS, 2, false, 1, "page cut short after 2 of 4"},
+        {"in the middle of the third page, closed during the cut", AFTER_PASS, 2 * kSwaths + 2, true, 1,
+         "the page before the stopped one is cut off"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadStock(PAPER_MEDIA_LABELS, kLabel, kGap, PAPER_PRINT_LINE_AT, 200);
+        board_set_cover_open(false);
+        qa().qa[QA_WATCH_COVER] = 1;
+        status().error_code_bits = 0;
+        status().state = PRT_READY;
+        g_label_gap_th = 0;
+        paper_height = 0;
+        prepare(CALIBRATED, PAPER_GAP_LABEL);
+        const unsigned pieces = paper_pieces(), passes = pen_passes_fired();
+        const uint32_t printed = status().printed_pages;
+        if (c.opens == AFTER_PASS)
+            board_open_cover_after_pass(passes + c.pass);
+
+        startJob(0, kSwaths, kCopies);
+        send(record(PWMCMD_ENDDOC));
+        ASSERT_TRUE(runUntil([&] {
+            if (c.opens == AS_THE_THIRD_PAGE_STARTS && logged("iCopyPrinted = 2"))
+                board_set_cover_open(true);
+            return board_input("cov-sn") == 1;
+        }));
+        const unsigned cuts = paper_cuts();
+        if (c.closeDuringCut) {
+            ASSERT_TRUE(runUntil([&] { return paper_cuts() > cuts; }));
+        } else {
+            ASSERT_TRUE(runUntil([] { return logged("End Print") != 0; }));
+            EXPECT_EQ(status().error_code_bits, uint32_t(ERR_COVER_OPEN));
+            EXPECT_EQ(g_pj_printing, 1) << "the job stays open for what is left of it";
+        }
+        EXPECT_NE(logged(c.path), 0u);
+        hostk_log_clear();
+        board_set_cover_open(false);
+        ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }))
+            << "copies left " << drv_prtq(0)->CopyCount;
+
+        EXPECT_EQ(status().error_code_bits, 0u);
+        EXPECT_EQ(drv_prtq(0)->CopyCount, 0u);
+        EXPECT_EQ(status().printed_pages - printed, uint32_t(kCopies));
+        EXPECT_EQ(status().waste_pages, c.waste);
+        unsigned good = 0, waste = 0;
+        for (unsigned n = pieces; n < paper_pieces(); n++) {
+            SCOPED_TRACE("piece " + std::to_string(n + 1));
+            const int fired = PiecePasses(m_Pieces, n);
+            good += fired == kSwaths;
+            waste += fired > 0 && fired < kSwaths;
+            // one label and its gap: nothing joined to it
+            EXPECT_NEAR(paper_piece_length(n), kLabel + kGap, kGap / 2) << fired << " passes";
+        }
+        EXPECT_EQ(good, unsigned(kCopies));
+        EXPECT_EQ(waste, c.waste);
+        EXPECT_EQ(paper_pieces() - pieces, kCopies + c.waste);
+        // the good labels lie on their labels, cut in their gaps
+        const std::vector<LabelReport> reports = measure(pieces, kLabel * kUnitMm, kGap * kUnitMm, kSwaths);
+        for (size_t i = 0; i < reports.size(); i++) {
+            if (PiecePasses(m_Pieces, pieces + unsigned(i)) != kSwaths)
+                continue;
+            SCOPED_TRACE("good piece " + std::to_string(pieces + i + 1));
+            ASSERT_EQ(reports[i].pages.size(), 1);
+            EXPECT_NEAR(reports[i].pages[0].topMm, 0.0, kTolMm);
+            ASSERT_TRUE(reports[i].cutFound) << reports[i].why.toStdString();
+            EXPECT_NEAR(reports[i].cutMm, 0.0, kTolMm);
+        }
+        board_open_cover_after_pass(0);
         hostk_log_clear();
     }
 }
