@@ -92,7 +92,8 @@ struct _GetStatus2Body_ {
     uint32_t InkPercent[3];       // 20: calc_ink_percentage of each count
     uint32_t PageCount;           // 32: printed_pages
     uint32_t StatusCounters[3];   // 36: cut_count, hw_word, paper_length_1
-    uint8_t Reserved48[12];       // 48: zero; the panel copies all 60 bytes
+    uint32_t WastePages;          // 48: waste_pages, the open or last job's pages cut off as waste
+    uint8_t Reserved52[8];        // 52: zero; the panel copies all 60 bytes
 };
 
 // Printer state shown while printing waits (overheating pause).
@@ -340,7 +341,8 @@ PROTO_CHECK_OFFSET(_GetStatus2Body_, PageCount, 32);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters, 36);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters[1], 40);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters[2], 44);
-PROTO_CHECK_OFFSET(_GetStatus2Body_, Reserved48, 48);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, WastePages, 48);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, Reserved52, 52);
 
 PROTO_CHECK_SIZE(_Printer_Settings_, 16);
 PROTO_CHECK_OFFSET(_Printer_Settings_, Quality, 0);

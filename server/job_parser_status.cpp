@@ -206,6 +206,7 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     body.StatusCounters[0] = st.cut_count;
     body.StatusCounters[1] = st.hw_word;
     body.StatusCounters[2] = st.paper_length_1;
+    body.WastePages = st.waste_pages;
 
     _VorelPacketT reply = MakePacket(frame.Command);
     SetPacketRecord(&reply, body);

@@ -169,6 +169,7 @@ TEST_F(Replies, StatusOneReportsTheBlockAndTheFreeze)
     b->status.cut_count = 5;
     b->status.hw_word = 6;
     b->status.paper_length_1 = 7;
+    b->status.waste_pages = 2;
 
     _GetStatus2Body_ expected;
     std::memset(&expected, 0, sizeof(expected));
@@ -184,6 +185,7 @@ TEST_F(Replies, StatusOneReportsTheBlockAndTheFreeze)
     expected.StatusCounters[0] = 5;
     expected.StatusCounters[1] = 6;
     expected.StatusCounters[2] = 7;
+    expected.WastePages = 2;
     feed(frame(CMD_GETSTATUS1));
     ASSERT_EQ(m_Writes.size(), 1);
     EXPECT_EQ(m_Writes[0], frame(CMD_GETSTATUS1, recordBytes(expected)));
