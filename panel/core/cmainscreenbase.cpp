@@ -26,10 +26,8 @@ constexpr uint8_t PAPER_STATE_NORMAL = 1;
 constexpr uint8_t PAPER_STATE_LOADED = 2;
 // Printer state while the printer measures new media.
 constexpr uint8_t PRINTER_STATE_MEASURING = 6;
-// Printer states and the error bit of an open cover, as the driver sets them.
+// The printer state while it prints, as the driver sets it.
 constexpr uint8_t PRINTER_STATE_PRINTING = 2;
-constexpr uint8_t PRINTER_STATE_ERROR = 4;
-constexpr uint32_t ERROR_BIT_COVER_OPEN = 0x1;
 
 // The main screen that created the printer link; one per program.
 CMainScreenBase* s_pMainScreen = nullptr;
@@ -210,28 +208,30 @@ void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
         if (g_PtrCtrl != nullptr)
             g_PtrCtrl->GetMediaInfo();
     }
-    TrackCoverReprint(body);
+    TrackWasteReprint(body);
     m_StatusBody = body;
 }
 
-void CMainScreenBase::TrackCoverReprint(const _GetStatus2Body_& body)
+void CMainScreenBase::TrackWasteReprint(const _GetStatus2Body_& body)
 {
-    // An open cover stops the page under the pen; once the cover is closed
-    // the printer prints that page again from its start, paper and ink spent
-    // twice. The strip says so while the printer prints again.
-    if (m_StatusBody.PrinterState == PRINTER_STATE_PRINTING && body.PrinterState == PRINTER_STATE_ERROR &&
-        (body.ErrorBits & ERROR_BIT_COVER_OPEN) != 0)
-        m_bCoverCutPage = true;
+    // A page cut short (an open cover stops the page under the pen) is cut
+    // off as waste and printed again from its start, paper and ink spent
+    // twice; the status reply counts such pages of the job. When the count
+    // rises, the strip says so while the printer prints again. A cover
+    // opened after a page's last pass spoils nothing and says nothing.
+    if (body.WastePages > m_StatusBody.WastePages)
+        m_bWasteCut = true;
     const bool printing = body.PrinterState == PRINTER_STATE_PRINTING;
-    const bool reprinting = printing && (m_bReprinting || m_bCoverCutPage);
+    const bool reprinting = printing && (m_bReprinting || m_bWasteCut);
     if (printing)
-        m_bCoverCutPage = false;
+        m_bWasteCut = false;
     if (reprinting == m_bReprinting)
         return;
     m_bReprinting = reprinting;
     if (reprinting)
-        qInfo("[APP][INFO]%s: the page the open cover cut short is printed again", "TakeStatusReply");
-    ShowNotice(reprinting ? CoverReprintText() : QString());
+        qInfo("[APP][INFO]%s: a page cut short was cut off as waste and is printed again (%u this job)",
+              "TakeStatusReply", body.WastePages);
+    ShowNotice(reprinting ? WasteReprintText() : QString());
 }
 
 void CMainScreenBase::ShowNotice(const QString& text)
@@ -402,7 +402,7 @@ void CMainScreenBase::SetLinkState(PrintServerLink state)
     }
     m_StatusBody = _GetStatus2Body_{};
     // What the printer does next comes with the next connection.
-    m_bCoverCutPage = false;
+    m_bWasteCut = false;
     m_bReprinting = false;
     if (g_PtrCtrl != nullptr)
         SetStatusRepliesCurrent(*g_PtrCtrl, false);

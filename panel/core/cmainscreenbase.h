@@ -171,8 +171,8 @@ private:
     void SetLinkState(PrintServerLink state);
     // The strip over every screen shows `text`, or goes when it is empty.
     void ShowNotice(const QString& text);
-    // A page that an open cover stopped, printed again once it is closed.
-    void TrackCoverReprint(const _GetStatus2Body_& body);
+    // A page cut short and cut off as waste, printed again.
+    void TrackWasteReprint(const _GetStatus2Body_& body);
     void Reconnect();
 
     // The screen's QObject side: context of the timers and socket signals, so
@@ -184,8 +184,8 @@ private:
     // "Client is not open" is logged once for each time the link goes down.
     bool m_bNotOpenLogged = false;
     std::unique_ptr<CLinkNotice> m_pNotice;
-    bool m_bCoverCutPage = false;   // the cover opened while a page printed
-    bool m_bReprinting = false;     // and the printer prints it again now
+    bool m_bWasteCut = false;       // the job's count of waste pages rose
+    bool m_bReprinting = false;     // and the printer prints again now
 };
 
 #endif  // TAVOLIN_CMAINSCREENBASE_H

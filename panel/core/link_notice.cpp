@@ -13,23 +13,23 @@
 namespace {
 
 // One row per UI language (UiLanguage order): the link lost, the link taken
-// over, and a page that an open cover cut short being printed again.
+// over, and a page cut short that was cut off as waste being printed again.
 const char* const kLinkTexts[UI_LANGUAGE_COUNT][3] = {
     {"No connection to the print server - reconnecting...", "Another panel has taken over the printer",
-     "Cover closed: the page it cut short is printed again"},
+     "A page cut short was cut off as waste and is printed again"},
     {"프린트 서버와 연결이 끊겼습니다 - 다시 연결 중...", "다른 패널이 프린터를 넘겨받았습니다",
-     "커버가 닫혔습니다: 중단된 페이지를 다시 인쇄합니다"},
+     "중단된 페이지를 파지로 잘라내고 다시 인쇄합니다"},
     {"Sin conexión con el servidor de impresión - reconectando...",
      "Otro panel ha tomado el control de la impresora",
-     "Cubierta cerrada: la página interrumpida se imprime de nuevo"},
+     "Una página interrumpida se cortó como desecho y se imprime de nuevo"},
     {"Keine Verbindung zum Druckserver - neuer Versuch läuft...", "Ein anderes Bedienfeld hat den Drucker übernommen",
-     "Abdeckung geschlossen: die unterbrochene Seite wird neu gedruckt"},
+     "Eine unterbrochene Seite wurde als Ausschuss abgeschnitten und wird neu gedruckt"},
     {"Pas de connexion au serveur d'impression - reconnexion...",
      "Un autre panneau a pris le contrôle de l'imprimante",
-     "Capot fermé : la page interrompue est réimprimée"},
-    {"与打印服务器的连接已断开 - 正在重新连接...", "另一个面板已接管打印机", "盖板已关闭：被中断的页面将重新打印"},
+     "Une page interrompue a été coupée comme rebut et est réimprimée"},
+    {"与打印服务器的连接已断开 - 正在重新连接...", "另一个面板已接管打印机", "被中断的页面已作为废纸切下，正在重新打印"},
     {"プリントサーバーとの接続が切れました - 再接続中...", "別のパネルがプリンターを引き継ぎました",
-     "カバーが閉じられました：中断されたページを再印刷します"},
+     "中断されたページを廃紙として切り離し、再印刷します"},
 };
 
 int TextLanguage()
@@ -49,7 +49,7 @@ QString LinkStateText(PrintServerLink state)
     return QString::fromUtf8(kLinkTexts[TextLanguage()][state == LINK_LOST ? 0 : 1]);
 }
 
-QString CoverReprintText()
+QString WasteReprintText()
 {
     return QString::fromUtf8(kLinkTexts[TextLanguage()][2]);
 }

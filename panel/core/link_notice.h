@@ -1,5 +1,6 @@
 // link_notice.h - what the panel shows while it has no print server, and
-// while the printer prints a page again that an open cover cut short.
+// while the printer prints a page again that was cut short and cut off as
+// waste.
 //
 // The main screen owns the connection; any screen may be up when it drops
 // (the image screen, a menu, a settings dialog). The notice is a strip of its
@@ -24,9 +25,10 @@ enum PrintServerLink {
 // the ballot edition, whose status texts are Korean); empty for a link that
 // is connecting or up.
 QString LinkStateText(PrintServerLink state);
-// The strip's text while the printer prints again the page that an open
-// cover cut short, in the same language.
-QString CoverReprintText();
+// The strip's text while the printer prints again a page that was cut
+// short (an open cover stops the page under the pen) and cut off as waste,
+// in the same language.
+QString WasteReprintText();
 
 class CLinkNotice : public QLabel
 {

@@ -271,28 +271,37 @@ TEST_F(MainScreenLink, APanelTakenOverSaysSoAndStaysOffThePort)
     EXPECT_LE(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
 }
 
-// A page that an open cover stopped is printed again once the cover is
-// closed: the strip says so while the printer prints again, and only then.
-TEST_F(MainScreenLink, APageTheCoverCutShortIsSaidWhileItIsPrintedAgain)
+// A page cut short (the cover opened under it) is cut off as waste and
+// printed again: the status reply's count of the job's waste pages rises,
+// and the strip says so while the printer prints again, and only then. A
+// cover opened after a page's last pass spoils nothing and says nothing.
+TEST_F(MainScreenLink, APageCutOffAsWasteIsSaidWhileItIsPrintedAgain)
 {
     constexpr uint8_t READY = 1, PRINTING = 2, ERROR = 4, CLEANING = 12;
     constexpr uint32_t COVER = 0x1, PAPER_JAM = 0x10;
     struct Step {
         uint8_t state;
         uint32_t bits;
+        uint32_t waste;
         bool said;
     };
     struct Case {
         const char* name;
         std::vector<Step> steps;
     };
+    // One after the other, each case going on from where the last left off.
     const Case cases[] = {
-        {"cover opened while printing, cleaning after it",
-         {{PRINTING, 0, false}, {ERROR, COVER, false}, {READY, 0, false}, {CLEANING, 0, false},
-          {PRINTING, 0, true}, {READY, 0, false}, {PRINTING, 0, false}}},
-        {"cover opened while ready", {{READY, 0, false}, {ERROR, COVER, false}, {READY, 0, false}, {PRINTING, 0, false}}},
+        {"a page cut off as waste, cleaning after it",
+         {{PRINTING, 0, 0, false}, {ERROR, COVER, 1, false}, {READY, 0, 1, false}, {CLEANING, 0, 1, false},
+          {PRINTING, 0, 1, true}, {READY, 0, 1, false}, {PRINTING, 0, 1, false}}},
+        {"a second page cut off in the same job", {{ERROR, COVER, 2, false}, {PRINTING, 0, 2, true}, {READY, 0, 2, false}}},
+        {"the next job, its count back at 0", {{PRINTING, 0, 0, false}}},
+        {"the cover opened after a page's last pass",
+         {{ERROR, COVER, 0, false}, {READY, 0, 0, false}, {PRINTING, 0, 0, false}}},
+        {"the cover opened and closed between two looks", {{PRINTING, 0, 1, true}, {READY, 0, 1, false}}},
+        {"cover opened while ready", {{READY, 0, 0, false}, {ERROR, COVER, 0, false}, {READY, 0, 0, false}, {PRINTING, 0, 0, false}}},
         {"another error while printing",
-         {{PRINTING, 0, false}, {ERROR, PAPER_JAM, false}, {READY, 0, false}, {PRINTING, 0, false}}},
+         {{PRINTING, 0, 0, false}, {ERROR, PAPER_JAM, 0, false}, {READY, 0, 0, false}, {PRINTING, 0, 0, false}}},
     };
     StartScreen();
     for (const Case& c : cases) {
@@ -305,13 +314,17 @@ TEST_F(MainScreenLink, APageTheCoverCutShortIsSaidWhileItIsPrintedAgain)
             body.InkState = 1;
             body.PaperState = 1;
             body.ErrorBits = step.bits;
+            body.WastePages = step.waste;
             m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(body));
-            ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == step.state; }));
-            EXPECT_EQ(m_pScreen->LinkNoticeText(), step.said ? CoverReprintText() : QString());
+            ASSERT_TRUE(WaitUntil([&] {
+                const _GetStatus2Body_ seen = m_pScreen->m_StatusBody;
+                return seen.PrinterState == step.state && seen.WastePages == step.waste;
+            }));
+            EXPECT_EQ(m_pScreen->LinkNoticeText(), step.said ? WasteReprintText() : QString());
         }
     }
-    ASSERT_FALSE(CoverReprintText().isEmpty());
-    EXPECT_NE(CoverReprintText(), LinkStateText(LINK_LOST));
+    ASSERT_FALSE(WasteReprintText().isEmpty());
+    EXPECT_NE(WasteReprintText(), LinkStateText(LINK_LOST));
 }
 
 // Every main screen of appTavolin shows the lost link in its own printer line.
