@@ -68,6 +68,9 @@ public:
         bool localLut = true;
         // PRINTERSETTINGS/DIRECTIONMODE: 0 both ways, 1 forward passes only
         int directionMode = 0;
+        // PRINTERSETTINGS/PAPERTYPE, the media the printer senses: 0
+        // continuous, 1 gap labels, 2 black marks
+        int paperType = 0;
         // Changes to the QA file's values (with qaFile), e.g. a sensor watched.
         std::function<void(qa_block &)> editQa;
         Programs programs;
@@ -136,7 +139,9 @@ public:
             settings += "LOCALLUTEN=1\n";
         if (m_Options.directionMode)
             settings += "DIRECTIONMODE=" + std::to_string(m_Options.directionMode) + "\n";
-        if (m_Options.localLut || m_Options.directionMode)
+        if (m_Options.paperType)
+            settings += "PAPERTYPE=" + std::to_string(m_Options.paperType) + "\n";
+        if (m_Options.localLut || m_Options.directionMode || m_Options.paperType)
             writeFile("/home/root/vorelsettings.ini", settings);
         return true;
     }
