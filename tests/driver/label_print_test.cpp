@@ -344,3 +344,37 @@ TEST_F(LabelJobTest, ACoverOpenedInAJobPrintsEachCopyOnceAndCutsASpoiltPageOffAl
 }
 
 }  // namespace
+
+namespace {
+
+// On continuous paper the same: the cover opened two passes into the second
+// of three four-swath pages (its cut, between the first page and it, still
+// to come) leaves the first page, the spoilt one and the two after it each
+// on a piece of their own.
+TEST_F(LabelJobTest, OnContinuousPaperAPageCutShortLeavesOnAPieceOfItsOwn)
+{
+    const int kSwaths = 4, kCopies = 3;
+    loadStock(PAPER_MEDIA_CONTINUOUS, 0, 0, PAPER_PRINT_LINE_AT, 0);
+    qaByte(67) = PAPER_CONTINUOUS;
+    qa().qa[QA_WATCH_COVER] = 1;
+    const unsigned pieces = paper_pieces();
+    const uint32_t printed = status().printed_pages;
+    board_open_cover_after_pass(pen_passes_fired() + kSwaths + 2);
+    startJob(0, kSwaths, kCopies);
+    send(record(PWMCMD_ENDDOC));
+    ASSERT_TRUE(runUntil([] { return logged("End Print") != 0; }));
+    hostk_log_clear();
+    board_set_cover_open(false);
+    ASSERT_TRUE(runUntil([] { return jobClosed() && logged("End Print"); }));
+
+    EXPECT_EQ(status().printed_pages - printed, uint32_t(kCopies));
+    EXPECT_EQ(status().waste_pages, 1u);
+    ASSERT_EQ(paper_pieces() - pieces, unsigned(kCopies + 1));
+    const int expected[] = {kSwaths, 2, kSwaths, kSwaths};
+    for (unsigned n = 0; n < 4; n++)
+        EXPECT_EQ(PiecePasses(m_Pieces, pieces + n), expected[n]) << "piece " << n + 1 << ", "
+                                                                  << paper_piece_length(pieces + n) << " units";
+    board_open_cover_after_pass(0);
+}
+
+}  // namespace
