@@ -140,9 +140,11 @@ void CPrintJobWorker::RunDownload(CPrintJob *job)
 
 void CPrintJobWorker::StartDocument()
 {
-    m_pIoWorker->encpwm_DoStartDoc();
+    // The printer as the document finds it: the job-start record itself
+    // lets the driver open its job and call itself printing at once.
     const qint32 printed = qint32(__atomic_load_n(&Block()->status.printed_pages, __ATOMIC_ACQUIRE));
     const quint8 state = State();
+    m_pIoWorker->encpwm_DoStartDoc();
     bool reset = false;
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);

@@ -143,7 +143,11 @@ bool CFakeEncPwmPeer::serveConnection(int fd)
     case DEVSOCK_WRITE: {
         m_Writes << payload;
         const int result = m_iWriteResult ? m_iWriteResult : payload.size();
+        const std::function<void(const QByteArray &)> hook = m_WriteHook;
         lock.unlock();
+        // What the driver does on the record, before the writer goes on.
+        if (hook)
+            hook(payload);
         return sendReply(fd, req.op, result, QByteArray());
     }
     case DEVSOCK_IOCTL: {
@@ -205,6 +209,12 @@ void CFakeEncPwmPeer::setPollMask(int mask)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_iPollMask = mask;
+}
+
+void CFakeEncPwmPeer::setWriteHook(std::function<void(const QByteArray &)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_WriteHook = std::move(hook);
 }
 
 void CFakeEncPwmPeer::setWriteResult(int result)

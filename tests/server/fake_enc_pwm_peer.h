@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -39,6 +40,9 @@ public:
     void setReadAnswer(const QByteArray &bytes);
     void setPollMask(int mask);
     void setWriteResult(int result);    // 0 = the byte count
+    // Called with each record written, in the peer's thread, before the
+    // write returns to the client: the driver's reaction to it.
+    void setWriteHook(std::function<void(const QByteArray &)> hook);
 
     QList<QByteArray> writes() const;
     QList<IoctlCall> ioctls() const;
@@ -61,6 +65,7 @@ private:
     QByteArray m_ReadAnswer;
     int m_iPollMask = 0;
     int m_iWriteResult = 0;
+    std::function<void(const QByteArray &)> m_WriteHook;
     QList<QByteArray> m_Writes;
     QList<IoctlCall> m_Ioctls;
     QList<quint32> m_ReadCounts;
