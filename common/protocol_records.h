@@ -79,6 +79,7 @@ constexpr uint32_t PRN_ERR_PAPER_NEAR_EMPTY = 7;    // paper state 5, edition 5 
 constexpr uint32_t PRN_ERR_MECHANISM = 12;          // paper state 4, or error bit 0x2/0x4/0x8
 constexpr uint32_t PRN_ERR_PAPER_LOAD = 23;         // paper state 3
 constexpr uint32_t PRN_ERR_COVER_OPEN_INK_OUT = 26;
+constexpr uint32_t PRN_ERR_COPIES_LOST = 30;        // queued copies that will not be printed
 
 // ---- Reply to CMD_GETSTATUS1 ------------------------------------------------
 struct _GetStatus2Body_ {
@@ -91,7 +92,8 @@ struct _GetStatus2Body_ {
     uint32_t InkPercent[3];       // 20: calc_ink_percentage of each count
     uint32_t PageCount;           // 32: printed_pages
     uint32_t StatusCounters[3];   // 36: cut_count, hw_word, paper_length_1
-    uint8_t Reserved48[12];       // 48: zero; the panel copies all 60 bytes
+    uint32_t LostCopies;          // 48: copies shown as lost (with STATUS_ERR_COPIES_LOST), else 0
+    uint8_t Reserved52[8];        // 52: zero; the panel copies all 60 bytes
 };
 
 // Printer state shown while printing waits (overheating pause).
@@ -100,6 +102,10 @@ constexpr uint8_t PRINTER_STATE_WAIT_PRINTING = 15;
 // settings change could not be stored (it goes on with the stored values).
 // It does not change the printer state.
 constexpr uint32_t STATUS_ERR_SETTINGS_NOT_STORED = 0x1000;
+// Error bit of the reply only: copies that were queued will not be printed
+// (LostCopies says how many). The printer is in error and holds printing
+// until the operator clears it (command 25 with 0, or a stop).
+constexpr uint32_t STATUS_ERR_COPIES_LOST = 0x2000;
 
 // ---- Printer settings: reply to 14, request 15 -----------------------------
 struct _Printer_Settings_ {
@@ -334,7 +340,8 @@ PROTO_CHECK_OFFSET(_GetStatus2Body_, PageCount, 32);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters, 36);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters[1], 40);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters[2], 44);
-PROTO_CHECK_OFFSET(_GetStatus2Body_, Reserved48, 48);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, LostCopies, 48);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, Reserved52, 52);
 
 PROTO_CHECK_SIZE(_Printer_Settings_, 16);
 PROTO_CHECK_OFFSET(_Printer_Settings_, Quality, 0);
