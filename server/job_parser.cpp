@@ -5,6 +5,7 @@
 #include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "large_buffer.h"
+#include "lost_copies.h"
 #include "print_job.h"
 #include "print_job_worker.h"
 #include "shared_printer_info.h"
@@ -142,8 +143,14 @@ bool CJobParser::ParseImageData()
            m_ImageHeader.Height);
     TransferEnded();
     // No print buffer of a device that has gone can be claimed or printed.
-    if (g_PwmIoWorker.IsLinkLost()) {
-        qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
+    // While printing is held for lost copies (or an earlier server's job)
+    // no page is taken either: the status told the host so.
+    const bool linkLost = g_PwmIoWorker.IsLinkLost();
+    if (linkLost || g_LostCopies.HoldsPrinting()) {
+        if (linkLost)
+            qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
+        else
+            qDebug("[RIR][ERROR]%s: page refused: printing is held (%s)", kFn, g_LostCopies.HoldReason());
         m_iReceived = 0;
         m_iStage = JOB_STAGE_FRAMES;
         FreeTransfer();

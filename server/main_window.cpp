@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "counter_watch.h"
 #include "dev_sub.h"
 #include "enc_pwm_io_worker.h"
 #include "host_port_thread.h"
@@ -7,6 +8,7 @@
 #include "if_network_server.h"
 #include "job_parser.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "process_runner.h"
@@ -25,6 +27,9 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+
+#include <cstring>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -67,17 +72,21 @@ MainWindow::MainWindow(QObject *parent)
     const bool driver = g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH));
     if (driver) {
         // A server killed in the middle of a job leaves the driver printing
-        // it, or holding its print buffers, and waiting for swaths nobody
-        // will write: the printer would never be ready again. Nothing of that
-        // job is this server's; it is stopped.
-        const quint8 state = PrinterState(g_SharedPrinterInfo->m_pPrinter->status);
+        // it, or holding its print buffers. The driver prints what it holds
+        // to its end; what the record says the job owes beyond that is shown
+        // as lost once it has (lost_copies.h). Printing waits meanwhile.
+        _Printer *p = g_SharedPrinterInfo->m_pPrinter;
+        const quint8 state = PrinterState(p->status);
         const quint8 busy = g_SharedPrinterInfo->BusyMask();
-        if (state == PRT_PRINTING || busy != 0) {
-            qDebug("[RIR][ERROR]%s:  an earlier print server's job is still in the driver "
-                   "(state %d, busy %02X): stopped", "MainWindow", state, busy);
-            g_PwmIoWorker.encpwm_StopPrinting();
-        }
+        if (state == PRT_PRINTING || busy != 0)
+            qDebug("[RIR][INFO]%s:  an earlier print server's job is still in the driver "
+                   "(state %d, busy %02X): it is printed to its end", "MainWindow", state, busy);
         StartOnDriverBlock();
+        if (state == PRT_PRINTING || busy != 0
+            || CLostCopies::OwedCopies(__atomic_load_n(&p->status.printed_pages, __ATOMIC_ACQUIRE)) != 0)
+            g_LostCopies.FollowEarlierJob();
+        m_pCounterWatch = new CCounterWatch();
+        m_pCounterWatch->Start();
     } else {
         // The private block of the shared-block object stays in use; the
         // printer never becomes ready on it.
@@ -144,6 +153,8 @@ MainWindow::MainWindow(QObject *parent)
 // Only tests destroy a main window; the parsers stay with the program.
 MainWindow::~MainWindow()
 {
+    // The watch reads the shared block, which a test replaces next.
+    delete m_pCounterWatch;
     // No host is served once the window goes.
     delete m_pHostPort;
     // The page thread reads the shared block, which a test replaces next.
@@ -159,8 +170,8 @@ MainWindow::~MainWindow()
     settingsave::Stop();
 }
 
-// What start-up (and the return of the device) gives a driver's block: the
-// counters of the hardware record, the media settings, the first page's
+// What start-up gives a driver's block: the counters of the hardware record
+// (unless the driver has its own), the media settings, the first page's
 // load position.
 void MainWindow::StartOnDriverBlock()
 {
@@ -169,9 +180,14 @@ void MainWindow::StartOnDriverBlock()
     SendFirstPageLoadPos();
 }
 
+// A buffer the driver holds keeps its page's values: the driver counts the
+// page's length from them when it ends.
 void MainWindow::ClearBlockStartValues(_Printer *p)
 {
+    const quint8 busy = g_SharedPrinterInfo->BusyMask();
     for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
+        if (busy & (1u << i))
+            continue;
         p->buf_info[i].swath_count = 0;
         p->buf_info[i].image_height = 0;
     }
@@ -181,29 +197,79 @@ void MainWindow::ClearBlockStartValues(_Printer *p)
 
 // The device hanging up (the simulator ended under the server) is an error
 // the status shows: pen communication (0x800), the one communication bit of
-// the error word, with the printer in error; whatever was queued or being
-// converted is dropped and pages are refused. Each tick then tries to reach
-// the device again; once it is back it is primed as at start-up and printing
-// goes on.
+// the error word, with the printer in error; pages are refused and queued
+// jobs wait. Each tick then tries to reach the device again; once it is
+// back it is primed as at start-up and printing goes on.
 void MainWindow::DeviceLinkRule(_Printer *p)
 {
     if (!g_PwmIoWorker.IsLinkLost()) {
-        if (!g_PwmIoWorker.CheckLink())
-            return;
-        qDebug("[RIR][ERROR]%s: the mechanism's device hung up: pages are refused until it is back",
-               "slot_sensorChkProcess");
-        g_bStopPrint = 1;
-        if (g_PrintJobMgr)
-            g_PrintJobMgr->ClearJob();
-        p->status.error_code_bits |= ERR_PEN_COMM;
-        SetPrinterState(p->status, PRT_ERROR);
+        if (g_PwmIoWorker.CheckLink())
+            DeviceGone(p);
+        else if (m_bDeviceStarting)
+            DeviceStarting(p);
         return;
     }
+    // A page being converted as the device went is counted lost with it: it
+    // must not reach the new driver.
+    if (g_PrintJobMgr && g_PrintJobMgr->JobInHand())
+        return;
+    // No record is written between the new region's fresh counters and the
+    // old driver's put in their place.
+    std::lock_guard<std::recursive_mutex> record(g_PtrStsMgr->RecordLock());
+    // The region of the device that went stays mapped until the new one
+    // takes its place: its driver's last counters and print buffers, as it
+    // left them. (A driver that is stopped rather than killed may finish a
+    // page after its device has hung up.)
+    if (m_bGoneBlockDue)
+        std::memcpy(&m_GoneBlock, p, sizeof(m_GoneBlock));
     if (!g_PwmIoWorker.RestoreLink())
         return;
     qDebug("[RIR][INFO]%s: the mechanism's device is back", "slot_sensorChkProcess");
-    StartOnDriverBlock();
+    m_bGoneBlockDue = false;
+    // The copies handed to the driver that went and not printed are lost:
+    // what reached the paper of a page in flight is not known, and none is
+    // sent again. The jobs in the queue stay.
+    g_LostCopies.Reckon(m_GoneBlock.status.printed_pages, g_PrintJobMgr ? g_PrintJobMgr->QueuedCopies() : 0,
+                        "the mechanism's device went away");
+    g_PtrStsMgr->RestoreCounters(m_GoneBlock);
+    m_bDeviceStarting = true;
+    DeviceStarting(p);
+}
+
+// Printing is held and pages are refused until the device is back; the jobs
+// in the queue wait for it.
+void MainWindow::DeviceGone(_Printer *p)
+{
+    qDebug("[RIR][ERROR]%s: the mechanism's device hung up: pages are refused until it is back",
+           "slot_sensorChkProcess");
+    g_LostCopies.HoldForDevice(true);
+    // A device that goes again before its driver started has printed
+    // nothing: the block kept from the first one stays.
+    if (!m_bDeviceStarting)
+        m_bGoneBlockDue = true;
+    m_bDeviceStarting = false;
+    // A claim waiting for a buffer of the driver that went gives up.
+    g_bStopPrint = 1;
+    p->status.error_code_bits |= ERR_PEN_COMM;
+    SetPrinterState(p->status, PRT_ERROR);
+}
+
+// The new driver counts on from the old one's counters (the record may be a
+// page behind them; DeviceLinkRule put them in). Once its loop has laid out
+// the print buffers (its start-up clears the busy mask first), the queued
+// pages keep the buffers they claimed, and printing goes on.
+void MainWindow::DeviceStarting(_Printer *p)
+{
+    if (p->buf_info[0].buf == 0)
+        return;
+    m_bDeviceStarting = false;
+    g_SharedPrinterInfo->KeepHeldBuffers(m_GoneBlock);
+    g_PwmIoWorker.SetMediaInfo();
+    SendFirstPageLoadPos();
     ClearBlockStartValues(p);
+    g_PtrStsMgr->saveHwInfo();
+    g_LostCopies.HoldForDevice(false);
+    qDebug("[RIR][INFO]%s: the mechanism's driver has started: printing goes on", "slot_sensorChkProcess");
 }
 
 qint32 MainWindow::SpitIntervalMs(_Printer *p)
@@ -250,7 +316,7 @@ void MainWindow::slot_sensorChkProcess()
 
     DeviceLinkRule(p);
     g_PtrStsMgr->update_printer_status();
-    g_PtrStsMgr->RecordJobProgress();
+    g_LostCopies.Follow(p);
     MotorFreezeRule(p);
 
     if (!g_binit) {

@@ -3,7 +3,9 @@
 #include "enc_pwm_io_worker.h"
 #include "image_process.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "page_settings.h"
+#include "printer_status.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
@@ -57,6 +59,16 @@ void CPrintJobWorker::run()
             QThread::msleep(kIdleMs);
             continue;
         }
+        // Queued jobs wait while lost copies are shown or the device is
+        // gone; a stop meanwhile has nothing in hand to end.
+        if (g_LostCopies.HoldsPrinting()) {
+            if (g_bStopPrint) {
+                qDebug("[RIR][INFO]%s: STOPPRINT INIT1", kFn);
+                g_bStopPrint = 0;
+            }
+            QThread::msleep(kIdleMs);
+            continue;
+        }
         const quint8 state = State();
         if (state != PRT_READY && state != PRT_PRINTING) {
             // The job stays queued until the printer can print; checking
@@ -70,6 +82,7 @@ void CPrintJobWorker::run()
         const bool page = job->m_iJobType == JOBTYPE_PRINTIMAGE;
         RunJob(job);
         delete job;
+        m_bInHand = false;
         // Idle after a page: no more than a standard page's buffers are kept.
         if (page && GetJobCnt() == 0)
             m_ImagePrint.TrimToStandardPage();
@@ -154,8 +167,16 @@ void CPrintJobWorker::StartDocument()
             reset = true;
         }
     }
-    if (reset)
+    if (reset) {
         qDebug("[RIR][INFO]%s: Print Job Count Reset : Start New Job Print", kFn);
+        RecordJob();
+    }
+}
+
+// The hardware record holds the job counters as they now are.
+void CPrintJobWorker::RecordJob()
+{
+    g_PtrStsMgr->RecordProgress();
 }
 
 int CPrintJobWorker::PutJob(CPrintJob *job)
@@ -167,6 +188,9 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
             g_iJobCurrentCnt += copies;
         }
         qDebug("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
+        // On storage before the channel answers again: an acknowledged copy
+        // is printed or, whatever ends, shown as lost.
+        RecordJob();
     }
     std::lock_guard<std::mutex> lock(m_JobMutex);
     m_JobList.append(job);
@@ -176,7 +200,23 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
 CPrintJob *CPrintJobWorker::GetJob()
 {
     std::lock_guard<std::mutex> lock(m_JobMutex);
-    return m_JobList.isEmpty() ? nullptr : m_JobList.takeFirst();
+    // Under the list's lock: a job is taken before printing is held, and so
+    // is in hand, or stays in the list, where it is counted as kept.
+    if (m_JobList.isEmpty() || g_LostCopies.HoldsPrinting())
+        return nullptr;
+    m_bInHand = true;
+    return m_JobList.takeFirst();
+}
+
+quint32 CPrintJobWorker::QueuedCopies()
+{
+    std::lock_guard<std::mutex> lock(m_JobMutex);
+    quint32 copies = 0;
+    for (const CPrintJob *job : qAsConst(m_JobList)) {
+        if (job->m_iJobType == JOBTYPE_PRINTIMAGE)
+            copies += job->Header().CopyCount;
+    }
+    return copies;
 }
 
 void CPrintJobWorker::ClearJob()

@@ -96,7 +96,18 @@ _InkDropRecord_ currentPen(const _Printer *p)
     return r;
 }
 
-// The current job while copies of it are still to print; none otherwise.
+quint32 loadCounter(const quint32 &word)
+{
+    return __atomic_load_n(&word, __ATOMIC_ACQUIRE);
+}
+
+void storeCounter(quint32 &word, quint32 value)
+{
+    __atomic_store_n(&word, value, __ATOMIC_RELEASE);
+}
+
+// The current job: its copies queued and those printed so far (at most as
+// many as were queued); none while no copy is counted.
 struct JobCopies {
     quint32 queued = 0;
     quint32 printed = 0;
@@ -108,11 +119,11 @@ JobCopies jobCopies(const _Printer *p)
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);
         queued = g_iJobCurrentCnt;
-        printed = qint32(p->status.printed_pages - quint32(g_iJobStartCnt.load()));
+        printed = qint32(loadCounter(p->status.printed_pages) - quint32(g_iJobStartCnt.load()));
     }
-    if (queued <= 0 || printed >= queued)
+    if (queued <= 0)
         return JobCopies();
-    return JobCopies{quint32(queued), quint32(qMax<qint64>(0, printed))};
+    return JobCopies{quint32(queued), quint32(qBound<qint64>(0, printed, queued))};
 }
 
 // The job word: the counts as far as its fields hold them.
@@ -143,29 +154,59 @@ JobCopies jobOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
     return fromWord;
 }
 
+// The six counters HwInfo.bin keeps, in the record's order. The driver
+// writes them while other threads of the print server read them: every
+// access is one atomic word.
+quint32 *hwCounters(struct status_area &st, int i)
+{
+    // Word-aligned in the block; the packed layout only keeps the compiler
+    // from knowing it.
+    static const size_t offsets[6] = {
+        offsetof(struct status_area, printed_pages),  offsetof(struct status_area, cut_count),
+        offsetof(struct status_area, hw_word),        offsetof(struct status_area, paper_length_1),
+        offsetof(struct status_area, paper_length_2), offsetof(struct status_area, roll_low)};
+    return reinterpret_cast<quint32 *>(reinterpret_cast<char *>(&st) + offsets[i]);
+}
+
+const quint32 *hwCounters(const struct status_area &st, int i)
+{
+    return hwCounters(const_cast<struct status_area &>(st), i);
+}
+
 _HwInfoRecord_ hwRecordOf(const _Printer *p, const JobCopies &job)
 {
-    const struct status_area &st = p->status;
     _HwInfoRecord_ r;
     r.Reserved = jobWord(job);
-    r.PrintedPages = st.printed_pages;
-    r.CutCount = st.cut_count;
-    r.HwWord = st.hw_word;
-    r.PaperLength1 = st.paper_length_1;
-    r.PaperLength2 = st.paper_length_2;
-    r.RollLow = st.roll_low;
+    quint32 *words = &r.PrintedPages;
+    for (int i = 0; i < 6; ++i)
+        words[i] = loadCounter(*hwCounters(p->status, i));
     return r;
+}
+
+void setHwCounters(struct status_area &st, const _HwInfoRecord_ &r)
+{
+    const quint32 *words = &r.PrintedPages;
+    for (int i = 0; i < 6; ++i)
+        storeCounter(*hwCounters(st, i), words[i]);
 }
 
 // The six counters HwInfo.bin keeps, as a missing file leaves them.
 void zeroHwCounters(struct status_area &st)
 {
-    st.printed_pages = 0;
-    st.cut_count = 0;
-    st.hw_word = 0;
-    st.paper_length_1 = 0;
-    st.paper_length_2 = 0;
-    st.roll_low = 0;
+    for (int i = 0; i < 6; ++i)
+        storeCounter(*hwCounters(st, i), 0);
+}
+
+// The driver has counted in this block: a server loaded a record into it
+// before, or it has printed since. A driver that has just started has
+// counted nothing, and roll_low alone (the roll's end) is no count of it.
+bool driverHasCounted(const struct status_area &st)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (loadCounter(*hwCounters(st, i)) != 0)
+            return true;
+    }
+    return false;
 }
 
 // The record and the job's copies go over the file's first bytes; a longer
@@ -327,8 +368,8 @@ void CPrinterStatus::update_printer_status()
     } else if (m_ucLastState == PRT_PRINTING || PrinterState(st) == PRT_PAUSED_PRINTING) {
         SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
                             st.drop_total[INK_Y], st.new_pen);
-        // The counters follow the job (RecordJobProgress) and the state,
-        // not every change of the drop counts.
+        // The counters follow the page counter (RecordProgress) and the
+        // state, not every change of the drop counts.
         if (PrinterState(st) != m_ucLastState && CountersChanged())
             saveHwInfo();
         saved = true;
@@ -487,6 +528,7 @@ void CPrinterStatus::saveInkDropData()
 
 void CPrinterStatus::loadHwInfo()
 {
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     struct status_area &st = block()->status;
     const QString logical = QStringLiteral(HW_INFO_PATH);
     QFile file(tavo::path(logical));
@@ -495,6 +537,12 @@ void CPrinterStatus::loadHwInfo()
     const qint64 size = file.size();
     qDebug("hwInfo file size:%d\n", int(size));
 
+    // A driver that goes on counting while the print server is started again
+    // is ahead of the record: its counters stay.
+    const bool counted = driverHasCounted(st);
+    if (counted)
+        qDebug("[RIR][INFO]%s: the driver has counted %u pages: its counters are kept", __FUNCTION__,
+               loadCounter(st.printed_pages));
     _HwInfoRecord_ r;
     JobCopies job;
     if (size < kHwInfoSize) {
@@ -502,7 +550,8 @@ void CPrinterStatus::loadHwInfo()
         if (size > 0)
             qDebug("[RIR][ERROR]%s: %s holds %d bytes, less than a record: the counters start from 0",
                    __FUNCTION__, qPrintable(logical), int(size));
-        zeroHwCounters(st);
+        if (!counted)
+            zeroHwCounters(st);
         r = hwRecordOf(block(), job);
         if (!storeHwRecord(r, job))
             qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, qPrintable(logical));
@@ -517,33 +566,35 @@ void CPrinterStatus::loadHwInfo()
     } else {
         job = jobOfFile(r, file.read(sizeof(_HwJobCopies_)));
         file.close();
-        st.printed_pages = r.PrintedPages;
-        st.cut_count = r.CutCount;
-        st.hw_word = r.HwWord;
-        st.paper_length_1 = r.PaperLength1;
-        st.paper_length_2 = r.PaperLength2;
-        st.roll_low = r.RollLow;
+        if (!counted)
+            setHwCounters(st, r);
         qDebug("read hw info:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount, r.HwWord,
                r.PaperLength1);
     }
-    g_iJobStartCnt = qint32(st.printed_pages);
-    const _HwInfoRecord_ loaded = hwRecordOf(block(), job);
-    std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
-    m_uJobQueued = job.queued;
-    m_uJobPrinted = job.printed;
-    // A job left unfinished by the program that wrote the record shows in
-    // the job status as what it was: so many copies queued, fewer printed.
-    if (job.queued > job.printed) {
-        qDebug("[RIR][ERROR]%s: the last job ended early: %u of its %u copies were printed",
-               __FUNCTION__, job.printed, job.queued);
-        g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
-        g_iJobStartCnt = qint32(st.printed_pages - job.printed);
-        g_bJobEndedEarly = true;
+    // The job the record holds, counted from where the page counter stood
+    // as it began: the job status follows the driver from there.
+    {
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        if (job.queued > 0) {
+            g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
+            g_iJobStartCnt = qint32(r.PrintedPages - job.printed);
+        } else {
+            g_iJobStartCnt = qint32(loadCounter(st.printed_pages));
+        }
     }
+    if (job.queued > 0)
+        qDebug("[RIR][INFO]%s: the last job: %u copies queued, %u of them printed as the record was written",
+               __FUNCTION__, job.queued, job.printed);
+    const _HwInfoRecord_ loaded = hwRecordOf(block(), jobCopies(block()));
+    std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
+    const JobCopies now = jobCopies(block());
+    m_uJobQueued = now.queued;
+    m_uJobPrinted = now.printed;
 }
 
 void CPrinterStatus::saveHwInfo()
 {
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     struct status_area &st = block()->status;
     // The driver's request stays set until its counters are on storage.
     const JobCopies job = jobCopies(block());
@@ -561,17 +612,34 @@ void CPrinterStatus::saveHwInfo()
 
 bool CPrinterStatus::CountersChanged() const
 {
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     const _HwInfoRecord_ r = hwRecordOf(block(), JobCopies());
     return std::memcmp(&r.PrintedPages, m_uLastCounters, sizeof(m_uLastCounters)) != 0;
 }
 
-void CPrinterStatus::RecordJobProgress()
+void CPrinterStatus::RecordProgress()
 {
-    // A job that starts, grows or ends, and every few copies in between.
+    // A private block has nothing of a driver to record.
+    if (g_SharedPrinterInfo->IsPrivateBlock())
+        return;
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     const JobCopies job = jobCopies(block());
-    if (job.queued != m_uJobQueued || job.printed < m_uJobPrinted
-        || job.printed - m_uJobPrinted >= HW_JOB_SAVE_COPIES)
+    if (loadCounter(block()->status.printed_pages) != m_uLastCounters[0] || job.queued != m_uJobQueued
+        || job.printed != m_uJobPrinted)
         saveHwInfo();
+}
+
+void CPrinterStatus::RestoreCounters(const struct printer_info &from)
+{
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    struct status_area &st = block()->status;
+    _HwInfoRecord_ r = hwRecordOf(&from, JobCopies());
+    setHwCounters(st, r);
+    for (int c = INK_C; c <= INK_Y; ++c)
+        st.drop_total[c] = from.status.drop_total[c];
+    st.new_pen = from.status.new_pen;
+    qDebug("[RIR][INFO]%s: the driver's counters go on from %u pages, %u cuts", __FUNCTION__,
+           r.PrintedPages, r.CutCount);
 }
 
 void CPrinterStatus::ResetInkData()

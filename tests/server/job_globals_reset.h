@@ -5,6 +5,7 @@
 
 #include "fw_archive.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "stop_flag.h"
 
 inline void ResetJobGlobals()
@@ -20,4 +21,5 @@ inline void ResetJobGlobals()
     g_logEnabled = 0;
     g_fwversionToUpdate.clear();
     fwarchive::UpdateEnded();
+    g_LostCopies.Reset();
 }
