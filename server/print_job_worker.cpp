@@ -111,7 +111,7 @@ void CPrintJobWorker::RunJob(CPrintJob *job)
         break;
     }
     case JOBTYPE_STARTDOC:
-        StartDocument();
+        StartDocument(job->m_iCountedBefore);
         break;
     case JOBTYPE_ENDDOC:
         m_pIoWorker->encpwm_DoEndDoc();
@@ -151,7 +151,11 @@ void CPrintJobWorker::RunDownload(CPrintJob *job)
         qDebug("[RIR][ERROR]%s:  Status is Error during download process! %d", kFn, state);
 }
 
-void CPrintJobWorker::StartDocument()
+// countedBefore: the copies counted when the document's start was queued.
+// Pages of the document queued since (a host sends them right behind its
+// start) are not of the job before it: they neither keep it open nor are
+// dropped by the reset.
+void CPrintJobWorker::StartDocument(qint32 countedBefore)
 {
     // The printer as the document finds it: the job-start record itself
     // lets the driver open its job and call itself printing at once.
@@ -161,8 +165,8 @@ void CPrintJobWorker::StartDocument()
     bool reset = false;
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);
-        if (printed - g_iJobStartCnt == g_iJobCurrentCnt && state != PRT_PRINTING && state != kStateNoCountReset) {
-            g_iJobCurrentCnt = 0;
+        if (printed - g_iJobStartCnt == countedBefore && state != PRT_PRINTING && state != kStateNoCountReset) {
+            g_iJobCurrentCnt -= countedBefore;
             g_iJobStartCnt = printed;
             reset = true;
         }
@@ -181,6 +185,10 @@ void CPrintJobWorker::RecordJob()
 
 int CPrintJobWorker::PutJob(CPrintJob *job)
 {
+    if (job->m_iJobType == JOBTYPE_STARTDOC) {
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        job->m_iCountedBefore = g_iJobCurrentCnt;
+    }
     if (job->m_iJobType == JOBTYPE_PRINTIMAGE) {
         const int copies = static_cast<int>(job->Header().CopyCount);
         {

@@ -73,7 +73,7 @@ protected:
 
 private:
     void RunJob(CPrintJob *job);
-    void StartDocument();
+    void StartDocument(qint32 countedBefore);
     void RunDownload(CPrintJob *job);
     static void RecordJob();
 

@@ -279,6 +279,27 @@ TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrin
     }
 }
 
+// A host sends its document's page right behind the document's start: the
+// page is counted before the worker comes to the start. The job before it,
+// whose copies are all printed, is closed all the same, and the page's copy
+// counts in the new one (the next document of a finished 2-copy job read
+// 2 of 4 or 4 of 4 by which came first).
+TEST_F(JobWorkerTest, ADocumentsOwnPageCountedBeforeItsStartIsTakenStillClosesTheJobBefore)
+{
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    BLOCK_STORE(block()->status.printed_pages, 12);
+    g_iJobStartCnt = 10;
+    g_iJobCurrentCnt = 2;
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+    m_Worker->PutJob(pageJob(64, 64, qRgb(128, 128, 128)));
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return recordCount(PWMCMD_ENDDOC) == 1; }, 60000));
+    stopWorker();
+    EXPECT_EQ(g_iJobStartCnt, 12);
+    EXPECT_EQ(g_iJobCurrentCnt, 1);
+}
+
 TEST_F(JobWorkerTest, JobsWithoutAPageAndNetworkJobsOnlyLog)
 {
     QDir root(m_Root.dir());
