@@ -142,10 +142,10 @@ void CLostCopies::Follow(struct printer_info *p)
     }
     if (PrinterState(st) == PRT_PRINTING)
         return;     // the driver ends the job: the last cut, the carriage home
-    m_bEarlierJob = false;
-    m_ucStuck = 0;
-    m_bStopSent = false;
-    qDebug("[RIR][INFO]%s: the driver is done with the earlier print server's job", "Follow");
     Reckon(__atomic_load_n(&st.printed_pages, __ATOMIC_ACQUIRE), 0,
            "the print server was started again");
+    m_ucStuck = 0;
+    m_bStopSent = false;
+    m_bEarlierJob = false;
+    qDebug("[RIR][INFO]%s: the driver is done with the earlier print server's job", "Follow");
 }
