@@ -52,6 +52,15 @@ quint32 CLostCopies::OwedCopies(quint32 printedPages)
     return queued > printed ? quint32(queued - qMax<qint64>(printed, 0)) : 0u;
 }
 
+quint32 CLostCopies::UncountPages(quint32 printedPages, quint32 pages)
+{
+    std::lock_guard<std::mutex> lock(g_JobCountMutex);
+    const qint32 inJob = qint32(printedPages - quint32(g_iJobStartCnt.load()));
+    const quint32 n = qMin(pages, quint32(qMax(inJob, 0)));
+    g_iJobStartCnt = g_iJobStartCnt + qint32(n);
+    return n;
+}
+
 void CLostCopies::RestartJobCounters(quint32 printedPages, quint32 keep)
 {
     std::lock_guard<std::mutex> lock(g_JobCountMutex);

@@ -74,6 +74,10 @@ public:
 
     // Copies the current job owes: queued and not printed (0 when none).
     static quint32 OwedCopies(quint32 printedPages);
+    // Pages the driver counted that the current job is not to count as
+    // printed (they were not cut off when its board went away): the job's
+    // start moves past them, as far as the job printed. Returns how many.
+    static quint32 UncountPages(quint32 printedPages, quint32 pages);
     // The job counters start again from the block's page counter, counting
     // the copies still to print (keep) as queued: what the operator's reset
     // leaves outstanding stays acknowledged.

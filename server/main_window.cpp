@@ -228,8 +228,15 @@ void MainWindow::DeviceLinkRule(_Printer *p)
     m_bGoneBlockDue = false;
     // The copies handed to the driver that went and not printed are lost:
     // what reached the paper of a page in flight is not known, and none is
-    // sent again. The jobs in the queue stay.
-    g_LostCopies.Reckon(m_GoneBlock.status.printed_pages, g_PrintJobMgr ? g_PrintJobMgr->QueuedCopies() : 0,
+    // sent again. So are the pages it counted and had not cut off: the new
+    // driver pulls the paper back over them as it starts. The jobs in the
+    // queue stay.
+    const quint32 printed = m_GoneBlock.status.printed_pages;
+    const quint32 notCut = CLostCopies::UncountPages(printed, g_PtrStsMgr->PagesNotCut(m_GoneBlock));
+    if (notCut > 0)
+        qDebug("[RIR][ERROR]%s: the last %u pages counted were not cut off: they are not known to be printed",
+               "slot_sensorChkProcess", notCut);
+    g_LostCopies.Reckon(printed, g_PrintJobMgr ? g_PrintJobMgr->QueuedCopies() : 0,
                         "the mechanism's device went away");
     g_PtrStsMgr->RestoreCounters(m_GoneBlock);
     m_bDeviceStarting = true;

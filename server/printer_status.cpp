@@ -3,6 +3,7 @@
 #include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "protocol_ink.h"
+#include "protocol_records.h"
 #include "record_file.h"
 #include "settings_app.h"
 #include "tavo_path.h"
@@ -144,14 +145,26 @@ JobCopies jobOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
     if ((r.Reserved >> 24) != HW_JOB_MARK)
         return JobCopies();
     JobCopies fromWord{r.Reserved & HW_JOB_COPIES_MAX, (r.Reserved >> 12) & HW_JOB_COPIES_MAX};
-    if (tail.size() >= int(sizeof(_HwJobCopies_))) {
+    if (tail.size() >= int(offsetof(_HwJobCopies_, PagesAtCut))) {
         _HwJobCopies_ whole;
-        std::memcpy(&whole, tail.constData(), sizeof(whole));
+        std::memcpy(&whole, tail.constData(), offsetof(_HwJobCopies_, PagesAtCut));
         const JobCopies full{whole.Queued, whole.Printed};
         if (jobWord(full) == r.Reserved)
             return full;
     }
     return fromWord;
+}
+
+// The page counter at the driver's last cut as a file holds it: pages
+// counted after it were not cut. A file without it (an earlier server's),
+// or one that cannot be right, has every page cut.
+quint32 pagesAtCutOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
+{
+    if (tail.size() < int(sizeof(_HwJobCopies_)))
+        return r.PrintedPages;
+    _HwJobCopies_ whole;
+    std::memcpy(&whole, tail.constData(), sizeof(whole));
+    return whole.PagesAtCut <= r.PrintedPages ? whole.PagesAtCut : r.PrintedPages;
 }
 
 // The six counters HwInfo.bin keeps, in the record's order. The driver
@@ -211,12 +224,19 @@ bool driverHasCounted(const struct status_area &st)
 
 // The record and the job's copies go over the file's first bytes; a longer
 // file keeps the rest.
-bool storeHwRecord(const _HwInfoRecord_ &r, const JobCopies &job)
+bool storeHwRecord(const _HwInfoRecord_ &r, const JobCopies &job, quint32 pagesAtCut)
 {
-    const _HwJobCopies_ copies{job.queued, job.printed};
+    const _HwJobCopies_ copies{job.queued, job.printed, pagesAtCut};
     const QByteArray bytes = QByteArray(reinterpret_cast<const char *>(&r), kHwInfoSize)
                              + QByteArray(reinterpret_cast<const char *>(&copies), sizeof(copies));
     return tavo::replaceFileHead(QStringLiteral(HW_INFO_PATH), bytes);
+}
+
+// The printer cuts its pages off (CUTTINGOPT is not "no cut").
+bool printerCuts()
+{
+    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+    return g_AppConfig.m_iCuttingOpt != PS_CUT_NONE;
 }
 
 // The printer is only declared ready on the driver's block: the private
@@ -545,6 +565,7 @@ void CPrinterStatus::loadHwInfo()
                loadCounter(st.printed_pages));
     _HwInfoRecord_ r;
     JobCopies job;
+    quint32 pagesAtCut = loadCounter(st.printed_pages);
     if (size < kHwInfoSize) {
         file.close();
         if (size > 0)
@@ -553,7 +574,8 @@ void CPrinterStatus::loadHwInfo()
         if (!counted)
             zeroHwCounters(st);
         r = hwRecordOf(block(), job);
-        if (!storeHwRecord(r, job))
+        pagesAtCut = r.PrintedPages;
+        if (!storeHwRecord(r, job, pagesAtCut))
             qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, qPrintable(logical));
         qDebug("first write hwInfo data:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount,
                r.HwWord, r.PaperLength1);
@@ -563,21 +585,30 @@ void CPrinterStatus::loadHwInfo()
                qPrintable(file.errorString()));
         file.close();
         r.Reserved = 0;
+        r.PrintedPages = pagesAtCut;
     } else {
-        job = jobOfFile(r, file.read(sizeof(_HwJobCopies_)));
+        const QByteArray tail = file.read(sizeof(_HwJobCopies_));
         file.close();
+        job = jobOfFile(r, tail);
+        pagesAtCut = pagesAtCutOfFile(r, tail);
         if (!counted)
             setHwCounters(st, r);
         qDebug("read hw info:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount, r.HwWord,
                r.PaperLength1);
     }
+    // Over a driver that has just started, the pages the record counted
+    // after its last cut were pulled back and printed over: the job did not
+    // print them (a driver that has counted on cuts them itself).
+    quint32 notCut = 0;
+    if (!counted && printerCuts())
+        notCut = qMin(r.PrintedPages - pagesAtCut, job.printed);
     // The job the record holds, counted from where the page counter stood
     // as it began: the job status follows the driver from there.
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);
         if (job.queued > 0) {
             g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
-            g_iJobStartCnt = qint32(r.PrintedPages - job.printed);
+            g_iJobStartCnt = qint32(r.PrintedPages - job.printed + notCut);
         } else {
             g_iJobStartCnt = qint32(loadCounter(st.printed_pages));
         }
@@ -585,6 +616,13 @@ void CPrinterStatus::loadHwInfo()
     if (job.queued > 0)
         qDebug("[RIR][INFO]%s: the last job: %u copies queued, %u of them printed as the record was written",
                __FUNCTION__, job.queued, job.printed);
+    if (notCut > 0)
+        qDebug("[RIR][ERROR]%s: the last %u pages counted were not cut off: they are not known to be printed",
+               __FUNCTION__, notCut);
+    m_bCutsSeen = true;
+    m_uCutsSeen = loadCounter(st.cut_count);
+    m_uPagesAtCut = counted && m_uCutsSeen == r.CutCount ? pagesAtCut : loadCounter(st.printed_pages);
+    m_uRecordedPagesAtCut = pagesAtCut;
     const _HwInfoRecord_ loaded = hwRecordOf(block(), jobCopies(block()));
     std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
     const JobCopies now = jobCopies(block());
@@ -597,12 +635,14 @@ void CPrinterStatus::saveHwInfo()
     std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     struct status_area &st = block()->status;
     // The driver's request stays set until its counters are on storage.
+    SeeCuts();
     const JobCopies job = jobCopies(block());
     const _HwInfoRecord_ r = hwRecordOf(block(), job);
-    if (!storeHwRecord(r, job)) {
+    if (!storeHwRecord(r, job, m_uPagesAtCut)) {
         qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, HW_INFO_PATH);
         return;
     }
+    m_uRecordedPagesAtCut = m_uPagesAtCut;
     m_uJobQueued = job.queued;
     m_uJobPrinted = job.printed;
     std::memcpy(m_uLastCounters, &r.PrintedPages, sizeof(m_uLastCounters));
@@ -623,10 +663,36 @@ void CPrinterStatus::RecordProgress()
     if (g_SharedPrinterInfo->IsPrivateBlock())
         return;
     std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    SeeCuts();
     const JobCopies job = jobCopies(block());
-    if (loadCounter(block()->status.printed_pages) != m_uLastCounters[0] || job.queued != m_uJobQueued
-        || job.printed != m_uJobPrinted)
+    if (loadCounter(block()->status.printed_pages) != m_uLastCounters[0] || m_uPagesAtCut != m_uRecordedPagesAtCut
+        || job.queued != m_uJobQueued || job.printed != m_uJobPrinted)
         saveHwInfo();
+}
+
+// A cut moved the cut counter: the pages counted so far are cut off. (A
+// record keeper that never looked before takes them all as cut.)
+void CPrinterStatus::SeeCuts()
+{
+    const quint32 cuts = loadCounter(block()->status.cut_count);
+    if (m_bCutsSeen && cuts == m_uCutsSeen)
+        return;
+    m_bCutsSeen = true;
+    m_uCutsSeen = cuts;
+    m_uPagesAtCut = loadCounter(block()->status.printed_pages);
+}
+
+quint32 CPrinterStatus::PagesNotCut(const struct printer_info &gone)
+{
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    const quint32 pages = gone.status.printed_pages;
+    const quint32 cuts = gone.status.cut_count;
+    // A cut not seen yet came after the last page counted: nothing is left.
+    const quint32 atCut = m_bCutsSeen && cuts == m_uCutsSeen ? qMin(m_uPagesAtCut, pages) : pages;
+    m_bCutsSeen = true;
+    m_uCutsSeen = cuts;
+    m_uPagesAtCut = pages;
+    return printerCuts() ? pages - atCut : 0u;
 }
 
 void CPrinterStatus::RestoreCounters(const struct printer_info &from)

@@ -13,6 +13,7 @@
 //                                then the block's printed_pages, cut_count,
 //                                hw_word, paper_length_1, paper_length_2 and
 //                                roll_low; after it the job's copies (below)
+//                                and the page counter at the last cut
 //
 // The job word records the current job as the record was written:
 // HW_JOB_MARK in its top byte, the copies of the job printed so far in bits
@@ -21,11 +22,19 @@
 // whole (a page may ask for 65535 copies, a job hold more); a file of 28
 // bytes, as earlier servers wrote it, has the job word only.
 //
+// The driver counts a page when its last pass is done and cuts it off later
+// (with the next page's first feed, or at the job's end). Pages counted
+// after the last cut are still on the paper: a driver that starts (a board
+// started again) pulls the paper back to a page's start and prints over
+// them, so they are not known to be printed, and their copies are lost with
+// the ones never printed (the page counter keeps them: it counted them).
+//
 // The counters are the driver's: it counts pages and cuts, and the record
-// follows it. The record is written as soon as the driver's page counter
-// moves (CCounterWatch, before the page's piece is cut), when a page is
-// queued (before its channel answers again, so that an acknowledged copy is
-// always in it) and when the job counters start again; besides, when the
+// follows it. The record is written as soon as the driver's page counter or
+// its cut counter moves (CCounterWatch: a page is counted before its piece
+// is cut), when a page is queued (before its channel answers again, so that
+// an acknowledged copy is always in it) and when the job counters start
+// again; besides, when the
 // printer state changes and when the driver asks. A server started over a
 // driver that has counted (it goes on printing while a server is started
 // again) keeps the driver's counters and takes only the job from the
@@ -106,10 +115,12 @@ struct _HwInfoRecord_ {
     quint32 RollLow;
 };
 
-// The job's copies after the record in HwInfo.bin.
+// The job's copies after the record in HwInfo.bin, and the page counter as
+// the driver's last cut found it (a file without it has every page cut).
 struct _HwJobCopies_ {
     quint32 Queued;
     quint32 Printed;
+    quint32 PagesAtCut;
 };
 #pragma pack(pop)
 
@@ -149,6 +160,9 @@ public:
     // The six counters and the ink totals of a block the driver counted in
     // (the region of a device that went away) into the block in use.
     void RestoreCounters(const struct printer_info &from);
+    // Pages the driver that left `gone` counted and did not cut (none when
+    // the printer does not cut); they are forgotten once asked for.
+    quint32 PagesNotCut(const struct printer_info &gone);
     // The factory hub's ink data reset (device sub-command 32): the drop
     // counts of the installed pen and the six hardware counters start again
     // from 0 (with an ink-empty error that the counts raised), the records
@@ -180,6 +194,13 @@ private:
     quint32 m_uJobPrinted = 0;
     // The counters of the last record written or read (its words 1..6).
     quint32 m_uLastCounters[6] = {0, 0, 0, 0, 0, 0};
+    // The cut counter as last seen, and the page counter as it stood then;
+    // the latter as the last record holds it.
+    bool m_bCutsSeen = false;
+    quint32 m_uCutsSeen = 0;
+    quint32 m_uPagesAtCut = 0;
+    quint32 m_uRecordedPagesAtCut = 0;
+    void SeeCuts();
     bool CountersChanged() const;
     std::recursive_mutex m_StatusLock;
     mutable std::recursive_mutex m_RecordLock;  // m_uJob*, m_uLastCounters and the file

@@ -475,12 +475,14 @@ TEST(Restarts, ABoardKilledMidJobShowsTheCopiesItDidNotPrintAsLost)
     EXPECT_TRUE(rig.waitForServerLog("printing goes on")) << rig.why();
     Figures f;
     ASSERT_TRUE(atRest(rig, &f));
+    // The counter is the old driver's (a page it counted and had not cut
+    // yet included); the job counts the pieces cut, and the rest is lost.
     const uint32_t counted = f.status.PageCount - before.status.PageCount;
     EXPECT_GE(counted, uint32_t(cut));
     EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
-    EXPECT_EQ(f.status.LostCopies, 4u - counted);
     EXPECT_EQ(f.job.TotalJobCount, 4u);
-    EXPECT_EQ(f.job.TotalPrintedCount, counted);
+    EXPECT_EQ(f.job.TotalPrintedCount, uint32_t(cut));
+    EXPECT_EQ(f.status.LostCopies, 4u - uint32_t(cut));
     EXPECT_TRUE(rig.pieces().empty()) << "the new board printed something of the job";
 
     clearLostCopies();
@@ -551,12 +553,15 @@ TEST(Restarts, BothKilledMidJobLeaveARecordThatCountsEveryPieceAndShowsTheRestLo
     ASSERT_TRUE(earlierJobDone(rig));
     Figures f;
     ASSERT_TRUE(atRest(rig, &f));
+    // The record counts every piece cut (it follows the driver's counters
+    // within one look of its keeper); the job never claims a copy more than
+    // was cut, and what it does not claim is shown lost.
     const uint32_t counted = f.status.PageCount - before.status.PageCount;
     EXPECT_GE(counted, uint32_t(cut));
-    EXPECT_EQ(f.status.LostCopies, 6u - counted);
-    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, counted < 6 ? STATUS_ERR_COPIES_LOST : 0u);
     EXPECT_EQ(f.job.TotalJobCount, 6u);
-    EXPECT_EQ(f.job.TotalPrintedCount, counted);
+    EXPECT_LE(f.job.TotalPrintedCount, uint32_t(cut));
+    EXPECT_EQ(f.status.LostCopies, 6u - f.job.TotalPrintedCount);
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
     clearLostCopies();
     EXPECT_TRUE(printsNextPage(rig));
 }

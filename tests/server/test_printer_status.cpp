@@ -558,11 +558,14 @@ TEST_F(PrinterStatusTest, TheNextServerTakesTheJobFromTheRecordAndFollowsTheDriv
         SCOPED_TRACE(c.what);
         CPrinterStatus status;
         block()->status.printed_pages = 10;
+        block()->status.cut_count = 10;
         g_iJobStartCnt = 10;
         g_iJobCurrentCnt = qint32(c.queued);
         status.RecordProgress();
         EXPECT_EQ(jobWordInFile(), (HW_JOB_MARK << 24) | qMin(c.queued, HW_JOB_COPIES_MAX));
+        // every page printed is cut off
         block()->status.printed_pages = 10 + c.printed;
+        block()->status.cut_count = 10 + c.printed;
         status.RecordProgress();
         EXPECT_EQ(jobWordInFile(), c.word);
         if (c.wordOnly)
@@ -571,6 +574,7 @@ TEST_F(PrinterStatusTest, TheNextServerTakesTheJobFromTheRecordAndFollowsTheDriv
 
         // The next server, on a block that knows nothing of the job.
         block()->status.printed_pages = c.driverPages;
+        block()->status.cut_count = c.driverPages;
         g_iJobStartCnt = 0;
         g_iJobCurrentCnt = 0;
         CPrinterStatus next;
@@ -597,6 +601,84 @@ TEST_F(PrinterStatusTest, TheNextServerTakesTheJobFromTheRecordAndFollowsTheDriv
     EXPECT_EQ(g_iJobCurrentCnt.load(), 0);
     EXPECT_EQ(g_iJobStartCnt.load(), 3);
     g_iJobStartCnt = 0;
+}
+
+// The driver counts a page before it cuts it off. The record keeps the page
+// counter at the last cut: a driver that has just started (the board was
+// started again with the server) pulled the paper back over the pages
+// counted after it, so the job does not count them as printed; a driver
+// that went on printing cut them itself. A printer that does not cut has
+// nothing to pull back over.
+TEST_F(PrinterStatusTest, PagesCountedAfterTheLastCutAreNotPrintedOverAJustStartedDriver)
+{
+    const auto jobPrinted = [this] {
+        return qint32(block()->status.printed_pages) - g_iJobStartCnt.load();
+    };
+    const struct {
+        const char *what;
+        quint32 driverPages, driverCuts;    // 0: a driver just started
+        int cutOption;
+        qint32 printed;
+        bool logged;
+    } cases[] = {
+        {"a driver just started", 0, 0, PS_CUT_EVERY_PAGE, 1, true},
+        {"a driver just started, no cuts", 0, 0, PS_CUT_NONE, 2, false},
+        {"a driver that went on", 13, 12, PS_CUT_EVERY_PAGE, 3, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_AppConfig.m_iCuttingOpt = c.cutOption;
+        // a job of 6 from page 10; page 11 cut off with page 12 counted
+        struct status_area &st = block()->status;
+        st.printed_pages = 10;
+        st.cut_count = 10;
+        g_iJobStartCnt = 10;
+        g_iJobCurrentCnt = 6;
+        CPrinterStatus status;
+        status.RecordProgress();
+        st.printed_pages = 11;
+        st.cut_count = 11;
+        status.RecordProgress();
+        st.printed_pages = 12;
+        status.RecordProgress();
+
+        st.printed_pages = c.driverPages;
+        st.cut_count = c.driverCuts;
+        g_iJobStartCnt = 0;
+        g_iJobCurrentCnt = 0;
+        m_Log.clear();
+        CPrinterStatus next;
+        next.loadHwInfo();
+        EXPECT_EQ(jobPrinted(), c.printed);
+        EXPECT_EQ(g_iJobCurrentCnt.load(), 6);
+        EXPECT_EQ(m_Log.contains("the last 1 pages counted were not cut off"), c.logged);
+    }
+    g_AppConfig.m_iCuttingOpt = PS_CUT_EVERY_PAGE;
+    g_iJobStartCnt = 0;
+    g_iJobCurrentCnt = 0;
+}
+
+// The pages a driver that went away counted after its last cut, as the
+// record's keeper saw its cuts: once each; a cut it had not seen yet came
+// after them.
+TEST_F(PrinterStatusTest, ThePagesAGoneDriverDidNotCutAreToldOnce)
+{
+    struct status_area &st = block()->status;
+    st.printed_pages = 5;
+    st.cut_count = 5;
+    CPrinterStatus status;
+    status.RecordProgress();
+    printer_info gone = *block();
+    gone.status.printed_pages = 6;
+    EXPECT_EQ(status.PagesNotCut(gone), 1u);
+    EXPECT_EQ(status.PagesNotCut(gone), 0u);
+    gone.status.printed_pages = 8;
+    gone.status.cut_count = 7;
+    EXPECT_EQ(status.PagesNotCut(gone), 0u);
+    gone.status.printed_pages = 9;
+    g_AppConfig.m_iCuttingOpt = PS_CUT_NONE;
+    EXPECT_EQ(status.PagesNotCut(gone), 0u);
+    g_AppConfig.m_iCuttingOpt = PS_CUT_EVERY_PAGE;
 }
 
 TEST_F(PrinterStatusTest, AnUnwritableHardwareFileKeepsTheRequest)
