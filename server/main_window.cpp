@@ -335,10 +335,11 @@ void MainWindow::slot_sensorChkProcess()
     WifiStationRule();
     SettingsRetryRule();
 
-    if (p->status.save_hw_info_request == 1) {
+    // The record's keeper answers the request from its own thread too.
+    if (__atomic_load_n(&p->status.save_hw_info_request, __ATOMIC_ACQUIRE) == 1) {
         qDebug("QTSERVER:FILE_ACTION_SAVE_HWINFO\n");
         g_PtrStsMgr->saveHwInfo();
-        p->status.save_hw_info_request = 0;
+        __atomic_store_n(&p->status.save_hw_info_request, quint8(0), __ATOMIC_RELEASE);
     }
 
     if (p->status.service_request == SVC_REQ_USB_FW_UPDATE)

@@ -97,15 +97,19 @@ _InkDropRecord_ currentPen(const _Printer *p)
     return r;
 }
 
-quint32 loadCounter(const quint32 &word)
+// A counter of the block, one atomic word. (Through a pointer or the field
+// itself: a reference to a packed field would be bound to a copy.)
+quint32 loadCounter(const quint32 *word)
 {
-    return __atomic_load_n(&word, __ATOMIC_ACQUIRE);
+    return __atomic_load_n(word, __ATOMIC_ACQUIRE);
 }
 
-void storeCounter(quint32 &word, quint32 value)
+void storeCounter(quint32 *word, quint32 value)
 {
-    __atomic_store_n(&word, value, __ATOMIC_RELEASE);
+    __atomic_store_n(word, value, __ATOMIC_RELEASE);
 }
+
+#define LOAD_FIELD(field) __atomic_load_n(&(field), __ATOMIC_ACQUIRE)
 
 // The current job: its copies queued and those printed so far (at most as
 // many as were queued); none while no copy is counted.
@@ -120,7 +124,7 @@ JobCopies jobCopies(const _Printer *p)
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);
         queued = g_iJobCurrentCnt;
-        printed = qint32(loadCounter(p->status.printed_pages) - quint32(g_iJobStartCnt.load()));
+        printed = qint32(LOAD_FIELD(p->status.printed_pages) - quint32(g_iJobStartCnt.load()));
     }
     if (queued <= 0)
         return JobCopies();
@@ -192,7 +196,7 @@ _HwInfoRecord_ hwRecordOf(const _Printer *p, const JobCopies &job)
     r.Reserved = jobWord(job);
     quint32 *words = &r.PrintedPages;
     for (int i = 0; i < 6; ++i)
-        words[i] = loadCounter(*hwCounters(p->status, i));
+        words[i] = loadCounter(hwCounters(p->status, i));
     return r;
 }
 
@@ -200,14 +204,14 @@ void setHwCounters(struct status_area &st, const _HwInfoRecord_ &r)
 {
     const quint32 *words = &r.PrintedPages;
     for (int i = 0; i < 6; ++i)
-        storeCounter(*hwCounters(st, i), words[i]);
+        storeCounter(hwCounters(st, i), words[i]);
 }
 
 // The six counters HwInfo.bin keeps, as a missing file leaves them.
 void zeroHwCounters(struct status_area &st)
 {
     for (int i = 0; i < 6; ++i)
-        storeCounter(*hwCounters(st, i), 0);
+        storeCounter(hwCounters(st, i), 0);
 }
 
 // The driver has counted in this block: a server loaded a record into it
@@ -216,7 +220,7 @@ void zeroHwCounters(struct status_area &st)
 bool driverHasCounted(const struct status_area &st)
 {
     for (int i = 0; i < 5; ++i) {
-        if (loadCounter(*hwCounters(st, i)) != 0)
+        if (loadCounter(hwCounters(st, i)) != 0)
             return true;
     }
     return false;
@@ -562,10 +566,10 @@ void CPrinterStatus::loadHwInfo()
     const bool counted = driverHasCounted(st);
     if (counted)
         qDebug("[RIR][INFO]%s: the driver has counted %u pages: its counters are kept", __FUNCTION__,
-               loadCounter(st.printed_pages));
+               LOAD_FIELD(st.printed_pages));
     _HwInfoRecord_ r;
     JobCopies job;
-    quint32 pagesAtCut = loadCounter(st.printed_pages);
+    quint32 pagesAtCut = LOAD_FIELD(st.printed_pages);
     if (size < kHwInfoSize) {
         file.close();
         if (size > 0)
@@ -610,7 +614,7 @@ void CPrinterStatus::loadHwInfo()
             g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
             g_iJobStartCnt = qint32(r.PrintedPages - job.printed + notCut);
         } else {
-            g_iJobStartCnt = qint32(loadCounter(st.printed_pages));
+            g_iJobStartCnt = qint32(LOAD_FIELD(st.printed_pages));
         }
     }
     if (job.queued > 0)
@@ -620,8 +624,8 @@ void CPrinterStatus::loadHwInfo()
         qDebug("[RIR][ERROR]%s: the last %u pages counted were not cut off: they are not known to be printed",
                __FUNCTION__, notCut);
     m_bCutsSeen = true;
-    m_uCutsSeen = loadCounter(st.cut_count);
-    m_uPagesAtCut = counted && m_uCutsSeen == r.CutCount ? pagesAtCut : loadCounter(st.printed_pages);
+    m_uCutsSeen = LOAD_FIELD(st.cut_count);
+    m_uPagesAtCut = counted && m_uCutsSeen == r.CutCount ? pagesAtCut : LOAD_FIELD(st.printed_pages);
     m_uRecordedPagesAtCut = pagesAtCut;
     const _HwInfoRecord_ loaded = hwRecordOf(block(), jobCopies(block()));
     std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
@@ -633,21 +637,29 @@ void CPrinterStatus::loadHwInfo()
 void CPrinterStatus::saveHwInfo()
 {
     std::lock_guard<std::recursive_mutex> record(m_RecordLock);
-    struct status_area &st = block()->status;
     // The driver's request stays set until its counters are on storage.
+    if (!WriteRecord())
+        return;
+    quint8 asked = 1;
+    __atomic_compare_exchange_n(&block()->status.save_hw_info_request, &asked, quint8(0), false,
+                                __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+bool CPrinterStatus::WriteRecord()
+{
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     SeeCuts();
     const JobCopies job = jobCopies(block());
     const _HwInfoRecord_ r = hwRecordOf(block(), job);
     if (!storeHwRecord(r, job, m_uPagesAtCut)) {
-        qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, HW_INFO_PATH);
-        return;
+        qDebug("[RIR][ERROR]%s: Failed to write %s", "saveHwInfo", HW_INFO_PATH);
+        return false;
     }
     m_uRecordedPagesAtCut = m_uPagesAtCut;
     m_uJobQueued = job.queued;
     m_uJobPrinted = job.printed;
     std::memcpy(m_uLastCounters, &r.PrintedPages, sizeof(m_uLastCounters));
-    if (st.save_hw_info_request == 1)
-        st.save_hw_info_request = 0;
+    return true;
 }
 
 bool CPrinterStatus::CountersChanged() const
@@ -665,21 +677,21 @@ void CPrinterStatus::RecordProgress()
     std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     SeeCuts();
     const JobCopies job = jobCopies(block());
-    if (loadCounter(block()->status.printed_pages) != m_uLastCounters[0] || m_uPagesAtCut != m_uRecordedPagesAtCut
+    if (LOAD_FIELD(block()->status.printed_pages) != m_uLastCounters[0] || m_uPagesAtCut != m_uRecordedPagesAtCut
         || job.queued != m_uJobQueued || job.printed != m_uJobPrinted)
-        saveHwInfo();
+        WriteRecord();
 }
 
 // A cut moved the cut counter: the pages counted so far are cut off. (A
 // record keeper that never looked before takes them all as cut.)
 void CPrinterStatus::SeeCuts()
 {
-    const quint32 cuts = loadCounter(block()->status.cut_count);
+    const quint32 cuts = LOAD_FIELD(block()->status.cut_count);
     if (m_bCutsSeen && cuts == m_uCutsSeen)
         return;
     m_bCutsSeen = true;
     m_uCutsSeen = cuts;
-    m_uPagesAtCut = loadCounter(block()->status.printed_pages);
+    m_uPagesAtCut = LOAD_FIELD(block()->status.printed_pages);
 }
 
 quint32 CPrinterStatus::PagesNotCut(const struct printer_info &gone)

@@ -201,6 +201,9 @@ private:
     quint32 m_uPagesAtCut = 0;
     quint32 m_uRecordedPagesAtCut = 0;
     void SeeCuts();
+    // The record of the block's counters and the job, as saveHwInfo writes
+    // it but without answering the driver's request; false when it failed.
+    bool WriteRecord();
     bool CountersChanged() const;
     std::recursive_mutex m_StatusLock;
     mutable std::recursive_mutex m_RecordLock;  // m_uJob*, m_uLastCounters and the file
