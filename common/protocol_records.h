@@ -79,6 +79,7 @@ constexpr uint32_t PRN_ERR_PAPER_NEAR_EMPTY = 7;    // paper state 5, edition 5 
 constexpr uint32_t PRN_ERR_MECHANISM = 12;          // paper state 4, or error bit 0x2/0x4/0x8
 constexpr uint32_t PRN_ERR_PAPER_LOAD = 23;         // paper state 3
 constexpr uint32_t PRN_ERR_COVER_OPEN_INK_OUT = 26;
+constexpr uint32_t PRN_ERR_COPIES_LOST = 30;        // queued copies that will not be printed
 constexpr uint32_t PRN_ERR_NOT_ANSWERING = 31;      // STATUS_ERR_NOT_ANSWERING
 
 // ---- Reply to CMD_GETSTATUS1 ------------------------------------------------
@@ -92,8 +93,9 @@ struct _GetStatus2Body_ {
     uint32_t InkPercent[3];       // 20: calc_ink_percentage of each count
     uint32_t PageCount;           // 32: printed_pages
     uint32_t StatusCounters[3];   // 36: cut_count, hw_word, paper_length_1
-    uint32_t WastePages;          // 48: waste_pages, the open or last job's pages cut off as waste
-    uint8_t Reserved52[8];        // 52: zero; the panel copies all 60 bytes
+    uint32_t LostCopies;          // 48: copies shown as lost (with STATUS_ERR_COPIES_LOST), else 0
+    uint32_t WastePages;          // 52: waste_pages, the open or last job's pages cut off as waste
+    uint8_t Reserved56[4];        // 56: zero; the panel copies all 60 bytes
 };
 
 // Printer state shown while printing waits (overheating pause).
@@ -102,6 +104,10 @@ constexpr uint8_t PRINTER_STATE_WAIT_PRINTING = 15;
 // settings change could not be stored (it goes on with the stored values).
 // It does not change the printer state.
 constexpr uint32_t STATUS_ERR_SETTINGS_NOT_STORED = 0x1000;
+// Error bit of the reply only: copies that were queued will not be printed
+// (LostCopies says how many). The printer is in error and holds printing
+// until the operator clears it (command 25 with 0, or a stop).
+constexpr uint32_t STATUS_ERR_COPIES_LOST = 0x2000;
 // Error bit of the reply only: the mechanism has not answered the print
 // server for some seconds, or its device has gone. The reply shows the
 // printer in error (state 4) meanwhile, and no page is taken.
@@ -341,8 +347,9 @@ PROTO_CHECK_OFFSET(_GetStatus2Body_, PageCount, 32);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters, 36);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters[1], 40);
 PROTO_CHECK_OFFSET(_GetStatus2Body_, StatusCounters[2], 44);
-PROTO_CHECK_OFFSET(_GetStatus2Body_, WastePages, 48);
-PROTO_CHECK_OFFSET(_GetStatus2Body_, Reserved52, 52);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, LostCopies, 48);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, WastePages, 52);
+PROTO_CHECK_OFFSET(_GetStatus2Body_, Reserved56, 56);
 
 PROTO_CHECK_SIZE(_Printer_Settings_, 16);
 PROTO_CHECK_OFFSET(_Printer_Settings_, Quality, 0);

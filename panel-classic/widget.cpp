@@ -213,7 +213,7 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
 
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
     const QString printer =
-        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits);
+        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits, body->LostCopies);
     ui->lbl_PrinterStatus->setText(printer);
     FitCaption(ui->lbl_PaperStatus);
     FitCaption(ui->lbl_PrinterStatus);

@@ -5,6 +5,7 @@
 #include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "large_buffer.h"
+#include "lost_copies.h"
 #include "print_job.h"
 #include "print_job_worker.h"
 #include "shared_printer_info.h"
@@ -144,12 +145,17 @@ bool CJobParser::ParseImageData()
            m_ImageHeader.Height);
     TransferEnded();
     // No print buffer of a device that has gone can be claimed or printed,
-    // and a board that does not answer takes no page meanwhile.
-    if (g_PwmIoWorker.IsNotAnswering()) {
+    // a board that does not answer takes no page meanwhile, and while
+    // printing is held for lost copies (or an earlier server's job) no page
+    // is taken either: the status told the host so.
+    const bool notAnswering = g_PwmIoWorker.IsNotAnswering();
+    if (notAnswering || g_LostCopies.HoldsPrinting()) {
         if (g_PwmIoWorker.IsLinkLost())
             qDebug("[RIR][ERROR]%s: page refused: the mechanism's device is gone", kFn);
-        else
+        else if (notAnswering)
             qDebug("[RIR][ERROR]%s: page refused: the mechanism is not answering", kFn);
+        else
+            qDebug("[RIR][ERROR]%s: page refused: printing is held (%s)", kFn, g_LostCopies.HoldReason());
         m_iReceived = 0;
         m_iStage = JOB_STAGE_FRAMES;
         FreeTransfer();

@@ -209,6 +209,7 @@ private:
     void CmdSetPrinterSettings(const _VorelPacketT &frame);
     void CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter &writer);
     void CmdStopPrinting();
+    void CmdInitJobCounters();
     void CmdDownloadImage(const _VorelPacketT &frame);
     void CmdGetJobStatus(const _VorelPacketT &frame, const ParserWriter &writer);
     void CmdSetPrintOpt(const _VorelPacketT &frame);

@@ -5,8 +5,10 @@
 #include "enc_pwm_io_worker.h"
 #include "fw_archive.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "print_job.h"
 #include "print_job_worker.h"
+#include "printer_status.h"
 #include "record_file.h"
 #include "settings_app.h"
 #include "settings_saver.h"
@@ -42,6 +44,11 @@ bool isUpdateSource(const QString &logical)
 _Printer *block()
 {
     return g_SharedPrinterInfo->m_pPrinter;
+}
+
+quint32 PrintedPages()
+{
+    return __atomic_load_n(&block()->status.printed_pages, __ATOMIC_ACQUIRE);
 }
 
 // A file name from the wire that stays inside its folder.
@@ -102,14 +109,6 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
     case CMD_START_DOC:
         if (log)
             qDebug("[RIR][INFO]%s: COMMAND : Start Doc \n", kFn);
-        // The job of an earlier run that ended early has been shown; the new
-        // document counts from here, as one after a finished job does.
-        if (g_bJobEndedEarly.exchange(false)) {
-            qDebug("[RIR][INFO]%s: the job that ended early is closed: a new document starts", kFn);
-            std::lock_guard<std::mutex> lock(g_JobCountMutex);
-            g_iJobCurrentCnt = 0;
-            g_iJobStartCnt = static_cast<qint32>(p->status.printed_pages);
-        }
         QueueJob(new CPrintJob(JOBTYPE_STARTDOC));
         SendShortStatus(frame, writer);
         break;
@@ -181,13 +180,10 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
     case CMD_INIT_JOBSTATUS:
         if (log)
             qDebug("[RIR][INFO]%s: COMMAND : CMD_INIT_JOBSTATUS ", kFn);
-        if (word0 != 0) {
+        if (word0 != 0)
             g_iJobTotalStartCnt = static_cast<qint32>(p->status.printed_pages);
-        } else {
-            std::lock_guard<std::mutex> lock(g_JobCountMutex);
-            g_iJobCurrentCnt = 0;
-            g_iJobStartCnt = static_cast<qint32>(p->status.printed_pages);
-        }
+        else
+            CmdInitJobCounters();
         break;
     case CMD_SET_ALIGNMODE: {
         const _AlignModeConfig_ align = PacketRecord<_AlignModeConfig_>(frame);
@@ -517,9 +513,24 @@ void CJobParser::CmdStopPrinting()
     if (g_PrintJobMgr)
         g_PrintJobMgr->ClearJob();
     g_PwmIoWorker.encpwm_StopPrinting();
-    std::lock_guard<std::mutex> lock(g_JobCountMutex);
-    g_iJobStartCnt = static_cast<qint32>(block()->status.printed_pages);
-    g_iJobCurrentCnt = 0;
+    // Everything is cancelled, lost copies included: nothing is owed.
+    CLostCopies::RestartJobCounters(PrintedPages(), 0);
+    g_LostCopies.Clear();
+    g_PtrStsMgr->RecordProgress();
+}
+
+// The operator's reset of the job counters. The copies still to print (in
+// the queue, being converted, in the driver) stay counted, so that they are
+// still printed once or shown as lost; lost copies shown are given up, and
+// printing goes on with what is queued.
+void CJobParser::CmdInitJobCounters()
+{
+    const quint32 printed = PrintedPages();
+    const quint32 owed = CLostCopies::OwedCopies(printed);
+    const quint32 lost = qMin(g_LostCopies.Count(), owed);
+    CLostCopies::RestartJobCounters(printed, owed - lost);
+    g_LostCopies.Clear();
+    g_PtrStsMgr->RecordProgress();
 }
 
 void CJobParser::CmdGetJobStatus(const _VorelPacketT &frame, const ParserWriter &writer)

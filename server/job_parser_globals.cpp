@@ -9,5 +9,4 @@ std::atomic<int32_t> g_iJobStartCnt{0};
 std::atomic<int32_t> g_iJobTotalStartCnt{0};
 std::mutex g_JobCountMutex;
 std::atomic<uint8_t> g_logEnabled{0};
-std::atomic<bool> g_bJobEndedEarly{false};
 CLockedText g_fwversionToUpdate;

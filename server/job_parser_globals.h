@@ -35,9 +35,6 @@ extern std::atomic<int32_t> g_iJobTotalStartCnt;          // printed_pages at th
 // would lose that page's count.
 extern std::mutex g_JobCountMutex;
 extern std::atomic<uint8_t> g_logEnabled;                 // log to file (set by the log save)
-// The job counters show a job of an earlier run that ended before all its
-// copies were printed; the next start of a document closes it.
-extern std::atomic<bool> g_bJobEndedEarly;
 // A text that a parser writes (the USB parser in its reader thread) and the
 // main thread reads: every access takes its lock, so none can race (a
 // std::mutex, which the thread sanitizer sees).

@@ -4,6 +4,7 @@
 
 #include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "settings_app.h"
@@ -112,6 +113,13 @@ int CJobParser::GetPrinterStatus(_Prn_Status *status)
         result = PRN_STATUS_ERROR;
         code = PRN_ERR_NOT_ANSWERING;
     }
+    // Queued copies that will not be printed hold the printer in error
+    // until they are cleared; a fault of the mechanism or the paper is named
+    // first, as it is what the operator must see to.
+    if (g_LostCopies.Shown() && code == PRN_ERR_NONE) {
+        result = PRN_STATUS_ERROR;
+        code = PRN_ERR_COPIES_LOST;
+    }
 
     if (st.ink_state == INK_STATE_NORMAL) {
         quint32 percent[3];
@@ -151,7 +159,7 @@ void CJobParser::SendShortStatus(const _VorelPacketT &request, const ParserWrite
     const bool queueFull = g_PrintJobMgr != nullptr && g_PrintJobMgr->IsFullJob();
     const bool accept = busy <= kMaxBusyForAccept && m_iUsbQueueCnt <= kMaxBusyForAccept && !queueFull &&
                         g_iPausePrinting == 0 && g_iPausePrintingMotorFreeze == 0 &&
-                        !g_PwmIoWorker.IsNotAnswering();
+                        !g_PwmIoWorker.IsNotAnswering() && !g_LostCopies.HoldsPrinting();
     status.AcceptFlags = accept ? PRN_ACCEPT_PAGE : 0;
     if (!accept && --m_iRefuseLogCountdown < 0) {
         qDebug("[RIR][INFO]%s: [BUFFER FULL] CURRNT Printing Page > %d  Queue Cnt %d , JobMgrFull %d\n",
@@ -191,6 +199,14 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     if (g_PwmIoWorker.IsNotAnswering()) {
         body.ErrorBits |= STATUS_ERR_NOT_ANSWERING;
         body.PrinterState = PRT_ERROR;
+    }
+    // Lost copies take the printer out of ready until they are cleared.
+    const quint32 lost = g_LostCopies.Count();
+    if (lost != 0) {
+        body.ErrorBits |= STATUS_ERR_COPIES_LOST;
+        body.LostCopies = lost;
+        if (body.PrinterState == PRT_READY || body.PrinterState == PRT_PRINTING)
+            body.PrinterState = PRT_ERROR;
     }
     quint32 lowest = 100;
     for (int i = 0; i < 3; ++i) {

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "counter_watch.h"
 #include "dev_sub.h"
 #include "fw_archive.h"
 #include "enc_pwm_io_worker.h"
@@ -9,6 +10,7 @@
 #include "job_parser.h"
 #include "job_parser_globals.h"
 #include "leftovers.h"
+#include "lost_copies.h"
 #include "print_job_worker.h"
 #include "printer_status.h"
 #include "process_runner.h"
@@ -27,6 +29,9 @@
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+
+#include <cstring>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -70,17 +75,21 @@ MainWindow::MainWindow(QObject *parent)
     const bool driver = g_PwmIoWorker.EncPwmIOInit(QStringLiteral(ENC_PWM_DEVICE_PATH));
     if (driver) {
         // A server killed in the middle of a job leaves the driver printing
-        // it, or holding its print buffers, and waiting for swaths nobody
-        // will write: the printer would never be ready again. Nothing of that
-        // job is this server's; it is stopped.
-        const quint8 state = PrinterState(g_SharedPrinterInfo->m_pPrinter->status);
+        // it, or holding its print buffers. The driver prints what it holds
+        // to its end; what the record says the job owes beyond that is shown
+        // as lost once it has (lost_copies.h). Printing waits meanwhile.
+        _Printer *p = g_SharedPrinterInfo->m_pPrinter;
+        const quint8 state = PrinterState(p->status);
         const quint8 busy = g_SharedPrinterInfo->BusyMask();
-        if (state == PRT_PRINTING || busy != 0) {
-            qDebug("[RIR][ERROR]%s:  an earlier print server's job is still in the driver "
-                   "(state %d, busy %02X): stopped", "MainWindow", state, busy);
-            g_PwmIoWorker.encpwm_StopPrinting();
-        }
+        if (state == PRT_PRINTING || busy != 0)
+            qDebug("[RIR][INFO]%s:  an earlier print server's job is still in the driver "
+                   "(state %d, busy %02X): it is printed to its end", "MainWindow", state, busy);
         StartOnDriverBlock();
+        if (state == PRT_PRINTING || busy != 0
+            || CLostCopies::OwedCopies(__atomic_load_n(&p->status.printed_pages, __ATOMIC_ACQUIRE)) != 0)
+            g_LostCopies.FollowEarlierJob();
+        m_pCounterWatch = new CCounterWatch();
+        m_pCounterWatch->Start();
     } else {
         // The private block of the shared-block object stays in use; the
         // printer never becomes ready on it.
@@ -147,6 +156,8 @@ MainWindow::MainWindow(QObject *parent)
 // Only tests destroy a main window; the parsers stay with the program.
 MainWindow::~MainWindow()
 {
+    // The watch reads the shared block, which a test replaces next.
+    delete m_pCounterWatch;
     // No host is served once the window goes.
     delete m_pHostPort;
     // The page thread reads the shared block, which a test replaces next.
@@ -162,8 +173,8 @@ MainWindow::~MainWindow()
     settingsave::Stop();
 }
 
-// What start-up (and the return of the device) gives a driver's block: the
-// counters of the hardware record, the media settings, the first page's
+// What start-up gives a driver's block: the counters of the hardware record
+// (unless the driver has its own), the media settings, the first page's
 // load position.
 void MainWindow::StartOnDriverBlock()
 {
@@ -187,9 +198,14 @@ void MainWindow::DropUpdateOfAnEarlierRun(_Printer *p)
     ChangePrinterState(p->status, PRT_FWUPDATE, PRT_NOT_READY);
 }
 
+// A buffer the driver holds keeps its page's values: the driver counts the
+// page's length from them when it ends.
 void MainWindow::ClearBlockStartValues(_Printer *p)
 {
+    const quint8 busy = g_SharedPrinterInfo->BusyMask();
     for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
+        if (busy & (1u << i))
+            continue;
         p->buf_info[i].swath_count = 0;
         p->buf_info[i].image_height = 0;
     }
@@ -200,29 +216,86 @@ void MainWindow::ClearBlockStartValues(_Printer *p)
 // The device hanging up (the simulator ended under the server) is an error
 // the status shows: pen communication (0x800), the one communication bit of
 // the error word, with the printer in error, and the replies show the
-// mechanism not answering besides (STATUS_ERR_NOT_ANSWERING); whatever was
-// queued or being converted is dropped and pages are refused. Each tick then
-// tries to reach the device again; once it is back it is primed as at
-// start-up and printing goes on.
+// mechanism not answering besides (STATUS_ERR_NOT_ANSWERING); pages are
+// refused and queued jobs wait. Each tick then tries to reach the device
+// again; once it is back it is primed as at start-up and printing goes on.
 void MainWindow::DeviceLinkRule(_Printer *p)
 {
     if (!g_PwmIoWorker.IsLinkLost()) {
-        if (!g_PwmIoWorker.CheckLink())
-            return;
-        qDebug("[RIR][ERROR]%s: the mechanism's device hung up: pages are refused until it is back",
-               "slot_sensorChkProcess");
-        g_bStopPrint = 1;
-        if (g_PrintJobMgr)
-            g_PrintJobMgr->ClearJob();
-        p->status.error_code_bits |= ERR_PEN_COMM;
-        SetPrinterState(p->status, PRT_ERROR);
+        if (g_PwmIoWorker.CheckLink())
+            DeviceGone(p);
+        else if (m_bDeviceStarting)
+            DeviceStarting(p);
         return;
     }
+    // A page being converted as the device went is counted lost with it: it
+    // must not reach the new driver.
+    if (g_PrintJobMgr && g_PrintJobMgr->JobInHand())
+        return;
+    // No record is written between the new region's fresh counters and the
+    // old driver's put in their place.
+    std::lock_guard<std::recursive_mutex> record(g_PtrStsMgr->RecordLock());
+    // The region of the device that went stays mapped until the new one
+    // takes its place: its driver's last counters and print buffers, as it
+    // left them. (A driver that is stopped rather than killed may finish a
+    // page after its device has hung up.)
+    if (m_bGoneBlockDue)
+        std::memcpy(&m_GoneBlock, p, sizeof(m_GoneBlock));
     if (!g_PwmIoWorker.RestoreLink())
         return;
     qDebug("[RIR][INFO]%s: the mechanism's device is back", "slot_sensorChkProcess");
-    StartOnDriverBlock();
+    m_bGoneBlockDue = false;
+    // The copies handed to the driver that went and not printed are lost:
+    // what reached the paper of a page in flight is not known, and none is
+    // sent again. So are the pages it counted and had not cut off: the new
+    // driver pulls the paper back over them as it starts. The jobs in the
+    // queue stay.
+    const quint32 printed = m_GoneBlock.status.printed_pages;
+    const quint32 notCut = CLostCopies::UncountPages(printed, g_PtrStsMgr->PagesNotCut(m_GoneBlock));
+    if (notCut > 0)
+        qDebug("[RIR][ERROR]%s: the last %u pages counted were not cut off: they are not known to be printed",
+               "slot_sensorChkProcess", notCut);
+    g_LostCopies.Reckon(printed, g_PrintJobMgr ? g_PrintJobMgr->QueuedCopies() : 0,
+                        "the mechanism's device went away");
+    g_PtrStsMgr->RestoreCounters(m_GoneBlock);
+    m_bDeviceStarting = true;
+    DeviceStarting(p);
+}
+
+// Printing is held and pages are refused until the device is back; the jobs
+// in the queue wait for it.
+void MainWindow::DeviceGone(_Printer *p)
+{
+    qDebug("[RIR][ERROR]%s: the mechanism's device hung up: pages are refused until it is back",
+           "slot_sensorChkProcess");
+    g_LostCopies.HoldForDevice(true);
+    // A device that goes again before its driver started has printed
+    // nothing: the block kept from the first one stays.
+    if (!m_bDeviceStarting)
+        m_bGoneBlockDue = true;
+    m_bDeviceStarting = false;
+    // A claim waiting for a buffer of the driver that went gives up.
+    g_bStopPrint = 1;
+    p->status.error_code_bits |= ERR_PEN_COMM;
+    SetPrinterState(p->status, PRT_ERROR);
+}
+
+// The new driver counts on from the old one's counters (the record may be a
+// page behind them; DeviceLinkRule put them in). Once its loop has laid out
+// the print buffers (its start-up clears the busy mask first), the queued
+// pages keep the buffers they claimed, and printing goes on.
+void MainWindow::DeviceStarting(_Printer *p)
+{
+    if (p->buf_info[0].buf == 0)
+        return;
+    m_bDeviceStarting = false;
+    g_SharedPrinterInfo->KeepHeldBuffers(m_GoneBlock);
+    g_PwmIoWorker.SetMediaInfo();
+    SendFirstPageLoadPos();
     ClearBlockStartValues(p);
+    g_PtrStsMgr->saveHwInfo();
+    g_LostCopies.HoldForDevice(false);
+    qDebug("[RIR][INFO]%s: the mechanism's driver has started: printing goes on", "slot_sensorChkProcess");
 }
 
 // A board that stops answering (it has not hung up: its requests go
@@ -297,7 +370,7 @@ void MainWindow::slot_sensorChkProcess()
     if (g_PwmIoWorker.CalibrationPending() && !g_PwmIoWorker.IsNotAnswering())
         g_PwmIoWorker.GetMediaInfo();
     g_PtrStsMgr->update_printer_status();
-    g_PtrStsMgr->RecordJobProgress();
+    g_LostCopies.Follow(p);
     MotorFreezeRule(p);
 
     if (!g_binit) {
@@ -309,10 +382,11 @@ void MainWindow::slot_sensorChkProcess()
     WifiStationRule();
     SettingsRetryRule();
 
-    if (p->status.save_hw_info_request == 1) {
+    // The record's keeper answers the request from its own thread too.
+    if (__atomic_load_n(&p->status.save_hw_info_request, __ATOMIC_ACQUIRE) == 1) {
         qDebug("QTSERVER:FILE_ACTION_SAVE_HWINFO\n");
         g_PtrStsMgr->saveHwInfo();
-        p->status.save_hw_info_request = 0;
+        __atomic_store_n(&p->status.save_hw_info_request, quint8(0), __ATOMIC_RELEASE);
     }
 
     if (p->status.service_request == SVC_REQ_USB_FW_UPDATE)

@@ -34,6 +34,7 @@
 #include "fw_archive.h"
 #include "shared_printer_info.h"
 
+class CCounterWatch;
 class CIFLocalNetworkServer;
 class CHostPortThread;
 class CJobParser;
@@ -127,6 +128,8 @@ private:
     static void ClearUpdateRequest(_Printer *p);
     void DeviceLinkRule(_Printer *p);
     void DeviceAnswerRule();
+    void DeviceGone(_Printer *p);
+    void DeviceStarting(_Printer *p);
     void MotorFreezeRule(_Printer *p);
     void WifiStationRule();
     void SettingsRetryRule();
@@ -155,6 +158,10 @@ private:
     CHostPortThread *m_pHostPort = nullptr;         // owned
     CUsbIOWorker *m_pUsbIo = nullptr;               // owned; stopped by the window's end (tests)
     CUSBPrintThread *m_pUsbPrintThread = nullptr;   // owned
+    CCounterWatch *m_pCounterWatch = nullptr;       // owned; with a driver only
+    _Printer m_GoneBlock{};                         // the block of a device that went, as it was left
+    bool m_bGoneBlockDue = false;                   // m_GoneBlock is taken until the device is back
+    bool m_bDeviceStarting = false;                 // it is back; its driver's loop not yet started
     qint32 m_iWifiCheckCountdown = WIFI_CHECK_TICKS;
     qint32 m_iSettingsRetryCountdown = SETTINGS_RETRY_TICKS;
 };

@@ -57,6 +57,7 @@ public:
     _Interface_WiFi_Extra_Settings_ m_WiFiSettings;  // network jobs
     qint32 m_iJobType;
     quint8 *m_pPixels = nullptr;                // page jobs: own copy (malloc); owned
+    qint32 m_iCountedBefore = 0;                // start of a document: copies counted as it was queued
 
 private:
     _ImagePrintHeader_ m_Header;

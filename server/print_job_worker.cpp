@@ -3,7 +3,9 @@
 #include "enc_pwm_io_worker.h"
 #include "image_process.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "page_settings.h"
+#include "printer_status.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
@@ -57,6 +59,16 @@ void CPrintJobWorker::run()
             QThread::msleep(kIdleMs);
             continue;
         }
+        // Queued jobs wait while lost copies are shown or the device is
+        // gone; a stop meanwhile has nothing in hand to end.
+        if (g_LostCopies.HoldsPrinting()) {
+            if (g_bStopPrint) {
+                qDebug("[RIR][INFO]%s: STOPPRINT INIT1", kFn);
+                g_bStopPrint = 0;
+            }
+            QThread::msleep(kIdleMs);
+            continue;
+        }
         const quint8 state = State();
         if (state != PRT_READY && state != PRT_PRINTING) {
             // The job stays queued until the printer can print; checking
@@ -70,6 +82,7 @@ void CPrintJobWorker::run()
         const bool page = job->m_iJobType == JOBTYPE_PRINTIMAGE;
         RunJob(job);
         delete job;
+        m_bInHand = false;
         // Idle after a page: no more than a standard page's buffers are kept.
         if (page && GetJobCnt() == 0)
             m_ImagePrint.TrimToStandardPage();
@@ -98,7 +111,7 @@ void CPrintJobWorker::RunJob(CPrintJob *job)
         break;
     }
     case JOBTYPE_STARTDOC:
-        StartDocument();
+        StartDocument(job->m_iCountedBefore);
         break;
     case JOBTYPE_ENDDOC:
         m_pIoWorker->encpwm_DoEndDoc();
@@ -138,26 +151,44 @@ void CPrintJobWorker::RunDownload(CPrintJob *job)
         qDebug("[RIR][ERROR]%s:  Status is Error during download process! %d", kFn, state);
 }
 
-void CPrintJobWorker::StartDocument()
+// countedBefore: the copies counted when the document's start was queued.
+// Pages of the document queued since (a host sends them right behind its
+// start) are not of the job before it: they neither keep it open nor are
+// dropped by the reset.
+void CPrintJobWorker::StartDocument(qint32 countedBefore)
 {
-    m_pIoWorker->encpwm_DoStartDoc();
+    // The printer as the document finds it: the job-start record itself
+    // lets the driver open its job and call itself printing at once.
     const qint32 printed = qint32(__atomic_load_n(&Block()->status.printed_pages, __ATOMIC_ACQUIRE));
     const quint8 state = State();
+    m_pIoWorker->encpwm_DoStartDoc();
     bool reset = false;
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);
-        if (printed - g_iJobStartCnt == g_iJobCurrentCnt && state != PRT_PRINTING && state != kStateNoCountReset) {
-            g_iJobCurrentCnt = 0;
+        if (printed - g_iJobStartCnt == countedBefore && state != PRT_PRINTING && state != kStateNoCountReset) {
+            g_iJobCurrentCnt -= countedBefore;
             g_iJobStartCnt = printed;
             reset = true;
         }
     }
-    if (reset)
+    if (reset) {
         qDebug("[RIR][INFO]%s: Print Job Count Reset : Start New Job Print", kFn);
+        RecordJob();
+    }
+}
+
+// The hardware record holds the job counters as they now are.
+void CPrintJobWorker::RecordJob()
+{
+    g_PtrStsMgr->RecordProgress();
 }
 
 int CPrintJobWorker::PutJob(CPrintJob *job)
 {
+    if (job->m_iJobType == JOBTYPE_STARTDOC) {
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        job->m_iCountedBefore = g_iJobCurrentCnt;
+    }
     if (job->m_iJobType == JOBTYPE_PRINTIMAGE) {
         const int copies = static_cast<int>(job->Header().CopyCount);
         {
@@ -165,6 +196,9 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
             g_iJobCurrentCnt += copies;
         }
         qDebug("[RIR][INFO]%s:  IMAGE JOB enqued %d CopyCnt = %d", "PutJob", 0, copies);
+        // On storage before the channel answers again: an acknowledged copy
+        // is printed or, whatever ends, shown as lost.
+        RecordJob();
     }
     std::lock_guard<std::mutex> lock(m_JobMutex);
     m_JobList.append(job);
@@ -174,7 +208,23 @@ int CPrintJobWorker::PutJob(CPrintJob *job)
 CPrintJob *CPrintJobWorker::GetJob()
 {
     std::lock_guard<std::mutex> lock(m_JobMutex);
-    return m_JobList.isEmpty() ? nullptr : m_JobList.takeFirst();
+    // Under the list's lock: a job is taken before printing is held, and so
+    // is in hand, or stays in the list, where it is counted as kept.
+    if (m_JobList.isEmpty() || g_LostCopies.HoldsPrinting())
+        return nullptr;
+    m_bInHand = true;
+    return m_JobList.takeFirst();
+}
+
+quint32 CPrintJobWorker::QueuedCopies()
+{
+    std::lock_guard<std::mutex> lock(m_JobMutex);
+    quint32 copies = 0;
+    for (const CPrintJob *job : qAsConst(m_JobList)) {
+        if (job->m_iJobType == JOBTYPE_PRINTIMAGE)
+            copies += job->Header().CopyCount;
+    }
+    return copies;
 }
 
 void CPrintJobWorker::ClearJob()

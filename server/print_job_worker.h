@@ -7,11 +7,14 @@
 // control: the short status reply refuses pages while more than
 // JOB_QUEUE_FULL jobs wait.
 //
-// run() takes the jobs while no pause is set and the printer is ready or
-// printing: start and end of a document go to the driver as records, a page
-// goes through the page pipeline of the embedded CImagePrintThread, which
-// returns when the page's print data are written; a download job's page goes
-// through the second image pipeline (image_process.h), in state 14.
+// run() takes the jobs while no pause is set, printing is not held (lost
+// copies shown, an earlier server's job in the driver, the device gone:
+// lost_copies.h) and the printer is ready or printing: start and end of a
+// document go to the driver as records, a page goes through the page
+// pipeline of the embedded CImagePrintThread, which returns when the page's
+// print data are written; a download job's page goes through the second
+// image pipeline (image_process.h), in state 14. A page's copies are in the
+// hardware record before PutJob returns.
 #ifndef TAVOLIN_PRINT_JOB_WORKER_H
 #define TAVOLIN_PRINT_JOB_WORKER_H
 
@@ -41,8 +44,13 @@ public:
     // Appends a job (page jobs add their copies to g_iJobCurrentCnt first);
     // never refuses one; returns 0. The worker owns the job from here on.
     int PutJob(CPrintJob *job);
-    // Removes and returns the oldest job, or nullptr.
+    // Removes and returns the oldest job (the job in hand), or nullptr when
+    // there is none or printing is held (g_LostCopies).
     CPrintJob *GetJob();
+    // The copies of the page jobs in the list.
+    quint32 QueuedCopies();
+    // A job taken by GetJob is being carried out (in run()).
+    bool JobInHand() const { return m_bInHand.load(); }
     // Deletes every queued job; a job being carried out is not affected.
     void ClearJob();
     // More than JOB_QUEUE_FULL jobs queued.
@@ -65,8 +73,9 @@ protected:
 
 private:
     void RunJob(CPrintJob *job);
-    void StartDocument();
+    void StartDocument(qint32 countedBefore);
     void RunDownload(CPrintJob *job);
+    static void RecordJob();
 
     QList<CPrintJob *> m_JobList;   // oldest first
     // Guards m_JobList. A pthread mutex, which the thread sanitizer
@@ -74,6 +83,7 @@ private:
     std::mutex m_JobMutex;
     CImagePrintThread m_ImagePrint; // the page pipeline; starts its print data thread
     std::atomic<bool> m_bQuit{false};
+    std::atomic<bool> m_bInHand{false};
 };
 
 extern CPrintJobWorker *g_PrintJobMgr;

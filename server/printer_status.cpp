@@ -3,6 +3,7 @@
 #include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "protocol_ink.h"
+#include "protocol_records.h"
 #include "record_file.h"
 #include "settings_app.h"
 #include "tavo_path.h"
@@ -96,7 +97,22 @@ _InkDropRecord_ currentPen(const _Printer *p)
     return r;
 }
 
-// The current job while copies of it are still to print; none otherwise.
+// A counter of the block, one atomic word. (Through a pointer or the field
+// itself: a reference to a packed field would be bound to a copy.)
+quint32 loadCounter(const quint32 *word)
+{
+    return __atomic_load_n(word, __ATOMIC_ACQUIRE);
+}
+
+void storeCounter(quint32 *word, quint32 value)
+{
+    __atomic_store_n(word, value, __ATOMIC_RELEASE);
+}
+
+#define LOAD_FIELD(field) __atomic_load_n(&(field), __ATOMIC_ACQUIRE)
+
+// The current job: its copies queued and those printed so far (at most as
+// many as were queued); none while no copy is counted.
 struct JobCopies {
     quint32 queued = 0;
     quint32 printed = 0;
@@ -108,11 +124,11 @@ JobCopies jobCopies(const _Printer *p)
     {
         std::lock_guard<std::mutex> lock(g_JobCountMutex);
         queued = g_iJobCurrentCnt;
-        printed = qint32(p->status.printed_pages - quint32(g_iJobStartCnt.load()));
+        printed = qint32(LOAD_FIELD(p->status.printed_pages) - quint32(g_iJobStartCnt.load()));
     }
-    if (queued <= 0 || printed >= queued)
+    if (queued <= 0)
         return JobCopies();
-    return JobCopies{quint32(queued), quint32(qMax<qint64>(0, printed))};
+    return JobCopies{quint32(queued), quint32(qBound<qint64>(0, printed, queued))};
 }
 
 // The job word: the counts as far as its fields hold them.
@@ -133,9 +149,9 @@ JobCopies jobOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
     if ((r.Reserved >> 24) != HW_JOB_MARK)
         return JobCopies();
     JobCopies fromWord{r.Reserved & HW_JOB_COPIES_MAX, (r.Reserved >> 12) & HW_JOB_COPIES_MAX};
-    if (tail.size() >= int(sizeof(_HwJobCopies_))) {
+    if (tail.size() >= int(offsetof(_HwJobCopies_, PagesAtCut))) {
         _HwJobCopies_ whole;
-        std::memcpy(&whole, tail.constData(), sizeof(whole));
+        std::memcpy(&whole, tail.constData(), offsetof(_HwJobCopies_, PagesAtCut));
         const JobCopies full{whole.Queued, whole.Printed};
         if (jobWord(full) == r.Reserved)
             return full;
@@ -143,39 +159,88 @@ JobCopies jobOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
     return fromWord;
 }
 
+// The page counter at the driver's last cut as a file holds it: pages
+// counted after it were not cut. A file without it (an earlier server's),
+// or one that cannot be right, has every page cut.
+quint32 pagesAtCutOfFile(const _HwInfoRecord_ &r, const QByteArray &tail)
+{
+    if (tail.size() < int(sizeof(_HwJobCopies_)))
+        return r.PrintedPages;
+    _HwJobCopies_ whole;
+    std::memcpy(&whole, tail.constData(), sizeof(whole));
+    return whole.PagesAtCut <= r.PrintedPages ? whole.PagesAtCut : r.PrintedPages;
+}
+
+// The six counters HwInfo.bin keeps, in the record's order. The driver
+// writes them while other threads of the print server read them: every
+// access is one atomic word.
+quint32 *hwCounters(struct status_area &st, int i)
+{
+    // Word-aligned in the block; the packed layout only keeps the compiler
+    // from knowing it.
+    static const size_t offsets[6] = {
+        offsetof(struct status_area, printed_pages),  offsetof(struct status_area, cut_count),
+        offsetof(struct status_area, hw_word),        offsetof(struct status_area, paper_length_1),
+        offsetof(struct status_area, paper_length_2), offsetof(struct status_area, roll_low)};
+    return reinterpret_cast<quint32 *>(reinterpret_cast<char *>(&st) + offsets[i]);
+}
+
+const quint32 *hwCounters(const struct status_area &st, int i)
+{
+    return hwCounters(const_cast<struct status_area &>(st), i);
+}
+
 _HwInfoRecord_ hwRecordOf(const _Printer *p, const JobCopies &job)
 {
-    const struct status_area &st = p->status;
     _HwInfoRecord_ r;
     r.Reserved = jobWord(job);
-    r.PrintedPages = st.printed_pages;
-    r.CutCount = st.cut_count;
-    r.HwWord = st.hw_word;
-    r.PaperLength1 = st.paper_length_1;
-    r.PaperLength2 = st.paper_length_2;
-    r.RollLow = st.roll_low;
+    quint32 *words = &r.PrintedPages;
+    for (int i = 0; i < 6; ++i)
+        words[i] = loadCounter(hwCounters(p->status, i));
     return r;
+}
+
+void setHwCounters(struct status_area &st, const _HwInfoRecord_ &r)
+{
+    const quint32 *words = &r.PrintedPages;
+    for (int i = 0; i < 6; ++i)
+        storeCounter(hwCounters(st, i), words[i]);
 }
 
 // The six counters HwInfo.bin keeps, as a missing file leaves them.
 void zeroHwCounters(struct status_area &st)
 {
-    st.printed_pages = 0;
-    st.cut_count = 0;
-    st.hw_word = 0;
-    st.paper_length_1 = 0;
-    st.paper_length_2 = 0;
-    st.roll_low = 0;
+    for (int i = 0; i < 6; ++i)
+        storeCounter(hwCounters(st, i), 0);
+}
+
+// The driver has counted in this block: a server loaded a record into it
+// before, or it has printed since. A driver that has just started has
+// counted nothing, and roll_low alone (the roll's end) is no count of it.
+bool driverHasCounted(const struct status_area &st)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (loadCounter(hwCounters(st, i)) != 0)
+            return true;
+    }
+    return false;
 }
 
 // The record and the job's copies go over the file's first bytes; a longer
 // file keeps the rest.
-bool storeHwRecord(const _HwInfoRecord_ &r, const JobCopies &job)
+bool storeHwRecord(const _HwInfoRecord_ &r, const JobCopies &job, quint32 pagesAtCut)
 {
-    const _HwJobCopies_ copies{job.queued, job.printed};
+    const _HwJobCopies_ copies{job.queued, job.printed, pagesAtCut};
     const QByteArray bytes = QByteArray(reinterpret_cast<const char *>(&r), kHwInfoSize)
                              + QByteArray(reinterpret_cast<const char *>(&copies), sizeof(copies));
     return tavo::replaceFileHead(QStringLiteral(HW_INFO_PATH), bytes);
+}
+
+// The printer cuts its pages off (CUTTINGOPT is not "no cut").
+bool printerCuts()
+{
+    std::lock_guard<std::recursive_mutex> store(settings_app::StoreLock());
+    return g_AppConfig.m_iCuttingOpt != PS_CUT_NONE;
 }
 
 // The printer is only declared ready on the driver's block: the private
@@ -327,8 +392,8 @@ void CPrinterStatus::update_printer_status()
     } else if (m_ucLastState == PRT_PRINTING || PrinterState(st) == PRT_PAUSED_PRINTING) {
         SaveInkDropDataVer2(p->pen.pen_id, st.drop_total[INK_C], st.drop_total[INK_M],
                             st.drop_total[INK_Y], st.new_pen);
-        // The counters follow the job (RecordJobProgress) and the state,
-        // not every change of the drop counts.
+        // The counters follow the page counter (RecordProgress) and the
+        // state, not every change of the drop counts.
         if (PrinterState(st) != m_ucLastState && CountersChanged())
             saveHwInfo();
         saved = true;
@@ -487,6 +552,7 @@ void CPrinterStatus::saveInkDropData()
 
 void CPrinterStatus::loadHwInfo()
 {
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     struct status_area &st = block()->status;
     const QString logical = QStringLiteral(HW_INFO_PATH);
     QFile file(tavo::path(logical));
@@ -495,16 +561,25 @@ void CPrinterStatus::loadHwInfo()
     const qint64 size = file.size();
     qDebug("hwInfo file size:%d\n", int(size));
 
+    // A driver that goes on counting while the print server is started again
+    // is ahead of the record: its counters stay.
+    const bool counted = driverHasCounted(st);
+    if (counted)
+        qDebug("[RIR][INFO]%s: the driver has counted %u pages: its counters are kept", __FUNCTION__,
+               LOAD_FIELD(st.printed_pages));
     _HwInfoRecord_ r;
     JobCopies job;
+    quint32 pagesAtCut = LOAD_FIELD(st.printed_pages);
     if (size < kHwInfoSize) {
         file.close();
         if (size > 0)
             qDebug("[RIR][ERROR]%s: %s holds %d bytes, less than a record: the counters start from 0",
                    __FUNCTION__, qPrintable(logical), int(size));
-        zeroHwCounters(st);
+        if (!counted)
+            zeroHwCounters(st);
         r = hwRecordOf(block(), job);
-        if (!storeHwRecord(r, job))
+        pagesAtCut = r.PrintedPages;
+        if (!storeHwRecord(r, job, pagesAtCut))
             qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, qPrintable(logical));
         qDebug("first write hwInfo data:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount,
                r.HwWord, r.PaperLength1);
@@ -514,64 +589,135 @@ void CPrinterStatus::loadHwInfo()
                qPrintable(file.errorString()));
         file.close();
         r.Reserved = 0;
+        r.PrintedPages = pagesAtCut;
     } else {
-        job = jobOfFile(r, file.read(sizeof(_HwJobCopies_)));
+        const QByteArray tail = file.read(sizeof(_HwJobCopies_));
         file.close();
-        st.printed_pages = r.PrintedPages;
-        st.cut_count = r.CutCount;
-        st.hw_word = r.HwWord;
-        st.paper_length_1 = r.PaperLength1;
-        st.paper_length_2 = r.PaperLength2;
-        st.roll_low = r.RollLow;
+        job = jobOfFile(r, tail);
+        pagesAtCut = pagesAtCutOfFile(r, tail);
+        if (!counted)
+            setHwCounters(st, r);
         qDebug("read hw info:%x:%d,%d,%d:%d\n", r.Reserved, r.PrintedPages, r.CutCount, r.HwWord,
                r.PaperLength1);
     }
-    g_iJobStartCnt = qint32(st.printed_pages);
-    const _HwInfoRecord_ loaded = hwRecordOf(block(), job);
-    std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
-    m_uJobQueued = job.queued;
-    m_uJobPrinted = job.printed;
-    // A job left unfinished by the program that wrote the record shows in
-    // the job status as what it was: so many copies queued, fewer printed.
-    if (job.queued > job.printed) {
-        qDebug("[RIR][ERROR]%s: the last job ended early: %u of its %u copies were printed",
-               __FUNCTION__, job.printed, job.queued);
-        g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
-        g_iJobStartCnt = qint32(st.printed_pages - job.printed);
-        g_bJobEndedEarly = true;
+    // Over a driver that has just started, the pages the record counted
+    // after its last cut were pulled back and printed over: the job did not
+    // print them (a driver that has counted on cuts them itself).
+    quint32 notCut = 0;
+    if (!counted && printerCuts())
+        notCut = qMin(r.PrintedPages - pagesAtCut, job.printed);
+    // The job the record holds, counted from where the page counter stood
+    // as it began: the job status follows the driver from there.
+    {
+        std::lock_guard<std::mutex> lock(g_JobCountMutex);
+        if (job.queued > 0) {
+            g_iJobCurrentCnt = qint32(qMin<quint32>(job.queued, quint32(std::numeric_limits<qint32>::max())));
+            g_iJobStartCnt = qint32(r.PrintedPages - job.printed + notCut);
+        } else {
+            g_iJobStartCnt = qint32(LOAD_FIELD(st.printed_pages));
+        }
     }
+    if (job.queued > 0)
+        qDebug("[RIR][INFO]%s: the last job: %u copies queued, %u of them printed as the record was written",
+               __FUNCTION__, job.queued, job.printed);
+    if (notCut > 0)
+        qDebug("[RIR][ERROR]%s: the last %u pages counted were not cut off: they are not known to be printed",
+               __FUNCTION__, notCut);
+    m_bCutsSeen = true;
+    m_uCutsSeen = LOAD_FIELD(st.cut_count);
+    m_uPagesAtCut = counted && m_uCutsSeen == r.CutCount ? pagesAtCut : LOAD_FIELD(st.printed_pages);
+    m_uRecordedPagesAtCut = pagesAtCut;
+    const _HwInfoRecord_ loaded = hwRecordOf(block(), jobCopies(block()));
+    std::memcpy(m_uLastCounters, &loaded.PrintedPages, sizeof(m_uLastCounters));
+    const JobCopies now = jobCopies(block());
+    m_uJobQueued = now.queued;
+    m_uJobPrinted = now.printed;
 }
 
 void CPrinterStatus::saveHwInfo()
 {
-    struct status_area &st = block()->status;
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     // The driver's request stays set until its counters are on storage.
+    if (!WriteRecord())
+        return;
+    quint8 asked = 1;
+    __atomic_compare_exchange_n(&block()->status.save_hw_info_request, &asked, quint8(0), false,
+                                __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
+
+bool CPrinterStatus::WriteRecord()
+{
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    SeeCuts();
     const JobCopies job = jobCopies(block());
     const _HwInfoRecord_ r = hwRecordOf(block(), job);
-    if (!storeHwRecord(r, job)) {
-        qDebug("[RIR][ERROR]%s: Failed to write %s", __FUNCTION__, HW_INFO_PATH);
-        return;
+    if (!storeHwRecord(r, job, m_uPagesAtCut)) {
+        qDebug("[RIR][ERROR]%s: Failed to write %s", "saveHwInfo", HW_INFO_PATH);
+        return false;
     }
+    m_uRecordedPagesAtCut = m_uPagesAtCut;
     m_uJobQueued = job.queued;
     m_uJobPrinted = job.printed;
     std::memcpy(m_uLastCounters, &r.PrintedPages, sizeof(m_uLastCounters));
-    if (st.save_hw_info_request == 1)
-        st.save_hw_info_request = 0;
+    return true;
 }
 
 bool CPrinterStatus::CountersChanged() const
 {
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
     const _HwInfoRecord_ r = hwRecordOf(block(), JobCopies());
     return std::memcmp(&r.PrintedPages, m_uLastCounters, sizeof(m_uLastCounters)) != 0;
 }
 
-void CPrinterStatus::RecordJobProgress()
+void CPrinterStatus::RecordProgress()
 {
-    // A job that starts, grows or ends, and every few copies in between.
+    // A private block has nothing of a driver to record.
+    if (g_SharedPrinterInfo->IsPrivateBlock())
+        return;
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    SeeCuts();
     const JobCopies job = jobCopies(block());
-    if (job.queued != m_uJobQueued || job.printed < m_uJobPrinted
-        || job.printed - m_uJobPrinted >= HW_JOB_SAVE_COPIES)
-        saveHwInfo();
+    if (LOAD_FIELD(block()->status.printed_pages) != m_uLastCounters[0] || m_uPagesAtCut != m_uRecordedPagesAtCut
+        || job.queued != m_uJobQueued || job.printed != m_uJobPrinted)
+        WriteRecord();
+}
+
+// A cut moved the cut counter: the pages counted so far are cut off. (A
+// record keeper that never looked before takes them all as cut.)
+void CPrinterStatus::SeeCuts()
+{
+    const quint32 cuts = LOAD_FIELD(block()->status.cut_count);
+    if (m_bCutsSeen && cuts == m_uCutsSeen)
+        return;
+    m_bCutsSeen = true;
+    m_uCutsSeen = cuts;
+    m_uPagesAtCut = LOAD_FIELD(block()->status.printed_pages);
+}
+
+quint32 CPrinterStatus::PagesNotCut(const struct printer_info &gone)
+{
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    const quint32 pages = gone.status.printed_pages;
+    const quint32 cuts = gone.status.cut_count;
+    // A cut not seen yet came after the last page counted: nothing is left.
+    const quint32 atCut = m_bCutsSeen && cuts == m_uCutsSeen ? qMin(m_uPagesAtCut, pages) : pages;
+    m_bCutsSeen = true;
+    m_uCutsSeen = cuts;
+    m_uPagesAtCut = pages;
+    return printerCuts() ? pages - atCut : 0u;
+}
+
+void CPrinterStatus::RestoreCounters(const struct printer_info &from)
+{
+    std::lock_guard<std::recursive_mutex> record(m_RecordLock);
+    struct status_area &st = block()->status;
+    _HwInfoRecord_ r = hwRecordOf(&from, JobCopies());
+    setHwCounters(st, r);
+    for (int c = INK_C; c <= INK_Y; ++c)
+        st.drop_total[c] = from.status.drop_total[c];
+    st.new_pen = from.status.new_pen;
+    qDebug("[RIR][INFO]%s: the driver's counters go on from %u pages, %u cuts", __FUNCTION__,
+           r.PrintedPages, r.CutCount);
 }
 
 void CPrinterStatus::ResetInkData()

@@ -13,20 +13,34 @@
 //                                then the block's printed_pages, cut_count,
 //                                hw_word, paper_length_1, paper_length_2 and
 //                                roll_low; after it the job's copies (below)
+//                                and the page counter at the last cut
 //
-// The job word records a job still printing when the record was written:
-// HW_JOB_MARK in its top byte, the copies of the current job printed so far
-// in bits 12..23 and the copies queued in bits 0..11 (each at most 4095);
-// 0 when no copy is outstanding. The two words after the record hold the
-// same two counts whole (a page may ask for 65535 copies, a job hold more);
-// a file of 28 bytes, as earlier servers wrote it, has the job word only.
-// The tick writes the record when a job starts or grows, every
-// HW_JOB_SAVE_COPIES copies and when it ends, so a print server that is
-// killed in the middle of a job leaves it behind, and the next one shows
-// the job as ended early in its job status until a new document starts
-// (g_bJobEndedEarly). While printing, the counters are otherwise written
-// when the printer state changes (the end of printing, the cooling pause)
-// and when the driver asks, not at every page.
+// The job word records the current job as the record was written:
+// HW_JOB_MARK in its top byte, the copies of the job printed so far in bits
+// 12..23 and the copies queued in bits 0..11 (each at most 4095); 0 when no
+// job has copies. The two words after the record hold the same two counts
+// whole (a page may ask for 65535 copies, a job hold more); a file of 28
+// bytes, as earlier servers wrote it, has the job word only.
+//
+// The driver counts a page when its last pass is done and cuts it off later
+// (with the next page's first feed, or at the job's end). Pages counted
+// after the last cut are still on the paper: a driver that starts (a board
+// started again) pulls the paper back to a page's start and prints over
+// them, so they are not known to be printed, and their copies are lost with
+// the ones never printed (the page counter keeps them: it counted them).
+//
+// The counters are the driver's: it counts pages and cuts, and the record
+// follows it. The record is written as soon as the driver's page counter or
+// its cut counter moves (CCounterWatch: a page is counted before its piece
+// is cut), when a page is queued (before its channel answers again, so that
+// an acknowledged copy is always in it) and when the job counters start
+// again; besides, when the
+// printer state changes and when the driver asks. A server started over a
+// driver that has counted (it goes on printing while a server is started
+// again) keeps the driver's counters and takes only the job from the
+// record; over a driver that has not (the board started too) the record
+// gives both. What the job then owes and nobody prints is shown as lost
+// (lost_copies.h).
 //
 // Both are replaced whole, never rewritten in place (tavo::replaceFile): a
 // power cut leaves the old records or the new ones. A file error is logged
@@ -34,8 +48,10 @@
 // save the counters stays set until a save has succeeded.
 //
 // Limitations: on the private block (no driver) the printer is never
-// promoted to ready; everything here runs in the main thread and writes the
-// shared block without a lock, as every other writer of the block does.
+// promoted to ready; the state bytes are derived in the main thread (and the
+// status replies of the USB channel, under the status lock) and written to
+// the block without a lock, as every other writer of the block does. The
+// hardware record is written from any thread, under its own lock.
 #ifndef TAVOLIN_PRINTER_STATUS_H
 #define TAVOLIN_PRINTER_STATUS_H
 
@@ -51,7 +67,6 @@
 #define INK_DROP_MAX_RECORDS    10
 #define HW_JOB_MARK             0x5Au       // top byte of a job word
 #define HW_JOB_COPIES_MAX       0xFFFu      // what the job word's fields hold
-#define HW_JOB_SAVE_COPIES      10u         // copies printed between two records of a job
 #define INK_DROPS_PER_LEVEL     153000000u      // drops one gauge level stands for
 #define INK_DROP_LOAD_EMPTY     1800000000u     // a restored count above this is an empty pen
 #define PEN_ID_KEEP_MASK        0x3FFFFFFFu     // a new pen is stored without its two top bits
@@ -100,10 +115,12 @@ struct _HwInfoRecord_ {
     quint32 RollLow;
 };
 
-// The job's copies after the record in HwInfo.bin.
+// The job's copies after the record in HwInfo.bin, and the page counter as
+// the driver's last cut found it (a file without it has every page cut).
 struct _HwJobCopies_ {
     quint32 Queued;
     quint32 Printed;
+    quint32 PagesAtCut;
 };
 #pragma pack(pop)
 
@@ -134,8 +151,18 @@ public:
 
     void loadHwInfo();
     void saveHwInfo();
-    // Writes the hardware record when the job word changed (the tick).
-    void RecordJobProgress();
+    // Writes the hardware record when the driver's page counter or the job
+    // counters moved since the last one was written (any thread).
+    void RecordProgress();
+    // Held while the record is written, and by whoever puts other counters
+    // under the block the record is taken from (the device coming back).
+    std::recursive_mutex &RecordLock() { return m_RecordLock; }
+    // The six counters and the ink totals of a block the driver counted in
+    // (the region of a device that went away) into the block in use.
+    void RestoreCounters(const struct printer_info &from);
+    // Pages the driver that left `gone` counted and did not cut (none when
+    // the printer does not cut); they are forgotten once asked for.
+    quint32 PagesNotCut(const struct printer_info &gone);
     // The factory hub's ink data reset (device sub-command 32): the drop
     // counts of the installed pen and the six hardware counters start again
     // from 0 (with an ink-empty error that the counts raised), the records
@@ -167,8 +194,19 @@ private:
     quint32 m_uJobPrinted = 0;
     // The counters of the last record written or read (its words 1..6).
     quint32 m_uLastCounters[6] = {0, 0, 0, 0, 0, 0};
+    // The cut counter as last seen, and the page counter as it stood then;
+    // the latter as the last record holds it.
+    bool m_bCutsSeen = false;
+    quint32 m_uCutsSeen = 0;
+    quint32 m_uPagesAtCut = 0;
+    quint32 m_uRecordedPagesAtCut = 0;
+    void SeeCuts();
+    // The record of the block's counters and the job, as saveHwInfo writes
+    // it but without answering the driver's request; false when it failed.
+    bool WriteRecord();
     bool CountersChanged() const;
     std::recursive_mutex m_StatusLock;
+    mutable std::recursive_mutex m_RecordLock;  // m_uJob*, m_uLastCounters and the file
 };
 
 extern CPrinterStatus *g_PtrStsMgr;

@@ -209,6 +209,22 @@ void CSharedPrinterInfo::ReleasePageBuffer(int index)
         m_HeldMask.fetch_and(quint8(~(1u << index)), std::memory_order_acq_rel);
 }
 
+void CSharedPrinterInfo::KeepHeldBuffers(const _Printer &gone)
+{
+    QMutexLocker claim(&m_ClaimMutex);
+    const quint8 held = HeldMask();
+    for (int i = 0; i < PI_BUFFER_COUNT; ++i) {
+        if (!(held & (1u << i)))
+            continue;
+        struct buf_info &b = m_pPrinter->buf_info[i];
+        b.buf = gone.buf_info[i].buf - gone.cma_addr + m_pPrinter->cma_addr;
+        b.size = gone.buf_info[i].size;
+    }
+    __atomic_fetch_or(&m_pPrinter->status.print_selected, held, __ATOMIC_ACQ_REL);
+    if (held)
+        qDebug("[RIR][INFO]%s: the queued pages keep their print buffers %02X", __FUNCTION__, held);
+}
+
 quint8 *CSharedPrinterInfo::KernAddrToUserAddr(quint32 kernAddr, quint32 length)
 {
     if (!m_cached_buffer)

@@ -80,6 +80,11 @@ public:
                                  bool forPage = false, ClaimWait wait = CLAIM_WAITS);
     // The page that held buffer index is gone: nothing writes it any more.
     void ReleasePageBuffer(int index);
+    // The driver's region is a new one (the device came back): the buffers
+    // of the pages this side still holds lie where they lay in the region
+    // of gone (the same offsets; the region's addresses may differ) and are
+    // busy again, as their claims left them.
+    void KeepHeldBuffers(const _Printer &gone);
     quint8 HeldMask() const { return m_HeldMask.load(std::memory_order_acquire); }
 
     quint8 *ConvertKernAddrToUserAddr(int n);

@@ -90,6 +90,11 @@ void CUsbIOWorker::run()
         if (events < 0) {
             if (failedPolls++ == 0)
                 qDebug("[TCPS USBIO] %s [ERROR] poll function error! \n", fn);
+            // A gadget that went away (the board was started again) is
+            // reached anew once it is back; its host starts on a frame. The
+            // first poll that works says so.
+            if (Reconnect())
+                m_pParser->DropConnection();
             Pause();
             continue;
         }
@@ -128,6 +133,12 @@ void CUsbIOWorker::run()
     std::lock_guard<std::mutex> lock(m_IoMtx);
     delete m_hUsbIo;
     m_hUsbIo = nullptr;
+}
+
+bool CUsbIOWorker::Reconnect()
+{
+    std::lock_guard<std::mutex> lock(m_IoMtx);
+    return m_hUsbIo != nullptr && !m_hUsbIo->isOpen() && m_hUsbIo->open();
 }
 
 void CUsbIOWorker::usb_write(const char *bytes, int length)

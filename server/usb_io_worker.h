@@ -14,13 +14,14 @@
 //
 // A hang-up is the host going away (the cable pulled, the host's driver
 // closed): the parser's receive state goes with that host, and the next
-// host starts on a frame boundary, as a new TCP client does.
+// host starts on a frame boundary, as a new TCP client does. A device that
+// closed under the reader (the gadget stand-in ends with the board it
+// stands in) is opened again once it is there, and read as before.
 //
 // The thread is a std::thread rather than a QThread: a QThread's end is
 // bookkeeping inside Qt that the thread sanitizer cannot see.
 //
-// Limitations: the device stays open for the life of the program; nothing
-// but a test stops the reader.
+// Limitations: nothing but a test stops the reader.
 #ifndef TAVOLIN_USB_IO_WORKER_H
 #define TAVOLIN_USB_IO_WORKER_H
 
@@ -67,6 +68,9 @@ public:
 
 private:
     void Pause();
+    // Opens the device again once it was closed (its peer went); false
+    // while it is open or cannot be opened.
+    static bool Reconnect();
 
     std::atomic<quint8> m_bStop{0};
     CJobParser *m_pParser = nullptr;

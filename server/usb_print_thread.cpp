@@ -1,6 +1,7 @@
 #include "usb_print_thread.h"
 
 #include "job_parser.h"
+#include "lost_copies.h"
 #include "print_job.h"
 #include "print_job_worker.h"
 #include "settings_app.h"
@@ -114,6 +115,10 @@ void CUSBPrintThread::RunCycle()
         return;
     }
 
+    // While printing is held the page stays with the gadget, downloaded and
+    // not taken: its host waits, as for a busy printer.
+    if (g_LostCopies.HoldsPrinting())
+        return;
     qDebug("[RIR][INFO]%s:  USB Print Start : %d , %d\n", kFn, status, m_ucOldStatus);
     if (status != m_ucOldStatus) {
         if (debug) {

@@ -82,6 +82,7 @@ QString PrinterErrorText(uint32_t code)
     case PRN_ERR_MECHANISM: return QStringLiteral("paper or mechanism error");
     case PRN_ERR_PAPER_LOAD: return QStringLiteral("paper load error");
     case PRN_ERR_COVER_OPEN_INK_OUT: return QStringLiteral("cover open and ink out");
+    case PRN_ERR_COPIES_LOST: return QStringLiteral("queued copies lost (cleared at the printer)");
     case PRN_ERR_NOT_ANSWERING: return QStringLiteral("mechanism not answering");
     default: return QStringLiteral("error code %1").arg(code);
     }

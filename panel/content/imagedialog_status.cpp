@@ -43,7 +43,7 @@ void ImageDialog::ShowFaultCause(const _GetStatus2Body_& status)
         causes << LinkStateText(screen->LinkState());
     } else {
         if (ui->radioError->isChecked())
-            causes << QStringLiteral("PRINTER : ") + get_printerstatus_line(status.PrinterState, status.ErrorBits);
+            causes << QStringLiteral("PRINTER : ") + get_printerstatus_line(status.PrinterState, status.ErrorBits, status.LostCopies);
         if (ui->radioPaper->isChecked())
             causes << QStringLiteral("PAPER : ") + get_paperstatus_str(status.PaperState);
         if (ui->radioInk->isChecked())

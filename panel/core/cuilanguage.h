@@ -122,6 +122,9 @@ enum CaptionId {
     // "%1 is outside %2 to %3: %4 is used": the typed text, the range and
     // the value the field now holds.
     CAPTION_VALUE_CLAMPED,
+    // "%1 COPIES LOST": queued copies the printer will not print (the
+    // status reply's lost-copies bit), until the operator clears them.
+    CAPTION_COPIES_LOST,
     CAPTION_STR_COUNT
 };
 

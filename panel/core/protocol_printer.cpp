@@ -3,6 +3,7 @@
 #include "cuilanguage.h"
 #include "panel_editions.h"
 #include "panel_program.h"
+#include "protocol_records.h"
 #include "settings_app.h"
 
 namespace {
@@ -42,6 +43,10 @@ const char* const kErrorNameKo[ERRCODE_NAME_COUNT] = {
     "커버", "모터", "서비스", "용지센서", "용지걸림", "용지로딩", "용지없음", "카트리지없음", "잉크없음", "잉크인식",
     "기구부응답없음",
 };
+
+// Queued copies the printer will not print, until the operator clears them.
+const char* const kCopiesLostEn = "%1 COPIES LOST";
+const char* const kCopiesLostKo = "%1매 인쇄 누락";
 
 // The ballot screen's state line.
 const char* const kBallotState[16] = {
@@ -100,11 +105,13 @@ QString get_errorcodes_str(int bits)
     return text;
 }
 
-QString get_printerstatus_line(int state, unsigned int bits)
+QString get_printerstatus_line(int state, unsigned int bits, unsigned int lostCopies)
 {
     QString line = get_printerstatus_str(state);
     if (state == STATE_ERROR)
         line += QLatin1Char('(') + get_errorcodes_str(static_cast<int>(bits)) + QLatin1Char(')');
+    if (bits & STATUS_ERR_COPIES_LOST)
+        line += QLatin1Char(' ') + QString::fromUtf8(KoreanStatus() ? kCopiesLostKo : kCopiesLostEn).arg(lostCopies);
     return line;
 }
 

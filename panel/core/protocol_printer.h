@@ -19,8 +19,9 @@ QString get_paperstatus_str(int paper);
 // order 0..5, 7, 8, 10, 9, 14. No parentheses: the caller adds them.
 QString get_errorcodes_str(int bits);
 // The printer line's text: the state's, followed for the error state (4) by
-// "(" + get_errorcodes_str(bits) + ")".
-QString get_printerstatus_line(int state, unsigned int bits);
+// "(" + get_errorcodes_str(bits) + ")", and while the status reply says
+// queued copies were lost (STATUS_ERR_COPIES_LOST) by their number.
+QString get_printerstatus_line(int state, unsigned int bits, unsigned int lostCopies = 0);
 
 // The one-line Korean status of the ballot screen (always Korean): the state
 // text, replaced by the ink or paper condition that needs the operator.

@@ -46,6 +46,7 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "DELETE",  // DELETE
     "SELECT",  // SELECT
     "\"%1\" is outside %2 to %3: %4 is used.",  // VALUE_CLAMPED
+    "%1 COPIES LOST",  // COPIES_LOST
     // Korean
     "일시정지",  // PAUSE
     "다시 시작",  // RESUME
@@ -88,6 +89,7 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "삭제",  // DELETE
     "선택",  // SELECT
     "\"%1\"은(는) %2~%3 범위를 벗어납니다: %4(으)로 설정합니다.",  // VALUE_CLAMPED
+    "%1매 인쇄 누락",  // COPIES_LOST
     // Spanish
     "PAUSA",  // PAUSE
     "REANUDAR",  // RESUME
@@ -130,6 +132,7 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "BORRAR",  // DELETE
     "ELEGIR",  // SELECT
     "\"%1\" está fuera del rango de %2 a %3: se usa %4.",  // VALUE_CLAMPED
+    "%1 COPIAS PERDIDAS",  // COPIES_LOST
     // German
     "PAUSE",  // PAUSE
     "FORTSETZEN",  // RESUME
@@ -172,6 +175,7 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "LÖSCHEN",  // DELETE
     "WÄHLEN",  // SELECT
     "\"%1\" liegt außerhalb von %2 bis %3: %4 wird verwendet.",  // VALUE_CLAMPED
+    "%1 KOPIEN VERLOREN",  // COPIES_LOST
     // French
     "PAUSE",  // PAUSE
     "REPRENDRE",  // RESUME
@@ -214,6 +218,7 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "SUPPRIMER",  // DELETE
     "CHOISIR",  // SELECT
     "\"%1\" est hors de la plage %2 à %3 : %4 est utilisé.",  // VALUE_CLAMPED
+    "%1 COPIES PERDUES",  // COPIES_LOST
     // Chinese
     "暂停",  // PAUSE
     "继续",  // RESUME
@@ -256,6 +261,7 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "删除",  // DELETE
     "选择",  // SELECT
     "\"%1\" 超出 %2 至 %3 的范围：使用 %4。",  // VALUE_CLAMPED
+    "丢失 %1 份",  // COPIES_LOST
     // Japanese
     "一時停止",  // PAUSE
     "再開",  // RESUME
@@ -298,4 +304,5 @@ const QString caption_str_table[UI_LANGUAGE_COUNT * CAPTION_STR_COUNT] = {
     "削除",  // DELETE
     "選択",  // SELECT
     "\"%1\" は %2～%3 の範囲外です：%4 を使用します。",  // VALUE_CLAMPED
+    "%1 部が未印刷",  // COPIES_LOST
 };

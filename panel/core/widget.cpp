@@ -204,7 +204,7 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
     ui->lbl_InkStatus->setText(QString::fromLatin1(kInkPrefix) + get_inkstatus_str(body->InkState));
     ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
     const QString printer =
-        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits);
+        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits, body->LostCopies);
     if (printer != ui->lbl_PrinterStatus->text()) {
         ui->lbl_PrinterStatus->setText(printer);
         FitPrinterLine();

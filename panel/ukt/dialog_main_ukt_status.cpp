@@ -71,6 +71,9 @@ void dialog_main_ukt::update_printer_status(const _GetStatus2Body_* body)
         QString error = CUILanguage::get_error_code_str(m_StatusBody.ErrorBits);
         if (error.size() > ERROR_TEXT_MAX)
             error = error.left(ERROR_TEXT_KEEP) + QStringLiteral("...");
+        // The lost copies are what the operator must clear: never cut off.
+        if (m_StatusBody.ErrorBits & STATUS_ERR_COPIES_LOST)
+            error += QLatin1Char(' ') + CUILanguage::get_caption_str(CAPTION_COPIES_LOST).arg(m_StatusBody.LostCopies);
         ui->lbl_PrinterStatus->setText(CUILanguage::get_gui_str(GUI_STR_PRINTER) + QLatin1Char(' ') + error);
         // The pen ran dry during a print: hold the job so that the rest of
         // it is not printed without ink. Once only: the next reply's previous

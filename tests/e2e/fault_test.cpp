@@ -190,6 +190,74 @@ INSTANTIATE_TEST_SUITE_P(
                                    true}),
     [](const ::testing::TestParamInfo<MidPageFault> &info) { return info.param.name; });
 
+// ---- what a restart leaves -----------------------------------------------------
+
+// The printer's status as command 9 and the job status tell it.
+struct Figures {
+    _GetStatus2Body_ status{};
+    _JobStatus_ job{};
+};
+
+bool figures(Figures *f)
+{
+    CWireClient panel(kPanelPort);
+    _VorelPacketT reply;
+    if (!panel.ask(CMD_GETSTATUS1, &reply))
+        return false;
+    f->status = PacketRecord<_GetStatus2Body_>(reply);
+    return panel.jobStatus(&f->job);
+}
+
+// The printer at rest after a restart: no buffer busy and nothing printing
+// (the driver ends a job with its last cut).
+::testing::AssertionResult atRest(CPrinterRig &rig, Figures *f)
+{
+    const bool rested = pollUntil(
+        [&] { return rig.busyMask() == 0 && figures(f) && f->job.JobStatus == 0; }, kSettleMs * 4, 100);
+    if (!rested)
+        return ::testing::AssertionFailure() << "the printer did not come to rest (busy "
+                                             << int(rig.busyMask()) << ")" << rig.logs();
+    return ::testing::AssertionSuccess();
+}
+
+// A server started over an earlier server's job holds printing until the
+// driver is done with it; then it shows what the job lost.
+::testing::AssertionResult earlierJobDone(CPrinterRig &rig)
+{
+    // whether it follows one is decided before its first tick
+    if (!rig.waitForServerLog("INIT SEQUENCE START"))
+        return ::testing::AssertionFailure() << rig.why();
+    if (rig.server().err().find("the driver holds an earlier print server's job") == std::string::npos)
+        return ::testing::AssertionSuccess();
+    if (rig.waitForServerLog("the driver is done with the earlier print server's job", 300000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << rig.why();
+}
+
+// The operator clears the lost copies (command 25 with 0).
+void clearLostCopies()
+{
+    CWireClient panel(kPanelPort);
+    const uint32_t reset = 0;
+    _VorelPacketT request = MakePacket(CMD_INIT_JOBSTATUS);
+    SetPacketBody(&request, &reset, sizeof reset);
+    panel.send(request);
+    _JobStatus_ job{};
+    panel.jobStatus(&job);      // the reset is done once the next request is answered
+}
+
+// A small page that prints fast: copies of it count pieces quickly.
+std::string smallPage(CPrinterRig &rig)
+{
+    const std::string path = rig.file("/small-page.png");
+    QImage image(600, 240, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, (x / 40) % 2 ? 200 : 40));
+    image.save(QString::fromStdString(path));
+    return path;
+}
+
 // ---- printcored killed and started again -----------------------------------
 
 TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
@@ -197,6 +265,8 @@ TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
     CPrinterRig rig(realTime());
     ASSERT_TRUE(rig.start()) << rig.why();
     const std::string settings = printerSettings();
+    Figures before;
+    ASSERT_TRUE(figures(&before));
     const long long passes = controlNumber(rig, "pen-passes");
     ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
     ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
@@ -205,39 +275,52 @@ TEST(Faults, APrintServerKilledInTheMiddleOfAPageIsFollowedByOneThatPrints)
     ASSERT_TRUE(rig.startServer()) << rig.why();
     EXPECT_TRUE(rig.waitForServerLog("an earlier print server's job is still in the driver")) << rig.why();
     EXPECT_EQ(rig.runSecondServer(), 0);
+    // The driver prints what it can of the page (its print data may not be
+    // whole); whatever of its 4 copies it did not count is shown lost.
+    ASSERT_TRUE(earlierJobDone(rig));
+    ASSERT_TRUE(settled(rig));
+    Figures after;
+    ASSERT_TRUE(figures(&after));
+    const uint32_t counted = after.status.PageCount - before.status.PageCount;
+    EXPECT_LE(counted, 4u);
+    EXPECT_EQ(after.status.LostCopies, 4u - counted);
+    EXPECT_EQ(after.job.TotalJobCount, 4u);
+    EXPECT_EQ(after.job.TotalPrintedCount, counted);
+    clearLostCopies();
     EXPECT_TRUE(printsNextPage(rig));
     EXPECT_EQ(printerSettings(), settings);
 }
 
-// The job that was printing when printcored was killed is not lost without
-// a trace: the next server's job status shows it ended early (its copies
-// queued, fewer printed, not printing), and the next document starts anew.
-TEST(Faults, AJobOfAKilledPrintServerShowsAsEndedEarly)
+// printcored killed while it converts a tall page, right after the page
+// went to the driver with its first swaths: the page's print data are not
+// whole and nobody writes the rest. The driver does not wait for them
+// without end: the next server takes the page out once nothing else is left,
+// shows its copies lost, and printing goes on.
+TEST(Faults, APageWhosePrintDataAKilledServerDidNotFinishIsTakenOutAndShownLost)
 {
-    CPrinterRig rig(realTime());
+    CPrinterRig rig;
     ASSERT_TRUE(rig.start()) << rig.why();
-    const long long passes = controlNumber(rig, "pen-passes");
-    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
-    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+    const std::string page = rig.file("/tall-page.png");
+    QImage tall(1000, 4000, QImage::Format_RGB888);
+    for (int y = 0; y < tall.height(); ++y)
+        for (int x = 0; x < tall.width(); ++x)
+            tall.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+    ASSERT_TRUE(tall.save(QString::fromStdString(page)));
+    Figures before;
+    ASSERT_TRUE(figures(&before));
+    ASSERT_EQ(rig.sendPage({page, "--copies", "3", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForSimLog("mechsim: record 0xa1")) << rig.why();
     rig.killServer();
 
-    ASSERT_TRUE(rig.startServer()) << rig.why();
-    EXPECT_TRUE(rig.waitForServerLog("the last job ended early")) << rig.why();
-    _JobStatus_ job{};
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            CWireClient panel(kPanelPort);
-            return panel.jobStatus(&job) && job.JobStatus == 0;
-        },
-        kSettleMs, 50))
-        << rig.logs();
-    EXPECT_EQ(job.TotalJobCount, 4u);
-    EXPECT_LT(job.TotalPrintedCount, 4u);
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    ASSERT_TRUE(earlierJobDone(rig));
+    Figures after;
+    ASSERT_TRUE(atRest(rig, &after));
+    const uint32_t counted = after.status.PageCount - before.status.PageCount;
+    EXPECT_LE(counted, 3u);
+    EXPECT_EQ(after.status.LostCopies, 3u - counted);
+    clearLostCopies();
     EXPECT_TRUE(printsNextPage(rig));
-    CWireClient panel(kPanelPort);
-    ASSERT_TRUE(panel.jobStatus(&job));
-    EXPECT_EQ(job.TotalJobCount, 1u);
-    EXPECT_EQ(job.TotalPrintedCount, 1u);
 }
 
 // What a killed server leaves of its single-instance segment: the segment
@@ -291,6 +374,195 @@ TEST(Faults, AKilledServerIsFollowedByOneThatServesWhateverItsSegmentLeft)
             << rig.logs();
         EXPECT_EQ(rig.runSecondServer(), 0) << rig.logs();
     }
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// ---- printcored and the board killed and started again ----------------------
+
+// printcored killed in the middle of a job of 6 copies, after 2 pieces were
+// cut: the driver prints the copies it holds to their end, and the next
+// server follows it. Every copy comes out once, the page counter has risen
+// by the pieces cut, the job status reads 6 of 6 and nothing is shown lost.
+TEST(Restarts, APrintServerKilledMidJobLeavesTheDriverPrintingAndItsCountersFollowIt)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string page = smallPage(rig);
+    Figures before;
+    ASSERT_TRUE(figures(&before));
+    const size_t pieces = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "6", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(pieces + 2)) << rig.why();
+    rig.killServer();
+
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    EXPECT_TRUE(rig.waitForServerLog("an earlier print server's job is still in the driver")) << rig.why();
+    ASSERT_TRUE(earlierJobDone(rig));
+    Figures after;
+    ASSERT_TRUE(atRest(rig, &after));
+    EXPECT_EQ(rig.pieces().size(), pieces + 6) << rig.logs();
+    EXPECT_EQ(after.status.PageCount - before.status.PageCount, uint32_t(rig.pieces().size() - pieces));
+    EXPECT_EQ(after.job.TotalJobCount, 6u);
+    EXPECT_EQ(after.job.TotalPrintedCount, 6u);
+    EXPECT_EQ(after.status.ErrorBits & STATUS_ERR_COPIES_LOST, 0u);
+    EXPECT_EQ(after.status.LostCopies, 0u);
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// Pages queued in printcored and not yet handed to the driver (the cover is
+// open, so nothing prints) are only in its memory: killed, they are lost.
+// The next server shows exactly their copies lost, on both status replies,
+// until the operator clears them; meanwhile it takes no page. Then printing
+// goes on.
+TEST(Restarts, CopiesOnlyInAKilledPrintServersQueueAreShownLostUntilCleared)
+{
+    CPrinterRig::Options options;
+    options.editQa = [](qa_block &qa) { qa.qa[QA_WATCH_COVER] = 1; };
+    CPrinterRig rig(options);
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string page = smallPage(rig);
+    ASSERT_EQ(rig.control("set cover 1").substr(0, 2), "ok");
+    ASSERT_TRUE(pollUntil([&] { return rig.state() == PRT_ERROR; }, kSettleMs, kPollStepMs)) << rig.logs();
+    const size_t pieces = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "5", "--timeout", "60"}), 0) << rig.why();
+    rig.killServer();
+    ASSERT_EQ(rig.control("set cover 0").substr(0, 2), "ok");
+
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    EXPECT_TRUE(rig.waitForServerLog("5 of the 5 copies of the job that began at page count")) << rig.why();
+    Figures f;
+    ASSERT_TRUE(atRest(rig, &f));
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
+    EXPECT_EQ(f.status.LostCopies, 5u);
+    // in error, not ready, once the driver has checked the closed cover
+    EXPECT_TRUE(pollUntil([&] { return figures(&f) && f.status.PrinterState == PRT_ERROR; }, kSettleMs, 50))
+        << int(f.status.PrinterState) << rig.logs();
+    {
+        CWireClient host(kHostPort);
+        _Prn_Status status{};
+        ASSERT_TRUE(host.status(&status));
+        EXPECT_EQ(status.PrinterStatus, PRN_STATUS_ERROR);
+        EXPECT_EQ(status.ErrorCode, PRN_ERR_COPIES_LOST);
+        EXPECT_EQ(status.AcceptFlags, 0u);
+    }
+    EXPECT_NE(rig.sendPage({page, "--timeout", "3"}), 0) << "a page was taken while copies were shown lost";
+    EXPECT_EQ(rig.pieces().size(), pieces);
+
+    clearLostCopies();
+    ASSERT_TRUE(figures(&f));
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, 0u);
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// The board (mechsim) killed in the middle of a job of 4 copies: the copies
+// handed to its driver and not printed are shown lost, exactly, and never
+// sent again; the page counter goes on from the old driver's (never below
+// the pieces cut). Cleared, the printer prints again.
+TEST(Restarts, ABoardKilledMidJobShowsTheCopiesItDidNotPrintAsLost)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string page = smallPage(rig);
+    Figures before;
+    ASSERT_TRUE(figures(&before));
+    const size_t pieces = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "4", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(pieces + 1)) << rig.why();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+    const size_t cut = rig.pieces().size() - pieces;    // the killed board's
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+
+    EXPECT_TRUE(rig.waitForServerLog("printing goes on")) << rig.why();
+    Figures f;
+    ASSERT_TRUE(atRest(rig, &f));
+    // The counter is the old driver's (a page it counted and had not cut
+    // yet included); the job counts the pieces cut, and the rest is lost.
+    const uint32_t counted = f.status.PageCount - before.status.PageCount;
+    EXPECT_GE(counted, uint32_t(cut));
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
+    EXPECT_EQ(f.job.TotalJobCount, 4u);
+    EXPECT_EQ(f.job.TotalPrintedCount, uint32_t(cut));
+    EXPECT_EQ(f.status.LostCopies, 4u - uint32_t(cut));
+    EXPECT_TRUE(rig.pieces().empty()) << "the new board printed something of the job";
+
+    clearLostCopies();
+    EXPECT_TRUE(printsNextPage(rig));
+    EXPECT_EQ(rig.pieces().size(), 1u);
+}
+
+// The board killed and started again after a finished job, while a job
+// waits in printcored's queue (the cover is open): the finished job's
+// figures stay, nothing is lost, and the waiting job prints once, when the
+// board is back. The next job counts from there.
+TEST(Restarts, ABoardRestartKeepsAFinishedJobsFiguresAndPrintsTheQueuedJobOnce)
+{
+    CPrinterRig::Options options;
+    options.editQa = [](qa_block &qa) { qa.qa[QA_WATCH_COVER] = 1; };
+    CPrinterRig rig(options);
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string page = smallPage(rig);
+    const size_t pieces = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "2", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(pieces + 2)) << rig.why();
+    Figures done;
+    ASSERT_TRUE(atRest(rig, &done));
+    EXPECT_EQ(done.job.TotalJobCount, 2u);
+    EXPECT_EQ(done.job.TotalPrintedCount, 2u);
+
+    ASSERT_EQ(rig.control("set cover 1").substr(0, 2), "ok");
+    ASSERT_TRUE(pollUntil([&] { return rig.state() == PRT_ERROR; }, kSettleMs, kPollStepMs)) << rig.logs();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "2", "--timeout", "60"}), 0) << rig.why();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(rig.startSim()) << rig.why();     // its cover is closed
+
+    EXPECT_TRUE(rig.waitForServerLog("printing goes on")) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(2)) << rig.why();
+    Figures f;
+    ASSERT_TRUE(atRest(rig, &f));
+    EXPECT_EQ(rig.pieces().size(), 2u);
+    EXPECT_EQ(f.status.PageCount, done.status.PageCount + 2);
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, 0u);
+    EXPECT_EQ(f.job.TotalJobCount, 2u);
+    EXPECT_EQ(f.job.TotalPrintedCount, 2u);
+    const size_t before = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "2", "--timeout", "60"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(before + 2, 180000)) << rig.why();
+    ASSERT_TRUE(atRest(rig, &f));
+    EXPECT_EQ(f.job.TotalJobCount, 2u);
+    EXPECT_EQ(f.job.TotalPrintedCount, 2u);
+}
+
+// printcored and the board killed at once in the middle of a job: the
+// hardware record is all that is left. The page counter is never below the
+// pieces cut, and the copies it shows queued and not printed are lost.
+TEST(Restarts, BothKilledMidJobLeaveARecordThatCountsEveryPieceAndShowsTheRestLost)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const std::string page = smallPage(rig);
+    Figures before;
+    ASSERT_TRUE(figures(&before));
+    const size_t pieces = rig.pieces().size();
+    ASSERT_EQ(rig.sendPage({page, "--copies", "6", "--timeout", "120"}), 0) << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(pieces + 2)) << rig.why();
+    rig.killServer();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+    const size_t cut = rig.pieces().size() - pieces;    // the killed board's
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    ASSERT_TRUE(rig.startServer()) << rig.why();
+    ASSERT_TRUE(earlierJobDone(rig));
+    Figures f;
+    ASSERT_TRUE(atRest(rig, &f));
+    // The record counts every piece cut (it follows the driver's counters
+    // within one look of its keeper); the job never claims a copy more than
+    // was cut, and what it does not claim is shown lost.
+    const uint32_t counted = f.status.PageCount - before.status.PageCount;
+    EXPECT_GE(counted, uint32_t(cut));
+    EXPECT_EQ(f.job.TotalJobCount, 6u);
+    EXPECT_LE(f.job.TotalPrintedCount, uint32_t(cut));
+    EXPECT_EQ(f.status.LostCopies, 6u - f.job.TotalPrintedCount);
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
+    clearLostCopies();
     EXPECT_TRUE(printsNextPage(rig));
 }
 
@@ -566,6 +838,12 @@ TEST(Faults, ADeviceKilledMidPageIsAnErrorUntilItReturnsAndThenPrintingResumes)
     ASSERT_TRUE(rig.startSim()) << rig.why();
     EXPECT_TRUE(rig.waitForServerLog("the mechanism's device is back")) << rig.why();
     ASSERT_TRUE(rig.waitServerReady()) << rig.why();
+    // The copies its driver did not print are shown lost until cleared.
+    Figures f;
+    ASSERT_TRUE(figures(&f));
+    EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
+    EXPECT_GT(f.status.LostCopies, 0u);
+    clearLostCopies();
     EXPECT_TRUE(printsNextPage(rig));
     EXPECT_FALSE(rig.server().finished());
 }
@@ -715,24 +993,13 @@ TEST(Faults, APrintServerKilledWhileSavingTheInkTotalsAndCountersLeavesWholeFile
             EXPECT_GE(printed, pages);
             pages = printed;
         }
-        const auto stopsTaken = [&] {
-            const std::string log = rig.sim().err();
-            size_t n = 0;
-            for (size_t at = log.find("STOP FLAG"); at != std::string::npos; at = log.find("STOP FLAG", at + 1))
-                ++n;
-            return n;
-        };
-        const size_t stops = stopsTaken();
         ASSERT_TRUE(rig.startServer()) << rig.why();
-        // The new server stops what the killed one left in the driver; the
-        // driver takes that stop when its job or its loop comes to it (after
-        // a servicing it may be running), and until then the stop would also
-        // take a page sent meanwhile. So the next page waits for it.
-        if (rig.server().err().find("an earlier print server's job is still in the driver") !=
-            std::string::npos) {
-            EXPECT_TRUE(pollUntil([&] { return stopsTaken() > stops; }, 120000, kPollStepMs)) << rig.logs();
-        }
+        // The driver prints on what the killed server left it and the next
+        // server waits for it. A page killed before it was whole in the
+        // driver is shown lost: the operator clears it.
+        ASSERT_TRUE(earlierJobDone(rig));
         ASSERT_TRUE(settled(rig));
+        clearLostCopies();
     }
     rig.block()->pen.pen_id = kPenId;
     EXPECT_TRUE(printsNextPage(rig));

@@ -3,6 +3,7 @@
 // the simulated printer like one from the network.
 #include "printer_rig.h"
 #include "sample_page.h"
+#include "wire_client.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,35 @@ TEST(UsbPrint, AUsbPageComesOutAsAPieceAfterTheThreePrintRecords)
     EXPECT_NE(prepare, std::string::npos);
     EXPECT_NE(buffer, std::string::npos);
     EXPECT_NE(end, std::string::npos);
+}
+
+// The board (mechsim, and with it the USB gadget) killed and started again
+// under the running print server: a USB host's page is taken and printed
+// as before, without printcored being started again.
+TEST(UsbPrint, AUsbPagePrintsAfterTheBoardIsStartedAgain)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    EXPECT_EQ(rig.stopSim(SIGKILL), 128 + SIGKILL);
+    ASSERT_TRUE(rig.startSim()) << rig.why();
+    // back once it takes pages again, as a host on the network sees it
+    ASSERT_TRUE(pollUntil(
+        [] {
+            CWireClient panel(kPanelPort);
+            _Prn_Status status{};
+            return panel.status(&status) && status.PrinterStatus == PRN_STATUS_READY
+                   && status.AcceptFlags == PRN_ACCEPT_PAGE;
+        },
+        120000, 50))
+        << rig.logs();
+    const std::string page = rig.file("/page.png");
+    ASSERT_TRUE(MakeSamplePage(SamplePageDefaultWidth(300), 240, 300).save(QString::fromStdString(page)));
+
+    std::string err;
+    ASSERT_EQ(rig.usbHost({"page", page}, &err), 0) << err << rig.why();
+    ASSERT_TRUE(rig.waitForPieces(1)) << rig.why();
+    EXPECT_FALSE(QImage(QString::fromStdString(rig.pieces()[0])).isNull());
+    EXPECT_FALSE(rig.server().finished());
 }
 
 // The file lands in the download folder, replacing a link planted there

@@ -110,6 +110,14 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
          "<font color:black> 1% </font>"},
         {StatusBody(1, 2, 1, 0, 90, 90, 90), "PRINTER : NORMAL", "INK     : EMPTY", "PAPER : NORMAL", "1.00",
          "<font color:red> Empty </font>"},
+        // queued copies lost: the printer's line names them
+        {[] {
+             _GetStatus2Body_ b = StatusBody(4, 1, 1, STATUS_ERR_COPIES_LOST, 100, 100, 100);
+             b.LostCopies = 4;
+             return b;
+         }(),
+         "PRINTER : ERROR(2000) 4 COPIES LOST", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
+         "<font color:black> 100% </font>"},
         {StatusBody(15, 1, 9), "PRINTER : WAIT PRINTING (OVERHEATING)", "INK     : NORMAL", "PAPER : Paper Sensor Error",
          "0.00", "<font color:black> 100% </font>"},
         {StatusBody(8, 9, 11), "PRINTER : Unknwon8", "INK     : Unknwon", "PAPER : Unknwon", "1.00",
@@ -158,7 +166,7 @@ TEST_F(MainScreen, TheStatusBoxShowsTheLongestErrorListWhole)
         const _GetStatus2Body_ body = StatusBody(4, 4, 0, c.bits);
         m_pScreen->update_printer_status(&body);
         box->layout()->activate();
-        ASSERT_TRUE(Text("lbl_PrinterStatus").endsWith(get_errorcodes_str(static_cast<int>(c.bits)) + ")"));
+        ASSERT_TRUE(Text("lbl_PrinterStatus").contains(get_errorcodes_str(static_cast<int>(c.bits)) + ")"));
         const QString which = QStringLiteral("vendor %1 bits %2").arg(c.vendor).arg(c.bits, 0, 16);
         QRect previous;
         for (const char* name : {"lbl_PrinterStatus", "lbl_InkStatus", "lbl_PaperStatus"}) {

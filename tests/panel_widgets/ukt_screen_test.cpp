@@ -304,6 +304,14 @@ TEST_F(UktScreen, PaperAndPrinterLinesLongErrorsAndUnknownStates)
         {StatusBody(4, 1, 0, bits53), "MEDIA " + CUILanguage::get_paper_sts_str(0),
          "PRINTER " + CUILanguage::get_error_code_str(bits53)},
         {StatusBody(99, 1, 77), "MEDIA Unknown Paper Status 77", "PRINTER Unknown Printer Status 99"},
+        // queued copies lost: named after the error list, however long it is
+        {[&] {
+             _GetStatus2Body_ b = StatusBody(4, 1, 1, bits60 | STATUS_ERR_COPIES_LOST);
+             b.LostCopies = 3;
+             return b;
+         }(),
+         "MEDIA " + CUILanguage::get_paper_sts_str(1),
+         "PRINTER " + CUILanguage::get_error_code_str(bits60 | STATUS_ERR_COPIES_LOST).left(50) + "... 3 COPIES LOST"},
     };
     ASSERT_NO_FATAL_FAILURE(StartQuiet());
     EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER checking...") << "the server does not answer the poll here";

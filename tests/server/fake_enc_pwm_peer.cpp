@@ -158,7 +158,11 @@ bool CFakeEncPwmPeer::serveConnection(int fd)
     case DEVSOCK_WRITE: {
         m_Writes << payload;
         const int result = m_iWriteResult ? m_iWriteResult : payload.size();
+        const std::function<void(const QByteArray &)> hook = m_WriteHook;
         lock.unlock();
+        // What the driver does on the record, before the writer goes on.
+        if (hook)
+            hook(payload);
         return sendReply(fd, req.op, result, QByteArray());
     }
     case DEVSOCK_IOCTL: {
@@ -231,6 +235,12 @@ void CFakeEncPwmPeer::setStopped(bool stopped)
     // The serving thread looks again at whether it may read.
     const uint64_t one = 1;
     (void)!::write(m_iGoOnFd, &one, sizeof(one));
+}
+
+void CFakeEncPwmPeer::setWriteHook(std::function<void(const QByteArray &)> hook)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_WriteHook = std::move(hook);
 }
 
 void CFakeEncPwmPeer::setWriteResult(int result)

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +43,9 @@ public:
     // A peer that stops reads nothing more, as a stopped process: requests
     // wait in the socket until it goes on, and are then answered in order.
     void setStopped(bool stopped);
+    // Called with each record written, in the peer's thread, before the
+    // write returns to the client: the driver's reaction to it.
+    void setWriteHook(std::function<void(const QByteArray &)> hook);
 
     QList<QByteArray> writes() const;
     QList<IoctlCall> ioctls() const;
@@ -66,6 +70,7 @@ private:
     QByteArray m_ReadAnswer;
     int m_iPollMask = 0;
     int m_iWriteResult = 0;
+    std::function<void(const QByteArray &)> m_WriteHook;
     QList<QByteArray> m_Writes;
     QList<IoctlCall> m_Ioctls;
     QList<quint32> m_ReadCounts;

@@ -5,6 +5,7 @@
 
 #include "fw_archive.h"
 #include "job_parser_globals.h"
+#include "lost_copies.h"
 #include "settings_saver.h"
 #include "stop_flag.h"
 
@@ -22,4 +23,5 @@ inline void ResetJobGlobals()
     g_fwversionToUpdate.clear();
     fwarchive::UpdateEnded();
     settingsave::Forget();
+    g_LostCopies.Reset();
 }

@@ -315,9 +315,11 @@ TEST_F(Replies, JobStatusCountsFromTheirStartPoints)
         EXPECT_EQ(m_Writes.value(0), frame(CMD_GET_JOBSTATUS, words({10, 12, 45, c.busy}))) << int(c.state);
     }
 
-    // 25 with 0 restarts the current job, with anything else the total.
+    // 25 with 0 restarts the current job, with anything else the total. The
+    // copies still to print (2 of the 12) are counted in the new one: they
+    // are printed once or shown as lost, whatever ends meanwhile.
     feed(frame(CMD_INIT_JOBSTATUS, words({0})));
-    EXPECT_EQ(g_iJobCurrentCnt, 0);
+    EXPECT_EQ(g_iJobCurrentCnt, 2);
     EXPECT_EQ(g_iJobStartCnt, 50);
     EXPECT_EQ(g_iJobTotalStartCnt, 5);
     feed(frame(CMD_INIT_JOBSTATUS, words({1})));
@@ -325,7 +327,12 @@ TEST_F(Replies, JobStatusCountsFromTheirStartPoints)
     b->status.state = PRT_READY;
     m_Writes.clear();
     feed(frame(CMD_GET_JOBSTATUS));
-    EXPECT_EQ(m_Writes.value(0), frame(CMD_GET_JOBSTATUS, words({0, 0, 0, 0})));
+    EXPECT_EQ(m_Writes.value(0), frame(CMD_GET_JOBSTATUS, words({0, 2, 0, 0})));
+    // With every copy printed the new job starts from nothing.
+    b->status.printed_pages = 52;
+    feed(frame(CMD_INIT_JOBSTATUS, words({0})));
+    EXPECT_EQ(g_iJobCurrentCnt, 0);
+    EXPECT_EQ(g_iJobStartCnt, 52);
 }
 
 TEST_F(Replies, FirmwareVersionAsItIsStored)

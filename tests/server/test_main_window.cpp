@@ -373,10 +373,11 @@ TEST_F(MainWindowTest, ABoardThatStopsAnsweringIsAnErrorUntilItAnswersAgain)
 TEST_F(MainWindowTest, TheDriversHardwareSaveRequestIsAnswered)
 {
     startOnDriver();
-    block()->status.cut_count = 42;
-    block()->status.save_hw_info_request = 1;
+    // as the driver writes them, while the record's keeper reads them
+    __atomic_store_n(&block()->status.cut_count, 42u, __ATOMIC_RELEASE);
+    __atomic_store_n(&block()->status.save_hw_info_request, quint8(1), __ATOMIC_RELEASE);
     tick();
-    EXPECT_EQ(block()->status.save_hw_info_request, 0);
+    EXPECT_EQ(__atomic_load_n(&block()->status.save_hw_info_request, __ATOMIC_ACQUIRE), 0);
     EXPECT_TRUE(m_Log.contains(QStringLiteral("QTSERVER:FILE_ACTION_SAVE_HWINFO")));
     const QByteArray file = m_Root.read(HW_INFO_PATH);
     ASSERT_EQ(file.size(), HW_INFO_FILE_SIZE);

@@ -279,6 +279,27 @@ TEST_F(JobWorkerTest, StartOfDocumentResetsCountsOnlyWhenEverythingCountedIsPrin
     }
 }
 
+// A host sends its document's page right behind the document's start: the
+// page is counted before the worker comes to the start. The job before it,
+// whose copies are all printed, is closed all the same, and the page's copy
+// counts in the new one (the next document of a finished 2-copy job read
+// 2 of 4 or 4 of 4 by which came first).
+TEST_F(JobWorkerTest, ADocumentsOwnPageCountedBeforeItsStartIsTakenStillClosesTheJobBefore)
+{
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    BLOCK_STORE(block()->status.printed_pages, 12);
+    g_iJobStartCnt = 10;
+    g_iJobCurrentCnt = 2;
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+    m_Worker->PutJob(pageJob(64, 64, qRgb(128, 128, 128)));
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_ENDDOC));
+    startWorker();
+    ASSERT_TRUE(pollUntil([&] { return recordCount(PWMCMD_ENDDOC) == 1; }, 60000));
+    stopWorker();
+    EXPECT_EQ(g_iJobStartCnt, 12);
+    EXPECT_EQ(g_iJobCurrentCnt, 1);
+}
+
 TEST_F(JobWorkerTest, JobsWithoutAPageAndNetworkJobsOnlyLog)
 {
     QDir root(m_Root.dir());
@@ -372,6 +393,30 @@ TEST_F(JobWorkerTest, APageQueuedWhileItsDocumentStartsStaysCounted)
     }
     EXPECT_EQ(g_iJobStartCnt, 10);
     EXPECT_EQ(g_iJobCurrentCnt, 1);
+}
+
+// The driver opens its job on the job-start record and calls itself
+// printing at once: the counters are reset by the state the document finds
+// (ready, every counted copy printed), not by the one its own record made.
+// Read after the record, the next document of a finished job kept counting
+// on (2 of 4 after a job of 2).
+TEST_F(JobWorkerTest, AStartOfDocumentResetsTheCountersByTheStateItFinds)
+{
+    BLOCK_STORE(block()->status.state, PRT_READY);
+    BLOCK_STORE(block()->status.printed_pages, 12);
+    g_iJobStartCnt = 10;
+    g_iJobCurrentCnt = 2;
+    m_Peer.setWriteHook([this](const QByteArray &record) {
+        if (record.size() > 7 && quint8(record[7]) == PWMCMD_STARTDOC)
+            BLOCK_STORE(block()->status.state, PRT_PRINTING);
+    });
+    startWorker();
+    m_Worker->PutJob(new CPrintJob(JOBTYPE_STARTDOC));
+    ASSERT_TRUE(pollUntil([&] { return queueEmpty() && recordCount(PWMCMD_STARTDOC) == 1; }, 60000));
+    stopWorker();
+    m_Peer.setWriteHook(nullptr);
+    EXPECT_EQ(g_iJobStartCnt, 12);
+    EXPECT_EQ(g_iJobCurrentCnt, 0);
 }
 
 // Nothing in the system queues a download job with a page yet; the test

@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -401,7 +402,7 @@ TEST_F(PrinterStatusTest, SavePointsWriteThePenAndTheCounters)
     EXPECT_EQ(dropFile(), dropRecord(0x22, 0, 0, 0, 0));
 
     // Every change while printing saves the pen's record; the counters wait
-    // for a change of the state (or the job's records, RecordJobProgress).
+    // for a change of the state (or the page counter's, RecordProgress).
     block()->status.drop_total[INK_C] = 2000;
     block()->status.printed_pages = 77;
     block()->status.roll_low = 5;
@@ -443,53 +444,84 @@ TEST_F(PrinterStatusTest, WithoutAPenNothingIsSavedOrRemembered)
     EXPECT_EQ(dropFile(), dropRecord(0x22, 100, 200, 300, 0));
 }
 
-TEST_F(PrinterStatusTest, HardwareCountersRoundTripThroughTheirFile)
+// The counters are the driver's: a driver that has counted keeps its own (it
+// went on printing while the print server was started again, and the record
+// may be behind it); one that has just started takes the record's. A file
+// too short for a record is written anew from the block. roll_low alone (the
+// roll's end) is no count of the driver's.
+TEST_F(PrinterStatusTest, TheCountersAreTheDriversOnceItHasCountedElseTheRecords)
 {
-    // Too short: replaced by a zero record, the block's counters read 0.
-    m_Root.write(HW_INFO_PATH, QByteArray(10, '\x7f'));
-    block()->status.printed_pages = 5;
-    block()->status.roll_low = 6;
-    g_iJobStartCnt = 99;
-    m_Status.loadHwInfo();
-    EXPECT_EQ(m_Root.read(HW_INFO_PATH), QByteArray(HW_INFO_FILE_SIZE, '\0'));
-    EXPECT_EQ(block()->status.printed_pages, 0u);
-    EXPECT_EQ(block()->status.roll_low, 0u);
-    EXPECT_EQ(g_iJobStartCnt.load(), 0);
-
-    // Longer files are read from their first 28 bytes; word 0 is ignored.
     const quint32 words[7] = {0xDEAD, 120, 30, 4, 5000, 6000, 700};
-    m_Root.write(HW_INFO_PATH, QByteArray(reinterpret_cast<const char *>(words), 28) + "tail");
-    m_Status.loadHwInfo();
-    const struct status_area &st = block()->status;
-    EXPECT_EQ(st.printed_pages, 120u);
-    EXPECT_EQ(st.cut_count, 30u);
-    EXPECT_EQ(st.hw_word, 4u);
-    EXPECT_EQ(st.paper_length_1, 5000u);
-    EXPECT_EQ(st.paper_length_2, 6000u);
-    EXPECT_EQ(st.roll_low, 700u);
-    EXPECT_EQ(g_iJobStartCnt.load(), 120);
+    const QByteArray record = QByteArray(reinterpret_cast<const char *>(words), 28) + "tail";
+    const QByteArray shortFile(10, '\x7f');
+    using Counters = std::array<quint32, 6>;
+    const Counters fromRecord = {120, 30, 4, 5000, 6000, 700};
+    const Counters none = {0, 0, 0, 0, 0, 0};
+    const Counters driver = {125, 31, 4, 5030, 6030, 0};
+    const struct {
+        const char *what;
+        Counters block;
+        QByteArray file;
+        Counters expected;
+    } cases[] = {
+        {"a driver just started, a record", none, record, fromRecord},
+        {"a driver just started, a short file", none, shortFile, none},
+        {"a driver that counted on, a record behind it", driver, record, driver},
+        {"a driver that counted on, a short file", driver, shortFile, driver},
+        {"a driver just started past a roll's end", {0, 0, 0, 0, 0, 9}, record, fromRecord},
+    };
+    const auto counters = [this] {
+        const struct status_area &st = block()->status;
+        return Counters{st.printed_pages, st.cut_count, st.hw_word, st.paper_length_1, st.paper_length_2, st.roll_low};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        struct status_area &st = block()->status;
+        st.printed_pages = c.block[0];
+        st.cut_count = c.block[1];
+        st.hw_word = c.block[2];
+        st.paper_length_1 = c.block[3];
+        st.paper_length_2 = c.block[4];
+        st.roll_low = c.block[5];
+        m_Root.write(HW_INFO_PATH, c.file);
+        g_iJobStartCnt = 99;
+        CPrinterStatus status;
+        status.loadHwInfo();
+        EXPECT_EQ(counters(), c.expected);
+        EXPECT_EQ(g_iJobStartCnt.load(), qint32(c.expected[0]));
+        if (c.file == shortFile) {
+            // the block's counters as a record, no job
+            _HwInfoRecord_ r;
+            const QByteArray written = m_Root.read(HW_INFO_PATH);
+            ASSERT_EQ(written.size(), HW_INFO_FILE_SIZE);
+            std::memcpy(&r, written.constData(), sizeof(r));
+            EXPECT_EQ(r.Reserved, 0u);
+            EXPECT_EQ(r.PrintedPages, c.expected[0]);
+            EXPECT_EQ(r.RollLow, c.expected[5]);
+        }
+    }
 
     // A save writes the current counters and answers the driver's request.
-    block()->status.cut_count = 31;
+    block()->status.cut_count = 32;
     block()->status.save_hw_info_request = 1;
     m_Status.saveHwInfo();
     EXPECT_EQ(block()->status.save_hw_info_request, 0);
     const QByteArray saved = m_Root.read(HW_INFO_PATH);
     quint32 out[7];
     std::memcpy(out, saved.constData(), 28);
-    EXPECT_EQ(out[1], 120u);
-    EXPECT_EQ(out[2], 31u);
-    EXPECT_EQ(out[6], 700u);
+    EXPECT_EQ(out[2], 32u);
     g_iJobStartCnt = 0;
 }
 
-// A job still printing is recorded with the counters as it starts and every
-// ten copies; a print server started over that record (the last one was
-// killed in the middle) shows the job as ended early in the job status,
-// until the next document starts. The whole counts follow the record (a
-// page may ask for 65535 copies); a record of an earlier server has only
-// its job word, whose fields hold 4095.
-TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
+// A job is in the record from the moment a page is queued, and the record
+// follows every copy the driver counts. The next print server takes the job
+// from it, counted from where the page counter stood as the job began, so
+// that its job status follows what the driver prints: over a driver that
+// went on printing, the copies it printed since; over one just started, what
+// the record holds. A finished job keeps its figures. The whole counts
+// follow the record (a page may ask for 65535 copies); a record of an
+// earlier server has only its job word, whose fields hold 4095.
+TEST_F(PrinterStatusTest, TheNextServerTakesTheJobFromTheRecordAndFollowsTheDriver)
 {
     const auto jobWordInFile = [this] {
         quint32 word = 0;
@@ -499,15 +531,18 @@ TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
     const struct {
         const char *what;
         quint32 queued;
-        quint32 printed;
+        quint32 printed;        // as the record was last written
         quint32 word;
         bool wordOnly;          // the file as an earlier server left it
+        quint32 driverPages;    // the driver's counter the next server finds; 0: a driver just started
         quint32 shownQueued;
         quint32 shownPrinted;
     } cases[] = {
-        {"40 copies", 40, 10, 0x5A00A028u, false, 40, 10},
-        {"10000 copies", 10000, 5000, 0x5AFFEFFFu, false, 10000, 5000},
-        {"an earlier server's record", 40, 10, 0x5A00A028u, true, 40, 10},
+        {"40 copies, the driver went on", 40, 10, 0x5A00A028u, false, 35, 40, 25},
+        {"40 copies, a driver just started", 40, 10, 0x5A00A028u, false, 0, 40, 10},
+        {"10000 copies", 10000, 5000, 0x5AFFEFFFu, false, 0, 10000, 5000},
+        {"an earlier server's record", 40, 10, 0x5A00A028u, true, 0, 40, 10},
+        {"a finished job", 6, 6, 0x5A006006u, false, 16, 6, 6},
     };
     CJobParser panel(JOB_CHANNEL_LOCAL);
     QList<QByteArray> replies;
@@ -523,55 +558,127 @@ TEST_F(PrinterStatusTest, AJobLeftUnfinishedShowsAsEndedEarlyAfterARestart)
         SCOPED_TRACE(c.what);
         CPrinterStatus status;
         block()->status.printed_pages = 10;
+        block()->status.cut_count = 10;
         g_iJobStartCnt = 10;
         g_iJobCurrentCnt = qint32(c.queued);
-        status.RecordJobProgress();
+        status.RecordProgress();
         EXPECT_EQ(jobWordInFile(), (HW_JOB_MARK << 24) | qMin(c.queued, HW_JOB_COPIES_MAX));
+        // every page printed is cut off
         block()->status.printed_pages = 10 + c.printed;
-        status.RecordJobProgress();
+        block()->status.cut_count = 10 + c.printed;
+        status.RecordProgress();
         EXPECT_EQ(jobWordInFile(), c.word);
         if (c.wordOnly)
             m_Root.write(HW_INFO_PATH, m_Root.read(HW_INFO_PATH).left(int(sizeof(_HwInfoRecord_))));
         const QByteArray left = m_Root.read(HW_INFO_PATH);
 
         // The next server, on a block that knows nothing of the job.
-        block()->status.printed_pages = 0;
+        block()->status.printed_pages = c.driverPages;
+        block()->status.cut_count = c.driverPages;
         g_iJobStartCnt = 0;
         g_iJobCurrentCnt = 0;
-        g_bJobEndedEarly = false;
-        m_Log.clear();
         CPrinterStatus next;
         next.loadHwInfo();
-        EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]loadHwInfo: the last job ended early: %1 of its %2 copies were printed")
-                                       .arg(c.shownPrinted)
-                                       .arg(c.shownQueued)));
-        _JobStatus_ job = jobStatus();
+        const _JobStatus_ job = jobStatus();
         EXPECT_EQ(job.TotalPrintedCount, c.shownPrinted);
         EXPECT_EQ(job.TotalJobCount, c.shownQueued);
         EXPECT_EQ(job.JobStatus, 0u);
-        // Nothing changed: the tick writes nothing.
-        next.RecordJobProgress();
-        EXPECT_EQ(m_Root.read(HW_INFO_PATH), left);
-
-        // A new document closes the old job.
-        QByteArray start(reinterpret_cast<const char *>(&static_cast<const _VorelPacketT &>(MakePacket(CMD_START_DOC))),
-                         PACKET_SIZE);
-        panel.parser_entry(&start, writer);
-        job = jobStatus();
-        EXPECT_EQ(job.TotalPrintedCount, 0u);
-        EXPECT_EQ(job.TotalJobCount, 0u);
-        EXPECT_FALSE(g_bJobEndedEarly);
-        next.RecordJobProgress();
-        EXPECT_EQ(jobWordInFile(), 0u);
+        // Nothing moved: nothing is written.
+        if (c.driverPages == 0) {
+            next.RecordProgress();
+            EXPECT_EQ(m_Root.read(HW_INFO_PATH), left);
+        }
     }
 
-    // A record of a job whose copies were all printed restores nothing.
+    // A record without a job restores none.
     g_iJobCurrentCnt = 0;
+    g_iJobStartCnt = 0;
+    block()->status.printed_pages = 3;
+    CPrinterStatus quiet;
+    quiet.saveHwInfo();
     CPrinterStatus later;
     later.loadHwInfo();
     EXPECT_EQ(g_iJobCurrentCnt.load(), 0);
-    EXPECT_FALSE(g_bJobEndedEarly);
+    EXPECT_EQ(g_iJobStartCnt.load(), 3);
     g_iJobStartCnt = 0;
+}
+
+// The driver counts a page before it cuts it off. The record keeps the page
+// counter at the last cut: a driver that has just started (the board was
+// started again with the server) pulled the paper back over the pages
+// counted after it, so the job does not count them as printed; a driver
+// that went on printing cut them itself. A printer that does not cut has
+// nothing to pull back over.
+TEST_F(PrinterStatusTest, PagesCountedAfterTheLastCutAreNotPrintedOverAJustStartedDriver)
+{
+    const auto jobPrinted = [this] {
+        return qint32(block()->status.printed_pages) - g_iJobStartCnt.load();
+    };
+    const struct {
+        const char *what;
+        quint32 driverPages, driverCuts;    // 0: a driver just started
+        int cutOption;
+        qint32 printed;
+        bool logged;
+    } cases[] = {
+        {"a driver just started", 0, 0, PS_CUT_EVERY_PAGE, 1, true},
+        {"a driver just started, no cuts", 0, 0, PS_CUT_NONE, 2, false},
+        {"a driver that went on", 13, 12, PS_CUT_EVERY_PAGE, 3, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_AppConfig.m_iCuttingOpt = c.cutOption;
+        // a job of 6 from page 10; page 11 cut off with page 12 counted
+        struct status_area &st = block()->status;
+        st.printed_pages = 10;
+        st.cut_count = 10;
+        g_iJobStartCnt = 10;
+        g_iJobCurrentCnt = 6;
+        CPrinterStatus status;
+        status.RecordProgress();
+        st.printed_pages = 11;
+        st.cut_count = 11;
+        status.RecordProgress();
+        st.printed_pages = 12;
+        status.RecordProgress();
+
+        st.printed_pages = c.driverPages;
+        st.cut_count = c.driverCuts;
+        g_iJobStartCnt = 0;
+        g_iJobCurrentCnt = 0;
+        m_Log.clear();
+        CPrinterStatus next;
+        next.loadHwInfo();
+        EXPECT_EQ(jobPrinted(), c.printed);
+        EXPECT_EQ(g_iJobCurrentCnt.load(), 6);
+        EXPECT_EQ(m_Log.contains("the last 1 pages counted were not cut off"), c.logged);
+    }
+    g_AppConfig.m_iCuttingOpt = PS_CUT_EVERY_PAGE;
+    g_iJobStartCnt = 0;
+    g_iJobCurrentCnt = 0;
+}
+
+// The pages a driver that went away counted after its last cut, as the
+// record's keeper saw its cuts: once each; a cut it had not seen yet came
+// after them.
+TEST_F(PrinterStatusTest, ThePagesAGoneDriverDidNotCutAreToldOnce)
+{
+    struct status_area &st = block()->status;
+    st.printed_pages = 5;
+    st.cut_count = 5;
+    CPrinterStatus status;
+    status.RecordProgress();
+    printer_info gone = *block();
+    gone.status.printed_pages = 6;
+    EXPECT_EQ(status.PagesNotCut(gone), 1u);
+    EXPECT_EQ(status.PagesNotCut(gone), 0u);
+    gone.status.printed_pages = 8;
+    gone.status.cut_count = 7;
+    EXPECT_EQ(status.PagesNotCut(gone), 0u);
+    gone.status.printed_pages = 9;
+    g_AppConfig.m_iCuttingOpt = PS_CUT_NONE;
+    EXPECT_EQ(status.PagesNotCut(gone), 0u);
+    g_AppConfig.m_iCuttingOpt = PS_CUT_EVERY_PAGE;
 }
 
 TEST_F(PrinterStatusTest, AnUnwritableHardwareFileKeepsTheRequest)

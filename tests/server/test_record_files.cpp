@@ -107,7 +107,8 @@ protected:
                  m_Block.status.roll_low = hw.RollLow;
                  m_Status.saveHwInfo();
              },
-             bytesOf(hw) + QByteArray(int(sizeof(_HwJobCopies_)), '\0') + "tail"},
+             // no job, every page counted cut off
+             bytesOf(hw) + bytesOf(_HwJobCopies_{0, 0, hw.PrintedPages}) + "tail"},
             {QA_FILE_PATH, bytesOf(invalid) + "tail",
              [=] {
                  m_Block.qa = driver;

@@ -19,10 +19,11 @@ ino_t inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// A job of 30 copies printed one copy per tick, the drop counts moving all
-// the while: the counters are written as it starts, after every ten copies
-// and as it ends, not at every copy.
-TEST_F(RecordWrites, AJobIsRecordedAtItsStartEveryTenCopiesAndItsEnd)
+// A job of 30 copies printed one copy at a time, the drop counts moving all
+// the while: the record is written as the job starts and once for every
+// copy the driver counts (before its piece is cut: a kill of everything
+// then leaves no piece uncounted), not for the drop counts' moves.
+TEST_F(RecordWrites, AJobIsRecordedAtItsStartAndAtEveryCopyCounted)
 {
     openDriver();
     CPrinterStatus status;
@@ -40,7 +41,7 @@ TEST_F(RecordWrites, AJobIsRecordedAtItsStartEveryTenCopiesAndItsEnd)
     ino_t last = inodeOf(file);
     const auto tick = [&] {
         status.update_printer_status();
-        status.RecordJobProgress();
+        status.RecordProgress();
         const ino_t now = inodeOf(file);
         if (now != last) {
             _HwInfoRecord_ r;
@@ -57,7 +58,10 @@ TEST_F(RecordWrites, AJobIsRecordedAtItsStartEveryTenCopiesAndItsEnd)
     }
     b->status.state = PRT_READY;
     tick();
-    EXPECT_EQ(recorded, (QList<quint32>{0, 10, 20, 30}));
+    QList<quint32> everyCopy;
+    for (quint32 copy = 0; copy <= 30; ++copy)
+        everyCopy << copy;
+    EXPECT_EQ(recorded, everyCopy);
     EXPECT_EQ(seam::SyncCalls(), syncs);
     g_iJobCurrentCnt = 0;
     g_iJobStartCnt = 0;

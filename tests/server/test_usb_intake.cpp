@@ -201,6 +201,26 @@ TEST_F(UsbIntake, AGadgetThatGoesAwayIsLoggedOnceNotAtEveryRetry)
     EXPECT_EQ(m_Log.lines().filter("poll function error!").size(), 1);
 }
 
+// A gadget that goes away and comes back (it ends with the board it stands
+// in, and starts with it again) is read again: its host's requests are
+// answered without the print server being started again.
+TEST_F(UsbIntake, AGadgetThatComesBackIsReadAgain)
+{
+    m_Gadget->stop();
+    ASSERT_TRUE(pollUntil([this] { return m_Log.contains("poll function error!"); }));
+    m_Gadget.reset(new CUsbGadget(m_Root.file("/dev/tavo-usb").toStdString(),
+                                  m_Root.file(USB_HOST_SOCKET).toStdString(), m_Peer.block(), PI_REGION_SIZE,
+                                  nullptr));
+    ASSERT_TRUE(m_Gadget->start());
+    CUsbHostClient host(m_Root.file(USB_HOST_SOCKET).toStdString());
+    ASSERT_TRUE(host.connect());
+    ASSERT_TRUE(host.send(frameBytes(CMD_GETSTATUS)));
+    std::vector<uint8_t> reply;
+    ASSERT_TRUE(host.receive(PACKET_SIZE, &reply, 30000)) << "the host of the gadget that came back got no reply";
+    EXPECT_EQ(packetAt(reply, 0).Command, uint32_t(CMD_GETSTATUS));
+    EXPECT_TRUE(m_Log.contains("poll works again"));
+}
+
 // A host that goes away in the middle of something leaves nothing behind:
 // the next host's first request is answered, not taken as the rest of a
 // page, a Wi-Fi record or a download, nor completed into a frame.
