@@ -82,39 +82,43 @@ bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_
     return length == 0 || sendAll(fd, payload, length);
 }
 
-bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd)
+ssize_t recvWithFd(int sock, void *data, size_t length, int flags, int *fd)
 {
     char control[CMSG_SPACE(sizeof(int))];
     std::memset(control, 0, sizeof(control));
     struct iovec iov;
-    iov.iov_base = reply;
-    iov.iov_len = sizeof(*reply);
+    iov.iov_base = data;
+    iov.iov_len = length;
     struct msghdr msg;
     std::memset(&msg, 0, sizeof(msg));
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
     msg.msg_control = control;
     msg.msg_controllen = sizeof(control);
+    const ssize_t n = ::recvmsg(sock, &msg, flags | MSG_CMSG_CLOEXEC);
+    for (struct cmsghdr *c = n > 0 ? CMSG_FIRSTHDR(&msg) : nullptr; c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS || c->cmsg_len < CMSG_LEN(sizeof(int)))
+            continue;
+        int passed;
+        std::memcpy(&passed, CMSG_DATA(c), sizeof(passed));
+        if (fd && *fd < 0)
+            *fd = passed;
+        else
+            ::close(passed);
+    }
+    return n;
+}
 
+bool recvReplyHeader(int sock, _DevSockReply_ *reply, int *fd)
+{
     ssize_t n;
     do {
-        n = ::recvmsg(sock, &msg, MSG_CMSG_CLOEXEC);
+        n = recvWithFd(sock, reply, sizeof(*reply), 0, fd);
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
         if (n == 0)
             errno = ECONNRESET;
         return false;
-    }
-    for (struct cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS
-            && c->cmsg_len >= CMSG_LEN(sizeof(int))) {
-            int passed;
-            std::memcpy(&passed, CMSG_DATA(c), sizeof(passed));
-            if (fd && *fd < 0)
-                *fd = passed;
-            else
-                ::close(passed);
-        }
     }
     if (size_t(n) < sizeof(*reply))
         return recvAll(sock, reinterpret_cast<char *>(reply) + n, sizeof(*reply) - size_t(n));

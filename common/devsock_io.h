@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
 #include <sys/un.h>
 
 #include "devsock_protocol.h"
@@ -23,6 +24,11 @@ bool recvAll(int fd, void *data, size_t length);
 // then length bytes of payload.
 bool sendReply(int fd, uint32_t op, int32_t result, const void *payload, uint32_t length,
                int passFd = -1);
+
+// One recvmsg of at most length bytes with flags: a descriptor passed with
+// them lands in *fd when fd is given and *fd is -1 (others are closed).
+// Returns what recvmsg returns.
+ssize_t recvWithFd(int sock, void *data, size_t length, int flags, int *fd);
 
 // Receives a reply header; a descriptor passed with it lands in *fd when *fd
 // is -1 (others are closed).

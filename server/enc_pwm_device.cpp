@@ -314,29 +314,8 @@ int CEncPwmDevice::readAnswer(void *answer, uint32_t answerMax, int *fd, Clock::
     for (;;) {
         ssize_t n;
         if (in.headerGot < sizeof(in.header)) {
-            char control[CMSG_SPACE(sizeof(int))];
-            std::memset(control, 0, sizeof(control));
-            struct iovec iov;
-            iov.iov_base = reinterpret_cast<char *>(&in.header) + in.headerGot;
-            iov.iov_len = sizeof(in.header) - in.headerGot;
-            struct msghdr msg;
-            std::memset(&msg, 0, sizeof(msg));
-            msg.msg_iov = &iov;
-            msg.msg_iovlen = 1;
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof(control);
-            n = ::recvmsg(m_iFd, &msg, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-            for (struct cmsghdr *c = n > 0 ? CMSG_FIRSTHDR(&msg) : nullptr; c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS
-                    || c->cmsg_len < CMSG_LEN(sizeof(int)))
-                    continue;
-                int passed;
-                std::memcpy(&passed, CMSG_DATA(c), sizeof(passed));
-                if (fd && *fd < 0)
-                    *fd = passed;
-                else
-                    ::close(passed);
-            }
+            n = devsock::recvWithFd(m_iFd, reinterpret_cast<char *>(&in.header) + in.headerGot,
+                                    sizeof(in.header) - in.headerGot, MSG_DONTWAIT, fd);
             if (n > 0) {
                 in.headerGot += uint32_t(n);
                 if (in.headerGot == sizeof(in.header)
