@@ -98,8 +98,10 @@ RoundFigures CKillRound::run()
 {
     if (!m_Rig.start())
         return notRun("the printer did not start: " + m_Rig.why().substr(0, m_Rig.why().find('\n')));
-    const Status before = readStatus(m_StatusPort);
-    if (!before.ok)
+    // The block says ready before the ports answer, and a loaded machine
+    // may keep an answer past kAnswerMs: asked again until it comes.
+    Status before;
+    if (!pollUntil([&] { return (before = readStatus(m_StatusPort)).ok; }, kStartStatusMs, 100))
         return notRun("no status at the start");
     m_uPagesBefore = before.pageCount;
 
@@ -250,8 +252,8 @@ void CKillRound::tally()
     if (m_F.waste)
         note(std::to_string(m_F.waste) + " pieces with a copy cut short");
 
-    const Status end = readStatus(m_StatusPort);
-    if (end.ok) {
+    Status end;
+    if (pollUntil([&] { return (end = readStatus(m_StatusPort)).ok; }, kStartStatusMs, 100)) {
         const long long rise = (long long)end.pageCount - (long long)m_uPagesBefore - probes;
         m_F.counterBelowCut = int(std::max(0ll, (long long)m_F.whole - rise));
     } else {

@@ -28,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 // Longest wait for one answer on a port.
 constexpr int kAnswerMs = 2000;
+// How long a round asks for the status it starts and ends with.
+constexpr int kStartStatusMs = 30000;
 // Longest waits of a round's steps.
 constexpr int kUpMs = 90000;            // the restarted printer ready, or showing an error of its own
 constexpr int kSettleMs = 240000;       // nothing printing any more
