@@ -80,7 +80,7 @@ if [ $sanitizers = 1 ]; then
   run_ctest_quietly "ASan+UBSan" "$build-asan" ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
   step "TSan"
   configure_and_build "$build-tsan" -DTAVOLIN_SANITIZE=thread
-  run_ctest_quietly "TSan" "$build-tsan" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+  run_ctest_quietly "TSan" "$build-tsan"
   step "fuzz targets"
   # the build's output only when it fails; one line per target
   if ! fuzz_log=$(TAVOLIN_FUZZ_BUILD_DIR="$build-fuzz" bash "$root/scripts/fuzz.sh" \

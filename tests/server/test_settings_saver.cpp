@@ -165,6 +165,9 @@ TEST_F(SettingsSaver, AReadBackAnswersStoredValuesOrSaysTheyAreNotStoredYet)
         EXPECT_EQ(held.NotStored, 1);
         EXPECT_TRUE(m_Log.contains("CMD_GET_PRINTER_SETTINGS: the settings are not stored yet"));
     }
+    // The reply waits only so long for the store; once it is done the
+    // read-back says nothing of the kind.
+    settingsave::Flush();
     const _Printer_Settings_ later = readBack();
     EXPECT_EQ(later.SleepModeTime, 1200);
     EXPECT_EQ(later.NotStored, 0);
