@@ -9,7 +9,7 @@
 #include "sample_page.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImageReader>
 
 #include <cstdio>
@@ -39,7 +39,11 @@ bool number(const QString &text, uint32_t low, uint32_t high, uint32_t *value)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Some image readers draw: an SVG's text needs the fonts of a GUI
+    // application. pagesend shows nothing, so it needs no display: the
+    // offscreen platform, whatever the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Sends one page to a printer's host port (start of document, the page, end of document)."));

@@ -7,6 +7,7 @@
 #include "tavo_test_support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -295,6 +296,54 @@ TEST(PageSender, NoPrinterListeningAndBadOptionsHaveTheirOwnExitStatus)
         EXPECT_EQ(run.Exit, SEND_BAD_INPUT) << args.join(' ').toStdString() << run.Err.toStdString();
     }
     EXPECT_TRUE(printer.m_Server.Frames().isEmpty());
+}
+
+// An SVG is drawn at its own size and sent as any picture; its text needs a
+// GUI application's fonts, which a program without one crashed on, with or
+// without a printer to send to.
+TEST(PageSender, AnSvgWithTextIsDrawnAndSentAtItsOwnSize)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("logo.svg"));
+    QFile svg(file);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+              "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+              "<text x=\"22\" y=\"15\" font-size=\"12\" fill=\"#000000\">Hi</text></svg>");
+    svg.close();
+
+    FakePrinter printer;
+    const SenderRun run = printer.run({file});
+    ASSERT_EQ(run.Exit, SEND_OK) << run.Err.toStdString();
+    const QList<CFakeFrame> pages = printer.m_Server.FramesOf(CMD_PRINT_IMAGE);
+    ASSERT_EQ(pages.size(), 1);
+    const _ImagePrintHeader_ h = PacketRecord<_ImagePrintHeader_>(pages[0].Frame);
+    EXPECT_EQ(h.Width, 40u);
+    EXPECT_EQ(h.Height, 20u);
+    ASSERT_EQ(pages[0].Trailing.size(), int(h.Size));
+    // the rectangle's blue at (5, 10): row 10 of 120 bytes, pixel 5
+    const QByteArray blue = pages[0].Trailing.mid(10 * 120 + 5 * 3, 3);
+    EXPECT_EQ(blue.toHex().toStdString(), "0000ff");
+    // some of the text's dark pixels right of the rectangle
+    int dark = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 21; x < 40; ++x)
+            dark += uchar(pages[0].Trailing[y * 120 + x * 3]) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 5);
+
+    // nobody listening: the connection's exit status, not a crash
+    quint16 port;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    QProcess process;
+    process.start(QStringLiteral(PAGESEND_PATH), {file, QStringLiteral("--port"), QString::number(port)});
+    ASSERT_TRUE(WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), SEND_LINK_LOST);
 }
 
 // The paper kinds the help names are the printer's: for each kind it
