@@ -339,6 +339,26 @@ TEST_F(TiffPage, TheTypeChoosesTheStepAndAPdfWithoutAStepIsReadAsAnyFile)
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(0, 0), c.colour);
     }
+
+    // The other kinds the file explorer lists read as pictures by their content.
+    ASSERT_TRUE(WritePicture("/home/root/download/camera.jpeg", green, "jpeg"));
+    ASSERT_TRUE(WriteBytes("/home/root/download/anim.gif", OneGreenPixelGif()));
+    ASSERT_TRUE(WriteBytes("/home/root/download/logo.svg",
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                           "<rect width=\"20\" height=\"10\" fill=\"#00ff00\"/></svg>"));
+    const struct {
+        const char* file;
+        QSize size;
+    } kinds[] = {{"camera.jpeg", {20, 10}}, {"anim.gif", {1, 1}}, {"logo.svg", {20, 10}}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        const QImage image =
+            LoadPictureByType(QStringLiteral("/home/root/download/") + kind.file, step, TIFF_FIRST_PAGE, nullptr);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), kind.size);
+        const QColor middle = image.pixelColor(kind.size.width() / 2, kind.size.height() / 2);
+        EXPECT_TRUE(middle.green() > 230 && middle.red() < 30 && middle.blue() < 30) << middle.name().toStdString();
+    }
 }
 
 }  // namespace

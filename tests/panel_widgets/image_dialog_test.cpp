@@ -259,7 +259,7 @@ TEST_F(ImageScreen, APdfGivesItsFirstPageAt300DpiAndAnEncryptedOneNothing)
         QString message;
         Load("locked.pdf", nullptr, &message);
         EXPECT_EQ(log.Count("[APP][ERROR]on_BtnLoadImage_clicked: encrypted document"), 1);
-        EXPECT_EQ(message, "Cannot read the picture locked.pdf");
+        EXPECT_EQ(message, "Cannot read the document locked.pdf: it is locked with a password");
     }
     EXPECT_EQ(m_pDialog->m_iImageCount, 0);
     EXPECT_FALSE(m_pDialog->m_bLoaded[0]);
@@ -297,6 +297,21 @@ TEST_F(ImageScreen, AThreePageTiffLoadsTheChosenPage)
 
     Load("one.TIFF");
     EXPECT_EQ(m_pDialog->m_SlotImage[1].size(), QSize(17, 9)) << "one page: no chooser";
+
+    // Pages of 64-bit samples: the chooser steps over them, the page taken
+    // is refused by its number and the screen goes on.
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath(kStorage + "/float.tif"),
+                                   {{{4, 3}, Qt::red, true}, {{5, 2}, Qt::green, true}}));
+    QString message;
+    Load("float.tif", [](page_select_dialog* chooser) {
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_2")->click();
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_3")->click();
+    }, &message);
+    EXPECT_EQ(message, "Cannot read page 2 of the picture float.tif");
+    EXPECT_EQ(m_pDialog->m_iImageCount, 2);
+    EXPECT_FALSE(m_pDialog->m_bLoaded[2]);
 }
 
 TEST_F(ImageScreen, PrintSendsOneDocumentWithTheSelectedSlotsInOrder)
