@@ -2,9 +2,11 @@
 // an image file (any format Qt reads) or the sample page.
 //
 // Usage: pagesend [options] (<image> | --sample)
-// Exit status: 0 the printer queued the page; 1 bad options or image;
+// Exit status: 0 the printer queued the page; 1 bad options or image (a JPEG
+// file cut short included);
 // 2 no connection or the printer closed it; 3 no reply within the time-out;
 // 4 a reply that is not the expected one, or the page was not queued.
+#include "jpeg_end.h"
 #include "page_sender.h"
 #include "sample_page.h"
 
@@ -124,6 +126,11 @@ int main(int argc, char **argv)
         image = reader.read();
         if (image.isNull())
             return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), reader.errorString()));
+        // The decoder fills what a cut-short JPEG lacks with grey and goes
+        // on; nobody sees a preview here before the paper is used.
+        if (CheckJpegEnd(files.first()) == JPEG_CUT_SHORT)
+            return badInput(QStringLiteral("cannot print %1: the JPEG file is cut short (its end is missing), "
+                                           "so its lower part would print grey").arg(files.first()));
         what = files.first();
     }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "jpeg_end.h"
 #include "message_box.h"
 #include "tavo_path.h"
 
@@ -48,6 +49,12 @@ QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, Tiff
         return ReadTiffPage(path, tiffChoice, chooserParent, notice != nullptr ? &notice->Refusal : nullptr);
     QImage picture;
     picture.load(tavo::path(path));
+    // A cut-short JPEG decodes with its missing part grey: the operator is
+    // told, and sees it in the preview, before anything prints.
+    if (!picture.isNull() && notice != nullptr && CheckJpegEnd(tavo::path(path)) == JPEG_CUT_SHORT)
+        notice->Warning = QStringLiteral("The picture %1 is cut short: the part its file lacks shows grey "
+                                         "in the preview and prints grey")
+                              .arg(FileName(path));
     return picture;
 }
 

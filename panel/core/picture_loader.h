@@ -44,7 +44,8 @@ QString PictureSuffix(const QString& path);
 // says (the chooser made on `chooserParent`). An empty path gives a null
 // image. Where `notice` is given it receives the reason for the operator of
 // a locked PDF ("Cannot read the document x.pdf: it is locked with a
-// password") and of a TIFF page that cannot be read.
+// password") and of a TIFF page that cannot be read, and the warning for a
+// JPEG file that is cut short (jpeg_end.h), whose picture is still given.
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
                          QWidget* chooserParent, PictureNotice* notice = nullptr);
 

@@ -277,6 +277,36 @@ TEST_F(ImageScreen, APdfGivesItsFirstPageAt300DpiAndAnEncryptedOneNothing)
     EXPECT_TRUE(QFile::exists(tavo::path("/tmp/preview.jpg")));
 }
 
+// A JPEG file cut short loads with its missing part grey, as the preview
+// shows it: the operator is told before printing; a whole one loads silently.
+TEST_F(ImageScreen, AJpegCutShortLoadsWithAWarning)
+{
+    QImage photo(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x, 2 * y, (x * y) % 256));
+    }
+    ASSERT_TRUE(WritePicture(kStorage + "/whole.jpg", photo, "jpeg"));
+    QFile whole(tavo::path(kStorage + "/whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_TRUE(WriteBytes(kStorage + "/torn.jpg", bytes.left(bytes.size() * 6 / 10)));
+    ASSERT_FALSE(QImage(tavo::path(kStorage + "/torn.jpg")).isNull()) << "the decoder takes it, grey where it ends";
+    Open();
+
+    QString message;
+    Load("torn.jpg", nullptr, &message);
+    EXPECT_EQ(message, "The picture torn.jpg is cut short: the part its file lacks shows grey in the preview and "
+                       "prints grey");
+    ASSERT_TRUE(m_pDialog->m_bLoaded[0]) << "the picture is still taken";
+    EXPECT_EQ(m_pDialog->m_SlotImage[0].size(), QSize(160, 120));
+
+    // a box here would be closed as unexpected and reported
+    Load("whole.jpg");
+    EXPECT_TRUE(m_pDialog->m_bLoaded[1]);
+    EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
+}
+
 TEST_F(ImageScreen, AThreePageTiffLoadsTheChosenPage)
 {
     ASSERT_TRUE(WriteMultiPageTiff(MadePath(kStorage + "/three.tif"),

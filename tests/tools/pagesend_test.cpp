@@ -346,6 +346,39 @@ TEST(PageSender, AnSvgWithTextIsDrawnAndSentAtItsOwnSize)
     EXPECT_EQ(process.exitCode(), SEND_LINK_LOST);
 }
 
+// A JPEG file cut short decodes with its missing rows grey: refused before
+// anything is sent, while the whole file is sent.
+TEST(PageSender, AJpegCutShortIsRefusedAndTheWholeOneSent)
+{
+    QTemporaryDir dir;
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(4 * x, 5 * y, (x * y) % 256));
+    }
+    const QString whole = dir.filePath(QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(photo.save(whole, "jpeg", 90));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString torn = dir.filePath(QStringLiteral("torn.jpg"));
+    QFile out(torn);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * 4 / 10));
+    out.close();
+    ASSERT_FALSE(QImage(torn).isNull()) << "the decoder takes it, grey where it ends";
+
+    FakePrinter printer;
+    const SenderRun refused = printer.run({torn});
+    EXPECT_EQ(refused.Exit, SEND_BAD_INPUT);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("torn.jpg: the JPEG file is cut short"))) << refused.Err.toStdString();
+    EXPECT_TRUE(printer.m_Server.Frames().isEmpty()) << "nothing was sent";
+
+    const SenderRun sent = printer.run({whole});
+    EXPECT_EQ(sent.Exit, SEND_OK) << sent.Err.toStdString();
+    EXPECT_EQ(printer.m_Server.FramesOf(CMD_PRINT_IMAGE).size(), 1);
+}
+
 // The paper kinds the help names are the printer's: for each kind it
 // names, the print server converts with that media's profile.
 TEST(PageSender, TheHelpNamesThePaperKindsAsThePrinterTakesThem)
