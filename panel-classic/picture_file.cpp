@@ -30,8 +30,8 @@ QImage ReadPdfPicture(const QString& path, QWidget* chooserParent)
     return page->renderToImage(PDF_PRINT_DPI, PDF_PRINT_DPI, -1, -1, -1, -1, Poppler::Page::Rotate0);
 }
 
-QImage ReadPictureFile(const QString& path, QWidget* chooserParent)
+QImage ReadPictureFile(const QString& path, QWidget* chooserParent, PictureNotice* notice)
 {
     const PdfPageReader readPdf = [chooserParent](const QString& pdf) { return ReadPdfPicture(pdf, chooserParent); };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, chooserParent);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, chooserParent, notice);
 }

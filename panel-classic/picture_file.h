@@ -27,6 +27,6 @@ constexpr int PDF_PRINT_DPI = 300;
 QImage ReadPdfPicture(const QString& path, QWidget* chooserParent);
 
 // The picture of the file at the logical `path`, by its suffix.
-QImage ReadPictureFile(const QString& path, QWidget* chooserParent);
+QImage ReadPictureFile(const QString& path, QWidget* chooserParent, PictureNotice* notice = nullptr);
 
 #endif  // TAVOLIN_PICTURE_FILE_H

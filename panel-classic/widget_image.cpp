@@ -56,7 +56,8 @@ void Widget::on_BtnLoadImage_clicked()
     if (path.isEmpty())
         return;
     // A file that gives no picture leaves the previous one, and says so.
-    const QImage image = PictureForPrint(ReadPictureFile(path, this), path);
+    PictureNotice notice;
+    const QImage image = PictureForPrint(ReadPictureFile(path, this, &notice), path, notice);
     if (image.isNull())
         return;
 

@@ -2,14 +2,16 @@
 // an image file (any format Qt reads) or the sample page.
 //
 // Usage: pagesend [options] (<image> | --sample)
-// Exit status: 0 the printer queued the page; 1 bad options or image;
+// Exit status: 0 the printer queued the page; 1 bad options or image (a JPEG
+// file cut short included);
 // 2 no connection or the printer closed it; 3 no reply within the time-out;
 // 4 a reply that is not the expected one, or the page was not queued.
+#include "jpeg_end.h"
 #include "page_sender.h"
 #include "sample_page.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImageReader>
 
 #include <cstdio>
@@ -39,7 +41,11 @@ bool number(const QString &text, uint32_t low, uint32_t high, uint32_t *value)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Some image readers draw: an SVG's text needs the fonts of a GUI
+    // application. pagesend shows nothing, so it needs no display: the
+    // offscreen platform, whatever the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Sends one page to a printer's host port (start of document, the page, end of document)."));
@@ -120,6 +126,11 @@ int main(int argc, char **argv)
         image = reader.read();
         if (image.isNull())
             return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), reader.errorString()));
+        // The decoder fills what a cut-short JPEG lacks with grey and goes
+        // on; nobody sees a preview here before the paper is used.
+        if (CheckJpegEnd(files.first()) == JPEG_CUT_SHORT)
+            return badInput(QStringLiteral("cannot print %1: the JPEG file is cut short (its end is missing), "
+                                           "so its lower part would print grey").arg(files.first()));
         what = files.first();
     }
 

@@ -32,7 +32,7 @@ constexpr int TREE_ICON_SIZE = 30;
 
 QStringList PictureFilters()
 {
-    return {"*.png", "*.jpg", "*.bmp", "*.pdf", "*.tiff", "*.tif"};
+    return {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.svg", "*.pdf", "*.tiff", "*.tif"};
 }
 
 }  // namespace

@@ -136,11 +136,11 @@ void ImageDialog::on_btnClose_clicked()
 
 // ---- loading ------------------------------------------------------------------
 
-QImage ImageDialog::ReadImageFile(const QString& path)
+QImage ImageDialog::ReadImageFile(const QString& path, PictureNotice* notice)
 {
     // The PDF step is the build's (imagedialog_pdf.cpp).
     const PdfPageReader readPdf = [this](const QString& pdf) { return ReadPdfPage(pdf); };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, notice);
 }
 
 void ImageDialog::on_BtnLoadImage_clicked()
@@ -154,7 +154,8 @@ void ImageDialog::on_BtnLoadImage_clicked()
     if (m_iImageCount <= IMAGE_SLOT_COUNT - 1)
         m_iImagePos = m_iImageCount;
 
-    const QImage image = PictureForPrint(ReadImageFile(path), path);
+    PictureNotice notice;
+    const QImage image = PictureForPrint(ReadImageFile(path, &notice), path, notice);
     if (image.isNull())
         return;
 

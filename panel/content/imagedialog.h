@@ -37,6 +37,7 @@ class ImageDialog;
 
 class QPaintEvent;
 struct _GetStatus2Body_;
+struct PictureNotice;
 
 // Picture slots of the screen.
 constexpr int IMAGE_SLOT_COUNT = 8;
@@ -121,7 +122,7 @@ protected:
 public:
     // ---- the steps behind the slots ----------------------------------------
     // The picture of a file by its extension; null when it cannot be read.
-    QImage ReadImageFile(const QString& path);
+    QImage ReadImageFile(const QString& path, PictureNotice* notice = nullptr);
     // Page 0 of a PDF file at the print resolution; null when it cannot be
     // rendered (imagedialog_pdf.cpp).
     QImage ReadPdfPage(const QString& path);

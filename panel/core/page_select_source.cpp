@@ -2,6 +2,8 @@
 
 #include <QImageReader>
 
+#include "tiff_page.h"
+
 int CImageReaderPageSource::PageCount() const
 {
     return m_pReader->imageCount();
@@ -9,7 +11,14 @@ int CImageReaderPageSource::PageCount() const
 
 QImage CImageReaderPageSource::Preview(int index)
 {
-    if (!m_pReader->jumpToImage(index))
+    // A page of a file is read through a reader of its own (tiff_page.h): a
+    // page that fails must not leave the caller's reader to be read again.
+    if (!m_pReader->fileName().isEmpty())
+        return ReadImageFrame(m_pReader->fileName(), index);
+    // A reader on a device of the caller's: read through it until it fails.
+    if (m_bFailed || !m_pReader->jumpToImage(index))
         return QImage();
-    return m_pReader->read();
+    const QImage page = m_pReader->read();
+    m_bFailed = page.isNull();
+    return page;
 }

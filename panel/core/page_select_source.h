@@ -31,7 +31,7 @@ public:
     virtual QImage Preview(int index) = 0;
 };
 
-// The frames of the caller's reader; the reader stays the caller's.
+// The frames of the caller's reader's file; the reader stays the caller's.
 class CImageReaderPageSource : public CPageSource
 {
 public:
@@ -42,6 +42,7 @@ public:
 
 private:
     QImageReader* m_pReader;
+    bool m_bFailed = false;   // a read through m_pReader failed
 };
 
 #endif  // TAVOLIN_PAGE_SELECT_SOURCE_H

@@ -2,6 +2,11 @@
 
 #include <QStringList>
 
+#include <poppler-document.h>
+
+#include <memory>
+
+#include "jpeg_end.h"
 #include "message_box.h"
 #include "tavo_path.h"
 
@@ -10,27 +15,60 @@ QString PictureSuffix(const QString& path)
     return path.split(QLatin1Char('.')).last().toUpper();
 }
 
+namespace {
+
+QString FileName(const QString& path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+// A document that opens but stays locked without a password.
+bool PdfIsLocked(const QString& path)
+{
+    const std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(
+        tavo::nativePath(path).toStdString(), std::string(), std::string()));
+    return doc && doc->is_locked();
+}
+
+}  // namespace
+
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
-                         QWidget* chooserParent)
+                         QWidget* chooserParent, PictureNotice* notice)
 {
     if (path.isEmpty())
         return QImage();
     const QString suffix = PictureSuffix(path);
-    if (suffix == QLatin1String("PDF") && readPdf)
-        return readPdf(path);
+    if (suffix == QLatin1String("PDF") && readPdf) {
+        const QImage page = readPdf(path);
+        if (page.isNull() && notice != nullptr && PdfIsLocked(path))
+            notice->Refusal = QStringLiteral("Cannot read the document %1: it is locked with a password")
+                                  .arg(FileName(path));
+        return page;
+    }
     if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
-        return ReadTiffPage(path, tiffChoice, chooserParent);
+        return ReadTiffPage(path, tiffChoice, chooserParent, notice != nullptr ? &notice->Refusal : nullptr);
     QImage picture;
     picture.load(tavo::path(path));
+    // A cut-short JPEG decodes with its missing part grey: the operator is
+    // told, and sees it in the preview, before anything prints.
+    if (!picture.isNull() && notice != nullptr && CheckJpegEnd(tavo::path(path)) == JPEG_CUT_SHORT)
+        notice->Warning = QStringLiteral("The picture %1 is cut short: the part its file lacks shows grey "
+                                         "in the preview and prints grey")
+                              .arg(FileName(path));
     return picture;
 }
 
-QImage PictureForPrint(const QImage& read, const QString& path)
+QImage PictureForPrint(const QImage& read, const QString& path, const PictureNotice& notice)
 {
     if (read.isNull()) {
-        RunUnreadablePicture(path);
+        if (notice.Refusal.isEmpty())
+            RunUnreadablePicture(path);
+        else
+            RunPlainMessage(notice.Refusal);
         return QImage();
     }
+    if (!notice.Warning.isEmpty())
+        RunPlainMessage(notice.Warning);
     qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", read.width(), read.height(),
           read.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(read.format()),
           static_cast<int>(read.sizeInBytes()));

@@ -10,7 +10,9 @@
 // are read one page at a time (ReadTiffPage, the chooser or the first page as
 // the caller asks), anything else is loaded as a picture by its content.
 // Every failure gives a null image; the steps log what they log, the loader
-// adds nothing.
+// adds nothing to the log. What the operator is to be told besides the
+// generic "Cannot read the picture" goes into a PictureNotice where the
+// caller gives one.
 #ifndef TAVOLIN_PICTURE_LOADER_H
 #define TAVOLIN_PICTURE_LOADER_H
 
@@ -23,6 +25,14 @@
 
 class QWidget;
 
+// What the operator is told about a file besides its picture.
+struct PictureNotice {
+    // The file gave no picture, and why; empty: the generic message.
+    QString Refusal;
+    // The picture was read, but it is not all the file holds.
+    QString Warning;
+};
+
 // The PDF step: the picture of the PDF at a logical path, null when none.
 using PdfPageReader = std::function<QImage(const QString& logicalPath)>;
 
@@ -32,13 +42,18 @@ QString PictureSuffix(const QString& path);
 // The picture of the file at the logical `path`, by its type: a PDF through
 // `readPdf` (when empty, as any other file), a TIFF page as `tiffChoice`
 // says (the chooser made on `chooserParent`). An empty path gives a null
-// image.
+// image. Where `notice` is given it receives the reason for the operator of
+// a locked PDF ("Cannot read the document x.pdf: it is locked with a
+// password") and of a TIFF page that cannot be read, and the warning for a
+// JPEG file that is cut short (jpeg_end.h), whose picture is still given.
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
-                         QWidget* chooserParent);
+                         QWidget* chooserParent, PictureNotice* notice = nullptr);
 
 // A picture read for printing: in RGB888, the wire's pixel format, with its
 // size and format as read logged. A null `read` is said to the operator
-// (RunUnreadablePicture on `path`) and stays null.
-QImage PictureForPrint(const QImage& read, const QString& path);
+// (the notice's refusal, or RunUnreadablePicture on `path`) and stays null;
+// the notice's warning, where there is one, is shown before the picture is
+// taken.
+QImage PictureForPrint(const QImage& read, const QString& path, const PictureNotice& notice = PictureNotice());
 
 #endif  // TAVOLIN_PICTURE_LOADER_H

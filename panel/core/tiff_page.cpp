@@ -5,23 +5,38 @@
 #include "page_select_dialog.h"
 #include "tavo_path.h"
 
-QImage ReadTiffPage(const QString& logicalPath, TiffPageChoice choice, QWidget* parent)
+QImage ReadImageFrame(const QString& file, int index)
 {
-    QImageReader reader(tavo::path(logicalPath));
-    int page = 0;
-    if (choice == TIFF_CHOOSE_PAGE && reader.imageCount() > 1) {
-        page_select_dialog chooser(parent);
-        chooser.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-        chooser.setModal(true);
-        chooser.setImageReader(&reader);
-        chooser.exec();
-        page = chooser.GetPageIdx();
-    }
-    // Page 0 of a one-page file needs no jump (some readers refuse it).
-    if (page > 0 && !reader.jumpToImage(page))
-        return QImage();
-    // The chooser has read frames of its own: go back to the chosen one.
-    if (page == 0 && reader.currentImageNumber() > 0 && !reader.jumpToImage(0))
+    QImageReader reader(file);
+    // Frame 0 needs no jump (some readers of one-frame formats refuse it).
+    if (index > 0 && !reader.jumpToImage(index))
         return QImage();
     return reader.read();
+}
+
+QImage ReadTiffPage(const QString& logicalPath, TiffPageChoice choice, QWidget* parent, QString* refusal)
+{
+    const QString file = tavo::path(logicalPath);
+    int page = 0;
+    int pages = 0;
+    if (choice == TIFF_CHOOSE_PAGE) {
+        // This reader only counts the pages and lends them to the chooser,
+        // which reads each preview through a reader of its own.
+        QImageReader reader(file);
+        pages = reader.imageCount();
+        if (pages > 1) {
+            page_select_dialog chooser(parent);
+            chooser.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+            chooser.setModal(true);
+            chooser.setImageReader(&reader);
+            chooser.exec();
+            page = chooser.GetPageIdx();
+        }
+    }
+    const QImage image = ReadImageFrame(file, page);
+    if (image.isNull() && pages > 1 && refusal != nullptr)
+        *refusal = QStringLiteral("Cannot read page %1 of the picture %2")
+                       .arg(page + 1)
+                       .arg(logicalPath.section(QLatin1Char('/'), -1));
+    return image;
 }

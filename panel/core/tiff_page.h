@@ -3,6 +3,11 @@
 // The screens that load TIFF files read one page: the first for a preview,
 // or, for printing, the one the operator picks in the page chooser, which
 // opens above the screen only when the file holds more than one page.
+//
+// Every page is read through a reader of its own. A reader whose read failed
+// is never read again: after some failures (samples of a kind libtiff cannot
+// convert, 64-bit ones for instance) a second read through the same reader
+// crashes inside libtiff.
 #ifndef TAVOLIN_TIFF_PAGE_H
 #define TAVOLIN_TIFF_PAGE_H
 
@@ -18,7 +23,14 @@ enum TiffPageChoice {
 
 // The page of the file at `logicalPath` (format detected from the content);
 // a null image when it cannot be read. With TIFF_CHOOSE_PAGE the chooser is
-// made with `parent` and run modally.
-QImage ReadTiffPage(const QString& logicalPath, TiffPageChoice choice, QWidget* parent = nullptr);
+// made with `parent` and run modally. When a page of a file of several
+// cannot be read, `refusal` (where given) names it for the operator ("Cannot
+// read page 2 of the picture scan.tif"); otherwise it is left alone.
+QImage ReadTiffPage(const QString& logicalPath, TiffPageChoice choice, QWidget* parent = nullptr,
+                    QString* refusal = nullptr);
+
+// Frame `index` (0-based) of the picture file at the file-system path
+// `file`, read once through a fresh reader; a null image when it cannot be.
+QImage ReadImageFrame(const QString& file, int index);
 
 #endif  // TAVOLIN_TIFF_PAGE_H

@@ -34,12 +34,12 @@ void dialog_main_ukt::InitImageTab()
     ui->prtCopies->setText(QString::number(m_iCopies));
 }
 
-QImage dialog_main_ukt::LoadImageFile(const QString& path)
+QImage dialog_main_ukt::LoadImageFile(const QString& path, PictureNotice* notice)
 {
     const PdfPageReader readPdf = [this](const QString& pdf) {
         return WaitPdfFirstPage(this, pdf, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked");
     };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, notice);
 }
 
 void dialog_main_ukt::on_BtnLoadImage_clicked()
@@ -47,7 +47,8 @@ void dialog_main_ukt::on_BtnLoadImage_clicked()
     const QString path = PickPictureFile(this);
     if (path.isEmpty())
         return;
-    const QImage image = PictureForPrint(LoadImageFile(path), path);
+    PictureNotice notice;
+    const QImage image = PictureForPrint(LoadImageFile(path, &notice), path, notice);
     if (image.isNull())
         return;
 

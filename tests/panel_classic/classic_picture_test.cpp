@@ -336,7 +336,7 @@ TEST_F(ClassicImageDialog, APdfLoadedWithEverySlotFilledReplacesTheCurrentOne)
 
     QString message;
     ASSERT_NO_FATAL_FAILURE(Load("locked.pdf", 1, &message));
-    EXPECT_EQ(message, "Cannot read the picture locked.pdf");
+    EXPECT_EQ(message, "Cannot read the document locked.pdf: it is locked with a password");
     for (int slot = 0; slot < IMAGE_SLOT_COUNT; ++slot)
         EXPECT_EQ(m_pScreen->m_SlotImage[slot].size(), QSize(8, 8)) << "a locked PDF stores nothing";
 

@@ -180,13 +180,18 @@ TEST_F(FileExplorer, TheListShowsPicturesAndPdfsOfAnyCaseButNoOtherFilesOrFolder
     ASSERT_TRUE(WriteMountTable({StickLine("sda1", "/run/media/sda1")}));
     ASSERT_TRUE(WritePicture(kStick + "/photo.PNG", QImage(8, 8, QImage::Format_RGB32), "png"));
     ASSERT_TRUE(WritePicture(kStick + "/scan.TIF", QImage(8, 8, QImage::Format_RGB32), "tiff"));
+    // every kind the image print screen reads, as cameras and programs name them
+    ASSERT_TRUE(WritePicture(kStick + "/camera.jpeg", QImage(8, 8, QImage::Format_RGB32), "jpeg"));
+    ASSERT_TRUE(WriteBytes(kStick + "/anim.GIF", OneGreenPixelGif()));
+    ASSERT_TRUE(WriteBytes(kStick + "/logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>"));
     ASSERT_TRUE(WriteBytes(kStick + "/notes.txt", "notes"));
     ASSERT_TRUE(WriteBytes(kStick + "/.hidden.png", "x"));
     ASSERT_TRUE(QDir().mkpath(tavo::path(kStick + "/holiday.png")));   // a folder with a picture's name
     ASSERT_NO_FATAL_FAILURE(Open(2));
-    EXPECT_EQ(ListedNames(m_pExplorer, 2), QStringList({"photo.PNG", "scan.TIF"}));
+    const QStringList shown = {"anim.GIF", "camera.jpeg", "logo.svg", "photo.PNG", "scan.TIF"};
+    EXPECT_EQ(ListedNames(m_pExplorer, 5), shown);
     WaitUntil([] { return false; }, 100);
-    EXPECT_EQ(ListedNames(m_pExplorer, 2), QStringList({"photo.PNG", "scan.TIF"})) << "nothing more came";
+    EXPECT_EQ(ListedNames(m_pExplorer, 5), shown) << "nothing more came";
     EXPECT_TRUE(TapEntry(m_pExplorer, "treeView", "holiday.png")) << "folders are in the tree";
 }
 

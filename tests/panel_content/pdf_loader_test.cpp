@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -232,6 +233,63 @@ TEST_F(TiffPage, AMissingOrBrokenFileGivesANullImage)
     EXPECT_TRUE(ReadTiffPage("/home/root/download/missing.tif", TIFF_FIRST_PAGE).isNull());
 }
 
+// A page whose samples the reader cannot take (64-bit floating point) is
+// shown empty in the chooser and refused by name; the chooser and the final
+// read never go back to a reader that failed (a second read through one
+// crashed inside libtiff), and a readable page of the same file still reads.
+TEST_F(TiffPage, APageThatCannotBeReadIsRefusedByNameAndNeverReadAgain)
+{
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/float.tif"),
+                                   {{{4, 3}, Qt::red, true}, {{5, 2}, Qt::green, true}}));
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/mixed.tif"),
+                                   {{{4, 3}, Qt::red, true}, {{50, 20}, Qt::green}}));
+    struct Case {
+        const char* file;
+        const char* taps;     // "+" and "-" in the chooser before OK
+        QSize size;           // empty: refused
+        const char* refusal;
+    } const cases[] = {
+        {"float.tif", "", {}, "Cannot read page 1 of the picture float.tif"},
+        {"float.tif", "+-+-", {}, "Cannot read page 1 of the picture float.tif"},
+        {"float.tif", "+-+", {}, "Cannot read page 2 of the picture float.tif"},
+        {"mixed.tif", "", {}, "Cannot read page 1 of the picture mixed.tif"},
+        {"mixed.tif", "+-+", {50, 20}, ""},
+    };
+    QWidget screen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " after \"" + c.taps + "\"");
+        QStringList previews;
+        OnModal<page_select_dialog>([&](page_select_dialog* chooser) {
+            auto shown = [&] {
+                const bool empty = chooser->findChild<QLabel*>("label")->pixmap(Qt::ReturnByValue).isNull();
+                previews << chooser->findChild<QLabel*>("PageNumLabel")->text() + (empty ? " empty" : " shown");
+            };
+            shown();
+            for (const char* tap = c.taps; *tap; ++tap) {
+                chooser->findChild<QPushButton*>(*tap == '+' ? "pushButton" : "pushButton_2")->click();
+                shown();
+            }
+            chooser->findChild<QPushButton*>("pushButton_3")->click();
+        });
+        QString refusal;
+        const QImage page =
+            ReadTiffPage(QStringLiteral("/home/root/download/") + c.file, TIFF_CHOOSE_PAGE, &screen, &refusal);
+        ASSERT_FALSE(previews.isEmpty()) << "no chooser";
+        EXPECT_EQ(previews.first(), "1/2 empty");
+        if (QByteArray(c.file) == "mixed.tif" && previews.size() > 1) {
+            EXPECT_EQ(previews[1], "2/2 shown");
+        }
+        EXPECT_EQ(refusal, QString::fromLatin1(c.refusal));
+        if (c.size.isEmpty()) {
+            EXPECT_TRUE(page.isNull());
+            continue;
+        }
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(page.size(), c.size);
+        EXPECT_EQ(page.pixelColor(0, 0), QColor(Qt::green));
+    }
+}
+
 // ---- the picture loader -------------------------------------------------------------------
 
 TEST_F(TiffPage, TheTypeChoosesTheStepAndAPdfWithoutAStepIsReadAsAnyFile)
@@ -280,6 +338,26 @@ TEST_F(TiffPage, TheTypeChoosesTheStepAndAPdfWithoutAStepIsReadAsAnyFile)
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(0, 0), c.colour);
+    }
+
+    // The other kinds the file explorer lists read as pictures by their content.
+    ASSERT_TRUE(WritePicture("/home/root/download/camera.jpeg", green, "jpeg"));
+    ASSERT_TRUE(WriteBytes("/home/root/download/anim.gif", OneGreenPixelGif()));
+    ASSERT_TRUE(WriteBytes("/home/root/download/logo.svg",
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                           "<rect width=\"20\" height=\"10\" fill=\"#00ff00\"/></svg>"));
+    const struct {
+        const char* file;
+        QSize size;
+    } kinds[] = {{"camera.jpeg", {20, 10}}, {"anim.gif", {1, 1}}, {"logo.svg", {20, 10}}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        const QImage image =
+            LoadPictureByType(QStringLiteral("/home/root/download/") + kind.file, step, TIFF_FIRST_PAGE, nullptr);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), kind.size);
+        const QColor middle = image.pixelColor(kind.size.width() / 2, kind.size.height() / 2);
+        EXPECT_TRUE(middle.green() > 230 && middle.red() < 30 && middle.blue() < 30) << middle.name().toStdString();
     }
 }
 

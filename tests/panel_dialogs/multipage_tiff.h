@@ -1,7 +1,9 @@
 // multipage_tiff.h - a TIFF file of several pages, made in the test.
 //
 // Qt writes TIFF files of one page only, so the pages are laid out here:
-// little-endian, uncompressed RGB, one strip per page, one IFD per page.
+// little-endian, uncompressed RGB, one strip per page, one IFD per page. A
+// page may hold 64-bit floating-point samples (0.0 to 1.0), as scientific
+// and HDR tools write them, which the panel's TIFF reader does not take.
 #ifndef TAVOLIN_MULTIPAGE_TIFF_H
 #define TAVOLIN_MULTIPAGE_TIFF_H
 
@@ -13,10 +15,12 @@
 #include <QVector>
 
 #include <cstdint>
+#include <cstring>
 
 struct CTiffPage {
     QSize Size;
     QColor Colour;   // the whole page
+    bool Float64 = false;   // 64-bit IEEE samples instead of 8-bit ones
 };
 
 inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
@@ -39,14 +43,27 @@ inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
         const uint32_t w = uint32_t(page.Size.width());
         const uint32_t h = uint32_t(page.Size.height());
         const int pixels = out.size();
-        for (uint32_t i = 0; i < w * h; ++i)
-            out.append(char(page.Colour.red())).append(char(page.Colour.green())).append(char(page.Colour.blue()));
+        const uint16_t sampleBits = page.Float64 ? 64 : 8;
+        for (uint32_t i = 0; i < w * h; ++i) {
+            for (int channel : {page.Colour.red(), page.Colour.green(), page.Colour.blue()}) {
+                if (!page.Float64) {
+                    out.append(char(channel));
+                    continue;
+                }
+                const double sample = channel / 255.0;
+                char bytes[sizeof sample];
+                std::memcpy(bytes, &sample, sizeof sample);   // the machine is little-endian, as the file
+                out.append(bytes, int(sizeof sample));
+            }
+        }
         if (out.size() % 2)
             out.append('\0');
         const int bits = out.size();
-        put16(8);
-        put16(8);
-        put16(8);
+        for (int i = 0; i < 3; ++i)
+            put16(sampleBits);
+        const int formats = out.size();
+        for (int i = 0; i < 3; ++i)
+            put16(page.Float64 ? 3 : 1);   // SampleFormat: IEEE float or unsigned
         const int ifd = out.size();
         set32(nextIfdLink, uint32_t(ifd));
         struct Entry {
@@ -56,14 +73,15 @@ inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
         const Entry entries[] = {
             {256, 4, 1, w},                       // ImageWidth
             {257, 4, 1, h},                       // ImageLength
-            {258, 3, 3, uint32_t(bits)},          // BitsPerSample 8,8,8
+            {258, 3, 3, uint32_t(bits)},          // BitsPerSample, three of them
             {259, 3, 1, 1},                       // Compression: none
             {262, 3, 1, 2},                       // Photometric: RGB
             {273, 4, 1, uint32_t(pixels)},        // StripOffsets
             {277, 3, 1, 3},                       // SamplesPerPixel
             {278, 4, 1, h},                       // RowsPerStrip
-            {279, 4, 1, w * h * 3},               // StripByteCounts
+            {279, 4, 1, w * h * 3 * sampleBits / 8u},   // StripByteCounts
             {284, 3, 1, 1},                       // PlanarConfiguration: chunky
+            {339, 3, 3, uint32_t(formats)},       // SampleFormat, three of them
         };
         put16(uint16_t(sizeof entries / sizeof entries[0]));
         for (const Entry& e : entries) {

@@ -259,7 +259,7 @@ TEST_F(ImageScreen, APdfGivesItsFirstPageAt300DpiAndAnEncryptedOneNothing)
         QString message;
         Load("locked.pdf", nullptr, &message);
         EXPECT_EQ(log.Count("[APP][ERROR]on_BtnLoadImage_clicked: encrypted document"), 1);
-        EXPECT_EQ(message, "Cannot read the picture locked.pdf");
+        EXPECT_EQ(message, "Cannot read the document locked.pdf: it is locked with a password");
     }
     EXPECT_EQ(m_pDialog->m_iImageCount, 0);
     EXPECT_FALSE(m_pDialog->m_bLoaded[0]);
@@ -275,6 +275,36 @@ TEST_F(ImageScreen, APdfGivesItsFirstPageAt300DpiAndAnEncryptedOneNothing)
     for (const char* line : {"PDF Time 1", "PDF Time 2", "PDF Time 3", "PDF Time 4"})
         EXPECT_EQ(log.CountContaining(QString::fromLatin1(line) + " "), 1) << line;
     EXPECT_TRUE(QFile::exists(tavo::path("/tmp/preview.jpg")));
+}
+
+// A JPEG file cut short loads with its missing part grey, as the preview
+// shows it: the operator is told before printing; a whole one loads silently.
+TEST_F(ImageScreen, AJpegCutShortLoadsWithAWarning)
+{
+    QImage photo(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x, 2 * y, (x * y) % 256));
+    }
+    ASSERT_TRUE(WritePicture(kStorage + "/whole.jpg", photo, "jpeg"));
+    QFile whole(tavo::path(kStorage + "/whole.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    ASSERT_TRUE(WriteBytes(kStorage + "/torn.jpg", bytes.left(bytes.size() * 6 / 10)));
+    ASSERT_FALSE(QImage(tavo::path(kStorage + "/torn.jpg")).isNull()) << "the decoder takes it, grey where it ends";
+    Open();
+
+    QString message;
+    Load("torn.jpg", nullptr, &message);
+    EXPECT_EQ(message, "The picture torn.jpg is cut short: the part its file lacks shows grey in the preview and "
+                       "prints grey");
+    ASSERT_TRUE(m_pDialog->m_bLoaded[0]) << "the picture is still taken";
+    EXPECT_EQ(m_pDialog->m_SlotImage[0].size(), QSize(160, 120));
+
+    // a box here would be closed as unexpected and reported
+    Load("whole.jpg");
+    EXPECT_TRUE(m_pDialog->m_bLoaded[1]);
+    EXPECT_TRUE(UnexpectedModals().isEmpty()) << UnexpectedModals().join(",").toStdString();
 }
 
 TEST_F(ImageScreen, AThreePageTiffLoadsTheChosenPage)
@@ -297,6 +327,21 @@ TEST_F(ImageScreen, AThreePageTiffLoadsTheChosenPage)
 
     Load("one.TIFF");
     EXPECT_EQ(m_pDialog->m_SlotImage[1].size(), QSize(17, 9)) << "one page: no chooser";
+
+    // Pages of 64-bit samples: the chooser steps over them, the page taken
+    // is refused by its number and the screen goes on.
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath(kStorage + "/float.tif"),
+                                   {{{4, 3}, Qt::red, true}, {{5, 2}, Qt::green, true}}));
+    QString message;
+    Load("float.tif", [](page_select_dialog* chooser) {
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_2")->click();
+        chooser->findChild<QPushButton*>("pushButton")->click();
+        chooser->findChild<QPushButton*>("pushButton_3")->click();
+    }, &message);
+    EXPECT_EQ(message, "Cannot read page 2 of the picture float.tif");
+    EXPECT_EQ(m_pDialog->m_iImageCount, 2);
+    EXPECT_FALSE(m_pDialog->m_bLoaded[2]);
 }
 
 TEST_F(ImageScreen, PrintSendsOneDocumentWithTheSelectedSlotsInOrder)

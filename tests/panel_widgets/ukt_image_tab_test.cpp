@@ -152,7 +152,11 @@ TEST_F(UktImageTab, ALoadShowsThePictureAndFailedLoadsKeepIt)
         CLogLines log;
         QString message;
         ASSERT_NO_FATAL_FAILURE(LoadByTaps(QString::fromLatin1(bad), 1, nullptr, &message));
-        EXPECT_EQ(message, QStringLiteral("Cannot read the picture ") + QLatin1String(bad)) << "the operator is told";
+        // a locked document is named as such, anything else as unreadable
+        const QString told = QByteArray(bad) == "locked.pdf"
+                                 ? QStringLiteral("Cannot read the document locked.pdf: it is locked with a password")
+                                 : QStringLiteral("Cannot read the picture ") + QLatin1String(bad);
+        EXPECT_EQ(message, told) << "the operator is told";
         EXPECT_TRUE(m_pScreen->m_bImageLoaded);
         EXPECT_EQ(m_pScreen->m_strImagePath, kStorage + "/a.png");
         EXPECT_EQ(m_pScreen->m_LoadedImage.size(), QSize(40, 20));

@@ -45,6 +45,17 @@ inline bool WriteBytes(const QString& logical, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// A GIF of one green pixel (Qt writes no GIF): a two-colour table, then the
+// codes clear, colour 0, end in three bits each.
+inline QByteArray OneGreenPixelGif()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                      "\x00\xff\x00\xff\xff\xff"
+                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                      "\x02\x02\x44\x01\x00;",
+                      35);
+}
+
 inline bool WritePicture(const QString& logical, const QImage& image, const char* format = nullptr)
 {
     return image.save(MadePath(logical), format);

@@ -7,6 +7,7 @@
 #include "tavo_test_support.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -295,6 +296,87 @@ TEST(PageSender, NoPrinterListeningAndBadOptionsHaveTheirOwnExitStatus)
         EXPECT_EQ(run.Exit, SEND_BAD_INPUT) << args.join(' ').toStdString() << run.Err.toStdString();
     }
     EXPECT_TRUE(printer.m_Server.Frames().isEmpty());
+}
+
+// An SVG is drawn at its own size and sent as any picture; its text needs a
+// GUI application's fonts, which a program without one crashed on, with or
+// without a printer to send to.
+TEST(PageSender, AnSvgWithTextIsDrawnAndSentAtItsOwnSize)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("logo.svg"));
+    QFile svg(file);
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+              "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"#0000ff\"/>"
+              "<text x=\"22\" y=\"15\" font-size=\"12\" fill=\"#000000\">Hi</text></svg>");
+    svg.close();
+
+    FakePrinter printer;
+    const SenderRun run = printer.run({file});
+    ASSERT_EQ(run.Exit, SEND_OK) << run.Err.toStdString();
+    const QList<CFakeFrame> pages = printer.m_Server.FramesOf(CMD_PRINT_IMAGE);
+    ASSERT_EQ(pages.size(), 1);
+    const _ImagePrintHeader_ h = PacketRecord<_ImagePrintHeader_>(pages[0].Frame);
+    EXPECT_EQ(h.Width, 40u);
+    EXPECT_EQ(h.Height, 20u);
+    ASSERT_EQ(pages[0].Trailing.size(), int(h.Size));
+    // the rectangle's blue at (5, 10): row 10 of 120 bytes, pixel 5
+    const QByteArray blue = pages[0].Trailing.mid(10 * 120 + 5 * 3, 3);
+    EXPECT_EQ(blue.toHex().toStdString(), "0000ff");
+    // some of the text's dark pixels right of the rectangle
+    int dark = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 21; x < 40; ++x)
+            dark += uchar(pages[0].Trailing[y * 120 + x * 3]) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 5);
+
+    // nobody listening: the connection's exit status, not a crash
+    quint16 port;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    QProcess process;
+    process.start(QStringLiteral(PAGESEND_PATH), {file, QStringLiteral("--port"), QString::number(port)});
+    ASSERT_TRUE(WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), SEND_LINK_LOST);
+}
+
+// A JPEG file cut short decodes with its missing rows grey: refused before
+// anything is sent, while the whole file is sent.
+TEST(PageSender, AJpegCutShortIsRefusedAndTheWholeOneSent)
+{
+    QTemporaryDir dir;
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(4 * x, 5 * y, (x * y) % 256));
+    }
+    const QString whole = dir.filePath(QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(photo.save(whole, "jpeg", 90));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString torn = dir.filePath(QStringLiteral("torn.jpg"));
+    QFile out(torn);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * 4 / 10));
+    out.close();
+    ASSERT_FALSE(QImage(torn).isNull()) << "the decoder takes it, grey where it ends";
+
+    FakePrinter printer;
+    const SenderRun refused = printer.run({torn});
+    EXPECT_EQ(refused.Exit, SEND_BAD_INPUT);
+    EXPECT_TRUE(refused.Err.contains(QStringLiteral("torn.jpg: the JPEG file is cut short"))) << refused.Err.toStdString();
+    EXPECT_TRUE(printer.m_Server.Frames().isEmpty()) << "nothing was sent";
+
+    const SenderRun sent = printer.run({whole});
+    EXPECT_EQ(sent.Exit, SEND_OK) << sent.Err.toStdString();
+    EXPECT_EQ(printer.m_Server.FramesOf(CMD_PRINT_IMAGE).size(), 1);
 }
 
 // The paper kinds the help names are the printer's: for each kind it
