@@ -6,11 +6,11 @@
 // 2 no connection or the printer closed it; 3 no reply within the time-out;
 // 4 a reply that is not the expected one, or the page was not queued.
 #include "page_sender.h"
+#include "paper_picture.h"
 #include "sample_page.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QImageReader>
 
 #include <cstdio>
 
@@ -116,10 +116,10 @@ int main(int argc, char **argv)
         image = MakeSamplePage(SamplePageDefaultWidth(int(dpi)), SamplePageDefaultHeight(int(dpi)), int(dpi));
         what = QStringLiteral("the sample page");
     } else {
-        QImageReader reader(files.first());
-        image = reader.read();
+        QString why;
+        image = ReadUprightPicture(files.first(), &why);
         if (image.isNull())
-            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), reader.errorString()));
+            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), why));
         what = files.first();
     }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "message_box.h"
+#include "paper_picture.h"
 #include "tavo_path.h"
 
 QString PictureSuffix(const QString& path)
@@ -20,9 +21,8 @@ QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, Tiff
         return readPdf(path);
     if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
         return ReadTiffPage(path, tiffChoice, chooserParent);
-    QImage picture;
-    picture.load(tavo::path(path));
-    return picture;
+    // A phone's photo stands as the camera held it, in the preview too.
+    return ReadUprightPicture(tavo::path(path));
 }
 
 QImage PictureForPrint(const QImage& read, const QString& path)
@@ -34,5 +34,6 @@ QImage PictureForPrint(const QImage& read, const QString& path)
     qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", read.width(), read.height(),
           read.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(read.format()),
           static_cast<int>(read.sizeInBytes()));
-    return read.convertToFormat(QImage::Format_RGB888);
+    // No white ink: what the picture leaves transparent is bare paper.
+    return PictureOnPaper(read);
 }

@@ -8,7 +8,8 @@
 // Loading..." wait, at the screen's resolution), so the step is theirs to
 // supply. Without one a PDF is loaded like any other file. "TIF" and "TIFF"
 // are read one page at a time (ReadTiffPage, the chooser or the first page as
-// the caller asks), anything else is loaded as a picture by its content.
+// the caller asks), anything else is loaded as a picture by its content and
+// turned upright as its EXIF orientation says.
 // Every failure gives a null image; the steps log what they log, the loader
 // adds nothing.
 #ifndef TAVOLIN_PICTURE_LOADER_H
@@ -36,9 +37,10 @@ QString PictureSuffix(const QString& path);
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
                          QWidget* chooserParent);
 
-// A picture read for printing: in RGB888, the wire's pixel format, with its
-// size and format as read logged. A null `read` is said to the operator
-// (RunUnreadablePicture on `path`) and stays null.
+// A picture read for printing: in RGB888, the wire's pixel format, laid over
+// white paper by its alpha, with its size and format as read logged. A null
+// `read` is said to the operator (RunUnreadablePicture on `path`) and stays
+// null.
 QImage PictureForPrint(const QImage& read, const QString& path);
 
 #endif  // TAVOLIN_PICTURE_LOADER_H
