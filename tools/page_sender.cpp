@@ -1,5 +1,7 @@
 #include "page_sender.h"
 
+#include "paper_picture.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -61,7 +63,8 @@ _ImagePrintHeader_ MakePageHeader(const QImage &image, const PageOptions &option
 
 QByteArray PagePixels(const QImage &image)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // No white ink: what the picture leaves transparent is bare paper.
+    const QImage rgb = PictureOnPaper(image);
     const int used = rgb.width() * static_cast<int>(IMAGE_BYTES_PER_PIXEL);
     const int row = static_cast<int>(ImageRowBytes(static_cast<uint32_t>(rgb.width())));
     QByteArray pixels(row * rgb.height(), '\0');

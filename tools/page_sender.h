@@ -55,7 +55,8 @@ struct PageOptions {
 // The header of image as a page with options.
 _ImagePrintHeader_ MakePageHeader(const QImage &image, const PageOptions &options);
 
-// The pixels as they travel: RGB888 rows, each padded with zeros to 4 bytes.
+// The pixels as they travel: RGB888 rows, each padded with zeros to 4 bytes;
+// a picture with alpha is laid over white paper first.
 QByteArray PagePixels(const QImage &image);
 
 class CPageSender

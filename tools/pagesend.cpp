@@ -8,11 +8,11 @@
 // 4 a reply that is not the expected one, or the page was not queued.
 #include "jpeg_end.h"
 #include "page_sender.h"
+#include "paper_picture.h"
 #include "sample_page.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QImageReader>
 
 #include <cstdio>
 
@@ -122,10 +122,10 @@ int main(int argc, char **argv)
         image = MakeSamplePage(SamplePageDefaultWidth(int(dpi)), SamplePageDefaultHeight(int(dpi)), int(dpi));
         what = QStringLiteral("the sample page");
     } else {
-        QImageReader reader(files.first());
-        image = reader.read();
+        QString why;
+        image = ReadUprightPicture(files.first(), &why);
         if (image.isNull())
-            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), reader.errorString()));
+            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), why));
         // The decoder fills what a cut-short JPEG lacks with grey and goes
         // on; nobody sees a preview here before the paper is used.
         if (CheckJpegEnd(files.first()) == JPEG_CUT_SHORT)

@@ -8,6 +8,7 @@
 
 #include "jpeg_end.h"
 #include "message_box.h"
+#include "paper_picture.h"
 #include "tavo_path.h"
 
 QString PictureSuffix(const QString& path)
@@ -47,8 +48,8 @@ QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, Tiff
     }
     if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
         return ReadTiffPage(path, tiffChoice, chooserParent, notice != nullptr ? &notice->Refusal : nullptr);
-    QImage picture;
-    picture.load(tavo::path(path));
+    // A phone's photo stands as the camera held it, in the preview too.
+    QImage picture = ReadUprightPicture(tavo::path(path));
     // A cut-short JPEG decodes with its missing part grey: the operator is
     // told, and sees it in the preview, before anything prints.
     if (!picture.isNull() && notice != nullptr && CheckJpegEnd(tavo::path(path)) == JPEG_CUT_SHORT)
@@ -72,5 +73,6 @@ QImage PictureForPrint(const QImage& read, const QString& path, const PictureNot
     qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", read.width(), read.height(),
           read.format() == QImage::Format_RGB32 ? 4 : 3, static_cast<int>(read.format()),
           static_cast<int>(read.sizeInBytes()));
-    return read.convertToFormat(QImage::Format_RGB888);
+    // No white ink: what the picture leaves transparent is bare paper.
+    return PictureOnPaper(read);
 }

@@ -8,7 +8,8 @@
 // Loading..." wait, at the screen's resolution), so the step is theirs to
 // supply. Without one a PDF is loaded like any other file. "TIF" and "TIFF"
 // are read one page at a time (ReadTiffPage, the chooser or the first page as
-// the caller asks), anything else is loaded as a picture by its content.
+// the caller asks), anything else is loaded as a picture by its content and
+// turned upright as its EXIF orientation says.
 // Every failure gives a null image; the steps log what they log, the loader
 // adds nothing to the log. What the operator is to be told besides the
 // generic "Cannot read the picture" goes into a PictureNotice where the
@@ -49,11 +50,11 @@ QString PictureSuffix(const QString& path);
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
                          QWidget* chooserParent, PictureNotice* notice = nullptr);
 
-// A picture read for printing: in RGB888, the wire's pixel format, with its
-// size and format as read logged. A null `read` is said to the operator
-// (the notice's refusal, or RunUnreadablePicture on `path`) and stays null;
-// the notice's warning, where there is one, is shown before the picture is
-// taken.
+// A picture read for printing: in RGB888, the wire's pixel format, laid over
+// white paper by its alpha, with its size and format as read logged. A null
+// `read` is said to the operator (the notice's refusal, or
+// RunUnreadablePicture on `path`) and stays null; the notice's warning, where
+// there is one, is shown before the picture is taken.
 QImage PictureForPrint(const QImage& read, const QString& path, const PictureNotice& notice = PictureNotice());
 
 #endif  // TAVOLIN_PICTURE_LOADER_H

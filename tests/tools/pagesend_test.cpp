@@ -4,6 +4,7 @@
 #include "fake_print_server.h"
 #include "icc_profile_path.h"
 #include "page_sender.h"
+#include "picture_fixtures.h"
 #include "tavo_test_support.h"
 
 #include <QElapsedTimer>
@@ -185,6 +186,53 @@ TEST(PageSender, APageIsSentAsAHostSendsIt)
         pixels.append('\0');
     }
     EXPECT_EQ(pages[0].Trailing.toHex().toStdString(), pixels.toHex().toStdString());
+}
+
+// The page as the printer receives it, from the frame's header and pixels.
+QImage ReceivedPage(const CFakeFrame &page)
+{
+    const _ImagePrintHeader_ h = PacketRecord<_ImagePrintHeader_>(page.Frame);
+    if (page.Trailing.size() != int(h.Size))
+        return QImage();
+    return QImage(reinterpret_cast<const uchar *>(page.Trailing.constData()), int(h.Width), int(h.Height),
+                  int(ImageRowBytes(h.Width)), QImage::Format_RGB888)
+        .copy();
+}
+
+// A logo's transparent parts are bare paper, whatever colour lies hidden
+// under them; a phone's photo stands as it was taken.
+TEST(PageSender, APictureIsSentAsItLiesOnPaper)
+{
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(TransparentLogo().save(logo));
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile out(photo);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(JpegWithOrientation(MarkedLandscape(), 6)), 0);
+    out.close();
+
+    FakePrinter printer;
+    const SenderRun logoRun = printer.run({logo});
+    ASSERT_EQ(logoRun.Exit, SEND_OK) << logoRun.Err.toStdString();
+    const SenderRun photoRun = printer.run({photo});
+    ASSERT_EQ(photoRun.Exit, SEND_OK) << photoRun.Err.toStdString();
+    const QList<CFakeFrame> pages = printer.m_Server.FramesOf(CMD_PRINT_IMAGE);
+    ASSERT_EQ(pages.size(), 2);
+
+    const QImage logoPage = ReceivedPage(pages[0]);
+    ASSERT_EQ(logoPage.size(), QSize(16, 8));
+    for (int y = 0; y < logoPage.height(); ++y)
+        for (int x = 0; x < logoPage.width(); ++x) {
+            const QRgb got = logoPage.pixel(x, y), want = LogoOnPaperAt(x);
+            ASSERT_NEAR(qRed(got), qRed(want), 1) << x << "," << y;
+            ASSERT_NEAR(qGreen(got), qGreen(want), 1) << x << "," << y;
+            ASSERT_NEAR(qBlue(got), qBlue(want), 1) << x << "," << y;
+        }
+
+    const QImage photoPage = ReceivedPage(pages[1]);
+    EXPECT_EQ(photoPage.size(), QSize(24, 40));
+    EXPECT_EQ(RedCorners(photoPage), QList<PictureCorner>{TOP_RIGHT});
 }
 
 TEST(PageSender, APageTheWholeSamplePageIsSentWithPaddedRows)

@@ -1,0 +1,38 @@
+// The picture a panel screen previews and sends, from files a customer
+// brings on a stick: a phone's photo stands as it was taken, and a logo's
+// transparent parts are bare paper.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "content_files.h"
+#include "picture_fixtures.h"
+#include "picture_loader.h"
+
+TEST(PicturePaper, APhonePhotoStandsAsTakenAndTransparencyIsPaper)
+{
+    ASSERT_TRUE(WriteBytes("/home/root/download/photo.jpg", JpegWithOrientation(MarkedLandscape(), 6)));
+    ASSERT_TRUE(WritePicture("/home/root/download/logo.png", TransparentLogo(), "png"));
+
+    // What the screens preview is the picture as read.
+    const QImage photo = LoadPictureByType("/home/root/download/photo.jpg", PdfPageReader(), TIFF_FIRST_PAGE, nullptr);
+    ASSERT_FALSE(photo.isNull());
+    EXPECT_EQ(photo.size(), QSize(24, 40));
+    EXPECT_EQ(RedCorners(photo), QList<PictureCorner>{TOP_RIGHT});
+    const QImage photoSent = PictureForPrint(photo, "/home/root/download/photo.jpg");
+    EXPECT_EQ(photoSent.size(), QSize(24, 40));
+    EXPECT_EQ(RedCorners(photoSent), QList<PictureCorner>{TOP_RIGHT});
+
+    const QImage logo = PictureForPrint(
+        LoadPictureByType("/home/root/download/logo.png", PdfPageReader(), TIFF_FIRST_PAGE, nullptr),
+        "/home/root/download/logo.png");
+    ASSERT_EQ(logo.format(), QImage::Format_RGB888);
+    ASSERT_EQ(logo.size(), QSize(16, 8));
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) {
+            const QRgb got = logo.pixel(x, y), want = LogoOnPaperAt(x);
+            ASSERT_NEAR(qRed(got), qRed(want), 1) << x << "," << y;
+            ASSERT_NEAR(qGreen(got), qGreen(want), 1) << x << "," << y;
+            ASSERT_NEAR(qBlue(got), qBlue(want), 1) << x << "," << y;
+        }
+}

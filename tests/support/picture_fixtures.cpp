@@ -1,0 +1,77 @@
+#include "picture_fixtures.h"
+
+#include <QBuffer>
+
+QImage TransparentLogo()
+{
+    QImage logo(16, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        for (int x = 0; x < logo.width(); ++x) {
+            QRgb p = qRgba(0, 0, 0, 0);
+            if (x >= 4 && x < 8)
+                p = qRgba(255, 255, 255, 0);
+            else if (x >= 8 && x < 12)
+                p = qRgba(255, 0, 0, 255);
+            else if (x >= 12)
+                p = qRgba(0, 0, 0, 128);
+            logo.setPixel(x, y, p);
+        }
+    }
+    return logo;
+}
+
+QRgb LogoOnPaperAt(int x)
+{
+    if (x < 8)
+        return qRgb(255, 255, 255);
+    if (x < 12)
+        return qRgb(255, 0, 0);
+    return qRgb(127, 127, 127);   // half the black, half the paper
+}
+
+QImage MarkedLandscape()
+{
+    QImage image(40, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+QByteArray JpegWithOrientation(const QImage& stored, int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!stored.save(&buffer, "JPEG", 100))
+        return QByteArray();
+
+    // "Exif\0\0", a big-endian TIFF header, one IFD of one SHORT entry
+    // (tag 0x0112, count 1, value in the entry) and no next IFD.
+    const char exif[] = {'E', 'x', 'i', 'f', 0, 0,
+                         'M', 'M', 0, 42, 0, 0, 0, 8,
+                         0, 1,
+                         0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(orientation), 0, 0,
+                         0, 0, 0, 0};
+    QByteArray app1("\xFF\xE1", 2);
+    const int length = int(sizeof exif) + 2;
+    app1.append(char(length >> 8)).append(char(length & 0xFF)).append(exif, int(sizeof exif));
+    return jpeg.left(2) + app1 + jpeg.mid(2);
+}
+
+QList<PictureCorner> RedCorners(const QImage& image)
+{
+    const int r = image.width() - 4, b = image.height() - 4;
+    const struct {
+        PictureCorner corner;
+        int x, y;
+    } at[] = {{TOP_LEFT, 3, 3}, {TOP_RIGHT, r, 3}, {BOTTOM_LEFT, 3, b}, {BOTTOM_RIGHT, r, b}};
+    QList<PictureCorner> red;
+    for (const auto& a : at) {
+        const QRgb p = image.pixel(a.x, a.y);
+        if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+            red << a.corner;
+    }
+    return red;
+}
