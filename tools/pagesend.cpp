@@ -5,12 +5,14 @@
 // Exit status: 0 the printer queued the page; 1 bad options or image;
 // 2 no connection or the printer closed it; 3 no reply within the time-out;
 // 4 a reply that is not the expected one, or the page was not queued.
+// A picture whose page the printer would not take (above its largest page)
+// is refused before its pixels are decoded, with exit status 1.
 #include "page_sender.h"
+#include "picture_reader.h"
 #include "sample_page.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QImageReader>
 
 #include <cstdio>
 
@@ -116,10 +118,12 @@ int main(int argc, char **argv)
         image = MakeSamplePage(SamplePageDefaultWidth(int(dpi)), SamplePageDefaultHeight(int(dpi)), int(dpi));
         what = QStringLiteral("the sample page");
     } else {
-        QImageReader reader(files.first());
-        image = reader.read();
+        // The size is checked before the pixels are decoded: a picture the
+        // printer would refuse is refused here at once.
+        QString why;
+        image = ReadPagePicture(files.first(), 0, &why);
         if (image.isNull())
-            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), reader.errorString()));
+            return badInput(QStringLiteral("%1: %2").arg(files.first(), why));
         what = files.first();
     }
 
