@@ -136,11 +136,13 @@ void ImageDialog::on_btnClose_clicked()
 
 // ---- loading ------------------------------------------------------------------
 
-QImage ImageDialog::ReadImageFile(const QString& path)
+QImage ImageDialog::ReadImageFile(const QString& path, QString* why)
 {
-    // The PDF step is the build's (imagedialog_pdf.cpp).
+    // The PDF step is the build's (imagedialog_pdf.cpp). A picture wider than
+    // the print is fitted to it here: the print server would cut it off.
     const PdfPageReader readPdf = [this](const QString& pdf) { return ReadPdfPage(pdf); };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this);
+    const int maxWidth = PrintWidthDots(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).InputDpi);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, maxWidth, why);
 }
 
 void ImageDialog::on_BtnLoadImage_clicked()
@@ -154,7 +156,9 @@ void ImageDialog::on_BtnLoadImage_clicked()
     if (m_iImageCount <= IMAGE_SLOT_COUNT - 1)
         m_iImagePos = m_iImageCount;
 
-    const QImage image = PictureForPrint(ReadImageFile(path), path);
+    QString why;
+    const QImage read = ReadImageFile(path, &why);
+    const QImage image = PictureForPrint(read, path, why);
     if (image.isNull())
         return;
 
@@ -162,8 +166,8 @@ void ImageDialog::on_BtnLoadImage_clicked()
         ++m_iImageCount;
     m_bLoaded[m_iImagePos] = true;
 
-    // The picture keeps its own size: fitting it to the paper is the print
-    // server's work.
+    // A picture wider than the print came fitted to its width; the rest of
+    // fitting it to the paper is the print server's work.
     QImage& slot = m_SlotImage[m_iImagePos];
     slot = image;
     qInfo("image[%d] w:%d,h:%d,f:%d,size:%d", m_iImagePos, slot.width(), slot.height(),

@@ -121,7 +121,7 @@ protected:
 public:
     // ---- the steps behind the slots ----------------------------------------
     // The picture of a file by its extension; null when it cannot be read.
-    QImage ReadImageFile(const QString& path);
+    QImage ReadImageFile(const QString& path, QString* why = nullptr);
     // Page 0 of a PDF file at the print resolution; null when it cannot be
     // rendered (imagedialog_pdf.cpp).
     QImage ReadPdfPage(const QString& path);

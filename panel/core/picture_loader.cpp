@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "message_box.h"
+#include "picture_reader.h"
 #include "tavo_path.h"
 
 QString PictureSuffix(const QString& path)
@@ -11,7 +12,7 @@ QString PictureSuffix(const QString& path)
 }
 
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
-                         QWidget* chooserParent)
+                         QWidget* chooserParent, int maxWidth, QString* why)
 {
     if (path.isEmpty())
         return QImage();
@@ -20,15 +21,21 @@ QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, Tiff
         return readPdf(path);
     if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
         return ReadTiffPage(path, tiffChoice, chooserParent);
-    QImage picture;
-    picture.load(tavo::path(path));
-    return picture;
+    return ReadPagePicture(tavo::path(path), maxWidth, why);
 }
 
-QImage PictureForPrint(const QImage& read, const QString& path)
+int PrintWidthDots(uint8_t inputDpi)
 {
-    if (read.isNull()) {
-        RunUnreadablePicture(path);
+    return inputDpi == 1 ? 2 * PRINT_WIDTH_DOTS_300 : PRINT_WIDTH_DOTS_300;
+}
+
+QImage PictureForPrint(const QImage& read, const QString& path, const QString& why)
+{
+    const QString refusal = read.isNull() ? why : PageSizeRefusal(read.size());
+    if (read.isNull() || !refusal.isEmpty()) {
+        if (!refusal.isEmpty())
+            qWarning("[APP][ERROR]%s: %s: %s", "PictureForPrint", qPrintable(path), qPrintable(refusal));
+        RunUnreadablePicture(path, refusal);
         return QImage();
     }
     qInfo("image w:%d,h:%d,c:%d,f:%d,size:%d", read.width(), read.height(),

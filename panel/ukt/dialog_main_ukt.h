@@ -233,7 +233,7 @@ public:
     // the last part of the name after a dot: a PDF's page 0 at 300 dpi, a
     // TIFF page (the chooser for several pages), any other picture; a null
     // image when it cannot be read.
-    QImage LoadImageFile(const QString& path);
+    QImage LoadImageFile(const QString& path, QString* why = nullptr);
     // m_LoadedImage is RGB888, the wire's pixel format, so a print
     // streams its rows as they are.
     bool m_bImageLoaded = false;

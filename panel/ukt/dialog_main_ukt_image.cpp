@@ -34,12 +34,16 @@ void dialog_main_ukt::InitImageTab()
     ui->prtCopies->setText(QString::number(m_iCopies));
 }
 
-QImage dialog_main_ukt::LoadImageFile(const QString& path)
+QImage dialog_main_ukt::LoadImageFile(const QString& path, QString* why)
 {
-    const PdfPageReader readPdf = [this](const QString& pdf) {
-        return WaitPdfFirstPage(this, pdf, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked");
+    // A page or picture wider than the print is fitted to it: the print
+    // server would cut it off.
+    const int maxWidth = PrintWidthDots(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).InputDpi);
+    const PdfPageReader readPdf = [this, maxWidth](const QString& pdf) {
+        return WaitPdfFirstPage(this, pdf, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked",
+                                maxWidth);
     };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, maxWidth, why);
 }
 
 void dialog_main_ukt::on_BtnLoadImage_clicked()
@@ -47,7 +51,9 @@ void dialog_main_ukt::on_BtnLoadImage_clicked()
     const QString path = PickPictureFile(this);
     if (path.isEmpty())
         return;
-    const QImage image = PictureForPrint(LoadImageFile(path), path);
+    QString why;
+    const QImage read = LoadImageFile(path, &why);
+    const QImage image = PictureForPrint(read, path, why);
     if (image.isNull())
         return;
 
