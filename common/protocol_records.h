@@ -47,6 +47,13 @@ struct _ImagePrintHeader_ {
 constexpr uint32_t IMAGE_HEADER_SIZE = 60;
 constexpr uint32_t IMAGE_BYTES_PER_PIXEL = 3;
 
+// Largest pixel size a page or download header may announce. Each page is
+// held twice while the print server builds its job (the transfer buffer and
+// the job's copy); 128 MiB covers a page of the widest paper at 600 dpi
+// (2504 dots) more than 17000 rows long, far beyond what one print buffer
+// takes. Senders check their pages against it before they send.
+#define IMAGE_MAX_BYTES         0x08000000u
+
 // Bytes of one pixel row on the wire: 3 bytes per pixel, padded to 4.
 constexpr uint64_t ImageRowBytes(uint32_t width)
 {

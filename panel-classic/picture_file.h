@@ -22,11 +22,15 @@ class QWidget;
 // The resolution a PDF page is rendered at for printing and editing.
 constexpr int PDF_PRINT_DPI = 300;
 
-// The page of the PDF at the logical `path` at PDF_PRINT_DPI; the chooser,
-// made on `chooserParent`, picks it when the document has more than one.
-QImage ReadPdfPicture(const QString& path, QWidget* chooserParent);
+// The page of the PDF at the logical `path` at PDF_PRINT_DPI, or at the
+// resolution that makes it `maxWidth` pixels wide where it would be wider
+// (0: no limit); the chooser, made on `chooserParent`, picks it when the
+// document has more than one.
+QImage ReadPdfPicture(const QString& path, QWidget* chooserParent, int maxWidth = 0);
 
-// The picture of the file at the logical `path`, by its suffix.
-QImage ReadPictureFile(const QString& path, QWidget* chooserParent, PictureNotice* notice = nullptr);
+// The picture of the file at the logical `path`, by its suffix, fitted to
+// `maxWidth` pixels (0: as wide as it is).
+QImage ReadPictureFile(const QString& path, QWidget* chooserParent, int maxWidth = 0,
+                       PictureNotice* notice = nullptr);
 
 #endif  // TAVOLIN_PICTURE_FILE_H

@@ -56,8 +56,11 @@ void Widget::on_BtnLoadImage_clicked()
     if (path.isEmpty())
         return;
     // A file that gives no picture leaves the previous one, and says so.
+    // A page or picture wider than the print is fitted to it: the print
+    // server would cut it off.
     PictureNotice notice;
-    const QImage image = PictureForPrint(ReadPictureFile(path, this, &notice), path, notice);
+    const int maxWidth = PrintWidthDots(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).InputDpi);
+    const QImage image = PictureForPrint(ReadPictureFile(path, this, maxWidth, &notice), path, notice);
     if (image.isNull())
         return;
 

@@ -59,12 +59,6 @@ class CPrintJob;
 // go with it (DropConnection) and with command 22.
 #define DOWNLOAD_BYTES_MAX      0x04000000u
 
-// Largest pixel size a page or download header may announce. Each page is
-// held twice while its job is built (the transfer buffer and the job's
-// copy); 128 MiB covers a page of the widest paper at 600 dpi (2504 dots)
-// more than 17000 rows long, far beyond what one print buffer takes.
-#define IMAGE_MAX_BYTES         0x08000000u
-
 // Bytes of a transfer that count as one step of progress (Progress()).
 #define PROGRESS_STEP_BYTES     (64 * 1024)
 

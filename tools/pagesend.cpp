@@ -6,9 +6,12 @@
 // file cut short included);
 // 2 no connection or the printer closed it; 3 no reply within the time-out;
 // 4 a reply that is not the expected one, or the page was not queued.
+// A picture whose page the printer would not take (above its largest page)
+// is refused before its pixels are decoded, with exit status 1.
 #include "jpeg_end.h"
 #include "page_sender.h"
 #include "paper_picture.h"
+#include "picture_reader.h"
 #include "sample_page.h"
 
 #include <QCommandLineParser>
@@ -122,10 +125,12 @@ int main(int argc, char **argv)
         image = MakeSamplePage(SamplePageDefaultWidth(int(dpi)), SamplePageDefaultHeight(int(dpi)), int(dpi));
         what = QStringLiteral("the sample page");
     } else {
+        // The size is checked before the pixels are decoded: a picture the
+        // printer would refuse is refused here at once.
         QString why;
-        image = ReadUprightPicture(files.first(), &why);
+        image = ReadPagePicture(files.first(), 0, &why);
         if (image.isNull())
-            return badInput(QStringLiteral("cannot read %1: %2").arg(files.first(), why));
+            return badInput(QStringLiteral("%1: %2").arg(files.first(), why));
         // The decoder fills what a cut-short JPEG lacks with grey and goes
         // on; nobody sees a preview here before the paper is used.
         if (CheckJpegEnd(files.first()) == JPEG_CUT_SHORT)

@@ -1,17 +1,5 @@
 #include "paper_picture.h"
 
-#include <QImageReader>
-
-QImage ReadUprightPicture(const QString& file, QString* why)
-{
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
-    if (picture.isNull() && why != nullptr)
-        *why = reader.errorString();
-    return picture;
-}
-
 QImage PictureOnPaper(const QImage& picture)
 {
     if (picture.isNull() || !picture.hasAlphaChannel())

@@ -2,19 +2,14 @@
 //
 // The printer takes RGB888 pixels and has no white ink: what a picture
 // leaves transparent must stay bare paper, and a photo must stand as the
-// camera said it stood. Both ends that send pictures (pagesend and the
-// panels' picture screens) read and flatten their pictures here, so that
-// the host and the panel print a file alike.
+// camera said it stood (picture_reader.h reads it so). Both ends that send
+// pictures (pagesend and the panels' picture screens) read and flatten
+// their pictures here, so that the host and the panel print a file alike.
 #ifndef TAVOLIN_PAPER_PICTURE_H
 #define TAVOLIN_PAPER_PICTURE_H
 
 #include <QImage>
 #include <QString>
-
-// The picture in the file at `file`, turned upright as its EXIF orientation
-// (or the format's own) says. A null image when the file cannot be read;
-// then `why`, when given, holds the reader's reason.
-QImage ReadUprightPicture(const QString& file, QString* why = nullptr);
 
 // `picture` in RGB888, each pixel laid over white paper by its alpha: a
 // fully transparent pixel is white, a half-transparent one half its colour.

@@ -9,6 +9,7 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <cmath>
 #include <memory>
 
 #include "tavo_path.h"
@@ -58,7 +59,7 @@ void CPDFLoading::run()
 {
     static const CPdfRenderLines kLoaderLines = {"PDF Time 1", "PDF Time 2", nullptr, "TH PDF Time 3"};
     const char* failure = nullptr;
-    if (!RenderPdfFirstPage(m_strPdfFile, m_iDpi, kRun, kLoaderLines, &failure)) {
+    if (!RenderPdfFirstPage(m_strPdfFile, m_iDpi, kRun, kLoaderLines, &failure, m_iMaxWidth)) {
         m_strImageFile.clear();
         Fail(failure);
         return;
@@ -71,7 +72,7 @@ void CPDFLoading::run()
 }
 
 bool RenderPdfFirstPage(const QString& logicalPath, int dpi, const char* function, const CPdfRenderLines& lines,
-                        const char** failure)
+                        const char** failure, int maxWidth)
 {
     auto fail = [&](const char* logLine, const char* text) {
         qDebug(logLine, function);
@@ -98,7 +99,19 @@ bool RenderPdfFirstPage(const QString& logicalPath, int dpi, const char* functio
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     if (!poppler::page_renderer::can_render())
         return fail("[APP][ERROR]%s: this pdf can not support rendering!", "this pdf can not support rendering!!");
-    const poppler::image image = renderer.render_page(page.get(), dpi, dpi, -1, -1, -1, -1, poppler::rotate_0);
+    // The page's width as it shows (a turned page shows its height), in points.
+    const poppler::rectf box = page->page_rect();
+    const bool turned = page->orientation() == poppler::page::landscape
+                        || page->orientation() == poppler::page::seascape;
+    const double widthPoints = turned ? box.height() : box.width();
+    double resolution = dpi;
+    if (maxWidth > 0 && widthPoints > 0 && widthPoints * dpi / 72.0 > maxWidth) {
+        resolution = std::floor(maxWidth * 72.0 / widthPoints * 1000.0) / 1000.0;
+        qInfo("[APP][INFO]%s: page %.0f points wide rendered at %.1f dpi to fit %d pixels", function, widthPoints,
+              resolution, maxWidth);
+    }
+    const poppler::image image =
+        renderer.render_page(page.get(), resolution, resolution, -1, -1, -1, -1, poppler::rotate_0);
     if (!image.is_valid())
         return fail("[APP][ERROR]%s: rendering failed", "Error to render PDF!");
     TimingLine(lines.AfterRender);

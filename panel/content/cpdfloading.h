@@ -37,6 +37,9 @@ public:
     QString m_strErrorMsg;
     QString m_strPdfFile;
     int m_iDpi = 0;
+    // The widest picture wanted, in pixels (0: no limit); set before
+    // CPDFLoading_init.
+    int m_iMaxWidth = 0;
     std::atomic<bool> m_bFinished{false};
     bool m_bError = false;
 
@@ -57,10 +60,13 @@ struct CPdfRenderLines {
 };
 
 // The loader's work, in the calling thread: renders page 0 of `logicalPath`
-// at `dpi` and saves it as JPEG to PDF_PREVIEW_FILE. Log lines carry
+// at `dpi` and saves it as JPEG to PDF_PREVIEW_FILE. A page that would come
+// out wider than `maxWidth` pixels (when above 0) is rendered at the lower
+// resolution that makes it that wide: a page wider than the print is fitted
+// to it, and a large page is never drawn at full size first. Log lines carry
 // `function` as their function name. False when any step failed (logged);
 // `failure` then names the reason as the loader reports it.
 bool RenderPdfFirstPage(const QString& logicalPath, int dpi, const char* function, const CPdfRenderLines& lines,
-                        const char** failure = nullptr);
+                        const char** failure = nullptr, int maxWidth = 0);
 
 #endif  // TAVOLIN_CPDFLOADING_H

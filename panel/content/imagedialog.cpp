@@ -138,9 +138,11 @@ void ImageDialog::on_btnClose_clicked()
 
 QImage ImageDialog::ReadImageFile(const QString& path, PictureNotice* notice)
 {
-    // The PDF step is the build's (imagedialog_pdf.cpp).
+    // The PDF step is the build's (imagedialog_pdf.cpp). A picture wider than
+    // the print is fitted to it here: the print server would cut it off.
     const PdfPageReader readPdf = [this](const QString& pdf) { return ReadPdfPage(pdf); };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, notice);
+    const int maxWidth = PrintWidthDots(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).InputDpi);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, maxWidth, notice);
 }
 
 void ImageDialog::on_BtnLoadImage_clicked()
@@ -163,8 +165,8 @@ void ImageDialog::on_BtnLoadImage_clicked()
         ++m_iImageCount;
     m_bLoaded[m_iImagePos] = true;
 
-    // The picture keeps its own size: fitting it to the paper is the print
-    // server's work.
+    // A picture wider than the print came fitted to its width; the rest of
+    // fitting it to the paper is the print server's work.
     QImage& slot = m_SlotImage[m_iImagePos];
     slot = image;
     qInfo("image[%d] w:%d,h:%d,f:%d,size:%d", m_iImagePos, slot.width(), slot.height(),

@@ -9,9 +9,10 @@
 #include "tavo_path.h"
 
 QImage WaitPdfFirstPage(QWidget* parent, const QString& logicalPath, int dpi, QEventLoop::ProcessEventsFlags flags,
-                        const char* function)
+                        const char* function, int maxWidth)
 {
     CPDFLoading loader;
+    loader.m_iMaxWidth = maxWidth;
     loader.CPDFLoading_init(logicalPath, dpi);
 
     QProgressDialog progress(parent);

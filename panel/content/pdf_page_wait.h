@@ -24,7 +24,9 @@ constexpr int PDF_WAIT_POLL_MS = 1000;
 
 // A null image when the loader failed (its message logged) or its picture
 // could not be read.
+// A page wider than `maxWidth` pixels (when above 0) is rendered at that
+// width.
 QImage WaitPdfFirstPage(QWidget* parent, const QString& logicalPath, int dpi, QEventLoop::ProcessEventsFlags flags,
-                        const char* function);
+                        const char* function, int maxWidth = 0);
 
 #endif  // TAVOLIN_PDF_PAGE_WAIT_H

@@ -47,7 +47,10 @@ void RunPlainMessage(const QString& text, const QString& title)
     box.exec();
 }
 
-void RunUnreadablePicture(const QString& path)
+void RunUnreadablePicture(const QString& path, const QString& reason)
 {
-    RunPlainMessage(QStringLiteral("Cannot read the picture ") + path.section(QLatin1Char('/'), -1));
+    QString text = QStringLiteral("Cannot read the picture ") + path.section(QLatin1Char('/'), -1);
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    RunPlainMessage(text);
 }

@@ -44,7 +44,8 @@ void FitButtonsForTouch(QMessageBox& box);
 void RunPlainMessage(const QString& text, const QString& title = QString());
 
 // The plain box a screen shows when the picture or document the operator
-// chose gives no picture: "Cannot read the picture " and the file's name.
-void RunUnreadablePicture(const QString& path);
+// chose gives no picture: "Cannot read the picture " and the file's name,
+// and below it `reason` where one is known (a picture too large to print).
+void RunUnreadablePicture(const QString& path, const QString& reason = QString());
 
 #endif  // TAVOLIN_MESSAGE_BOX_H

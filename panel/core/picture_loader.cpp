@@ -9,6 +9,7 @@
 #include "jpeg_end.h"
 #include "message_box.h"
 #include "paper_picture.h"
+#include "picture_reader.h"
 #include "tavo_path.h"
 
 QString PictureSuffix(const QString& path)
@@ -34,7 +35,7 @@ bool PdfIsLocked(const QString& path)
 }  // namespace
 
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
-                         QWidget* chooserParent, PictureNotice* notice)
+                         QWidget* chooserParent, int maxWidth, PictureNotice* notice)
 {
     if (path.isEmpty())
         return QImage();
@@ -48,15 +49,26 @@ QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, Tiff
     }
     if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
         return ReadTiffPage(path, tiffChoice, chooserParent, notice != nullptr ? &notice->Refusal : nullptr);
-    // A phone's photo stands as the camera held it, in the preview too.
-    QImage picture = ReadUprightPicture(tavo::path(path));
+    QString why;
+    bool tooLarge = false;
+    const QImage picture = ReadPagePicture(tavo::path(path), maxWidth, &why, &tooLarge);
+    if (picture.isNull()) {
+        if (notice != nullptr && tooLarge)
+            notice->Refusal = QStringLiteral("Cannot read the picture %1\n%2").arg(FileName(path), why);
+        return picture;
+    }
     // A cut-short JPEG decodes with its missing part grey: the operator is
     // told, and sees it in the preview, before anything prints.
-    if (!picture.isNull() && notice != nullptr && CheckJpegEnd(tavo::path(path)) == JPEG_CUT_SHORT)
+    if (notice != nullptr && CheckJpegEnd(tavo::path(path)) == JPEG_CUT_SHORT)
         notice->Warning = QStringLiteral("The picture %1 is cut short: the part its file lacks shows grey "
                                          "in the preview and prints grey")
                               .arg(FileName(path));
     return picture;
+}
+
+int PrintWidthDots(uint8_t inputDpi)
+{
+    return inputDpi == 1 ? 2 * PRINT_WIDTH_DOTS_300 : PRINT_WIDTH_DOTS_300;
 }
 
 QImage PictureForPrint(const QImage& read, const QString& path, const PictureNotice& notice)
@@ -66,6 +78,12 @@ QImage PictureForPrint(const QImage& read, const QString& path, const PictureNot
             RunUnreadablePicture(path);
         else
             RunPlainMessage(notice.Refusal);
+        return QImage();
+    }
+    const QString refusal = PageSizeRefusal(read.size());
+    if (!refusal.isEmpty()) {
+        qWarning("[APP][ERROR]%s: %s: %s", "PictureForPrint", qPrintable(path), qPrintable(refusal));
+        RunUnreadablePicture(path, refusal);
         return QImage();
     }
     if (!notice.Warning.isEmpty())

@@ -8,8 +8,11 @@
 // Loading..." wait, at the screen's resolution), so the step is theirs to
 // supply. Without one a PDF is loaded like any other file. "TIF" and "TIFF"
 // are read one page at a time (ReadTiffPage, the chooser or the first page as
-// the caller asks), anything else is loaded as a picture by its content and
-// turned upright as its EXIF orientation says.
+// the caller asks), anything else is read as a picture by its content, its
+// size first (ReadPagePicture), and turned upright as its EXIF orientation
+// says: a picture wider than the print is decoded at the print's width, one
+// the printer or the panel's memory cannot take is refused before it is
+// decoded.
 // Every failure gives a null image; the steps log what they log, the loader
 // adds nothing to the log. What the operator is to be told besides the
 // generic "Cannot read the picture" goes into a PictureNotice where the
@@ -20,6 +23,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 #include "tiff_page.h"
@@ -43,18 +47,26 @@ QString PictureSuffix(const QString& path);
 // The picture of the file at the logical `path`, by its type: a PDF through
 // `readPdf` (when empty, as any other file), a TIFF page as `tiffChoice`
 // says (the chooser made on `chooserParent`). An empty path gives a null
-// image. Where `notice` is given it receives the reason for the operator of
-// a locked PDF ("Cannot read the document x.pdf: it is locked with a
-// password") and of a TIFF page that cannot be read, and the warning for a
-// JPEG file that is cut short (jpeg_end.h), whose picture is still given.
+// image. A picture is fitted to `maxWidth` pixels (0: its own width). Where
+// `notice` is given it receives the message for the operator of a locked PDF
+// ("Cannot read the document x.pdf: it is locked with a password"), of a TIFF
+// page that cannot be read and of a picture refused for its size, and the
+// warning for a JPEG file that is cut short (jpeg_end.h), whose picture is
+// still given.
 QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, TiffPageChoice tiffChoice,
-                         QWidget* chooserParent, PictureNotice* notice = nullptr);
+                         QWidget* chooserParent, int maxWidth = 0, PictureNotice* notice = nullptr);
+
+// The widest print in dots at the printer's input resolution
+// (_Printer_Settings_::InputDpi: 0 300 dpi, 1 600 dpi).
+int PrintWidthDots(uint8_t inputDpi);
 
 // A picture read for printing: in RGB888, the wire's pixel format, laid over
 // white paper by its alpha, with its size and format as read logged. A null
 // `read` is said to the operator (the notice's refusal, or
-// RunUnreadablePicture on `path`) and stays null; the notice's warning, where
-// there is one, is shown before the picture is taken.
+// RunUnreadablePicture on `path`) and stays null. A picture the printer
+// would refuse (above its largest page) is said and refused the same way,
+// rather than sent to be dropped. The notice's warning, where there is one,
+// is shown before the picture is taken.
 QImage PictureForPrint(const QImage& read, const QString& path, const PictureNotice& notice = PictureNotice());
 
 #endif  // TAVOLIN_PICTURE_LOADER_H

@@ -36,10 +36,14 @@ void dialog_main_ukt::InitImageTab()
 
 QImage dialog_main_ukt::LoadImageFile(const QString& path, PictureNotice* notice)
 {
-    const PdfPageReader readPdf = [this](const QString& pdf) {
-        return WaitPdfFirstPage(this, pdf, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked");
+    // A page or picture wider than the print is fitted to it: the print
+    // server would cut it off.
+    const int maxWidth = PrintWidthDots(g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).InputDpi);
+    const PdfPageReader readPdf = [this, maxWidth](const QString& pdf) {
+        return WaitPdfFirstPage(this, pdf, PRINT_DPI, QEventLoop::ExcludeUserInputEvents, "on_BtnLoadImage_clicked",
+                                maxWidth);
     };
-    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, notice);
+    return LoadPictureByType(path, readPdf, TIFF_CHOOSE_PAGE, this, maxWidth, notice);
 }
 
 void dialog_main_ukt::on_BtnLoadImage_clicked()

@@ -1,6 +1,7 @@
 // Pictures as they lie on paper: alpha laid over white in every format a
 // decoder gives, and a photo turned as its EXIF orientation says.
 #include "paper_picture.h"
+#include "picture_reader.h"
 #include "picture_fixtures.h"
 
 #include <QFile>
@@ -75,13 +76,13 @@ TEST(PaperPicture, APhotoStandsAsItsOrientationSays)
         ASSERT_GT(out.write(JpegWithOrientation(MarkedLandscape(), c.orientation)), 0);
         out.close();
         QString why;
-        const QImage photo = ReadUprightPicture(file, &why);
+        const QImage photo = ReadPagePicture(file, 0, &why);
         ASSERT_FALSE(photo.isNull()) << why.toStdString();
         EXPECT_EQ(photo.size(), c.size);
         EXPECT_EQ(RedCorners(photo), QList<PictureCorner>{c.mark});
     }
 
     QString why;
-    EXPECT_TRUE(ReadUprightPicture(dir.filePath(QStringLiteral("missing.jpg")), &why).isNull());
+    EXPECT_TRUE(ReadPagePicture(dir.filePath(QStringLiteral("missing.jpg")), 0, &why).isNull());
     EXPECT_FALSE(why.isEmpty());
 }

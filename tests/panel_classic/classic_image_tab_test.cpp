@@ -119,7 +119,7 @@ TEST_F(ClassicImageTab, LoadsReachTheirReaderAndFailuresKeepThePreviousPicture)
     struct Case {
         const char* name;
         QSize size;
-    } const loads[] = {{"a.b.pdf", {2480, 3508}}, {"one.tif", {30, 20}}, {"a.png", {40, 20}}};
+    } const loads[] = {{"a.b.pdf", {1252, 1772}}, {"one.tif", {30, 20}}, {"a.png", {40, 20}}};
     for (const Case& c : loads) {
         SCOPED_TRACE(c.name);
         CLogLines log;
@@ -174,10 +174,11 @@ TEST_F(ClassicImageTab, AThreePagePdfOpensTheChooserAndLoadsThePageChosen)
     EXPECT_TRUE(letGo);
     EXPECT_EQ(index, 1);
     const QImage& page = m_pScreen->m_LoadedImage;
-    ASSERT_NEAR(page.width(), 2480, 2);
+    // An A4 page is rendered at the print's width, 1252 dots for 595 points.
+    ASSERT_NEAR(page.width(), 1252, 2);
     // Page 2's square (WritePdf), not page 1's.
-    EXPECT_LT(qGray(page.pixel(250 * 300 / 72, 100 * 300 / 72)), 60);
-    EXPECT_GT(qGray(page.pixel(100 * 300 / 72, 100 * 300 / 72)), 200);
+    EXPECT_LT(qGray(page.pixel(250 * 1252 / 595, 100 * 1252 / 595)), 60);
+    EXPECT_GT(qGray(page.pixel(100 * 1252 / 595, 100 * 1252 / 595)), 200);
 }
 
 TEST_F(ClassicImageTab, PrintSendsOneDocumentWithTheHeaderAndTheRows)

@@ -23,6 +23,7 @@
 #include "multipage_tiff.h"
 #include "page_select_dialog.h"
 #include "pdf_page_wait.h"
+#include "picture_fixtures.h"
 #include "picture_loader.h"
 #include "tavo_path.h"
 #include "tiff_page.h"
@@ -83,6 +84,30 @@ TEST_F(PdfLoader, TheFirstPageOfAnA4DocumentAt72And300Dpi)
         EXPECT_TRUE(SquareOfPage(page, 0, c.dpi)) << "page 1";
         EXPECT_FALSE(SquareOfPage(page, 1, c.dpi)) << "not page 2";
         EXPECT_FALSE(SquareOfPage(page, 2, c.dpi)) << "not page 3";
+    }
+}
+
+// A page wider than the print is rendered at the print's width, not at the
+// print resolution to be cut off at the printer: an A4 page at 300 dpi would
+// be 2480 pixels wide.
+TEST_F(PdfLoader, APageWiderThanThePrintIsRenderedAtItsWidth)
+{
+    ASSERT_TRUE(WritePdf(kThreePages, 1));
+    const CPdfRenderLines none = {nullptr, nullptr, nullptr, nullptr};
+    struct Case {
+        int maxWidth;
+        QSize size;
+    } const cases[] = {{1252, {1252, 1772}}, {2504, {2480, 3508}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxWidth);
+        QFile::remove(tavo::path(kScratch));
+        ASSERT_TRUE(RenderPdfFirstPage(kThreePages, 300, "test", none, nullptr, c.maxWidth));
+        const QImage page(tavo::path(kScratch), "jpg");
+        ASSERT_FALSE(page.isNull());
+        EXPECT_LE(page.width(), c.maxWidth);
+        EXPECT_NEAR(page.width(), c.size.width(), 2);
+        EXPECT_NEAR(page.height(), c.size.height(), 2);
+        EXPECT_TRUE(SquareOfPage(page, 0, qRound(300.0 * page.width() / 2480)));
     }
 }
 
@@ -291,6 +316,29 @@ TEST_F(TiffPage, APageThatCannotBeReadIsRefusedByNameAndNeverReadAgain)
 }
 
 // ---- the picture loader -------------------------------------------------------------------
+
+// A picture wider than the print comes fitted to it; one the printer would not
+// take is refused from its size, before it is decoded, with the reason.
+TEST_F(TiffPage, APictureIsFittedToThePrintOrRefusedWithItsReason)
+{
+    QImage wide(3000, 2000, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(WritePicture("/home/root/download/wide.png", wide, "png"));
+    ASSERT_TRUE(WriteBytes("/home/root/download/huge.png", GreyPngStart(50000, 50000, 4096)));
+
+    PictureNotice notice;
+    const QImage fitted = LoadPictureByType("/home/root/download/wide.png", PdfPageReader(), TIFF_FIRST_PAGE, nullptr,
+                                            PrintWidthDots(0), &notice);
+    EXPECT_EQ(fitted.size(), QSize(1252, 835)) << qPrintable(notice.Refusal);
+    EXPECT_EQ(PrintWidthDots(1), 2504);
+
+    const QImage huge = LoadPictureByType("/home/root/download/huge.png", PdfPageReader(), TIFF_FIRST_PAGE, nullptr,
+                                          PrintWidthDots(0), &notice);
+    EXPECT_TRUE(huge.isNull());
+    EXPECT_TRUE(notice.Refusal.startsWith(QLatin1String("Cannot read the picture huge.png\n")))
+        << qPrintable(notice.Refusal);
+    EXPECT_TRUE(notice.Refusal.contains(QLatin1String("too large to read"))) << qPrintable(notice.Refusal);
+}
 
 TEST_F(TiffPage, TheTypeChoosesTheStepAndAPdfWithoutAStepIsReadAsAnyFile)
 {

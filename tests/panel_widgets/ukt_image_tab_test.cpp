@@ -109,7 +109,7 @@ TEST_F(UktImageTab, TheLastPartOfTheNameChoosesTheLoader)
         bool pdf;
         QSize size;   // empty: the load fails
     } const cases[] = {
-        {"two.pdf", true, {2480, 3508}},  {"TWO.PDF", true, {2480, 3508}}, {"one.tif", false, {30, 20}},
+        {"two.pdf", true, {1252, 1772}},  {"TWO.PDF", true, {1252, 1772}}, {"one.tif", false, {30, 20}},
         {"ONE.TIFF", false, {30, 20}},    {"a.tar.png", false, {11, 7}},    {"noext", false, {13, 5}},
         {"picture.pdf", true, {}},
     };
@@ -170,7 +170,7 @@ TEST_F(UktImageTab, ALoadShowsThePictureAndFailedLoadsKeepIt)
     EXPECT_EQ(m_pScreen->m_strImagePath, kStorage + "/a.png");
 }
 
-TEST_F(UktImageTab, APdfGivesItsFirstPageAt300DpiAndAThreePageTiffTheChosenPage)
+TEST_F(UktImageTab, APdfGivesItsFirstPageAtThePrintsWidthAndAThreePageTiffTheChosenPage)
 {
     ASSERT_TRUE(WriteMountTable({StickLine("sda1", "/run/media/sda1")}));
     ASSERT_TRUE(WritePdf("/run/media/sda1/two.pdf", 2));
@@ -178,10 +178,11 @@ TEST_F(UktImageTab, APdfGivesItsFirstPageAt300DpiAndAThreePageTiffTheChosenPage)
                                    {{{30, 20}, Qt::red}, {{31, 21}, Qt::green}, {{32, 22}, Qt::blue}}));
     ASSERT_NO_FATAL_FAILURE(LoadByTaps("two.pdf", 2));
     EXPECT_EQ(m_pScreen->m_strImagePath, "/run/media/sda1/two.pdf");
-    EXPECT_NEAR(m_pScreen->m_LoadedImage.width(), 2480, 2);
+    // An A4 page is rendered at the print's width, 1252 dots for 595 points.
+    EXPECT_NEAR(m_pScreen->m_LoadedImage.width(), 1252, 2);
     // Page 1's square (WritePdf), not page 2's.
-    EXPECT_LT(qGray(m_pScreen->m_LoadedImage.pixel(100 * 300 / 72, 100 * 300 / 72)), 60);
-    EXPECT_GT(qGray(m_pScreen->m_LoadedImage.pixel(250 * 300 / 72, 100 * 300 / 72)), 200);
+    EXPECT_LT(qGray(m_pScreen->m_LoadedImage.pixel(100 * 1252 / 595, 100 * 1252 / 595)), 60);
+    EXPECT_GT(qGray(m_pScreen->m_LoadedImage.pixel(250 * 1252 / 595, 100 * 1252 / 595)), 200);
 
     bool asked = false;
     ASSERT_NO_FATAL_FAILURE(LoadByTaps("three.tif", 2, [&](page_select_dialog* chooser) {

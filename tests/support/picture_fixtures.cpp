@@ -1,6 +1,33 @@
 #include "picture_fixtures.h"
 
 #include <QBuffer>
+#include <QtEndian>
+
+namespace {
+
+quint32 Crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendChunk(QByteArray *png, const char *type, const QByteArray &data)
+{
+    char word[4];
+    qToBigEndian<quint32>(quint32(data.size()), word);
+    png->append(word, 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    png->append(body);
+    qToBigEndian<quint32>(Crc32(body), word);
+    png->append(word, 4);
+}
+
+}  // namespace
 
 QImage TransparentLogo()
 {
@@ -74,4 +101,25 @@ QList<PictureCorner> RedCorners(const QImage& image)
             red << a.corner;
     }
     return red;
+}
+
+QByteArray GreyPngStart(quint32 width, quint32 height, int dataBytes)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(width, ihdr.data());
+    qToBigEndian<quint32>(height, ihdr.data() + 4);
+    ihdr[8] = 8;    // bit depth
+    ihdr[9] = 0;    // grey
+    AppendChunk(&png, "IHDR", ihdr);
+    QByteArray zlib("\x78\x01", 2);
+    for (int left = dataBytes; left > 0;) {
+        const quint16 len = quint16(qMin(left, 65535));
+        char head[5] = {0, char(len & 0xFF), char(len >> 8), char(~len & 0xFF), char((~len >> 8) & 0xFF)};
+        zlib.append(head, 5);
+        zlib.append(QByteArray(len, '\0'));
+        left -= len;
+    }
+    AppendChunk(&png, "IDAT", zlib);
+    return png;
 }

@@ -1,6 +1,6 @@
 // picture_fixtures.h - small pictures of the kinds customers bring, made in
-// the test: a logo with transparent parts and a phone photo whose EXIF
-// orientation says how it stands.
+// the test: a logo with transparent parts, a phone photo whose EXIF
+// orientation says how it stands, and the start of a huge PNG.
 #ifndef TAVOLIN_PICTURE_FIXTURES_H
 #define TAVOLIN_PICTURE_FIXTURES_H
 
@@ -26,5 +26,11 @@ QImage MarkedLandscape();
 enum PictureCorner { TOP_LEFT, TOP_RIGHT, BOTTOM_LEFT, BOTTOM_RIGHT };
 // The corners of `image` whose pixel 3 dots in from both edges is red.
 QList<PictureCorner> RedCorners(const QImage& image);
+
+// A grey PNG that declares width x height and carries the first
+// `dataBytes` bytes of its zero pixels, in stored (uncompressed) deflate
+// blocks: a real start of the picture, so that a reader that decodes it
+// reads all of them before it finds the data ends.
+QByteArray GreyPngStart(quint32 width, quint32 height, int dataBytes);
 
 #endif  // TAVOLIN_PICTURE_FIXTURES_H

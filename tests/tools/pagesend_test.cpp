@@ -427,6 +427,26 @@ TEST(PageSender, AJpegCutShortIsRefusedAndTheWholeOneSent)
     EXPECT_EQ(printer.m_Server.FramesOf(CMD_PRINT_IMAGE).size(), 1);
 }
 
+// A picture whose page the printer would not take is refused at once, from
+// the size its file declares, with the reason; the printer hears nothing.
+// The file declares 50000 x 50000 pixels and carries a megabyte of them.
+TEST(PageSender, APictureAboveTheLargestPageIsRefusedBeforeItIsDecoded)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("huge.png"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(GreyPngStart(50000, 50000, 1 << 20));
+    out.close();
+
+    FakePrinter printer;
+    const SenderRun run = printer.run({file});
+    EXPECT_EQ(run.Exit, SEND_BAD_INPUT) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("too large to print"))) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QLatin1String("50000 x 50000"))) << run.Err.toStdString();
+    EXPECT_TRUE(printer.m_Server.Frames().isEmpty());
+}
+
 // The paper kinds the help names are the printer's: for each kind it
 // names, the print server converts with that media's profile.
 TEST(PageSender, TheHelpNamesThePaperKindsAsThePrinterTakesThem)
