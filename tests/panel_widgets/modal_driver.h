@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -25,8 +26,11 @@ inline QStringList& UnexpectedModals()
     return names;
 }
 
-// Runs `act` on the first active modal widget that `match` accepts.
-inline void OnModalIf(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act, int graceMs = 3000)
+// Runs `act` on the first active modal widget that `match` accepts. The
+// watcher it gives back may be stopped (StopWatching) once the caller knows
+// no such dialog comes, so that it acts on nothing later.
+inline QPointer<QTimer> OnModalIf(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act,
+                                  int graceMs = 3000)
 {
     auto* timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
@@ -50,13 +54,23 @@ inline void OnModalIf(std::function<bool(QWidget*)> match, std::function<void(QW
         }
     });
     timer->start();
+    return QPointer<QTimer>(timer);
+}
+
+// Stops a watcher that has not acted yet; one that has is gone already.
+inline void StopWatching(const QPointer<QTimer>& watcher)
+{
+    if (watcher) {
+        watcher->stop();
+        watcher->deleteLater();
+    }
 }
 
 template <typename T>
-void OnModal(std::function<void(T*)> act, int graceMs = 3000)
+QPointer<QTimer> OnModal(std::function<void(T*)> act, int graceMs = 3000)
 {
-    OnModalIf([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
-              [act](QWidget* w) { act(qobject_cast<T*>(w)); }, graceMs);
+    return OnModalIf([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                     [act](QWidget* w) { act(qobject_cast<T*>(w)); }, graceMs);
 }
 
 // Answers the box a screen shows when it brought a typed number into its

@@ -18,11 +18,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 #include "ctavoprinter.h"
 #include "fake_print_server.h"
@@ -217,14 +219,17 @@ inline bool LoadThroughExplorer(QPushButton* load, const QString& name, int root
                                 QString* message = nullptr)
 {
     bool driven = false;
-    OnModal<fileexplorer>([&driven, name, roots, chooser, message](fileexplorer* explorer) {
+    // The box's watcher is stopped once the load is over: a load that shows
+    // no box must not leave it to answer a later one into `message`.
+    auto boxWatcher = std::make_shared<QPointer<QTimer>>();
+    OnModal<fileexplorer>([&driven, name, roots, chooser, message, boxWatcher](fileexplorer* explorer) {
         if (WaitForRoots(explorer, roots) && TapEntry(explorer, "listView", name))
             driven = true;
         if (chooser)
             OnModal<page_select_dialog>(chooser);
         // A file that gives no picture is answered with a box: its text.
         if (message != nullptr) {
-            OnModal<QMessageBox>([message](QMessageBox* box) {
+            *boxWatcher = OnModal<QMessageBox>([message](QMessageBox* box) {
                 *message = box->text();
                 box->button(QMessageBox::Ok)->click();
             });
@@ -232,6 +237,7 @@ inline bool LoadThroughExplorer(QPushButton* load, const QString& name, int root
         ClickButton(explorer, driven ? "pushButton" : "pushButton_2");
     });
     load->click();
+    StopWatching(*boxWatcher);
     return driven;
 }
 
