@@ -6,10 +6,12 @@
 // own quality (draft) comes out in its inks with its grey ramp in as many
 // tones as it has, with the driver's defaults (no conversion), and keeps its
 // greys grey and its colours' hues through our profiles (lcms_mode 3),
-// measured with printcheck.
+// measured with printcheck. The corpus's logo and phone photo print as they
+// look on a screen (corpus_pictures.h), as they do from a host.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,8 +20,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include "content_files.h"
+#include "corpus_pictures.h"
 #include "ctavoprinter.h"
 #include "imagedialog.h"
 #include "panel_e2e_fixture.h"
@@ -249,6 +254,72 @@ protected:
             QFile::copy(from.filePath(name), to + name);
     }
 };
+
+// The corpus's logo and phone photo from a stick, each printed alone as the
+// operator prints it (one slot): the logo's transparent parts are bare
+// paper, the photo stands as its EXIF orientation says. A JPEG file cut
+// short loads with a warning that says so.
+TEST_F(ImagePrintThroughProfiles, PicturesFromAStickPrintAsTheyLookOnAScreen)
+{
+    // at the host's default quality, so that the figures compare
+    _Printer_Settings_ settings{};
+    g_PtrCtrl->EditMirror([&settings](CTavoMirror& m) {
+        m.m_PrinterSettings.Quality = PS_QUALITY_HIGH;
+        settings = m.m_PrinterSettings;
+    });
+    g_PtrCtrl->SetPrinterSettings(&settings);
+    const QByteArray upright = JpegWithOrientation(corpus::FramedLandscape(), 1);
+    ASSERT_TRUE(WriteBytes(kStick + "/logo.png", corpus::Png(corpus::TitledLogo())));
+    ASSERT_TRUE(WriteBytes(kStick + "/phone-photo.jpg", JpegWithOrientation(corpus::FramedLandscape(), 6)));
+    ASSERT_TRUE(WriteBytes(kStick + "/cut-short.jpg", upright.left(upright.size() * 6 / 10)));
+
+    const struct {
+        const char* kind;
+        const char* file;
+        std::function<std::string(const QImage&)> measure;
+    } cases[] = {
+        {"PNG logo, alpha over stored black", "logo.png", corpus::MeasureLogo},
+        {"JPEG, EXIF orientation 6", "phone-photo.jpg", corpus::MeasureOrientation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int files = PieceFiles().size();
+        bool loaded = false;
+        QElapsedTimer clock;
+        OnModal<ImageDialog>(
+            [&](ImageDialog* screen) {
+                clock.start();
+                loaded = LoadThroughExplorer(screen->findChild<QPushButton*>("BtnLoadImage"), c.file, 2);
+                screen->findChild<QCheckBox*>("checkBox_1")->setChecked(true);
+                if (loaded && screen->m_SelectMask == 0x01) {
+                    screen->findChild<QPushButton*>("BtnPrint")->click();
+                    WaitUntil([&] { return !InkiestPiece(files).isEmpty(); }, 4 * WAIT_MS);
+                    WaitPrinterReady();
+                }
+                screen->findChild<QPushButton*>("btnClose")->click();
+            },
+            WAIT_MS);
+        m_pScreen->findChild<QPushButton*>("btImage")->click();
+        ASSERT_TRUE(loaded);
+        const QString piece = InkiestPiece(files);
+        ASSERT_FALSE(piece.isEmpty()) << Logs();
+        const std::string figure = c.measure(QImage(piece).convertToFormat(QImage::Format_RGB32));
+        std::printf("corpus: %-5s %-34s %-26s %-18s %6.1f s  %s\n", "panel", c.kind, c.file, "printed",
+                    double(clock.elapsed()) / 1000.0, figure.c_str());
+    }
+
+    QString warning;
+    OnModal<ImageDialog>(
+        [&](ImageDialog* screen) {
+            LoadThroughExplorer(screen->findChild<QPushButton*>("BtnLoadImage"), "cut-short.jpg", 2, nullptr,
+                                &warning);
+            screen->findChild<QPushButton*>("btnClose")->click();
+        },
+        WAIT_MS);
+    m_pScreen->findChild<QPushButton*>("btImage")->click();
+    EXPECT_EQ(warning, "The picture cut-short.jpg is cut short: the part its file lacks shows grey in the preview "
+                       "and prints grey");
+}
 
 TEST_F(ImagePrintThroughProfiles, TheSamplePageAtDraftKeepsItsGreysAndHues)
 {
