@@ -373,8 +373,13 @@ CSent RunPagesend(const std::string& pagesend, const std::vector<std::string>& a
         sent.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     QFile e(err);
-    if (e.open(QIODevice::ReadOnly))
-        sent.said = OneLine(QString::fromLocal8Bit(e.readAll()));
+    if (e.open(QIODevice::ReadOnly)) {
+        // Qt's note about the run-time directory is not pagesend's.
+        for (const QString& line : QString::fromLocal8Bit(e.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("QStandardPaths:")))
+                sent.said += (sent.said.isEmpty() ? "" : " / ") + line.simplified();
+        }
+    }
     return sent;
 }
 
