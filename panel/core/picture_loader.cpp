@@ -48,7 +48,8 @@ QImage LoadPictureByType(const QString& path, const PdfPageReader& readPdf, Tiff
         return page;
     }
     if (suffix == QLatin1String("TIF") || suffix == QLatin1String("TIFF"))
-        return ReadTiffPage(path, tiffChoice, chooserParent, notice != nullptr ? &notice->Refusal : nullptr);
+        return ReadTiffPage(path, tiffChoice, chooserParent, notice != nullptr ? &notice->Refusal : nullptr,
+                            maxWidth);
     QString why;
     bool tooLarge = false;
     const QImage picture = ReadPagePicture(tavo::path(path), maxWidth, &why, &tooLarge);

@@ -315,6 +315,62 @@ TEST_F(TiffPage, APageThatCannotBeReadIsRefusedByNameAndNeverReadAgain)
     }
 }
 
+// A TIFF page is sized before it is decoded, as any picture: a page whose
+// decoding the panel's memory cannot take (12000 x 12000, 576 MB as Qt
+// decodes it) is refused with its size, in the chooser's preview too, while
+// the file's other page still reads; a page wider than the print is fitted.
+TEST_F(TiffPage, APageIsFittedToThePrintOrRefusedFromItsSize)
+{
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/big.tif"), {{{12000, 12000}, Qt::blue, false, true}}));
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/mixed.tif"),
+                                   {{{12000, 12000}, Qt::blue, false, true}, {{50, 20}, Qt::green}}));
+    ASSERT_TRUE(WriteMultiPageTiff(MadePath("/home/root/download/wide.tif"), {{{3000, 2000}, Qt::red, false, true}}));
+    struct Case {
+        const char* file;
+        const char* taps;     // "+" in the chooser before OK
+        QSize size;           // empty: refused
+        const char* firstPreview;   // null: no chooser (one page)
+        QColor colour;
+    } const cases[] = {
+        {"big.tif", "", {}, nullptr, {}},
+        {"wide.tif", "", {1252, 835}, nullptr, Qt::red},
+        {"mixed.tif", "", {}, "1/2 empty", {}},
+        {"mixed.tif", "+", {50, 20}, "1/2 empty", Qt::green},
+    };
+    QWidget screen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " after \"" + c.taps + "\"");
+        QStringList previews;
+        if (c.firstPreview != nullptr) {
+            OnModal<page_select_dialog>([&](page_select_dialog* chooser) {
+                const bool empty = chooser->findChild<QLabel*>("label")->pixmap(Qt::ReturnByValue).isNull();
+                previews << chooser->findChild<QLabel*>("PageNumLabel")->text() + (empty ? " empty" : " shown");
+                for (const char* tap = c.taps; *tap; ++tap)
+                    chooser->findChild<QPushButton*>("pushButton")->click();   // "+"
+                chooser->findChild<QPushButton*>("pushButton_3")->click();      // "OK"
+            });
+        }
+        PictureNotice notice;
+        const QImage page = LoadPictureByType(QStringLiteral("/home/root/download/") + c.file, PdfPageReader(),
+                                              TIFF_CHOOSE_PAGE, &screen, PrintWidthDots(0), &notice);
+        if (c.firstPreview != nullptr) {
+            ASSERT_FALSE(previews.isEmpty()) << "no chooser";
+            EXPECT_EQ(previews.first(), c.firstPreview);
+        }
+        if (c.size.isEmpty()) {
+            EXPECT_TRUE(page.isNull());
+            EXPECT_TRUE(notice.Refusal.startsWith(QStringLiteral("Cannot read the picture %1\n").arg(c.file)))
+                << qPrintable(notice.Refusal);
+            EXPECT_TRUE(notice.Refusal.contains(QLatin1String("12000 x 12000"))) << qPrintable(notice.Refusal);
+            continue;
+        }
+        ASSERT_FALSE(page.isNull()) << qPrintable(notice.Refusal);
+        EXPECT_EQ(page.size(), c.size);
+        EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), c.colour);
+        EXPECT_EQ(notice.Refusal, "");
+    }
+}
+
 // ---- the picture loader -------------------------------------------------------------------
 
 // A picture wider than the print comes fitted to it; one the printer would not

@@ -3,7 +3,9 @@
 // Qt writes TIFF files of one page only, so the pages are laid out here:
 // little-endian, uncompressed RGB, one strip per page, one IFD per page. A
 // page may hold 64-bit floating-point samples (0.0 to 1.0), as scientific
-// and HDR tools write them, which the panel's TIFF reader does not take.
+// and HDR tools write them, which the panel's TIFF reader does not take. A
+// page of one row stored once, every row of it pointing there, is as large
+// as wanted in a small file.
 #ifndef TAVOLIN_MULTIPAGE_TIFF_H
 #define TAVOLIN_MULTIPAGE_TIFF_H
 
@@ -21,6 +23,7 @@ struct CTiffPage {
     QSize Size;
     QColor Colour;   // the whole page
     bool Float64 = false;   // 64-bit IEEE samples instead of 8-bit ones
+    bool OneRow = false;    // one row stored, every row a strip of it
 };
 
 inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
@@ -44,7 +47,9 @@ inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
         const uint32_t h = uint32_t(page.Size.height());
         const int pixels = out.size();
         const uint16_t sampleBits = page.Float64 ? 64 : 8;
-        for (uint32_t i = 0; i < w * h; ++i) {
+        const bool oneRow = page.OneRow && h > 1;   // one row of one row is the page itself
+        const uint32_t stored = oneRow ? w : w * h;
+        for (uint32_t i = 0; i < stored; ++i) {
             for (int channel : {page.Colour.red(), page.Colour.green(), page.Colour.blue()}) {
                 if (!page.Float64) {
                     out.append(char(channel));
@@ -64,6 +69,15 @@ inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
         const int formats = out.size();
         for (int i = 0; i < 3; ++i)
             put16(page.Float64 ? 3 : 1);   // SampleFormat: IEEE float or unsigned
+        const uint32_t rowBytes = w * 3 * sampleBits / 8u;
+        const int offsets = out.size();
+        const int counts = offsets + 4 * int(h);
+        if (oneRow) {
+            for (uint32_t y = 0; y < h; ++y)
+                put32(uint32_t(pixels));
+            for (uint32_t y = 0; y < h; ++y)
+                put32(rowBytes);
+        }
         const int ifd = out.size();
         set32(nextIfdLink, uint32_t(ifd));
         struct Entry {
@@ -76,10 +90,10 @@ inline QByteArray MultiPageTiff(const QVector<CTiffPage>& pages)
             {258, 3, 3, uint32_t(bits)},          // BitsPerSample, three of them
             {259, 3, 1, 1},                       // Compression: none
             {262, 3, 1, 2},                       // Photometric: RGB
-            {273, 4, 1, uint32_t(pixels)},        // StripOffsets
+            {273, 4, oneRow ? h : 1, uint32_t(oneRow ? offsets : pixels)},   // StripOffsets
             {277, 3, 1, 3},                       // SamplesPerPixel
-            {278, 4, 1, h},                       // RowsPerStrip
-            {279, 4, 1, w * h * 3 * sampleBits / 8u},   // StripByteCounts
+            {278, 4, 1, oneRow ? 1 : h},          // RowsPerStrip
+            {279, 4, oneRow ? h : 1, oneRow ? uint32_t(counts) : rowBytes * h},   // StripByteCounts
             {284, 3, 1, 1},                       // PlanarConfiguration: chunky
             {339, 3, 3, uint32_t(formats)},       // SampleFormat, three of them
         };
