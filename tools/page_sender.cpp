@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -115,7 +116,11 @@ SendResult CPageSender::send(const QImage &image, const PageOptions &options)
     if (options.Copies == 0)
         return fail(SEND_BAD_INPUT, QStringLiteral("a page needs at least one copy"));
     const _ImagePrintHeader_ header = MakePageHeader(image, options);
-    const QByteArray pixels = PagePixels(image);
+    // The rows go out as they lie on paper, a block of them at a time: the
+    // largest page is not held a second time.
+    const QImage rgb = PictureOnPaper(image);
+    if (rgb.isNull())
+        return fail(SEND_BAD_INPUT, QStringLiteral("the page's pixels do not fit in memory"));
 
     SendResult r = connectToPrinter();
     if (r != SEND_OK)
@@ -134,7 +139,7 @@ SendResult CPageSender::send(const QImage &image, const PageOptions &options)
     SetPacketRecord(&frame, header);
     if ((r = sendBytes(&frame, sizeof frame, "the image print request")) != SEND_OK)
         return r;
-    if ((r = sendBytes(pixels.constData(), static_cast<size_t>(pixels.size()), "the page's pixels")) != SEND_OK)
+    if ((r = sendRows(rgb)) != SEND_OK)
         return r;
     uint32_t after = 0;
     if ((r = queuedCopies(&after)) != SEND_OK)
@@ -151,6 +156,25 @@ SendResult CPageSender::send(const QImage &image, const PageOptions &options)
                                                          .arg(static_cast<qint32>(added)).arg(options.Copies)));
 
     return shortStatus(CMD_END_DOC, &status);
+}
+
+SendResult CPageSender::sendRows(const QImage &rgb)
+{
+    constexpr size_t kBlockBytes = size_t(1) << 20;
+    const size_t used = size_t(rgb.width()) * IMAGE_BYTES_PER_PIXEL;
+    const size_t row = size_t(ImageRowBytes(uint32_t(rgb.width())));
+    const int rowsPerBlock = int(std::max<size_t>(1, kBlockBytes / row));
+    QByteArray block;
+    for (int y = 0; y < rgb.height(); y += rowsPerBlock) {
+        const int rows = std::min(rowsPerBlock, rgb.height() - y);
+        block.fill('\0', int(row) * rows);   // the rows' padding is zero
+        for (int k = 0; k < rows; ++k)
+            std::memcpy(block.data() + size_t(k) * row, rgb.constScanLine(y + k), used);
+        const SendResult r = sendBytes(block.constData(), size_t(block.size()), "the page's pixels");
+        if (r != SEND_OK)
+            return r;
+    }
+    return SEND_OK;
 }
 
 // The document was started and the link still works: end it, so that the

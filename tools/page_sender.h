@@ -72,6 +72,9 @@ public:
 private:
     SendResult connectToPrinter();
     SendResult sendBytes(const void *data, size_t size, const char *what);
+    // The rows of an RGB888 page as the wire carries them, each padded to
+    // ImageRowBytes with zeros.
+    SendResult sendRows(const QImage &rgb);
     SendResult receiveFrame(_VorelPacketT *frame, const char *what);
     SendResult request(uint32_t command, uint32_t length, _VorelPacketT *reply);
     SendResult shortStatus(uint32_t command, _Prn_Status *status);

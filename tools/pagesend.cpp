@@ -136,6 +136,11 @@ int main(int argc, char **argv)
         if (CheckJpegEnd(files.first()) == JPEG_CUT_SHORT)
             return badInput(QStringLiteral("cannot print %1: the JPEG file is cut short (its end is missing), "
                                            "so its lower part would print grey").arg(files.first()));
+        // Laid on paper here, so that the picture as decoded is let go
+        // before the page is sent.
+        image = PictureOnPaper(image);
+        if (image.isNull())
+            return badInput(QStringLiteral("%1: the picture does not fit in memory").arg(files.first()));
         what = files.first();
     }
 
