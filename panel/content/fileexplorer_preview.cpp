@@ -1,8 +1,13 @@
 // The explorer's preview: the chosen file's picture (a PDF's first page at
-// 72 dpi, a TIFF's first page) scaled to the preview's width.
+// 72 dpi, a TIFF's first page) scaled to the preview's width. A picture
+// wider than the preview is read at its width (a large photo decoded at a
+// fraction of its size), so that a camera's photo shows without holding it
+// whole.
 #include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
+
+#include <algorithm>
 
 #include "fileexplorer.h"
 #include "pdf_page_wait.h"
@@ -27,10 +32,12 @@ void fileexplorer::PreviewSwitched(int state)
 
 void fileexplorer::display_thumbnail(QString filename)
 {
-    const PdfPageReader readPdf = [this](const QString& pdf) {
-        return WaitPdfFirstPage(this, pdf, FILEEXPLORER_PREVIEW_DPI, QEventLoop::AllEvents, "display_thumbnail");
+    const int width = std::max(1, ui->label_Image->width());
+    const PdfPageReader readPdf = [this, width](const QString& pdf) {
+        return WaitPdfFirstPage(this, pdf, FILEEXPLORER_PREVIEW_DPI, QEventLoop::AllEvents, "display_thumbnail",
+                                width);
     };
-    const QImage image = LoadPictureByType(filename, readPdf, TIFF_FIRST_PAGE, nullptr);
+    const QImage image = LoadPictureByType(filename, readPdf, TIFF_FIRST_PAGE, nullptr, width);
     if (image.isNull()) {
         qInfo("[RIR][INFO]%s: Failed to load image %s", "display_thumbnail", qPrintable(filename));
         return;

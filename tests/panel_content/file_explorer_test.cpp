@@ -384,6 +384,17 @@ TEST_F(FileExplorer, ThePreviewShowsPicturesPdfPagesAndTiffFirstPagesAndKeepsItO
     EXPECT_NEAR(shown().height(), 241 * 842 / 595, 2);
     EXPECT_EQ(log.Count("[APP][INFO]display_thumbnail: Load Bitmap /tmp/preview.jpg"), 1);
 
+    // A camera's photo too large to decode whole shows at the preview's
+    // width, read at a fraction of its size.
+    {
+        QImage photo(8000, 12000, QImage::Format_Grayscale8);
+        photo.fill(90);
+        ASSERT_TRUE(WritePicture(kStorage + "/camera.jpg", photo, "jpg"));
+    }
+    ASSERT_TRUE(TapEntry(m_pExplorer, "listView", "camera.jpg"));
+    EXPECT_EQ(shown().width(), 241);
+    EXPECT_NEAR(shown().height(), 241 * 3 / 2, 2);
+
     preview->click();   // off: the preview goes
     EXPECT_TRUE(shown().isNull());
     ASSERT_TRUE(TapEntry(m_pExplorer, "listView", "red.png"));
