@@ -40,7 +40,7 @@ void CConvertPrint::init(CPageSettings *page, ClaimWait wait)
     m_rev_offset[1] = a;
     m_rev_offset[2] = 0;
 
-    const qint64 total = qint64(m_swath_bytes) * page->m_swath_count;
+    const qint64 total = qint64(m_swath_bytes) * page->m_claim_swaths;
     if (total <= 0 || total > PI_PRINT_AREA_SIZE) {
         qDebug("[RIR][ERROR]%s: page of %lld bytes cannot be claimed", __FUNCTION__,
                static_cast<long long>(total));
@@ -49,7 +49,7 @@ void CConvertPrint::init(CPageSettings *page, ClaimWait wait)
     m_total_bytes = static_cast<qint32>(total);
     int index = -1;
     m_PrtData = g_SharedPrinterInfo->GetPrinterBufferAddr(static_cast<quint32>(m_total_bytes), &index,
-                                                          page->m_swath_count, page->m_extend_height,
+                                                          page->m_claim_swaths, page->m_extend_height,
                                                           true, wait);
     if (m_PrtData == nullptr)
         return;

@@ -18,7 +18,7 @@ public:
     CConvertPrint &operator=(const CConvertPrint &) = delete;
 
     // Sets up the geometry from the page, claims swath bytes x the page's
-    // swath count in the print area and clears it; writes the index into the
+    // m_claim_swaths in the print area and clears it; writes the index into the
     // page's m_buf_num (waiting for the buffer as wait allows). Leaves
     // m_PrtData null when the claim fails. The
     // buffer stays held for the page until this object is gone, also when
@@ -47,7 +47,7 @@ public:
     qint32 m_fwd_offset[3] = {0, 0, 0}; // colour offsets by plane
     qint32 m_rev_offset[3] = {0, 0, 0};
     quint8 *m_PrtData = nullptr;        // the claimed buffer
-    qint32 m_total_bytes = 0;           // swath bytes x swath count
+    qint32 m_total_bytes = 0;           // swath bytes x the swaths claimed
     qint32 m_buf_idx = -1;              // the claimed buffer index
 };
 

@@ -42,6 +42,18 @@ uint TimeSeed() { return uint(QTime::currentTime().msec()); }
 
 unsigned Address(const void *p) { return unsigned(reinterpret_cast<quintptr>(p)); }
 
+// Swaths the page is laid out in: image row d T + e is printed by swath
+// d + 1, so the last row's step needs the swath after it; 0 when the page
+// has no rows or no step.
+int LaidOutSwaths(const CPageSettings *page)
+{
+    const int T = page->m_swath_height - page->m_seamless_val;
+    const int H = page->m_image != nullptr ? page->m_image->height() : 0;
+    if (T <= 0 || H <= 0)
+        return 0;
+    return (H - 1) / T + 2;
+}
+
 }  // namespace
 
 CImageProcess::CImageProcess()
@@ -77,6 +89,15 @@ int CImageProcess::StartConvert(CPageSettings *page, int mode)
         return -1;
     }
     m_pPage = page;
+    // Every step's swath must lie in the claim: one that holds fewer would
+    // print the page without its last rows.
+    const int swaths = LaidOutSwaths(page);
+    if (swaths <= 0 || qint64(swaths) * page->m_swath_bytes > page->m_convert->m_total_bytes) {
+        qDebug("[RIR][ERROR]%s: the page needs %d swaths of %d bytes, its print buffer holds %d bytes: "
+               "not converted", __FUNCTION__, swaths, page->m_swath_bytes, page->m_convert->m_total_bytes);
+        ReleaseUnwrittenBuffer();
+        return -1;
+    }
     if (PrintLog())
         qDebug("Start Process : %s Thread : %d", Now().constData(), mode);
 
@@ -95,6 +116,9 @@ int CImageProcess::StartConvert(CPageSettings *page, int mode)
         return -1;
     }
 
+    // From here the page's swaths are the laid-out ones: the swath counts
+    // and the print request name every one of them.
+    page->m_swath_count = swaths;
     const int buf = page->m_buf_num;
     __atomic_store_n(&Block()->status.convert_swath, quint8(0), __ATOMIC_RELAXED);
     m_pIoWorker->encpwm_updateswath(0, buf);
@@ -143,7 +167,7 @@ int CImageProcess::PrepareBuffers()
     const int H = m_image.height();
     const int B = m_image.bytesPerLine();
     const qint64 Z = qint64(B) * H;
-    const int rows = m_pPage->m_swath_count * m_pPage->m_swath_height;
+    const int rows = LaidOutSwaths(m_pPage) * m_pPage->m_swath_height;
     const qint64 N = qint64(rows) * B;
 
     bool ok = Grow(m_ErrDiff_image, Z);
@@ -217,19 +241,17 @@ void CImageProcess::extendProcess_2pass()
         return;
     SplitSeed(m_SplitSeed ? m_SplitSeed() : TimeSeed());
 
+    // The buffer holds the swath after the last step (PrepareBuffers); a
+    // row outside it is never written.
     quint8 *out = m_Extended_Drop.pData;
     auto rowAt = [&](int r) -> quint8 * { return r >= 0 && r < R ? out + qint64(r) * B : nullptr; };
-    int firstDropped = -1;
     float carry[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < H; ++i) {
         const int d = i / T;
         const int e = i % T;
         quint8 *codes = m_ErrDiff_DropData.pData + qint64(i) * B;
-        // The later copy: row e of swath d + 1. For the page's last step
-        // that swath lies beyond the claimed ones.
+        // The later copy: row e of swath d + 1.
         quint8 *later = rowAt((d + 1) * S + e);
-        if (later == nullptr && firstDropped < 0)
-            firstDropped = i;
         if (e >= P) {
             if (later != nullptr)
                 std::memcpy(later, codes, size_t(W) * 3);
@@ -252,9 +274,6 @@ void CImageProcess::extendProcess_2pass()
             }
         }
     }
-    if (firstDropped >= 0)
-        qDebug("[RIR][WARN]%s: rows %d to %d fall beyond swath %d: their later copies are dropped",
-               __FUNCTION__, firstDropped, H - 1, m_pPage->m_swath_count - 1);
 }
 
 int CImageProcess::ExtendBufToPrintBuf()

@@ -13,9 +13,13 @@
 // The job worker makes one for a download job and destroys it afterwards.
 // It is a QThread only by descent: its own thread is never started.
 //
-// Limitations: mode 1 (this sequence) only; no three-pass layout. The rows
-// of the page's last step fall one swath beyond the swaths the page claimed:
-// the parts of them that lie there are dropped (logged once per page).
+// Image row d T + e (T the step) is printed by swath d + 1, the first step's
+// overlap rows by swath 0 too: a page of n steps is laid out in n + 1
+// swaths, all of which are copied and printed. Its page settings claim that
+// swath as well (PAGE_PIPELINE_SECOND); a page whose claim is short is not
+// converted.
+//
+// Limitations: mode 1 (this sequence) only; no three-pass layout.
 #ifndef TAVOLIN_IMAGE_PROCESS_H
 #define TAVOLIN_IMAGE_PROCESS_H
 
@@ -55,7 +59,9 @@ public:
     CImageProcess &operator=(const CImageProcess &) = delete;
 
     // Converts the page; 0 when done, -1 on failure (no page, no print
-    // buffer, a work buffer that cannot grow, a mode other than 1).
+    // buffer or one without the page's last swath, a work buffer that
+    // cannot grow, a mode other than 1). Sets the page's m_swath_count to
+    // the swaths laid out before the request leaves.
     int StartConvert(CPageSettings *page, int mode);
     // Copies the working image in and sizes the three buffers; 1 ready, 0 not.
     int PrepareBuffers();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cstring>
 #include <vector>
@@ -289,8 +290,10 @@ protected:
         block()->qa.seamless_val = 31;
     }
 
-    // A page of this image, claimed in the fake print area.
-    CPageSettings *pageOf(const QImage &image, quint32 quality, bool convertOnly = false)
+    // A page of this image, claimed in the fake print area as a page of the
+    // given pipeline.
+    CPageSettings *pageOf(const QImage &image, quint32 quality, bool convertOnly = false,
+                          PagePipeline pipeline = PAGE_PIPELINE_SECOND)
     {
         _ImagePrintHeader_ h = header(quint32(image.width()), quint32(image.height()), quality);
         h.PaperKinds = 1;
@@ -301,19 +304,38 @@ protected:
                         size_t(rgb.width()) * 3);
         block()->status.print_selected = 0;
         m_Pixels.push_back(std::move(pixels));
-        m_Pages.emplace_back(new CPageSettings(m_Pixels.back().data(), h, false, convertOnly));
+        m_Pages.emplace_back(new CPageSettings(m_Pixels.back().data(), h, false, convertOnly, CLAIM_WAITS,
+                                               pipeline));
         CPageSettings *page = m_Pages.back().get();
         EXPECT_NE(page->m_prt_buf, nullptr);
         return page;
     }
-    CPageSettings *solid(int width, int height, QRgb colour, quint32 quality, bool convertOnly = false)
+    CPageSettings *solid(int width, int height, QRgb colour, quint32 quality, bool convertOnly = false,
+                         PagePipeline pipeline = PAGE_PIPELINE_SECOND)
     {
         QImage image(width, height, QImage::Format_RGB888);
         image.fill(colour);
-        return pageOf(image, quality, convertOnly);
+        return pageOf(image, quality, convertOnly, pipeline);
     }
 
     static qint64 claimed(const CPageSettings *page) { return page->m_convert->m_total_bytes; }
+    // Drop units of every code in n bytes of drop codes.
+    static qint64 units(const quint8 *codes, qint64 n)
+    {
+        qint64 sum = 0;
+        for (qint64 i = 0; i < n; ++i)
+            sum += DropUnits(codes[i]);
+        return sum;
+    }
+    // The swath count of the last print request sent.
+    int requestedSwaths() const
+    {
+        int count = -1;
+        for (const QByteArray &r : m_Peer.writes())
+            if (r.size() > PRTOPT_RECORD_OFFSET + 16 && quint8(r[7]) == PWMCMD_PRINTBUF)
+                count = int(qFromLittleEndian<quint32>(r.constData() + PRTOPT_RECORD_OFFSET + 12));
+        return count;
+    }
     static bool allZero(const quint8 *p, qint64 n)
     {
         for (qint64 i = 0; i < n; ++i)
@@ -343,7 +365,7 @@ TEST_F(ImageProcessTest, WithoutAPageNothingHappens)
 TEST_F(ImageProcessTest, AWhitePageWritesNothingAndAsksOnceAtTheEnd)
 {
     CPageSettings *page = solid(64, 300, qRgb(255, 255, 255), 4);
-    ASSERT_EQ(page->m_swath_count, 6);
+    ASSERT_EQ(page->m_swath_count, 6);  // and the swath after its last step
     const int buf = page->m_buf_num;
     for (int c = 0; c < 3; ++c)
         block()->buf_info[buf].drop_count[c] = quint32(7 + c);
@@ -360,9 +382,10 @@ TEST_F(ImageProcessTest, AWhitePageWritesNothingAndAsksOnceAtTheEnd)
     EXPECT_TRUE(allZero(page->m_prt_buf, claimed(page)));
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(block()->buf_info[buf].drop_count[c], quint32(7 + c));
-    EXPECT_EQ(block()->status.swath_ready[buf], 6u);
-    EXPECT_EQ(readyAtRequest, QList<quint32>{6u});
+    EXPECT_EQ(block()->status.swath_ready[buf], 7u);
+    EXPECT_EQ(readyAtRequest, QList<quint32>{7u});
     EXPECT_EQ(recordCodes(), QList<int>{PWMCMD_PRINTBUF});
+    EXPECT_EQ(requestedSwaths(), 7);
     EXPECT_EQ(block()->status.image_cnt, quint8(1u << buf));
     EXPECT_TRUE(m_Log.contains("End Image Process!"));
 }
@@ -371,23 +394,26 @@ TEST_F(ImageProcessTest, TheRequestLeavesAfterTheFirstRowOfSwathSevenOrAtTheEnd)
 {
     struct Case {
         int rows;
-        int swaths;
+        int swaths;             // the page's
+        int laidOut;            // the page's and the one after its last step
         bool convertOnly;
         int readyAtRequest;     // -1: no request
     };
     // Quality 4: 171-row swaths, 57-row steps.
     const Case cases[] = {
-        {300, 6, false, 6},
-        {399, 7, false, 7},
-        {400, 8, false, 7},
-        {1000, 18, false, 7},
-        {1000, 18, true, -1},
+        {300, 6, 7, false, 7},
+        {342, 6, 7, false, 7},  // whole steps
+        {399, 7, 8, false, 7},
+        {400, 8, 9, false, 7},
+        {1000, 18, 19, false, 7},
+        {1000, 18, 19, true, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rows);
         m_Peer.clearRecords();
         CPageSettings *page = solid(40, c.rows, qRgb(0, 0, 0), 4, c.convertOnly);
         ASSERT_EQ(page->m_swath_count, c.swaths);
+        ASSERT_EQ(claimed(page), qint64(c.laidOut) * page->m_swath_bytes);
         const int buf = page->m_buf_num;
         const qint64 swathBytes = page->m_swath_bytes;
         CImageProcess proc;
@@ -395,20 +421,26 @@ TEST_F(ImageProcessTest, TheRequestLeavesAfterTheFirstRowOfSwathSevenOrAtTheEnd)
         proc.m_SendPrint = [&](CPageSettings *p) {
             ++requests;
             EXPECT_EQ(int(block()->status.swath_ready[buf]), c.readyAtRequest);
-            EXPECT_EQ(int(block()->status.convert_swath), std::min(c.readyAtRequest, c.swaths - 1));
+            EXPECT_EQ(int(block()->status.convert_swath), std::min(c.readyAtRequest, c.laidOut - 1));
+            EXPECT_EQ(p->m_swath_count, c.laidOut);
             // The last swath before the request is written; nothing after
             // swath 7's first row is.
-            const int before = std::min(c.swaths, IMAGE_PROCESS_PRINT_SWATH) - 1;
+            const int before = std::min(c.laidOut, IMAGE_PROCESS_PRINT_SWATH) - 1;
             EXPECT_FALSE(allZero(p->m_prt_buf + before * swathBytes, swathBytes));
-            if (c.swaths > 8) {
-                EXPECT_TRUE(allZero(p->m_prt_buf + 8 * swathBytes, (c.swaths - 8) * swathBytes));
+            if (c.laidOut > 8) {
+                EXPECT_TRUE(allZero(p->m_prt_buf + 8 * swathBytes, (c.laidOut - 8) * swathBytes));
             }
             g_PwmIoWorker.encpwm_DoPrint(p);
         };
         ASSERT_EQ(proc.StartConvert(page, 1), 0);
         EXPECT_EQ(requests, c.readyAtRequest < 0 ? 0 : 1);
         EXPECT_EQ(recordCodes().count(PWMCMD_PRINTBUF), requests);
-        EXPECT_EQ(int(block()->status.swath_ready[buf]), c.swaths);
+        if (requests != 0) {
+            EXPECT_EQ(requestedSwaths(), c.laidOut);
+        }
+        EXPECT_EQ(int(block()->status.swath_ready[buf]), c.laidOut);
+        // The swath after the last step holds that step's rows.
+        EXPECT_FALSE(allZero(page->m_prt_buf + (c.laidOut - 1) * swathBytes, swathBytes));
     }
 }
 
@@ -455,7 +487,9 @@ TEST_F(ImageProcessTest, ChannelOrderChoosesThePlaneCodesAndTheirInks)
 
 // Image row d T + e goes to row e of swath d + 1; an overlap row (e < P) is
 // also printed T + e rows into swath d, and its drops are shared: the
-// earlier copy takes about (1 - r) of them, r = (e + 1) / P.
+// earlier copy takes about (1 - r) of them, r = (e + 1) / P. Every row's
+// drops are there, the last step's too, which lies in the swath after the
+// page's swaths.
 TEST_F(ImageProcessTest, EachOverlapRowIsSharedBetweenTheTwoSwathsThatPrintIt)
 {
     struct Case {
@@ -488,7 +522,7 @@ TEST_F(ImageProcessTest, EachOverlapRowIsSharedBetweenTheTwoSwathsThatPrintIt)
         proc.extendProcess_2pass();
 
         const _Image_Info_ &e = proc.m_Extended_Drop;
-        ASSERT_EQ(e.height, 4 * S);
+        ASSERT_EQ(e.height, 5 * S);
         auto row = [&](int r) { return e.pData + qint64(r) * e.bytesPerLine; };
         auto rowUnits = [&](int r, int k) {
             int sum = 0;
@@ -502,11 +536,9 @@ TEST_F(ImageProcessTest, EachOverlapRowIsSharedBetweenTheTwoSwathsThatPrintIt)
             const int step = i / T;
             const int k = i % T;
             const int later = (step + 1) * S + k;
-            const bool laterInside = later < e.height;
-            if (laterInside)
-                touched[size_t(later)] = true;
+            ASSERT_LT(later, e.height);
+            touched[size_t(later)] = true;
             if (k >= P) {
-                ASSERT_TRUE(laterInside);
                 EXPECT_EQ(rowUnits(later, 0), W * c.drops);
                 continue;
             }
@@ -517,9 +549,7 @@ TEST_F(ImageProcessTest, EachOverlapRowIsSharedBetweenTheTwoSwathsThatPrintIt)
                 // The carry runs on, so a row's moved total is off by less than two.
                 const int moved = rowUnits(earlier, ch);
                 EXPECT_NEAR(moved, W * c.drops * (1.0f - r), 2.0);
-                if (laterInside) {
-                    EXPECT_EQ(moved + rowUnits(later, ch), W * c.drops);
-                }
+                EXPECT_EQ(moved + rowUnits(later, ch), W * c.drops);
             }
         }
         // The first overlap row of a step gives the later copy about 1/P.
@@ -532,24 +562,122 @@ TEST_F(ImageProcessTest, EachOverlapRowIsSharedBetweenTheTwoSwathsThatPrintIt)
                 EXPECT_EQ(rowUnits(r, 0) + rowUnits(r, 1) + rowUnits(r, 2), 0) << "row " << r;
             }
         }
-        // The last step's later copies lie beyond the claimed swaths.
-        int beyond = 0;
-        for (const QString &line : m_Log.lines())
-            beyond += line.contains("fall beyond swath 3") ? 1 : 0;
-        EXPECT_EQ(beyond, 1);
+        // The last step's rows are in the last swath.
+        EXPECT_GT(rowUnits(4 * S, 0), 0);
+        EXPECT_FALSE(m_Log.contains("beyond"));
     }
 }
 
-// A page whose last step falls beyond its swaths, with canaries after every
-// work buffer's used part and after the claimed print buffer.
+// Every row of the page prints: the drops the copy counts into the print
+// buffer are all the drops the diffusion chose, including those of the
+// page's last step, which is printed by the swath after the page's swaths.
+TEST_F(ImageProcessTest, EveryRowOfThePageReachesThePrintBuffer)
+{
+    struct Case {
+        const char *name;
+        quint32 quality;
+        int rows;
+        int swaths;     // the page's; one more is printed
+    };
+    const Case cases[] = {
+        {"high, last step all overlap rows", 4, 1000, 18},
+        {"normal, last step longer than the overlap", 2, 3 * 140 + 100, 4},
+        {"normal, whole steps", 2, 4 * 140, 4},
+        {"draft, short page", 1, 300, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Peer.clearRecords();
+        m_Log.clear();
+        // White, with a coloured band at the bottom.
+        const int W = 48;
+        QImage image(W, c.rows, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        for (int y = c.rows - 40; y < c.rows; ++y)
+            for (int x = 0; x < W; ++x)
+                image.setPixel(x, y, qRgb(40, 120, 200));
+        CPageSettings *page = pageOf(image, c.quality);
+        ASSERT_EQ(page->m_swath_count, c.swaths);
+        const int buf = page->m_buf_num;
+        for (int k = 0; k < 3; ++k)
+            block()->buf_info[buf].drop_count[k] = 0;
+
+        CImageProcess proc;
+        ASSERT_EQ(proc.StartConvert(page, 1), 0);
+
+        // Channel order 2: drop byte 1 is cyan, byte 0 magenta, byte 2 yellow.
+        qint64 chosen[3] = {0, 0, 0};
+        const _Image_Info_ &d = proc.m_ErrDiff_DropData;
+        for (int y = 0; y < c.rows; ++y) {
+            const quint8 *row = d.pData + qint64(y) * d.bytesPerLine;
+            for (int x = 0; x < W; ++x)
+                for (int k = 0; k < 3; ++k)
+                    chosen[k] += DropUnits(row[3 * x + k]);
+        }
+        ASSERT_GT(chosen[0], 0);
+        EXPECT_EQ(block()->buf_info[buf].drop_count[INK_C], quint32(chosen[1]));
+        EXPECT_EQ(block()->buf_info[buf].drop_count[INK_M], quint32(chosen[0]));
+        EXPECT_EQ(block()->buf_info[buf].drop_count[INK_Y], quint32(chosen[2]));
+
+        // The last swath holds rows of the band, and is asked for.
+        const qint64 swathBytes = page->m_swath_bytes;
+        EXPECT_FALSE(allZero(page->m_prt_buf + c.swaths * swathBytes, swathBytes));
+        EXPECT_EQ(page->m_swath_count, c.swaths + 1);
+        EXPECT_EQ(requestedSwaths(), c.swaths + 1);
+        EXPECT_EQ(int(block()->status.swath_ready[buf]), c.swaths + 1);
+        EXPECT_FALSE(m_Log.contains("beyond"));
+    }
+}
+
+// A page claimed for the print data thread has no swath for its last step
+// here: it is refused before anything is written, and its buffer let go.
+TEST_F(ImageProcessTest, APageWithoutTheSwathAfterItsLastStepIsRefused)
+{
+    CPageSettings *page = solid(40, 300, qRgb(0, 0, 0), 4, false, PAGE_PIPELINE_PRINT);
+    ASSERT_EQ(claimed(page), 6 * qint64(page->m_swath_bytes));
+    const int buf = page->m_buf_num;
+    block()->status.image_cnt = 0;
+    ASSERT_TRUE(block()->status.print_selected & (1u << buf));
+
+    CImageProcess proc;
+    EXPECT_EQ(proc.StartConvert(page, 1), -1);
+    EXPECT_TRUE(m_Log.contains("the page needs 7 swaths of 708480 bytes, its print buffer holds 4250880 bytes"));
+    EXPECT_TRUE(allZero(page->m_prt_buf, claimed(page)));
+    EXPECT_FALSE(recordCodes().contains(PWMCMD_PRINTBUF));
+    EXPECT_EQ(block()->status.image_cnt, 0);
+    EXPECT_FALSE(block()->status.print_selected & (1u << buf));
+    EXPECT_EQ(page->m_swath_count, 6);
+}
+
+// The swath after the last step counts against the driver's limit of 255
+// swaths a page: a page of 255 swaths is claimed for the print data thread
+// and refused for this pipeline.
+TEST_F(ImageProcessTest, TheSwathAfterTheLastStepCountsAgainstTheClaimLimit)
+{
+    // Draft, overlap 31: 140-row steps.
+    const _ImagePrintHeader_ h = header(8, 255 * 140, 1);
+    std::vector<quint8> pixels(h.Size, 0x80);
+    for (PagePipeline pipeline : {PAGE_PIPELINE_PRINT, PAGE_PIPELINE_SECOND}) {
+        SCOPED_TRACE(int(pipeline));
+        block()->status.print_selected = 0;
+        CPageSettings page(pixels.data(), h, false, false, CLAIM_NOW_OR_NEVER, pipeline);
+        ASSERT_EQ(page.m_swath_count, 255);
+        EXPECT_EQ(page.m_prt_buf != nullptr, pipeline == PAGE_PIPELINE_PRINT);
+    }
+    EXPECT_TRUE(m_Log.contains("page refused: 45342720 bytes, 256 swaths, 35700 rows"));
+}
+
+// A page of 18 swaths, laid out in 19, with canaries after every work
+// buffer's used part and after the claimed print buffer.
 TEST_F(ImageProcessTest, NothingIsWrittenBeyondTheBuffers)
 {
     CPageSettings *page = solid(200, 1000, qRgb(20, 60, 30), 4);
     ASSERT_EQ(page->m_seamless_val, 114);
     ASSERT_EQ(page->m_swath_count, 18);
+    ASSERT_EQ(claimed(page), 19 * qint64(page->m_swath_bytes));
     const qint64 B = page->m_image->convertToFormat(QImage::Format_RGB888).bytesPerLine();
     const qint64 Z = B * 1000;
-    const qint64 N = B * 18 * 171;
+    const qint64 N = B * 19 * 171;
     CImageProcess proc;
     ASSERT_LT(N, proc.m_Extended_Drop.size);    // the canaries fit in the first buffers
     const struct { _Image_Info_ *info; qint64 used; } work[] = {
@@ -574,7 +702,7 @@ TEST_F(ImageProcessTest, NothingIsWrittenBeyondTheBuffers)
     // The last swath was written up to its end.
     const qint64 swathBytes = page->m_swath_bytes;
     EXPECT_FALSE(allZero(end - swathBytes, swathBytes));
-    EXPECT_TRUE(m_Log.contains("fall beyond swath 17"));
+    EXPECT_EQ(page->m_swath_count, 19);
 }
 
 class ImageProcessColourTest : public ImageProcessTest

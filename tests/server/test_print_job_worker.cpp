@@ -96,6 +96,26 @@ protected:
         EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
         return job;
     }
+    // A download job over a local page of one colour, claimed for the second
+    // image pipeline. Nothing in the system makes one with a page yet; its
+    // pixels stay with the fixture.
+    CPrintJob *downloadJob(int width, int height, QRgb colour, quint32 quality = 4)
+    {
+        _ImagePrintHeader_ h = header(quint32(width), quint32(height), quality);
+        h.PaperKinds = 1;
+        QImage img(width, height, QImage::Format_RGB888);
+        img.fill(colour);
+        m_Pixels.emplace_back(h.Size, 0);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&m_Pixels.back()[size_t(y) * ImageRowBytes(quint32(width))], img.constScanLine(y),
+                        size_t(width) * 3);
+        BLOCK_STORE(block()->status.print_selected, 0);
+        CPrintJob *job = new CPrintJob(JOBTYPE_DOWNLOAD);
+        job->m_pPageSettings = new CPageSettings(m_Pixels.back().data(), h, true, false, CLAIM_WAITS,
+                                                 PAGE_PIPELINE_SECOND);
+        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        return job;
+    }
 
     int recordCount(int code) const { return recordCodes().count(code); }
 
@@ -420,7 +440,7 @@ TEST_F(JobWorkerTest, AStartOfDocumentResetsTheCountersByTheStateItFinds)
 }
 
 // Nothing in the system queues a download job with a page yet; the test
-// turns a page job into one.
+// makes one.
 TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
 {
     struct Case {
@@ -437,8 +457,7 @@ TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
     startWorker();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CPrintJob *job = pageJob(40, 300, qRgb(0, 0, 0), 4);
-        job->m_iJobType = JOBTYPE_DOWNLOAD;
+        CPrintJob *job = downloadJob(40, 300, qRgb(0, 0, 0), 4);
         const int buf = job->m_pPageSettings->m_buf_num;
         BLOCK_STORE(block()->status.image_cnt, 0);
         m_Peer.clearRecords();
@@ -458,7 +477,8 @@ TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
         ASSERT_TRUE(pollUntil([&] { return done && BLOCK_LOAD(block()->status.state) == c.stateAfter; }, 60000));
         EXPECT_EQ(stateDuring.load(), 14);
         EXPECT_EQ(BLOCK_LOAD(block()->status.image_cnt), quint8(1u << buf));
-        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 6u);
+        // The page's 6 swaths and the one after its last step.
+        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 7u);
         EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
         EXPECT_EQ(g_iJobCurrentCnt, 0);
         BLOCK_STORE(block()->status.state, PRT_READY);
@@ -467,8 +487,7 @@ TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
 
 TEST_F(JobWorkerTest, ADownloadJobWhilePrintingIsNotConverted)
 {
-    CPrintJob *job = pageJob(40, 300, qRgb(0, 0, 0), 4);
-    job->m_iJobType = JOBTYPE_DOWNLOAD;
+    CPrintJob *job = downloadJob(40, 300, qRgb(0, 0, 0), 4);
     const int buf = job->m_pPageSettings->m_buf_num;
     __atomic_store_n(&block()->status.swath_ready[buf], 99u, __ATOMIC_RELEASE);
     BLOCK_STORE(block()->status.state, PRT_PRINTING);
