@@ -3,6 +3,7 @@
 #include <QImageReader>
 
 #include "page_select_dialog.h"
+#include "picture_colour.h"
 #include "tavo_path.h"
 
 QImage ReadImageFrame(const QString& file, int index)
@@ -11,7 +12,10 @@ QImage ReadImageFrame(const QString& file, int index)
     // Frame 0 needs no jump (some readers of one-frame formats refuse it).
     if (index > 0 && !reader.jumpToImage(index))
         return QImage();
-    return reader.read();
+    // In the sRGB the wire carries, as every other picture is read.
+    QImage image = reader.read();
+    PictureToSrgb(image, PictureProfile(reader, image));
+    return image;
 }
 
 QImage ReadTiffPage(const QString& logicalPath, TiffPageChoice choice, QWidget* parent, QString* refusal)

@@ -4,6 +4,7 @@
 // previewed and sent as its sRGB twin.
 #include <gtest/gtest.h>
 
+#include <QColorSpace>
 #include <QImage>
 
 #include "content_files.h"
@@ -45,12 +46,17 @@ TEST(PicturePaper, APhotoInAColourOfItsOwnIsPreviewedAndSentInSrgb)
     ASSERT_TRUE(WriteBytes("/home/root/download/prophoto.png",
                            PngWithChunks(InProfile(twin, table), {{"iCCP", IccpChunk(table)}})));
     ASSERT_TRUE(WriteBytes("/home/root/download/press.jpg", CmykPatchesJpeg(press)));
+    // A TIFF page is read by the panel's own page reader.
+    QImage tiff = InProfile(twin, RgbProfile(PROPHOTO_V2)).convertToFormat(QImage::Format_RGB32);
+    tiff.setColorSpace(QColorSpace::fromIccProfile(RgbProfile(PROPHOTO_V2)));
+    ASSERT_TRUE(WritePicture("/home/root/download/prophoto.tif", tiff, "tiff"));
     const struct {
         const char *path;
         QList<QVector<double>> want;
     } cases[] = {
         {"/home/root/download/prophoto.png", PatchLab(twin)},
         {"/home/root/download/press.jpg", PressLab(press, CmykPatchInks())},
+        {"/home/root/download/prophoto.tif", PatchLab(twin)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
