@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "picture_colour.h"
 #include "protocol.h"
 
 namespace {
@@ -45,6 +46,16 @@ QSize DecodedSize(const QByteArray& format, const QSize& source, const QSize& ta
         }
     }
     return source;
+}
+
+// The picture in sRGB, as the wire carries it, from the colour its file
+// says it is in; a profile that cannot be used leaves it as sRGB.
+QImage InSrgb(QImageReader& reader, QImage image)
+{
+    QString why;
+    if (PictureToSrgb(image, PictureProfile(reader, image), &why) < 0)
+        qWarning("%s: %s; the picture is taken as sRGB", qPrintable(reader.fileName()), qPrintable(why));
+    return image;
 }
 
 QImage Refuse(QString* why, const QString& text, bool* tooLarge = nullptr)
@@ -97,7 +108,7 @@ QImage ReadPagePicture(QImageReader& reader, int maxWidth, QString* why, bool* t
             return Refuse(why, refusal, tooLarge);
         if (fitted != image.size())
             image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return image;
+        return InSrgb(reader, std::move(image));
     }
 
     // What prints is the picture as it is shown, turned when the reader turns it.
@@ -119,12 +130,22 @@ QImage ReadPagePicture(QImageReader& reader, int maxWidth, QString* why, bool* t
                                .arg(PICTURE_DECODE_BYTES_MAX / DecodedPixelBytes(reader.imageFormat()) / 1000000),
                       tooLarge);
 
+    // Qt's reader would turn CMYK samples into RGB without their profile.
+    bool cmyk = false;
+    QString cmykWhy;
+    const QImage converted = ReadProfiledCmykJpeg(reader, target, &cmyk, &cmykWhy);
+    if (cmyk) {
+        if (converted.isNull())
+            return Refuse(why, QStringLiteral("Cannot read the picture: %1").arg(cmykWhy));
+        return converted;
+    }
+
     if (target != source)
         reader.setScaledSize(target);
     const QImage image = reader.read();
     if (image.isNull())
         return Refuse(why, QStringLiteral("Cannot read the picture: %1").arg(reader.errorString()));
-    return image;
+    return InSrgb(reader, image);
 }
 
 QImage ReadPagePicture(const QString& file, int maxWidth, QString* why, bool* tooLarge)

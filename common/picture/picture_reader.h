@@ -12,9 +12,11 @@
 // 1/4 or 1/8, SVG drawn at any size), otherwise decoded whole and scaled.
 //
 // A file's picture is turned upright as its EXIF orientation (or the
-// format's own) says, and its size checked as it will stand. The picture
-// comes back in the format it was decoded in (alpha included); the caller
-// lays it on paper (paper_picture.h).
+// format's own) says, and its size checked as it will stand. Its colours
+// come back in sRGB, converted from the file's own colour where it says one
+// (picture_colour.h). The picture comes back in the format it was decoded in
+// (alpha included) or one the colour conversion took; the caller lays it on
+// paper (paper_picture.h).
 //
 // Limitations: a format that does not say its size before decoding is
 // decoded first and checked after. The estimate of a decoding's memory is

@@ -235,6 +235,42 @@ TEST(PageSender, APictureIsSentAsItLiesOnPaper)
     EXPECT_EQ(RedCorners(photoPage), QList<PictureCorner>{TOP_RIGHT});
 }
 
+// A photo in a colour of its own reaches the printer as its sRGB twin: a
+// wide-gamut (ProPhoto) JPEG, a PNG in linear light, a CMYK JPEG through its
+// press's profile.
+TEST(PageSender, APhotoInAColourOfItsOwnIsSentInSrgb)
+{
+    QTemporaryDir dir;
+    const QImage twin = SrgbPatches();
+    const QByteArray proPhoto = RgbProfile(PROPHOTO_V2), press = PressCmykProfile();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QList<QVector<double>> want;
+    } cases[] = {
+        {"prophoto.jpg", JpegWithProfile(InProfile(twin, proPhoto), proPhoto), PatchLab(twin)},
+        {"linear.png", PngWithChunks(InLinearLight(twin), {{"gAMA", GammaChunk(1.0)}}), PatchLab(twin)},
+        {"press.jpg", CmykPatchesJpeg(press), PressLab(press, CmykPatchInks())},
+    };
+    FakePrinter printer;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromLatin1(c.name));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(c.bytes), c.bytes.size());
+        out.close();
+        const SenderRun run = printer.run({file});
+        ASSERT_EQ(run.Exit, SEND_OK) << run.Err.toStdString();
+        const QList<CFakeFrame> pages = printer.m_Server.FramesOf(CMD_PRINT_IMAGE);
+        ASSERT_FALSE(pages.isEmpty());
+        const QList<QVector<double>> got = PatchLab(ReceivedPage(pages.last()));
+        ASSERT_EQ(got.size(), c.want.size());
+        for (int i = 0; i < got.size(); ++i)
+            EXPECT_LE(DeltaE00(got[i], c.want[i]), 3.0) << "patch " << i;
+    }
+}
+
 TEST(PageSender, APageTheWholeSamplePageIsSentWithPaddedRows)
 {
     FakePrinter printer;
