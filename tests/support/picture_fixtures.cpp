@@ -132,26 +132,6 @@ QByteArray PngWithProfile(const QImage& image, const QByteArray& profile)
     return png.left(afterHeader) + chunk + png.mid(afterHeader);
 }
 
-QByteArray JpegWithProfile(const QImage& image, const QByteArray& profile)
-{
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", 100) || profile.size() > 65519)
-        return QByteArray();
-    // "ICC_PROFILE\0", this segment's number and the count of segments.
-    QByteArray body("ICC_PROFILE", 12);
-    body.append(char(1)).append(char(1)).append(profile);
-    const int length = body.size() + 2;
-    QByteArray app2("\xFF\xE2", 2);
-    app2.append(char(length >> 8)).append(char(length & 0xFF)).append(body);
-    // after the JFIF segment, when the writer put one first
-    int at = 2;
-    if (jpeg.size() > 6 && quint8(jpeg[2]) == 0xFF && quint8(jpeg[3]) == 0xE0)
-        at = 4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
-    return jpeg.left(at) + app2 + jpeg.mid(at);
-}
-
 QByteArray GreyPngStart(quint32 width, quint32 height, int dataBytes)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);

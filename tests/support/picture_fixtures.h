@@ -35,8 +35,6 @@ QList<PictureCorner> RedCorners(const QImage& image);
 // A PNG of `image` whose iCCP chunk (right after the header) carries the
 // ICC profile `profile`: the pixels are in that profile's colours.
 QByteArray PngWithProfile(const QImage& image, const QByteArray& profile);
-// A baseline JPEG of `image` whose APP2 segment carries `profile` whole.
-QByteArray JpegWithProfile(const QImage& image, const QByteArray& profile);
 
 // A grey PNG that declares width x height and carries the first
 // `dataBytes` bytes of its zero pixels, in stored (uncompressed) deflate
