@@ -177,6 +177,9 @@ void encpwm_lines_free(void)
 
 void encpwm_line_set(enum encpwm_line line, int value)
 {
+	/* once removal has begun, the pen's supply (active low) stays off */
+	if (line == LINE_INK_PWR && value == 0 && encpwm_removing())
+		return;
 	gpiod_set_value(encpwm_lines[line], value);
 }
 

@@ -86,7 +86,11 @@ void pwm_block_init(void __iomem *base)
 
 void pwm_ctrl_set(u32 bits)
 {
-	writel(bits, enc_reg_set);
+	/* once removal has begun, no motor starts (or starts again) */
+	if (encpwm_removing())
+		bits &= ~(CTRL_CR_OUT | CTRL_FHU_OUT | CTRL_SVC_OUT | CTRL_CUT_OUT);
+	if (bits)
+		writel(bits, enc_reg_set);
 }
 
 void pwm_ctrl_clear(u32 bits)

@@ -24,7 +24,7 @@ int drv_setup(void)
 		return ret;
 	fpga_base = ioremap(FIXTURE_FPGA_PHYS, FIXTURE_FPGA_SIZE);
 	pwm_regs_init(fpga_base);
-	ret = encpwm_region_alloc(NULL);
+	ret = encpwm_region_alloc(NULL, false);
 	if (!ret)
 		ret = encpwm_motion_alloc();
 	if (!ret)
