@@ -177,8 +177,12 @@ void encpwm_lines_free(void)
 
 void encpwm_line_set(enum encpwm_line line, int value)
 {
-	/* once removal has begun, the pen's supply (active low) stays off */
-	if (line == LINE_INK_PWR && value == 0 && encpwm_removing())
+	/*
+	 * Once removal has begun, the pen's supply (active low) stays off and
+	 * the cutter does not start.
+	 */
+	if (((line == LINE_INK_PWR && value == 0) || (line == LINE_CUT && value)) &&
+	    encpwm_removing())
 		return;
 	gpiod_set_value(encpwm_lines[line], value);
 }

@@ -323,6 +323,14 @@ void drv_loop_stop(void *drvdata)
 	WRITE_ONCE(encdev->stop, 1);
 }
 
+void drv_removal_begun(int begun)
+{
+	if (begun)
+		encpwm_removal_begin();
+	else
+		encpwm_removal_clear();
+}
+
 
 int drv_take_feed(int *action, int *direction, int *cutting, int *amount)
 {

@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+void fhu_move(int direction, int distance);
+int svc_move(int target);
+}
+
 namespace {
 
 bool moduleInitLogged[2];
@@ -516,6 +521,40 @@ TEST_F(Probe, RemovalDuringStartUpEndsItPromptlyAndLeavesTheMechanismAlone)
         expectNothingLeft();
     }
     hostk_clock_set_speed(20.0);
+}
+
+// Once removal has begun, a move the driver still asks for is refused and
+// over at once: its channel stays off and reads idle, so that a wait for it
+// (some wait as long as the channel is busy) ends; the pen supply and the
+// cutter stay off.
+TEST_F(Probe, MovesAskedForAfterRemovalBeganAreRefusedAndReadIdle)
+{
+    probeAndStart();
+    stopLoop();
+    const struct {
+        const char *what;
+        void (*start)();
+        uint32_t busy;      // the channel's busy bit
+        unsigned channel;
+    } cases[] = {
+        {"feed", [] { fhu_move(0, 500); }, 0x1, 1},
+        {"carriage", [] { cr_pwm_period_set(5000); cr_pwm_enable(); }, 0x2, 0},
+        {"station", [] { EXPECT_EQ(svc_move(1), 1); }, 0x4, 2},
+    };
+    drv_removal_begun(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        hostk_clock_hold();
+        c.start();
+        EXPECT_EQ(drv_busy_state() & c.busy, 0u);
+        EXPECT_EQ(fpga_ctrl() & FPGA_OUT(c.channel), 0u);
+        hostk_clock_release();
+    }
+    drv_line_set("ink-pwr", 0);
+    drv_line_set("cut", 1);
+    EXPECT_EQ(board_output("ink-pwr"), 1);
+    EXPECT_EQ(board_output("cut"), 0);
+    drv_removal_begun(0);
 }
 
 }  // namespace
