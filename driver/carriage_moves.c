@@ -116,7 +116,7 @@ void pru_go_home(int change)
 	 * keeping the servo's stall check from calling it an error */
 	prev = enc_positon_get();
 	msleep(50);
-	for (i = 0; i < 80; i++) {
+	for (i = 0; i < 80 && !encpwm_removing(); i++) {
 		WRITE_ONCE(SERVO_WORD(SERVO_NO_EDGE), 0);
 		now = enc_positon_get();
 		if (abs(now - prev) <= 3)

@@ -226,6 +226,8 @@ static int enc_pwm_mmap(struct file *file, struct vm_area_struct *vma)
 		pr_err("set_cached: failed remap_pfn_range\n");
 		return -EAGAIN;
 	}
+	/* the region stays while this mapping does, also after removal */
+	encpwm_region_map(vma);
 	pr_info("p_info_addr:0x%x,cma_addr:0x%x,size:%d,p_addr:0x%x\n",
 		(u32)(uintptr_t)printer_info, printer_info->cma_addr, printer_info->cma_size,
 		printer_info->p_addr);

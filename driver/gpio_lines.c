@@ -177,6 +177,13 @@ void encpwm_lines_free(void)
 
 void encpwm_line_set(enum encpwm_line line, int value)
 {
+	/*
+	 * Once removal has begun, the pen's supply (active low) stays off and
+	 * the cutter does not start.
+	 */
+	if (((line == LINE_INK_PWR && value == 0) || (line == LINE_CUT && value)) &&
+	    encpwm_removing())
+		return;
 	gpiod_set_value(encpwm_lines[line], value);
 }
 

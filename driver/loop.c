@@ -14,6 +14,8 @@
 #include <linux/sched.h>
 #include <linux/delay.h>
 #include <linux/string.h>
+#include <linux/jiffies.h>
+#include <linux/wait.h>
 
 #include "mechdrive.h"
 #include "outside.h"
@@ -21,6 +23,38 @@
 #define LOOP_PERIOD_MS          10
 #define LOOP_NICE               (-10)
 #define FPGA_VER_DIV_INTERVAL   0x20210218u     /* this FPGA reports intervals x 4 */
+
+/*
+ * Set by removal before anything else it does. The thread's start-up and
+ * the homing, capping and zeroing it runs wait for the mechanism for
+ * seconds; each of those waits ends when removal begins, so that removal
+ * does not wait for a mechanism nobody will use.
+ */
+static int g_encpwm_removing;
+static DECLARE_WAIT_QUEUE_HEAD(g_encpwm_removing_wq);
+
+void encpwm_removal_begin(void)
+{
+	WRITE_ONCE(g_encpwm_removing, 1);
+	wake_up_all(&g_encpwm_removing_wq);
+}
+
+void encpwm_removal_clear(void)
+{
+	WRITE_ONCE(g_encpwm_removing, 0);
+}
+
+bool encpwm_removing(void)
+{
+	return READ_ONCE(g_encpwm_removing);
+}
+
+bool encpwm_sleep(unsigned int ms)
+{
+	/* the same jiffies as msleep(ms) when nothing ends it early */
+	wait_event_timeout(g_encpwm_removing_wq, encpwm_removing(), msecs_to_jiffies(ms) + 1);
+	return !encpwm_removing();
+}
 
 /* What only the loop thread keeps between passes. */
 struct loop_state {
@@ -115,24 +149,42 @@ static void loop_wait_for_stop(void)
 	__set_current_state(TASK_RUNNING);
 }
 
+static bool loop_should_end(struct encpwm_device *encdev)
+{
+	return READ_ONCE(encdev->stop) || encpwm_removing() || kthread_should_stop();
+}
+
+/*
+ * Probe clears the stop flag before it starts the thread: cleared here, it
+ * could undo a removal that came before the thread's first instruction.
+ */
 int loop_thread(void *data)
 {
 	struct encpwm_device *encdev = data;
 	struct loop_state ls;
 
-	WRITE_ONCE(encdev->stop, 0);
 	loop_start(&ls);
 	set_user_nice(current, LOOP_NICE);
-	pr_notice("%s: Start Thread loop...", __func__);
+	if (!loop_should_end(encdev))
+		pr_notice("%s: Start Thread loop...", __func__);
 
-	for (;;) {
+	/* a removal during start-up or a pass gets no further pass */
+	while (!loop_should_end(encdev)) {
 		WRITE_ONCE(g_tick_count, READ_ONCE(g_tick_count) + 1);
 		loop_pass(&ls);
-		if (READ_ONCE(encdev->stop) || kthread_should_stop())
+		if (loop_should_end(encdev))
 			break;
 		msleep(LOOP_PERIOD_MS);
 	}
 	pr_info("loop_thread stop\n");
 	loop_wait_for_stop();
 	return 0;
+}
+
+/* Ends the passes and waits until the thread has left. */
+void encpwm_loop_stop(struct encpwm_device *encdev)
+{
+	encpwm_removal_begin();
+	WRITE_ONCE(encdev->stop, 1);
+	kthread_stop(encdev->loop);
 }

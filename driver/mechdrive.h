@@ -38,8 +38,10 @@ extern struct pen_data *HP_pen;                 /* block + 508 */
 extern void *g_cma_virt;                        /* cached alias of the region */
 extern dma_addr_t g_cma_phys;                   /* physical address of the region */
 
-int encpwm_region_alloc(struct device *dev);
+int encpwm_region_alloc(struct device *dev, bool reserved_mem);
 void encpwm_region_free(struct device *dev);
+bool encpwm_region_held(void);
+void encpwm_region_map(struct vm_area_struct *vma);
 
 #define QA_DBG(bit)             (QA->qa[QA_DEBUG] & (bit))
 
@@ -485,6 +487,17 @@ unsigned long dma_get_cma_size_int_byte(struct device *dev);
 /* ---- loop.c: the control loop thread -------------------------------------- */
 
 int loop_thread(void *data);
+void encpwm_loop_stop(struct encpwm_device *encdev);
+/*
+ * Removal has begun: every long wait of the loop thread ends early, and no
+ * motor output or pen supply is switched on any more (pwm.c, gpio_lines.c).
+ * Probe clears it before anything runs.
+ */
+void encpwm_removal_begin(void);
+void encpwm_removal_clear(void);
+bool encpwm_removing(void);
+/* msleep(ms) that ends when removal begins; false when it did */
+bool encpwm_sleep(unsigned int ms);
 extern int g_bPruMoveHome;              /* the next home request homes the carriage first */
 extern int idState;                     /* the last pen ID bit read-back */
 

@@ -35,7 +35,7 @@ void pj_ink_pwr_on(void)
 {
 	if (encpwm_line_get(LINE_INK_PWR) == 1) {
 		encpwm_line_set(LINE_INK_PWR, 0);
-		msleep(200);
+		encpwm_sleep(200);
 	}
 	set_asic_mclk_30mhz(0);
 }
@@ -49,7 +49,8 @@ void pru_3v3_power_on(const char *name)
 {
 	pr_info("[PWM]PRUPWRON %s ", name);
 	encpwm_line_set(LINE_INK_PWR, 0);
-	msleep(200);
+	/* the supply settles; removal does not wait for it */
+	encpwm_sleep(200);
 }
 
 void pru_3v3_power_off(void)

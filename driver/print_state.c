@@ -113,8 +113,11 @@ static void svc_wait_bounded(void)
 {
 	int i;
 
-	for (i = 0; i < SVC_WAIT_POLLS && (READ_ONCE(busy_state) & BUSY_SVC); i++)
+	for (i = 0; i < SVC_WAIT_POLLS && (READ_ONCE(busy_state) & BUSY_SVC); i++) {
+		if (encpwm_removing())
+			return;
 		msleep(10);
+	}
 }
 
 /*
@@ -137,20 +140,30 @@ static void park_mechanism(const char *fn)
 		svc_move(0);
 		svc_wait_bounded();
 	}
+	if (encpwm_removing())
+		goto out;
 	svc_move(SVC_PARK_POS);
 	svc_wait_bounded();
+	if (encpwm_removing())
+		goto out;
 
 	pru_go_to_home(0);
-	for (i = 0; i < CR_HOME_WAIT_POLLS && encpwm_line_get(LINE_CR_HOME_SN) != 1; i++)
+	for (i = 0; i < CR_HOME_WAIT_POLLS && encpwm_line_get(LINE_CR_HOME_SN) != 1; i++) {
+		if (encpwm_removing())
+			break;
 		msleep(10);
+	}
 	if (READ_ONCE(busy_state) & BUSY_CR)
 		BrushDC_StateStop();
+	if (encpwm_removing())
+		goto out;
 	pr_notice("%s:  PRU moved to HOME Position", fn);
 
 	if (QA->qa[QA_SVC_CLOSE_PARK])
 		do_svc_close(1);
 	else
 		do_capping();
+out:
 	QA->speedPRU = speed;
 }
 
@@ -158,7 +171,8 @@ static void zero_position(const char *fn)
 {
 	s32 before = enc_positon_get();
 
-	msleep(1000);
+	if (!encpwm_sleep(1000))
+		return;
 	WRITE_ONCE(SERVO_WORD(SERVO_POSITION), 0);
 	enc_positon_zero_set();
 	pr_notice("%s: Set Zero Position : %d -> %d\n", fn, before, enc_positon_get());
@@ -184,7 +198,7 @@ void init_print(int mode)
 	Motor->svc_pos = 0;
 
 	encpwm_line_set(LINE_INK_PWR, 0);
-	msleep(200);
+	encpwm_sleep(200);
 	BrushDC_Init();
 	if (!qa_valid()) {
 		pr_info("qa init\n");
@@ -198,11 +212,16 @@ void init_print(int mode)
 		buffer_table_init();
 	}
 
-	park_mechanism(__func__);
+	if (!encpwm_removing())
+		park_mechanism(__func__);
 	Status->paper_request = 0;
-	zero_position(__func__);
+	if (!encpwm_removing())
+		zero_position(__func__);
 
-	test_fpga();
-	Status->pen_power_request = 1;
+	/* once removal has begun, the pen is left unpowered and unasked */
+	if (!encpwm_removing()) {
+		test_fpga();
+		Status->pen_power_request = 1;
+	}
 	encpwm_line_set(LINE_INK_PWR, 1);
 }

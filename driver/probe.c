@@ -40,33 +40,74 @@ static const struct of_device_id enc_pwm_of_match[] = {
 };
 MODULE_DEVICE_TABLE(of, enc_pwm_of_match);
 
-static bool g_reserved_mem;
-
 /*
- * Size of the device's own reserved area, the node's "memory-region". The
+ * The device's own reserved area, the node's "memory-region", or NULL. The
  * kernel keeps its contiguous-memory pools to itself (neither cma_get_size()
  * nor the default area is exported to modules), so the node is all a module
- * can ask; a device without its own area reports none.
+ * can ask.
  */
-unsigned long dma_get_cma_size_int_byte(struct device *dev)
+static struct reserved_mem *enc_pwm_node_pool(struct device *dev)
 {
 	struct device_node *np;
 	struct reserved_mem *rmem = NULL;
 
-	if (!dev) {
-		pr_err("CMA:NULL DEV\n");
-		return 0;
-	}
 	np = of_parse_phandle(dev->of_node, "memory-region", 0);
 	if (np) {
 		rmem = of_reserved_mem_lookup(np);
 		of_node_put(np);
 	}
+	return rmem;
+}
+
+/* Size of the device's own reserved area; a device without one reports none. */
+unsigned long dma_get_cma_size_int_byte(struct device *dev)
+{
+	struct reserved_mem *rmem;
+
+	if (!dev) {
+		pr_err("CMA:NULL DEV\n");
+		return 0;
+	}
+	rmem = enc_pwm_node_pool(dev);
 	if (!rmem) {
 		pr_err("CMA:NO CMA region\n");
 		return 0;
 	}
 	return (unsigned long)rmem->size;
+}
+
+/*
+ * Whether the region can come from the pool the node names. A pool that the
+ * kernel did not set up (it refuses a misaligned one at boot), one that is
+ * not page-aligned or one too small for the region cannot serve it: the
+ * allocation would only fail deep in the allocator, and warn there. A node
+ * without a pool of its own is served by the default area, if at all; that
+ * failure is reported where the region is allocated.
+ */
+static int enc_pwm_check_pool(struct device *dev, bool attached)
+{
+	struct reserved_mem *rmem = enc_pwm_node_pool(dev);
+
+	if (!rmem)
+		return 0;
+	if (!attached) {
+		pr_err("printer memory pool %s (%llu MB) is not usable: the kernel did not set it up\n",
+		       rmem->name ? rmem->name : "", (unsigned long long)rmem->size / 0x100000);
+		return -ENOMEM;
+	}
+	if (!PAGE_ALIGNED(rmem->base) || !PAGE_ALIGNED(rmem->size)) {
+		pr_err("printer memory pool %s at 0x%llx+0x%llx is not page-aligned\n",
+		       rmem->name ? rmem->name : "", (unsigned long long)rmem->base,
+		       (unsigned long long)rmem->size);
+		return -ENOMEM;
+	}
+	if (rmem->size < PI_REGION_SIZE) {
+		pr_err("printer memory pool %s (%llu MB) is smaller than the %u MB region\n",
+		       rmem->name ? rmem->name : "", (unsigned long long)rmem->size / 0x100000,
+		       PI_REGION_SIZE / 0x100000);
+		return -ENOMEM;
+	}
+	return 0;
 }
 
 static void enc_pwm_log_node(struct device *dev)
@@ -125,27 +166,43 @@ static int enc_pwm_probe(struct platform_device *pdev)
 	struct device *dev = &pdev->dev;
 	struct encpwm_device *encdev;
 	struct resource *res;
+	unsigned long pool_size;
+	bool reserved_mem;
 	int ret;
 
 	pr_info("enc_pwm probe\n");
 	pr_info("Device Tree Probing\n");
 
-	g_reserved_mem = of_reserved_mem_device_init(dev) == 0;
-	if (g_reserved_mem)
+	/* the previous device's region is still mapped: there is no room for two */
+	if (encpwm_region_held()) {
+		pr_err("%s: the region of the last probe is still mapped by a program\n", __func__);
+		return -EBUSY;
+	}
+	encpwm_removal_clear();
+
+	reserved_mem = of_reserved_mem_device_init(dev) == 0;
+	if (reserved_mem)
 		pr_info("printer memory resource defined.\n");
 	else
 		pr_info("printer memory resource undefined.\n");
+	/* the size of a pool that does not serve the device is none */
+	pool_size = dma_get_cma_size_int_byte(dev);
 	pr_info("printer cma memory pool size: %d MB\n",
-		(int)(dma_get_cma_size_int_byte(dev) / 0x100000));
+		reserved_mem ? (int)(pool_size / 0x100000) : 0);
+	ret = enc_pwm_check_pool(dev, reserved_mem);
+	if (ret)
+		goto err_reserved;
 
 	ret = dma_set_coherent_mask(dev, DMA_BIT_MASK(32));
 	if (ret) {
 		pr_err("%s: no 32-bit coherent DMA (%d)\n", __func__, ret);
 		goto err_reserved;
 	}
-	ret = encpwm_region_alloc(dev);
+	ret = encpwm_region_alloc(dev, reserved_mem);
 	if (ret)
 		goto err_reserved;
+	/* the region gives the reserved memory back when it is freed */
+	reserved_mem = false;
 	ret = encpwm_motion_alloc();
 	if (ret)
 		goto err_region;
@@ -246,9 +303,8 @@ err_motion:
 err_region:
 	encpwm_region_free(dev);
 err_reserved:
-	if (g_reserved_mem)
+	if (reserved_mem)
 		of_reserved_mem_device_release(dev);
-	g_reserved_mem = false;
 	return ret;
 }
 
@@ -265,9 +321,10 @@ static int enc_pwm_remove(struct platform_device *pdev)
 	pr_info("enc irq1:%d,enc irq1:%d,mem start:%x,mem end:%x,base:%x\n", encdev->enc_irq,
 		encdev->pwm_irq, encdev->mem_start, encdev->mem_end, (u32)(uintptr_t)encdev->base);
 
+	/* from here on nothing starts on the mechanism, and long waits end */
+	encpwm_removal_begin();
 	encpwm_chrdev_destroy();
-	WRITE_ONCE(encdev->stop, 1);
-	kthread_stop(encdev->loop);
+	encpwm_loop_stop(encdev);
 
 	enc_pwm_quiesce();
 	free_irq(encdev->enc_irq, encdev);
@@ -279,10 +336,8 @@ static int enc_pwm_remove(struct platform_device *pdev)
 	encpwm_capture_free();
 	encpwm_samples_free();
 
+	/* freed with the reserved memory now, or when the last mapping goes */
 	encpwm_region_free(&pdev->dev);
-	if (g_reserved_mem)
-		of_reserved_mem_device_release(&pdev->dev);
-	g_reserved_mem = false;
 
 	encpwm_lines_free();
 

@@ -84,9 +84,24 @@ void pwm_block_init(void __iomem *base)
 	WRITE_ONCE(int_end_state, 0);
 }
 
+/*
+ * Once removal has begun, no motor starts (or starts again). A move that is
+ * refused is over at once: whoever waits for its channel to go idle, however
+ * long it would wait, goes on.
+ */
 void pwm_ctrl_set(u32 bits)
 {
-	writel(bits, enc_reg_set);
+	if (encpwm_removing()) {
+		if (bits & CTRL_CR_OUT)
+			state_bits_clear(&busy_state, BUSY_CR);
+		if (bits & CTRL_FHU_OUT)
+			state_bits_clear(&busy_state, BUSY_FHU);
+		if (bits & CTRL_SVC_OUT)
+			state_bits_clear(&busy_state, BUSY_SVC);
+		bits &= ~(CTRL_CR_OUT | CTRL_FHU_OUT | CTRL_SVC_OUT | CTRL_CUT_OUT);
+	}
+	if (bits)
+		writel(bits, enc_reg_set);
 }
 
 void pwm_ctrl_clear(u32 bits)

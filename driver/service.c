@@ -83,6 +83,9 @@ int svc_move(int target)
 	/* nothing moves, and a caller waiting for the station finds it idle */
 	if (mecha_disabled())
 		return 0;
+	/* the driver is being removed: the station stays where it is */
+	if (encpwm_removing())
+		return 1;
 	MOTION_LOG("svc move start:%d\n", Motor->svc_pos);
 	if (QA->qa[QA_SVC_OFF] & 0x1) {
 		Motor->svc_target = target;
@@ -311,12 +314,15 @@ void svc_step_isr(void)
 
 /* ---- waiting --------------------------------------------------------------- */
 
-/* Polls the station every 10 ms; limit 0 waits as long as it moves. */
+/*
+ * Polls the station every 10 ms; limit 0 waits as long as it moves. Both
+ * waits end when removal begins.
+ */
 static void svc_wait(int limit)
 {
 	int polls = 0;
 
-	while (READ_ONCE(busy_state) & BUSY_SVC) {
+	while ((READ_ONCE(busy_state) & BUSY_SVC) && !encpwm_removing()) {
 		if (limit && polls++ >= limit)
 			break;
 		msleep(10);
@@ -325,7 +331,7 @@ static void svc_wait(int limit)
 
 static void cr_wait(void)
 {
-	while (READ_ONCE(busy_state) & BUSY_CR)
+	while ((READ_ONCE(busy_state) & BUSY_CR) && !encpwm_removing())
 		msleep(10);
 }
 

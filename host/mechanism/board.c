@@ -153,8 +153,13 @@ struct hostk_pdev *board_node_new(const struct board_node_options *options)
 		if (!err && !options->omit_pwm_irq)
 			err = hostk_platform_add_irq(node, BOARD_IRQ_PWM);
 	}
-	if (!err && !options->omit_reserved_mem)
-		err = hostk_platform_add_reserved_mem(node, BOARD_CMA_SIZE);
+	if (!err && !options->omit_reserved_mem && options->reserved_base)
+		err = hostk_platform_add_reserved_mem_at(node, options->reserved_base,
+							 options->reserved_size ? options->reserved_size
+										: BOARD_CMA_SIZE);
+	else if (!err && !options->omit_reserved_mem)
+		err = hostk_platform_add_reserved_mem(node, options->reserved_size ? options->reserved_size
+										 : BOARD_CMA_SIZE);
 	for (unsigned int n = 0; !err && n < BOARD_LINE_COUNT; n++) {
 		const char *name = board_line_name(n);
 

@@ -44,6 +44,8 @@ struct board_node_options {
 	bool omit_enc_irq;              /* no interrupts at all */
 	bool omit_pwm_irq;              /* only the encoder interrupt */
 	bool omit_reserved_mem;         /* no "memory-region" */
+	uint64_t reserved_base;         /* the pool's base and size; 0: the board's own */
+	uint64_t reserved_size;
 };
 /* The node "enc-pwm@43c00000" ("xlnx,enc-pwm-int-1.0"); NULL options: complete. */
 struct hostk_pdev *board_node_new(const struct board_node_options *options);

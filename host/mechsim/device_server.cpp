@@ -268,11 +268,14 @@ bool DeviceServer::handle(int fd, struct hostk_file *file)
         int rc;
         {
             std::lock_guard<std::mutex> lock(m_DeviceMutex);
+            // The client maps the region itself and may keep it past its
+            // connection and past this program: a kernel mapping holds the
+            // region for as long as it exists, and so does this one, which
+            // stands for the client's and is never unmapped.
             rc = hostk_mmap(file, 0, PI_BLOCK_SIZE, &view);
             if (rc >= 0) {
                 info = hostk_mmap_info(view, &regionFd, &offset, &backed);
                 regionSize = static_cast<const printer_info *>(view)->cma_size;
-                hostk_munmap(view, PI_BLOCK_SIZE);
             }
         }
         if (rc < 0)

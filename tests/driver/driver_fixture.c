@@ -24,7 +24,7 @@ int drv_setup(void)
 		return ret;
 	fpga_base = ioremap(FIXTURE_FPGA_PHYS, FIXTURE_FPGA_SIZE);
 	pwm_regs_init(fpga_base);
-	ret = encpwm_region_alloc(NULL);
+	ret = encpwm_region_alloc(NULL, false);
 	if (!ret)
 		ret = encpwm_motion_alloc();
 	if (!ret)
@@ -321,6 +321,14 @@ void drv_loop_stop(void *drvdata)
 	struct encpwm_device *encdev = drvdata;
 
 	WRITE_ONCE(encdev->stop, 1);
+}
+
+void drv_removal_begun(int begun)
+{
+	if (begun)
+		encpwm_removal_begin();
+	else
+		encpwm_removal_clear();
 }
 
 

@@ -55,6 +55,8 @@ int drv_cut_timer_pending(void);
 /* Sets the stop flag of a bound device's loop thread (its driver data): the
  * thread ends its passes after the current one, as removal starts it. */
 void drv_loop_stop(void *drvdata);
+/* 1: the driver's removal has begun (as removal marks it first); 0: not. */
+void drv_removal_begun(int begun);
 /* claim (1) or release (0) a register range under another owner's name */
 int drv_claim_range(uint64_t start, uint64_t size, int claim);
 /* The loop's takes of the requests that carry values, as its handlers make

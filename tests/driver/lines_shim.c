@@ -55,3 +55,9 @@ const char *lines_shim_label(int i)
 {
 	return encpwm_line_label(i);
 }
+
+/* The line code alone: no driver around it is ever being removed. */
+bool encpwm_removing(void)
+{
+	return false;
+}

@@ -4,11 +4,15 @@
 #include <linux/module.h>
 #include <linux/device.h>
 #include <linux/interrupt.h>
+#include <linux/dma-mapping.h>
 
 #include "other_owner.h"
 
 static int irq_cookie;
 static struct class *held_class;
+static void *held_dma;
+static unsigned long held_dma_size;
+static dma_addr_t held_dma_phys;
 
 static irqreturn_t other_irq(int irq, void *dev_id)
 {
@@ -39,4 +43,17 @@ int other_owner_class(const char *name, int hold)
 		return err;
 	}
 	return 0;
+}
+
+void *other_owner_dma(unsigned long size)
+{
+	if (!size) {
+		if (held_dma)
+			dma_free_coherent(NULL, held_dma_size, held_dma, held_dma_phys);
+		held_dma = NULL;
+		return NULL;
+	}
+	held_dma = dma_alloc_coherent(NULL, size, &held_dma_phys, GFP_KERNEL);
+	held_dma_size = size;
+	return held_dma;
 }

@@ -14,6 +14,10 @@ extern "C" {
 int other_owner_irq(unsigned int irq, int hold);
 /* hold 1: create the device class name; 0: destroy it. */
 int other_owner_class(const char *name, int hold);
+/* size > 0: take a coherent DMA buffer of size bytes (as another driver
+ * would, from the default area) and return its kernel address, NULL when
+ * none; size 0: give it back. */
+void *other_owner_dma(unsigned long size);
 
 #ifdef __cplusplus
 }

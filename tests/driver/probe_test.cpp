@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+void fhu_move(int direction, int distance);
+int svc_move(int target);
+}
+
 namespace {
 
 bool moduleInitLogged[2];
@@ -363,6 +368,193 @@ TEST_F(Probe, FilesOpenAtRemovalGetNoDeviceFromEveryOperation)
     EXPECT_EQ(hostk_release(waiting), 0);
     EXPECT_EQ(logged("enc_pwm release"), 2u);
     expectNothingLeft();
+}
+
+// A program maps the block and the print area, closes the device and the
+// device is unbound. Its mappings still hold the driver's region: another
+// driver's buffer taken afterwards gets other memory, so the mappings read
+// the driver's block and the program's own data, and writes through them
+// reach nothing of the other's. The region goes once the last mapping does;
+// until then the node cannot be probed again.
+TEST_F(Probe, MappingsOutliveRemovalAndShowNoOtherOwnersMemory)
+{
+    probeAndStart();
+    hostk_file *file = hostk_open("enc-pwm");
+    ASSERT_NE(file, nullptr);
+    void *blockView = nullptr;
+    void *areaView = nullptr;
+    ASSERT_EQ(hostk_mmap(file, 0, PI_BLOCK_SIZE, &blockView), 0);
+    ASSERT_EQ(hostk_mmap(file, PI_PRINT_AREA_OFFSET, 0x10000, &areaView), 0);
+    EXPECT_EQ(hostk_release(file), 0);
+    auto *area = static_cast<uint8_t *>(areaView);
+    std::memset(area, 0x3c, 0x10000);
+
+    removeDriver();
+
+    // the other owner's data where the region's pages would be
+    auto *other = static_cast<uint8_t *>(other_owner_dma(PI_REGION_SIZE));
+    ASSERT_NE(other, nullptr);
+    std::memset(other, 0xa5, PI_PRINT_AREA_OFFSET + 0x10000);
+
+    const auto *view = static_cast<const printer_info *>(blockView);
+    const auto signature = [view] {
+        return std::string(view->signature, strnlen(view->signature, sizeof(view->signature)));
+    };
+    EXPECT_EQ(signature(), "TAVOLIN TEST");
+    EXPECT_EQ(view->cma_size, PI_REGION_SIZE);
+    size_t ours = 0;
+    for (size_t i = 0; i < 0x10000; i++)
+        ours += area[i] == 0x3c;
+    EXPECT_EQ(ours, 0x10000u) << "the print area shows memory that is no longer the region";
+    std::memset(area, 0x11, 0x10000);
+    size_t untouched = 0;
+    for (size_t i = PI_PRINT_AREA_OFFSET; i < PI_PRINT_AREA_OFFSET + 0x10000; i++)
+        untouched += other[i] == 0xa5;
+    EXPECT_EQ(untouched, 0x10000u) << "writes through the old mapping changed another's memory";
+    other_owner_dma(0);
+
+    // while the region lives on, the node is not taken again
+    EXPECT_FALSE(probe());
+    EXPECT_EQ(logged("the region of the last probe is still mapped by a program"), 1u);
+    removeDriver();
+
+    EXPECT_EQ(hostk_munmap(areaView, 0x10000), 0);
+    EXPECT_EQ(signature(), "TAVOLIN TEST") << "freed before its last mapping went";
+    EXPECT_EQ(hostk_munmap(blockView, PI_BLOCK_SIZE), 0);
+    expectNothingLeft();
+    EXPECT_TRUE(probe());
+}
+
+// An unusable pool ends the probe at once with one error that says why,
+// without the page allocator's warning, and leaves nothing behind. The
+// board's default area is 64 MB, too small for the region.
+TEST_F(Probe, AnUnusablePoolFailsWithOneClearErrorAndNoWarning)
+{
+    const struct {
+        const char *what;
+        uint64_t base, size;    // 0: the board's own
+        bool omit;
+        const char *error;
+    } cases[] = {
+        {"a pool the kernel refused as misaligned", 0x20100000u, 0x10400000u, false,
+         "(260 MB) is not usable: the kernel did not set it up"},
+        {"a pool too small", 0, 0x08000000u, false, "(128 MB) is smaller than the 256 MB region"},
+        {"no pool, the default area too small", 0, 0, true,
+         "dma_alloc_coherent of 268435456 bytes failed"},
+    };
+    hostk_dma_set_default_area(64u << 20);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        board_node_options options{};
+        options.reserved_base = c.base;
+        options.reserved_size = c.size;
+        options.omit_reserved_mem = c.omit;
+        hostk_log_clear();
+        EXPECT_FALSE(probe(&options));
+        EXPECT_EQ(logged(c.error), 1u);
+        EXPECT_EQ(logged("WARNING"), 0u);
+        EXPECT_EQ(logged("printer cma memory pool size: 260 MB"), 0u);
+        EXPECT_EQ(logged("Allocated coherent memory"), 0u);
+        expectNothingLeft();
+        removeDriver();
+    }
+    hostk_dma_set_default_area(UINT64_MAX);
+    EXPECT_TRUE(probe());
+}
+
+// Removal during the loop thread's start-up, with the carriage stalled so
+// that homing runs into its time-outs: at each step of the start-up the
+// removal ends within a few polls of simulated time, the thread makes no
+// pass, and from the moment removal begins no motor is switched on and the
+// pen is neither powered nor asked to be.
+TEST_F(Probe, RemovalDuringStartUpEndsItPromptlyAndLeavesTheMechanismAlone)
+{
+    const struct {
+        const char *step;       // the start-up step the removal meets
+        const char *marker;
+    } cases[] = {
+        {"the supply settling", "init_print:  Start"},
+        {"carriage homing", "[PWM] pru_go_to_home : sts"},
+        {"capping", "PRU moved to HOME Position"},
+        {"encoder zeroing", "do_capping end"},
+    };
+    const uint64_t msNs = 1'000'000;
+    hostk_clock_set_speed(HOSTK_CLOCK_UNCAPPED);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        hostk_log_clear();
+        // time moves only as this thread lets it: the start-up is at its
+        // step, and stays there, when the removal begins
+        hostk_clock_hold();
+        carriage_set_blocked(true);
+        ASSERT_TRUE(probe());
+        bool atStep = false;
+        for (int ms = 0; ms < 60'000 && !atStep; ms++) {
+            atStep = logged(c.marker) != 0;
+            hostk_clock_sleep_ns(msNs);
+        }
+        ASSERT_TRUE(atStep) << "the start-up never reached the step";
+        hostk_clock_sleep_ns(30 * msNs);
+        fpga_accesses_clear();
+        board_events_clear();
+        const uint64_t began = hostk_clock_now_ns();
+        removeDriver();
+        const uint64_t took = hostk_clock_now_ns() - began;
+        hostk_clock_release();
+        carriage_set_blocked(false);
+
+        EXPECT_LT(took, 200 * msNs) << "removal took " << took / msNs << " ms of simulated time";
+        EXPECT_EQ(logged("Start Thread loop..."), 0u);
+        EXPECT_EQ(logged("power flag on (boot)"), 0u);
+        EXPECT_EQ(logged("enc_pwm remove"), 1u);
+        static fpga_access accesses[4096];
+        const size_t n = fpga_accesses(accesses, 4096);
+        for (size_t i = 0; i < n; i++)
+            EXPECT_FALSE(accesses[i].write && accesses[i].offset == FPGA_ENC_SET &&
+                         (accesses[i].value & 0xfu) != 0)
+                << "motor output switched on after removal began: 0x" << std::hex
+                << accesses[i].value;
+        static char events[1024][40];
+        const size_t e = board_events(events, 1024);
+        for (size_t i = 0; i < e; i++)
+            EXPECT_STRNE(events[i], "ink-pwr=0") << "the pen was powered after removal began";
+        expectNothingLeft();
+    }
+    hostk_clock_set_speed(20.0);
+}
+
+// Once removal has begun, a move the driver still asks for is refused and
+// over at once: its channel stays off and reads idle, so that a wait for it
+// (some wait as long as the channel is busy) ends; the pen supply and the
+// cutter stay off.
+TEST_F(Probe, MovesAskedForAfterRemovalBeganAreRefusedAndReadIdle)
+{
+    probeAndStart();
+    stopLoop();
+    const struct {
+        const char *what;
+        void (*start)();
+        uint32_t busy;      // the channel's busy bit
+        unsigned channel;
+    } cases[] = {
+        {"feed", [] { fhu_move(0, 500); }, 0x1, 1},
+        {"carriage", [] { cr_pwm_period_set(5000); cr_pwm_enable(); }, 0x2, 0},
+        {"station", [] { EXPECT_EQ(svc_move(1), 1); }, 0x4, 2},
+    };
+    drv_removal_begun(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        hostk_clock_hold();
+        c.start();
+        EXPECT_EQ(drv_busy_state() & c.busy, 0u);
+        EXPECT_EQ(fpga_ctrl() & FPGA_OUT(c.channel), 0u);
+        hostk_clock_release();
+    }
+    drv_line_set("ink-pwr", 0);
+    drv_line_set("cut", 1);
+    EXPECT_EQ(board_output("ink-pwr"), 1);
+    EXPECT_EQ(board_output("cut"), 0);
+    drv_removal_begun(0);
 }
 
 }  // namespace

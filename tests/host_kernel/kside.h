@@ -115,6 +115,10 @@ void *ks_echo_dma_cpu(void);		/* the driver's coherent address */
 unsigned long long ks_echo_dma_phys(void);
 void *ks_echo_dma_cached(void);		/* memremap alias */
 int ks_echo_remap_outside(int on);	/* make mmap remap a pfn outside DMA */
+int ks_echo_vma_closes(void);		/* vm_ops->close calls of its mappings */
+/* dma_alloc_coherent(NULL, size) with GFP_KERNEL, | __GFP_NOWARN when nowarn */
+void *ks_dma_alloc(unsigned long size, int nowarn, unsigned long long *phys);
+void ks_dma_free(void *cpu, unsigned long size, unsigned long long phys);
 
 /* kside_plat.c: a platform driver "ks-plat" for "tavolin,ks-test" nodes
  * (module_platform_driver) */

@@ -113,6 +113,38 @@ static __poll_t echo_poll(struct file *file, poll_table *wait)
 	return kfifo_is_empty(&echo.data) ? 0 : EPOLLIN | EPOLLRDNORM;
 }
 
+static int echo_vma_closes;
+
+static void echo_vma_close(struct vm_area_struct *vma)
+{
+	(void)vma;
+	echo_vma_closes++;
+}
+
+static const struct vm_operations_struct echo_vm_ops = {
+	.close = echo_vma_close,
+};
+
+int ks_echo_vma_closes(void)
+{
+	return echo_vma_closes;
+}
+
+void *ks_dma_alloc(unsigned long size, int nowarn, unsigned long long *phys)
+{
+	dma_addr_t handle = 0;
+	void *cpu = dma_alloc_coherent(NULL, size, &handle,
+				       GFP_KERNEL | (nowarn ? __GFP_NOWARN : 0));
+
+	*phys = handle;
+	return cpu;
+}
+
+void ks_dma_free(void *cpu, unsigned long size, unsigned long long phys)
+{
+	dma_free_coherent(NULL, size, cpu, phys);
+}
+
 static int echo_mmap(struct file *file, struct vm_area_struct *vma)
 {
 	unsigned long size = vma->vm_end - vma->vm_start;
@@ -125,6 +157,7 @@ static int echo_mmap(struct file *file, struct vm_area_struct *vma)
 		pfn = 0x1000;	/* 16 MiB: not a DMA buffer */
 	vma->vm_flags |= VM_IO | VM_DONTEXPAND | VM_DONTDUMP;
 	vma->vm_page_prot = pgprot_noncached(vma->vm_page_prot);
+	vma->vm_ops = &echo_vm_ops;
 	return remap_pfn_range(vma, vma->vm_start, pfn, size, vma->vm_page_prot);
 }
 

@@ -85,8 +85,62 @@ TEST(Dma, MmapOfTheDeviceMapsTheDriversBuffer)
     EXPECT_EQ(memcmp(bytes(again) + 5000 - 4096, "from user", 9), 0);
     munmap(again, 4096);
 
+    const int closes = ks_echo_vma_closes();
     EXPECT_EQ(hostk_munmap(addr, 8192), 0);
     EXPECT_EQ(hostk_mmap_info(user, &fd, &off, &len), -EINVAL);
+    EXPECT_EQ(ks_echo_vma_closes(), closes + 1) << "unmapping closes the area once";
+}
+
+// Freed pages go back as the kernel's do: their contents are gone, and the
+// next buffer gets them at the same physical address, so a stale mapping of
+// the old buffer shows the new owner's data.
+TEST(Dma, FreedPagesReadZeroAndGoToTheNextBuffer)
+{
+    const unsigned long size = 1ul << 20;
+    unsigned long long phys = 0, again = 0;
+    void *cpu = ks_dma_alloc(size, 0, &phys);
+    ASSERT_NE(cpu, nullptr);
+    uint64_t offset = 0;
+    const int fd = hostk_dma_region_fd(phys, &offset);
+    ASSERT_GE(fd, 0);
+    void *stale = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+    ASSERT_NE(stale, MAP_FAILED);
+    memcpy(cpu, "first owner", 11);
+    ks_dma_free(cpu, size, phys);
+    EXPECT_EQ(bytes(stale)[0], 0);
+    EXPECT_EQ(hostk_dma_region_fd(phys, &offset), -ENOENT);
+
+    void *next = ks_dma_alloc(size, 0, &again);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(again, phys);
+    EXPECT_EQ(bytes(next)[0], 0) << "a new buffer starts zeroed";
+    memcpy(next, "next owner", 10);
+    EXPECT_EQ(memcmp(stale, "next owner", 10), 0);
+    munmap(stale, 4096);
+    ks_dma_free(next, size, again);
+}
+
+// Without a pool of its own, a buffer comes from the default area; what it
+// cannot give falls to the page allocator, which has nothing above 4 MiB and
+// warns about it unless asked not to.
+TEST(Dma, WhatNoAreaGivesFailsWithTheAllocatorsWarningUnlessNoWarn)
+{
+    unsigned long long phys = 0, none = 0, areaPhys = 0;
+    hostk_dma_set_default_area(0);
+    hostk_log_clear();
+    void *pages = ks_dma_alloc(4ul << 20, 0, &phys);
+    EXPECT_NE(pages, nullptr) << "the page allocator gives up to 4 MiB";
+    EXPECT_EQ(ks_dma_alloc(6ul << 20, 1, &none), nullptr);
+    EXPECT_EQ(hostk_log_contains("WARNING"), 0u);
+    EXPECT_EQ(ks_dma_alloc(6ul << 20, 0, &none), nullptr);
+    EXPECT_EQ(hostk_log_contains("WARNING: at mm/page_alloc.c"), 1u);
+
+    hostk_dma_set_default_area(8ul << 20);
+    void *fromArea = ks_dma_alloc(6ul << 20, 0, &areaPhys);
+    EXPECT_NE(fromArea, nullptr);
+    hostk_dma_set_default_area(UINT64_MAX);
+    ks_dma_free(fromArea, 6ul << 20, areaPhys);
+    ks_dma_free(pages, 4ul << 20, phys);
 }
 
 TEST(Dma, MmapOffsetSelectsPagesOfTheBuffer)

@@ -190,6 +190,10 @@ int hostk_platform_add_gpio(struct hostk_pdev *dev, const char *property, unsign
  * names: of_parse_phandle() finds its node, of_reserved_mem_lookup() its
  * size, of_reserved_mem_device_init() attaches it to the device. */
 int hostk_platform_add_reserved_mem(struct hostk_pdev *dev, uint64_t size);
+/* The same at a physical base of its own. A pool whose base or size is not
+ * a multiple of 4 MiB is refused as the kernel refuses a misaligned CMA pool
+ * at boot: the node names it, attaching it fails. */
+int hostk_platform_add_reserved_mem_at(struct hostk_pdev *dev, uint64_t base, uint64_t size);
 /* Adds the device and binds it to a registered matching driver (probe). */
 int hostk_platform_device_register(struct hostk_pdev *dev);
 /* Unbinds (remove, then managed resources are released) and frees dev. */
@@ -220,6 +224,17 @@ void hostk_slab_fail_next(size_t min_size);
  * byte offset of phys in it into *offset; -ENOENT when phys is in no buffer.
  */
 int hostk_dma_region_fd(uint64_t phys, uint64_t *offset);
+/*
+ * Where the memory comes from, as the kernel's DMA code takes it: from the
+ * pool attached to the device (its reserved memory) when it has one, else
+ * from the default contiguous area, whose size this sets (default: no limit;
+ * 0: none), else from the page allocator, which has nothing above 4 MiB and
+ * then logs a "WARNING:" unless the caller asked with __GFP_NOWARN.
+ * A freed buffer's pages are given back: they read zero, and the next buffer
+ * takes the same pages (and physical addresses), so a user mapping that
+ * outlived the buffer would show the next owner's data.
+ */
+void hostk_dma_set_default_area(uint64_t bytes);
 
 /* ---- character devices, as the VFS calls them -------------------------- */
 /*

@@ -203,6 +203,14 @@ typedef struct pgprot {
 } pgprot_t;
 
 struct hostk_k_vma_map;
+struct vm_area_struct;
+
+/* What the layer calls of a mapping's operations: open when a mapping is
+ * copied, close when it is unmapped (the kernel's struct has more). */
+struct vm_operations_struct {
+	void (*open)(struct vm_area_struct *area);
+	void (*close)(struct vm_area_struct *area);
+};
 
 struct vm_area_struct {
 	unsigned long vm_start;
@@ -211,6 +219,7 @@ struct vm_area_struct {
 	unsigned long vm_flags;
 	pgprot_t vm_page_prot;
 	struct file *vm_file;
+	const struct vm_operations_struct *vm_ops;
 	void *vm_private_data;
 	struct hostk_k_vma_map *hostk;	/* ranges recorded by remap_pfn_range */
 };
@@ -402,6 +411,8 @@ long long no_llseek(struct file *file, long long offset, int whence);
 
 /* platform.c */
 const char *dev_name(const struct device *dev);
+struct device *get_device(struct device *dev);
+void put_device(struct device *dev);
 void *devm_kmalloc(struct device *dev, hostk_k_size_t size, unsigned int gfp);
 void *devm_kzalloc(struct device *dev, hostk_k_size_t size, unsigned int gfp);
 void *devm_kcalloc(struct device *dev, hostk_k_size_t n, hostk_k_size_t size, unsigned int gfp);

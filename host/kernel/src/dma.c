@@ -6,8 +6,19 @@
  * physical address space, so a physical address names its buffer. memremap()
  * of such a range maps the same memfd again (the driver's cached alias), and
  * user mappings (mm.c) map it a third time: all see the same bytes.
+ *
+ * Freeing gives the pages back as the kernel does: the memfd's contents are
+ * dropped (they read zero) and the slot keeps the memfd, so the next buffer
+ * in that slot gets the same pages at the same physical addresses. A user
+ * mapping left over from the freed buffer then shows the next owner's data,
+ * as it would on the board.
+ *
+ * Where a buffer may come from is modelled as the kernel's DMA code takes
+ * it: the pool attached to the device, else the default contiguous area,
+ * else the page allocator, which cannot give more than 4 MiB in one piece.
  */
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +30,8 @@
 #define DMA_SLOTS 15		/* 0x10000000 .. 0xffffffff */
 #define PAGE 4096ULL
 #define GFP_DIRECT_RECLAIM_HOST 0x400u
+#define GFP_NOWARN_HOST 0x2000u
+#define PAGE_ALLOC_MAX (4ULL << 20)	/* MAX_ORDER - 1 = order 10 */
 
 #ifdef MAP_32BIT
 #define MAP_BELOW_4G MAP_32BIT
@@ -27,11 +40,16 @@ _Static_assert(sizeof(void *) == 4, "kernel addresses must fit the driver's u32 
 #define MAP_BELOW_4G 0
 #endif
 
+enum dma_source { FROM_DEVICE_POOL, FROM_DEFAULT_AREA, FROM_PAGES };
+
 struct dma_buf {
 	uint64_t phys;
 	uint64_t size;		/* page-aligned */
-	int fd;
-	void *vaddr;
+	int fd;			/* kept when freed: the slot's pages; 0 never had one */
+	uint64_t fd_size;	/* the memfd's length */
+	void *vaddr;		/* NULL: the slot is free */
+	const struct device *dev;
+	enum dma_source source;
 };
 
 struct alias {
@@ -44,56 +62,114 @@ struct alias {
 static pthread_mutex_t dma_lock = PTHREAD_MUTEX_INITIALIZER;
 static struct dma_buf bufs[DMA_SLOTS];	/* fd 0 never: unused slots have vaddr NULL */
 static struct alias *aliases;
+static uint64_t default_area = UINT64_MAX;
 
 static uint64_t page_align(uint64_t n)
 {
 	return (n + PAGE - 1) & ~(PAGE - 1);
 }
 
+void hostk_dma_set_default_area(uint64_t bytes)
+{
+	pthread_mutex_lock(&dma_lock);
+	default_area = bytes;
+	pthread_mutex_unlock(&dma_lock);
+}
+
+/* Bytes in use from one source (of one device, for its pool). */
+static uint64_t used_locked(enum dma_source source, const struct device *dev)
+{
+	uint64_t used = 0;
+
+	for (int i = 0; i < DMA_SLOTS; i++)
+		if (bufs[i].vaddr && bufs[i].source == source &&
+		    (source != FROM_DEVICE_POOL || bufs[i].dev == dev))
+			used += bufs[i].size;
+	return used;
+}
+
+/*
+ * The kernel's order of sources: a device with a contiguous pool of its own
+ * takes from it, any other from the default area; what they cannot give
+ * falls back to the page allocator. 0, or -ENOMEM.
+ */
+static int source_locked(const struct device *dev, uint64_t len, unsigned int gfp,
+			 enum dma_source *source)
+{
+	uint64_t pool;
+
+	if (hostk_dev_dma_pool(dev, &pool)) {
+		if (used_locked(FROM_DEVICE_POOL, dev) + len <= pool) {
+			*source = FROM_DEVICE_POOL;
+			return 0;
+		}
+	} else if (default_area != UINT64_MAX ? used_locked(FROM_DEFAULT_AREA, NULL) + len <= default_area
+					      : true) {
+		*source = FROM_DEFAULT_AREA;
+		return 0;
+	}
+	if (len <= PAGE_ALLOC_MAX) {
+		*source = FROM_PAGES;
+		return 0;
+	}
+	/* __alloc_pages: WARN_ON_ONCE_GFP(order >= MAX_ORDER, gfp) */
+	if (!(gfp & GFP_NOWARN_HOST))
+		printk("\0014WARNING: at mm/page_alloc.c: __alloc_pages of %llu bytes\n",
+		       (unsigned long long)len);
+	return -ENOMEM;
+}
+
 void *dma_alloc_coherent(struct device *dev, size_t size, unsigned long long *dma_handle,
 			 unsigned int gfp)
 {
 	struct dma_buf *b = NULL;
+	enum dma_source source;
 	uint64_t len = page_align(size);
 	void *p;
-	int fd, i;
+	int i;
 
-	(void)dev;
 	if (gfp & GFP_DIRECT_RECLAIM_HOST)
 		hostk_k_might_sleep("dma_alloc_coherent with a sleeping gfp");
 	if (size == 0 || len > DMA_SLOT)
 		return NULL;
-	fd = memfd_create("hostk-dma", MFD_CLOEXEC);
-	if (fd < 0)
-		return NULL;
-	if (ftruncate(fd, (off_t)len) != 0) {
-		close(fd);
-		return NULL;
-	}
-	p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_BELOW_4G, fd, 0);
-	if (p == MAP_FAILED) {
-		close(fd);
-		return NULL;
-	}
 	pthread_mutex_lock(&dma_lock);
-	for (i = 0; i < DMA_SLOTS; i++) {
-		if (!bufs[i].vaddr) {
-			b = &bufs[i];
-			b->phys = DMA_BASE + (uint64_t)i * DMA_SLOT;
-			b->size = len;
-			b->fd = fd;
-			b->vaddr = p;
-			break;
-		}
-	}
-	pthread_mutex_unlock(&dma_lock);
-	if (!b) {
-		munmap(p, len);
-		close(fd);
+	if (source_locked(dev, len, gfp, &source)) {
+		pthread_mutex_unlock(&dma_lock);
 		return NULL;
 	}
+	for (i = 0; i < DMA_SLOTS && !b; i++)
+		if (!bufs[i].vaddr)
+			b = &bufs[i];
+	if (!b)
+		goto fail;
+	if (!b->fd) {
+		b->fd = memfd_create("hostk-dma", MFD_CLOEXEC);
+		if (b->fd < 0) {
+			b->fd = 0;
+			goto fail;
+		}
+		b->fd_size = 0;
+	}
+	/* the pages read zero: new, or dropped when the last buffer was freed */
+	if (b->fd_size < len) {
+		if (ftruncate(b->fd, (off_t)len) != 0)
+			goto fail;
+		b->fd_size = len;
+	}
+	p = mmap(NULL, len, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_BELOW_4G, b->fd, 0);
+	if (p == MAP_FAILED)
+		goto fail;
+	b->phys = DMA_BASE + (uint64_t)(b - bufs) * DMA_SLOT;
+	b->size = len;
+	b->vaddr = p;
+	b->dev = dev;
+	b->source = source;
+	pthread_mutex_unlock(&dma_lock);
 	*dma_handle = b->phys;
 	return p;
+fail:
+	pthread_mutex_unlock(&dma_lock);
+	return NULL;
 }
 
 void dma_free_coherent(struct device *dev, size_t size, void *cpu_addr,
@@ -112,8 +188,12 @@ void dma_free_coherent(struct device *dev, size_t size, void *cpu_addr,
 				hostk_bug("dma_free_coherent: handle 0x%llx does not match %p", dma_handle,
 					  cpu_addr);
 			munmap(b->vaddr, b->size);
-			close(b->fd);
+			/* the pages go back: their contents are gone */
+			if (fallocate(b->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
+				      (off_t)b->fd_size) != 0)
+				hostk_bug("dma_free_coherent: the pages of %p stay", cpu_addr);
 			b->vaddr = NULL;
+			b->dev = NULL;
 			pthread_mutex_unlock(&dma_lock);
 			return;
 		}

@@ -109,6 +109,9 @@ struct hostk_k_devinfo {
 struct hostk_k_devinfo *hostk_devinfo_new(const char *name, const char *bus);
 void hostk_devinfo_free(struct hostk_k_devinfo *info);
 void hostk_devres_release_all(struct device *dev);
+/* The contiguous pool attached to dev by of_reserved_mem_device_init():
+ * true and its size, or false when dev has none (the default area serves). */
+bool hostk_dev_dma_pool(const struct device *dev, uint64_t *size);
 /* Looks up a GPIO property of the device's node; returns the line or -ENOENT. */
 int hostk_node_gpio_line(const struct device_node *np, const char *propname);
 

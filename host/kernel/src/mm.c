@@ -6,7 +6,9 @@
  * the kernel would install its page-table entries: all of them at once
  * (MAP_POPULATE), so that touching the range later takes no page fault, as on
  * the board, where the buffer's memory is there and the entries are set when
- * mapped. Parts the driver did not remap stay inaccessible.
+ * mapped. Parts the driver did not remap stay inaccessible. The mapping keeps
+ * the vm_area_struct the handler filled; hostk_munmap() unmaps the range and
+ * then calls its vm_ops->close, as the kernel does when it removes the area.
  */
 #include <errno.h>
 #include <stdlib.h>
@@ -39,6 +41,7 @@ struct hostk_k_vma_map {
 	unsigned long start, len;
 	int nsegs;
 	struct seg segs[MAX_SEGS];
+	struct vm_area_struct vma;	/* as the driver's mmap handler left it */
 };
 
 static pthread_mutex_t maps_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -114,6 +117,7 @@ int hostk_mmap_file(struct file *file, unsigned long offset, size_t len, void **
 	}
 	map->start = vma.vm_start;
 	map->len = alen;
+	map->vma = vma;
 	pthread_mutex_lock(&maps_lock);
 	map->next = maps;
 	maps = map;
@@ -163,6 +167,11 @@ int hostk_munmap(void *addr, size_t len)
 		return -EINVAL;
 	(void)len;
 	munmap(addr, m->len);
+	if (m->vma.vm_ops && m->vma.vm_ops->close) {
+		hostk_clock_hold();
+		m->vma.vm_ops->close(&m->vma);
+		hostk_clock_release();
+	}
 	free(m);
 	return 0;
 }

@@ -18,6 +18,8 @@
 #define IORESOURCE_IRQ_HOST 0x00000400UL
 #define GFP_ZERO_HOST 0x100u
 #define MAX_RESOURCES 16
+#define CMA_ALIGN_HOST (4ULL << 20)		/* ARM's pageblock: order 10 of 4 KiB pages */
+#define RESERVED_BASE_DEFAULT 0x20000000ULL
 
 struct prop {
 	struct prop *next;
@@ -47,6 +49,8 @@ struct hostk_pdev {
 	char reserved_name[64];
 	bool has_reserved;
 	bool reserved_attached;		/* by of_reserved_mem_device_init */
+	int refs;			/* the bus's, and get_device()'s */
+	pthread_mutex_t refs_lock;
 };
 
 struct hostk_devres {
@@ -181,7 +185,60 @@ struct hostk_pdev *hostk_platform_device_new(const char *name, const char *compa
 	d->pdev.dev.coherent_dma_mask = 0xffffffffULL;
 	d->pdev.dev.hostk = hostk_devinfo_new(name, "platform");
 	d->pdev.dev.hostk->pdev = d;
+	d->refs = 1;
+	pthread_mutex_init(&d->refs_lock, NULL);
 	return d;
+}
+
+static void pdev_free(struct hostk_pdev *d)
+{
+	while (d->props) {
+		struct prop *p = d->props;
+
+		d->props = p->next;
+		free(p->name);
+		free(p);
+	}
+	hostk_devinfo_free(d->pdev.dev.hostk);
+	pthread_mutex_destroy(&d->refs_lock);
+	free(d->name);
+	free(d->compatible);
+	free(d);
+}
+
+/*
+ * A platform device lives until its last reference goes: the bus's, which
+ * unregistering drops, and those drivers took with get_device(). Class
+ * devices are freed by device_destroy() and not counted.
+ */
+struct device *get_device(struct device *dev)
+{
+	struct hostk_pdev *d = dev && dev->hostk ? dev->hostk->pdev : NULL;
+
+	if (d) {
+		pthread_mutex_lock(&d->refs_lock);
+		if (d->refs <= 0)
+			hostk_bug("get_device of %s, which is already freed", d->name);
+		d->refs++;
+		pthread_mutex_unlock(&d->refs_lock);
+	}
+	return dev;
+}
+
+void put_device(struct device *dev)
+{
+	struct hostk_pdev *d = dev && dev->hostk ? dev->hostk->pdev : NULL;
+	int left;
+
+	if (!d)
+		return;
+	pthread_mutex_lock(&d->refs_lock);
+	left = --d->refs;
+	pthread_mutex_unlock(&d->refs_lock);
+	if (left < 0)
+		hostk_bug("put_device of %s: more puts than gets", d->name);
+	if (left == 0)
+		pdev_free(d);
 }
 
 static int add_resource(struct hostk_pdev *d, uint64_t start, uint64_t end, unsigned long flags)
@@ -256,6 +313,11 @@ static const struct prop *find_prop(const struct device_node *np, const char *na
 
 int hostk_platform_add_reserved_mem(struct hostk_pdev *d, uint64_t size)
 {
+	return hostk_platform_add_reserved_mem_at(d, RESERVED_BASE_DEFAULT, size);
+}
+
+int hostk_platform_add_reserved_mem_at(struct hostk_pdev *d, uint64_t base, uint64_t size)
+{
 	int err;
 
 	if (size == 0)
@@ -267,6 +329,7 @@ int hostk_platform_add_reserved_mem(struct hostk_pdev *d, uint64_t size)
 		return err;
 	snprintf(d->reserved_name, sizeof(d->reserved_name), "%s-memory", d->name);
 	d->reserved.name = d->reserved_name;
+	d->reserved.base = base;
 	d->reserved.size = size;
 	d->reserved_node.pdev = d;
 	d->reserved_node.rmem = &d->reserved;
@@ -365,17 +428,7 @@ void hostk_platform_device_unregister(struct hostk_pdev *d)
 		}
 	}
 	pthread_mutex_unlock(&bus_lock);
-	while (d->props) {
-		struct prop *p = d->props;
-
-		d->props = p->next;
-		free(p->name);
-		free(p);
-	}
-	hostk_devinfo_free(d->pdev.dev.hostk);
-	free(d->name);
-	free(d->compatible);
-	free(d);
+	put_device(&d->pdev.dev);
 }
 
 bool hostk_platform_device_is_bound(const struct hostk_pdev *d)
@@ -524,14 +577,35 @@ const struct of_device_id *of_match_device(const struct of_device_id *matches,
 	return NULL;
 }
 
+/*
+ * The kernel sets a contiguous pool up at boot only when its base and size
+ * are aligned to its pageblocks ("incorrect alignment of CMA region"); a pool
+ * it refused has no operations, and attaching it fails, while the node still
+ * names it with its size.
+ */
 int of_reserved_mem_device_init(struct device *dev)
 {
+	struct hostk_pdev *d;
+
 	if (!dev || !dev->of_node)
 		return -EINVAL;
 	if (!find_prop(dev->of_node, "memory-region"))
 		return -ENODEV;
-	dev->of_node->pdev->reserved_attached = dev->of_node->pdev->has_reserved;
+	d = dev->of_node->pdev;
+	if (d->has_reserved && (d->reserved.base | d->reserved.size) % CMA_ALIGN_HOST)
+		return -EINVAL;
+	d->reserved_attached = d->has_reserved;
 	return 0;
+}
+
+bool hostk_dev_dma_pool(const struct device *dev, uint64_t *size)
+{
+	const struct hostk_pdev *d = dev && dev->hostk ? dev->hostk->pdev : NULL;
+
+	if (!d || !d->reserved_attached)
+		return false;
+	*size = d->reserved.size;
+	return true;
 }
 
 void of_reserved_mem_device_release(struct device *dev)
