@@ -27,7 +27,7 @@
 #   TAVOLIN_BUILD_DIR      build directory (default: build/ of the checkout)
 #   TAVOLIN_KLOAD_BUILT=1  the armhf modules were just built by check-kmod.sh
 #   TAVOLIN_KLOAD_HOLDS    the rounds' holds in seconds, comma-separated
-#   TAVOLIN_KLOAD_LIMIT    each boot's time limit in seconds (default 900)
+#   TAVOLIN_KLOAD_LIMIT    each boot's time limit in seconds (default 600)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 here=$root/scripts/kernel-load
@@ -35,7 +35,7 @@ build=${TAVOLIN_BUILD_DIR:-$root/build}
 kmod=$build/kmod/armhf
 dir=$build/kernel-load
 holds=${TAVOLIN_KLOAD_HOLDS:-3,3,40}
-limit=${TAVOLIN_KLOAD_LIMIT:-900}
+limit=${TAVOLIN_KLOAD_LIMIT:-600}
 qopts="-M virt,highmem=off -cpu cortex-a15 -smp 2 -m 1024"
 debug="slub_debug=FZPU page_poison=1 sysctl.kernel.hung_task_timeout_secs=10"
 mkdir -p "$dir"
