@@ -4,14 +4,17 @@
 #
 # Two builds, each in its own folder under the build directory:
 #   amd64  against Debian's linux-headers-amd64 of this machine;
-#   armhf  for the printer's 32-bit ARM board: Debian's cross compiler and
-#          linux-source-6.1 configured as multi_v7_defconfig plus CMA, DMA_CMA
-#          and ARCH_ZYNQ. modpost checks every import against the symbol table
-#          of Debian's armmp kernel of the same version (Module.symvers from its
-#          armhf linux-headers package) plus the stub module's symbols, so a
-#          symbol that kernel does not export fails the build.
-# The prepared ARM tree and the symbol table are kept, keyed by the source
-# version and the configuration, so that a rerun takes seconds.
+#   armhf  for the printer's 32-bit ARM board: against the headers of Debian's
+#          armmp kernel of the same version as linux-source-6.1, with its
+#          configuration (modversions on), Debian's cross compiler and the
+#          machine's kbuild tools. modpost checks every import against that
+#          kernel's symbol table plus the stub module's, and both modules must
+#          carry the vermagic of the kernel's own modules and symbol CRCs, so
+#          that a module passed here loads into that kernel
+#          (scripts/kernel-load.sh boots it and loads them).
+# The unpacked kernel packages and the prepared ARM tree (only its modpost is
+# used) are kept, keyed by the version and the configuration, so that a rerun
+# takes seconds.
 #   TAVOLIN_BUILD_DIR   build directory (default: build/ of the checkout)
 #   KDIR                amd64 headers to build against instead of the newest
 #   TAVOLIN_KMOD_ARCHES which builds to run (default: "amd64 armhf")
@@ -68,65 +71,103 @@ build_amd64() {
 
 arm_make=(ARCH=arm CROSS_COMPILE=arm-linux-gnueabihf-)
 
-# The kernel source configured for the board and prepared for outside modules.
-prepare_arm_tree() {
-  local dir=$1 version=$2 tree=$1/linux-source-6.1
-  local tarball=/usr/src/linux-source-6.1.tar.xz
-  local options=(CMA DMA_CMA ARCH_ZYNQ)
-  # multi_v7_defconfig's pinctrl I2C demultiplexer selects OF_DYNAMIC, which
-  # Debian's armmp kernel lacks: of_node_get/of_node_put are inline there and
-  # would show here as imports that the armmp table does not list.
-  local off=(I2C_DEMUX_PINCTRL OF_DYNAMIC)
-  local key="linux-source-6.1 $version multi_v7_defconfig +${options[*]} -${off[*]}"
-
-  if [ -f "$dir/tree.key" ] && [ "$(cat "$dir/tree.key")" = "$key" ] && [ -d "$tree" ]; then
-    return
-  fi
-  [ -f "$tarball" ] || fail "no $tarball (install linux-source-6.1)"
-  command -v arm-linux-gnueabihf-gcc >/dev/null || fail "no arm-linux-gnueabihf-gcc (install gcc-arm-linux-gnueabihf)"
-  echo "check-kmod: preparing the ARM kernel tree ($version) in $tree"
-  rm -rf "$tree" "$dir/tree.key"
-  tar -xJf "$tarball" -C "$dir"
-  make -s -C "$tree" "${arm_make[@]}" multi_v7_defconfig >"$dir/prepare.log" 2>&1 ||
-    { cat "$dir/prepare.log"; fail "multi_v7_defconfig failed"; }
-  local o
-  for o in "${options[@]}"; do "$tree/scripts/config" --file "$tree/.config" --enable "$o"; done
-  for o in "${off[@]}"; do "$tree/scripts/config" --file "$tree/.config" --disable "$o"; done
-  make -s -C "$tree" "${arm_make[@]}" olddefconfig >>"$dir/prepare.log" 2>&1 ||
-    { cat "$dir/prepare.log"; fail "olddefconfig failed"; }
-  for o in "${options[@]}"; do
-    grep -qx "CONFIG_$o=y" "$tree/.config" || fail "CONFIG_$o is not set in the ARM configuration"
-  done
-  for o in "${off[@]}"; do
-    ! grep -q "^CONFIG_$o=" "$tree/.config" || fail "CONFIG_$o is still set in the ARM configuration"
-  done
-  make -s -C "$tree" "${arm_make[@]}" -j"$jobs" modules_prepare >>"$dir/prepare.log" 2>&1 ||
-    { cat "$dir/prepare.log"; fail "modules_prepare failed"; }
-  echo "$key" >"$dir/tree.key"
+# apt_name <package> <version>: the ABI package that a meta package of that
+# version depends on (linux-image-armmp -> linux-image-6.1.0-NN-armmp)
+apt_name() {
+  apt-cache show "$1:armhf=$2" 2>/dev/null |
+    sed -n 's/^Depends: \(linux-[a-z]*-[0-9][^ ]*-armmp\) .*/\1/p' | head -n 1
 }
 
-# Module.symvers of Debian's armmp kernel built from the same source version.
-fetch_armmp_symvers() {
-  local dir=$1 version=$2 pkg
+# Debian's armmp kernel of the same version as linux-source-6.1, unpacked:
+# armmp/boot (vmlinuz, config), armmp/headers (its headers package, pointed at
+# the machine's kbuild tools) and armmp/reference.ko (one of its own modules,
+# whose vermagic a module must have to load).
+fetch_armmp() {
+  local dir=$1 version=$2 image headers common
   if [ -f "$dir/armmp.key" ] && [ "$(cat "$dir/armmp.key")" = "$version" ] &&
-     [ -f "$dir/armmp.symvers" ]; then
+     [ -f "$dir/armmp/reference.ko" ]; then
     return
   fi
   dpkg --print-foreign-architectures | grep -qx armhf ||
     fail "armhf is not a dpkg architecture (run scripts/install-deps.sh)"
-  pkg=$(apt-cache show "linux-headers-armmp:armhf=$version" 2>/dev/null |
-        sed -n 's/^Depends: \(linux-headers-[^ ]*-armmp\) .*/\1/p' | head -n 1)
-  [ -n "$pkg" ] || fail "no linux-headers-armmp:armhf of version $version in the package lists"
-  rm -rf "$dir/deb" "$dir/armmp.key" "$dir/armmp.symvers"
-  mkdir -p "$dir/deb/x"
-  (cd "$dir/deb" && apt-get download -q "$pkg:armhf=$version") >"$dir/deb/download.log" 2>&1 ||
-    { cat "$dir/deb/download.log"; fail "apt-get download $pkg:armhf=$version failed"; }
-  dpkg-deb -x "$dir"/deb/*.deb "$dir/deb/x"
-  [ -f "$dir/deb/x/usr/src/$pkg/Module.symvers" ] || fail "$pkg has no Module.symvers"
-  cp "$dir/deb/x/usr/src/$pkg/Module.symvers" "$dir/armmp.symvers"
+  image=$(apt_name linux-image-armmp "$version")
+  headers=$(apt_name linux-headers-armmp "$version")
+  [ -n "$image" ] && [ -n "$headers" ] ||
+    fail "no linux-image-armmp/linux-headers-armmp:armhf of version $version in the package lists"
+  # the headers package's Makefile includes the common headers, its scripts
+  # are the machine's kbuild tools: both must be of the same version
+  common=/usr/src/${headers%-armmp}-common
+  [ -f "$common/Makefile" ] || fail "no $common (install ${headers%-armmp}-common)"
+  [ "$(dpkg-query -W -f='${Version}' linux-kbuild-6.1 2>/dev/null)" = "$version" ] ||
+    fail "linux-kbuild-6.1 is not of version $version (install it)"
+  rm -rf "$dir/deb" "$dir/armmp" "$dir/armmp.key"
+  mkdir -p "$dir/deb/x" "$dir/armmp"
+  (cd "$dir/deb" && apt-get download -q "$image:armhf=$version" "$headers:armhf=$version") \
+    >"$dir/deb/download.log" 2>&1 ||
+    { cat "$dir/deb/download.log"; fail "apt-get download $image $headers ($version) failed"; }
+  local deb
+  for deb in "$dir"/deb/*.deb; do dpkg-deb -x "$deb" "$dir/deb/x"; done
+  local ref
+  ref=$(find "$dir/deb/x/lib/modules" -name '*.ko' -print -quit)
+  [ -n "$ref" ] || fail "$image has no modules"
+  [ -f "$dir/deb/x/usr/src/$headers/Module.symvers" ] || fail "$headers has no Module.symvers"
+  mv "$dir/deb/x/boot" "$dir/armmp/boot"
+  cp "$ref" "$dir/armmp/reference.ko"
+  mv "$dir/deb/x/usr/src/$headers" "$dir/armmp/headers"
+  ln -sfn /usr/lib/linux-kbuild-6.1/scripts "$dir/armmp/headers/scripts"
+  ln -sfn /usr/lib/linux-kbuild-6.1/tools "$dir/armmp/headers/tools"
   rm -rf "$dir/deb"
-  echo "$pkg" >"$dir/armmp.name"
+  echo "$image" >"$dir/armmp/name"
   echo "$version" >"$dir/armmp.key"
+}
+
+# linux-source-6.1 configured as the armmp kernel and prepared, only for its
+# modpost: the kbuild package's modpost is the machine's, with the machine's
+# device-table layout, and stops on the driver's OF match table ("sizeof(struct
+# of_device_id)=200 is not a modulo of the size of section ...").
+prepare_arm_tree() {
+  local dir=$1 version=$2 tree=$1/linux-source-6.1
+  local tarball=/usr/src/linux-source-6.1.tar.xz config=$dir/armmp/headers/.config
+  local key
+  key="linux-source-6.1 $version armmp $(md5sum <"$config" | cut -d' ' -f1)"
+  if [ -f "$dir/tree.key" ] && [ "$(cat "$dir/tree.key")" = "$key" ] &&
+     [ -x "$tree/scripts/mod/modpost" ]; then
+    return
+  fi
+  [ -f "$tarball" ] || fail "no $tarball (install linux-source-6.1)"
+  command -v arm-linux-gnueabihf-gcc >/dev/null || fail "no arm-linux-gnueabihf-gcc (install gcc-arm-linux-gnueabihf)"
+  echo "check-kmod: preparing the ARM kernel tree ($version, armmp configuration) in $tree"
+  rm -rf "$tree" "$dir/tree.key"
+  tar -xJf "$tarball" -C "$dir"
+  cp "$config" "$tree/.config"
+  # the configuration names Debian's signing key and certificates, which the
+  # source does not hold; modpost does not need them
+  "$tree/scripts/config" --file "$tree/.config" --set-str SYSTEM_TRUSTED_KEYS "" \
+    --set-str SYSTEM_REVOCATION_KEYS "" --set-str MODULE_SIG_KEY "certs/signing_key.pem" \
+    --disable MODULE_SIG_ALL
+  make -s -C "$tree" "${arm_make[@]}" olddefconfig >"$dir/prepare.log" 2>&1 ||
+    { cat "$dir/prepare.log"; fail "olddefconfig failed"; }
+  make -s -C "$tree" "${arm_make[@]}" -j"$jobs" modules_prepare >>"$dir/prepare.log" 2>&1 ||
+    { cat "$dir/prepare.log"; fail "modules_prepare failed"; }
+  [ -x "$tree/scripts/mod/modpost" ] || fail "the prepared ARM tree has no modpost"
+  echo "$key" >"$dir/tree.key"
+}
+
+# The modules must carry the kernel's own vermagic and, as the kernel checks
+# symbol versions (modversions), a CRC for every import.
+check_loadable() {
+  local dir=$1 want ko got
+  want=$(modinfo -F vermagic "$dir/armmp/reference.ko")
+  for ko in "$dir/stubs/mechdrive_outside_stubs.ko" "$dir/mechdrive/mechdrive.ko"; do
+    [ -f "$ko" ] || fail "no $ko"
+    got=$(modinfo -F vermagic "$ko")
+    [ "$got" = "$want" ] || fail "$(basename "$ko") has vermagic '$got', the armmp kernel's modules '$want'"
+    if [[ " $want " == *" modversions "* ]] &&
+       [ -z "$(modprobe --dump-modversions "$ko" 2>/dev/null)" ]; then
+      fail "$(basename "$ko") has no symbol versions, and the armmp kernel checks them"
+    fi
+  done
+  echo "check-kmod: armhf vermagic '$want'"
 }
 
 build_armhf() {
@@ -134,13 +175,14 @@ build_armhf() {
   mkdir -p "$dir"
   version=$(dpkg-query -W -f='${Version}' linux-source-6.1 2>/dev/null) ||
     fail "linux-source-6.1 is not installed (run scripts/install-deps.sh)"
+  fetch_armmp "$dir" "$version"
   prepare_arm_tree "$dir" "$version"
-  fetch_armmp_symvers "$dir" "$version"
-  # The armmp kernel's table stands as the tree's own, so modpost resolves
-  # against it alone and reports what it lacks as undefined.
-  cp "$dir/armmp.symvers" "$dir/linux-source-6.1/Module.symvers"
-  module_build "$dir" "$dir/linux-source-6.1" -- "${arm_make[@]}"
-  summary+=("armhf against linux-source-6.1 $version, imports checked with $(cat "$dir/armmp.name")")
+  # the headers package's Module.symvers is the armmp kernel's own table:
+  # modpost reports every import that kernel does not export as undefined
+  module_build "$dir" "$dir/armmp/headers" -- "${arm_make[@]}" \
+    MODPOST="$dir/linux-source-6.1/scripts/mod/modpost"
+  check_loadable "$dir"
+  summary+=("armhf against $(cat "$dir/armmp/name") $version")
 }
 
 summary=()

@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   linux-headers-amd64 bc kmod
   gcc-arm-linux-gnueabihf linux-source-6.1 flex bison xz-utils
+  # the ARM module build uses the machine's kbuild tools with the armmp
+  # kernel's headers; the boot test makes a device tree and an initramfs
+  linux-kbuild-6.1 device-tree-compiler cpio
   qt5-image-formats-plugins qpdf zbar-tools
   xvfb xauth fonts-noto-cjk xdotool iproute2
   clang libclang-rt-14-dev
@@ -35,9 +38,11 @@ packages=(
 # qemu-user runs the armhf build's tests; bookworm's 7.2 must not (see
 # scripts/armhf-sandbox.sh), so it comes from bookworm-backports. Without its
 # binfmt package: ARM programs run only where the sandbox registers qemu.
+# qemu-system-arm boots Debian's armmp kernel with the module
+# (scripts/kernel-load.sh), from the same backports.
 backports=bookworm-backports
 backports_list=/etc/apt/sources.list.d/$backports.sources
-qemu_package=qemu-user
+qemu_packages=(qemu-user qemu-system-arm)
 qwt_armhf=/opt/tavolin-armhf
 
 SUDO=""
@@ -59,10 +64,14 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-# (dpkg-query fails where qemu-user is not installed at all: no version then)
-qemu_major=$({ dpkg-query -W -f='${Version}' "$qemu_package" 2>/dev/null || true; } | sed -n 's/^[0-9]*:\{0,1\}\([0-9]*\)\..*/\1/p')
+# (dpkg-query fails where a package is not installed at all: no version then)
+qemu_missing=()
+for p in "${qemu_packages[@]}"; do
+  qemu_major=$({ dpkg-query -W -f='${Version}' "$p" 2>/dev/null || true; } | sed -n 's/^[0-9]*:\{0,1\}\([0-9]*\)\..*/\1/p')
+  { installed "$p" && [ "${qemu_major:-0}" -ge 8 ]; } || qemu_missing+=("$p")
+done
 need_qemu=0
-{ installed "$qemu_package" && [ "${qemu_major:-0}" -ge 8 ]; } || need_qemu=1
+[ ${#qemu_missing[@]} -eq 0 ] || need_qemu=1
 [ -f "$qwt_armhf/usr/lib/arm-linux-gnueabihf/pkgconfig/Qt5Qwt6.pc" ] && need_qwt=0 || need_qwt=1
 [ ${#missing[@]} -eq 0 ] && [ $need_qemu = 0 ] && [ $need_qwt = 0 ] && exit 0
 
@@ -78,8 +87,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 if [ $need_qemu = 1 ]; then
-  echo "install-deps: installing $qemu_package from $backports"
-  $SUDO apt-get install -y -qq --no-install-recommends -t "$backports" "$qemu_package" >/dev/null
+  echo "install-deps: installing ${qemu_missing[*]} from $backports"
+  $SUDO apt-get install -y -qq --no-install-recommends -t "$backports" "${qemu_missing[@]}" >/dev/null
 fi
 if [ $need_qwt = 1 ]; then
   # Qwt's armhf library lies in /usr/lib as the machine's does, so the two

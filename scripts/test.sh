@@ -2,9 +2,11 @@
 # The test command: installs what is missing, configures and builds, compiles
 # the kernel module against Debian's headers (beside the next steps), runs
 # the tests under ASan+UBSan and TSan, replays the fuzz corpora and fuzzes
-# each target for a few seconds, runs the whole test suite, the soak test
-# with few pages, and last cross-builds for the board's 32-bit ARM and runs
-# the tests labelled armhf there under qemu-user (scripts/test-armhf.sh).
+# each target for a few seconds, loads the module into Debian's armmp kernel
+# booted under qemu-system-arm (scripts/kernel-load.sh), runs the whole test
+# suite, the soak test with few pages, and last cross-builds for the board's
+# 32-bit ARM and runs the tests labelled armhf there under qemu-user
+# (scripts/test-armhf.sh).
 # Each step says how long it took.
 #
 # It is CI's run, held to an hour on two cores: on fewer than four cores the
@@ -99,6 +101,9 @@ if ! wait "$kmod_pid"; then
   exit 1
 fi
 tail -n 1 "$kmod_log"
+
+step "kernel module in Debian's armmp kernel under qemu-system-arm"
+TAVOLIN_KLOAD_BUILT=1 bash "$root/scripts/kernel-load.sh"
 
 step "tests, with a short soak"
 TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
