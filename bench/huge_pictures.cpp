@@ -221,8 +221,10 @@ QString OneLine(QString text)
 // appTavolin's image print screen: the picture fitted to the print's width
 // (300 dpi), a PDF's first page rendered at 300 dpi fitted to it, a TIFF of
 // several pages through the chooser; then the picture for print. The
-// explorer's preview: the picture as it is, a PDF page at 72 dpi, a TIFF's
-// first page.
+// explorer's preview: the picture, a PDF page at 72 dpi and a TIFF's first
+// page, each read at most as wide as the preview (its label in
+// fileexplorer.ui).
+constexpr int kPreviewWidth = 241;
 int PanelChild(const QString& logical, bool preview)
 {
     CapAddressSpace();
@@ -267,11 +269,11 @@ int PanelChild(const QString& logical, bool preview)
             const PdfPageReader readPdf = [](const QString& pdf) {
                 const CPdfRenderLines none = {nullptr, nullptr, nullptr, nullptr};
                 QImage page;
-                if (RenderPdfFirstPage(pdf, 72, "huge_pictures", none))
+                if (RenderPdfFirstPage(pdf, 72, "huge_pictures", none, nullptr, kPreviewWidth))
                     page.load(tavo::path(QStringLiteral(PDF_PREVIEW_FILE)));
                 return page;
             };
-            picture = LoadPictureByType(logical, readPdf, TIFF_FIRST_PAGE, nullptr);
+            picture = LoadPictureByType(logical, readPdf, TIFF_FIRST_PAGE, nullptr, kPreviewWidth);
             result = picture.isNull() ? QStringLiteral("no preview")
                                       : QStringLiteral("preview %1 x %2").arg(picture.width()).arg(picture.height());
         } else {
