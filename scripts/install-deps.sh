@@ -15,6 +15,8 @@ packages=(
   # kernel's headers; the boot test makes a device tree and an initramfs
   linux-kbuild-6.1 device-tree-compiler cpio
   qt5-image-formats-plugins qpdf zbar-tools
+  # pictures' own colour: a CMYK JPEG's samples and a PNG's profile chunk
+  libjpeg-dev zlib1g-dev
   xvfb xauth fonts-noto-cjk xdotool iproute2
   clang libclang-rt-14-dev
   qttools5-dev-tools
@@ -32,6 +34,7 @@ packages=(
   g++-arm-linux-gnueabihf
   qtbase5-dev:armhf libqt5opengl5-dev:armhf libqt5svg5-dev:armhf libqt5websockets5-dev:armhf
   liblcms2-dev:armhf libpoppler-cpp-dev:armhf libpoppler-qt5-dev:armhf
+  libjpeg-dev:armhf zlib1g-dev:armhf
   libqrcodegencpp-dev:armhf libv4l-dev:armhf libiw-dev:armhf
   libgtest-dev:armhf libgmock-dev:armhf libbenchmark-dev:armhf
 )
