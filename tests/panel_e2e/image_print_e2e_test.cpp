@@ -93,21 +93,17 @@ protected:
         return piece;
     }
 
-    // The sample page from the stick through the image print screen, at the
-    // panel's own quality; its piece measured against the page.
-    printcheck::Report PrintSamplePage(std::string* inkFile)
+    // The file from the stick loaded into slot 1 of the image print screen
+    // and printed alone; the piece with the most ink after it, or none.
+    QString PrintFromStick(const QString& file, bool* loaded)
     {
-        printcheck::Report r;
-        const QImage page = MakeSamplePage(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
-        if (!WritePicture(kStick + "/sample.png", page, "png"))
-            return r;
         const int files = PieceFiles().size();
-        bool loaded = false;
+        *loaded = false;
         OnModal<ImageDialog>(
             [&](ImageDialog* screen) {
-                loaded = LoadThroughExplorer(screen->findChild<QPushButton*>("BtnLoadImage"), "sample.png", 2);
+                *loaded = LoadThroughExplorer(screen->findChild<QPushButton*>("BtnLoadImage"), file, 2);
                 screen->findChild<QCheckBox*>("checkBox_1")->setChecked(true);
-                if (loaded && screen->m_SelectMask == 0x01) {
+                if (*loaded && screen->m_SelectMask == 0x01) {
                     screen->findChild<QPushButton*>("BtnPrint")->click();
                     WaitUntil([&] { return !InkiestPiece(files).isEmpty(); }, 4 * WAIT_MS);
                     WaitPrinterReady();
@@ -116,7 +112,19 @@ protected:
             },
             WAIT_MS);
         m_pScreen->findChild<QPushButton*>("btImage")->click();
-        const QString piece = InkiestPiece(files);
+        return InkiestPiece(files);
+    }
+
+    // The sample page from the stick through the image print screen, at the
+    // panel's own quality; its piece measured against the page.
+    printcheck::Report PrintSamplePage(std::string* inkFile)
+    {
+        printcheck::Report r;
+        const QImage page = MakeSamplePage(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
+        if (!WritePicture(kStick + "/sample.png", page, "png"))
+            return r;
+        bool loaded = false;
+        const QString piece = PrintFromStick("sample.png", &loaded);
         if (!loaded || piece.isEmpty())
             return r;
         *inkFile = piece.left(piece.size() - 4).toStdString() + "-ink.png";
@@ -283,25 +291,11 @@ TEST_F(ImagePrintThroughProfiles, PicturesFromAStickPrintAsTheyLookOnAScreen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const int files = PieceFiles().size();
         bool loaded = false;
         QElapsedTimer clock;
-        OnModal<ImageDialog>(
-            [&](ImageDialog* screen) {
-                clock.start();
-                loaded = LoadThroughExplorer(screen->findChild<QPushButton*>("BtnLoadImage"), c.file, 2);
-                screen->findChild<QCheckBox*>("checkBox_1")->setChecked(true);
-                if (loaded && screen->m_SelectMask == 0x01) {
-                    screen->findChild<QPushButton*>("BtnPrint")->click();
-                    WaitUntil([&] { return !InkiestPiece(files).isEmpty(); }, 4 * WAIT_MS);
-                    WaitPrinterReady();
-                }
-                screen->findChild<QPushButton*>("btnClose")->click();
-            },
-            WAIT_MS);
-        m_pScreen->findChild<QPushButton*>("btImage")->click();
+        clock.start();
+        const QString piece = PrintFromStick(c.file, &loaded);
         ASSERT_TRUE(loaded);
-        const QString piece = InkiestPiece(files);
         ASSERT_FALSE(piece.isEmpty()) << Logs();
         const std::string figure = c.measure(QImage(piece).convertToFormat(QImage::Format_RGB32));
         std::printf("corpus: %-5s %-34s %-26s %-18s %6.1f s  %s\n", "panel", c.kind, c.file, "printed",
