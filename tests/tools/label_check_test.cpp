@@ -90,21 +90,22 @@ TEST(LabelCheck, ThePageTopAndTheCutAreTakenFromTheLabelsAndGapsOnThePiece)
         bool inkPicture;
         double top, cut;
         int onGap, onMark;
+        int outOfBound;     // held to the page on its label's start, the cut on its place
     } cases[] = {
         {"the page on its label's leading edge, the cut in the gap's middle", 63.0, {{0, 1.5}, {61.5, 63.0}},
-         {1.5, 56.5}, MARKS_NONE, true, 0.0, 0.0, 0, 0},
+         {1.5, 56.5}, MARKS_NONE, true, 0.0, 0.0, 0, 0, 0},
         {"the page 1.3 mm ahead of its label, on the liner", 63.0, {{0, 1.5}, {61.5, 63.0}}, {0.2, 55.2},
-         MARKS_NONE, true, -1.3, 0.0, Rows(1.3), 0},
+         MARKS_NONE, true, -1.3, 0.0, Rows(1.3), 0, 2},
         {"the cut 0.4 mm into the next label, 1.15 mm behind the gap's middle", 63.4, {{0, 1.5}, {61.5, 63.0}},
-         {1.5, 56.5}, MARKS_NONE, true, 0.0, 1.15, 0, 0},
+         {1.5, 56.5}, MARKS_NONE, true, 0.0, 1.15, 0, 0, 1},
         {"the cut in the gap, 0.5 mm short of its middle", 62.5, {{0, 1.5}, {61.5, 62.5}}, {1.5, 56.5}, MARKS_NONE,
-         true, 0.0, -0.5, 0, 0},
+         true, 0.0, -0.5, 0, 0, 1},
         {"printed rows read off the picture without the ink's", 63.0, {{0, 1.5}, {61.5, 63.0}}, {0.7, 55.7},
-         MARKS_NONE, false, -0.8, 0.0, Rows(0.8), 0},
+         MARKS_NONE, false, -0.8, 0.0, Rows(0.8), 0, 2},
         {"marks on the back: the page across the first", 63.0, {{0, 1.5}, {61.5, 63.0}}, {1.0, 56.0}, MARKS_BACK,
-         true, -0.5, 0.0, 0, Rows(0.5)},
+         true, -0.5, 0.0, 0, Rows(0.5), 2},
         {"marks drawn on the front", 63.0, {{0, 1.5}, {61.5, 63.0}}, {2.0, 57.0}, MARKS_FRONT, true, 0.5, 0.0, 0,
-         0},
+         0, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +119,8 @@ TEST(LabelCheck, ThePageTopAndTheCutAreTakenFromTheLabelsAndGapsOnThePiece)
         EXPECT_NEAR(r.pages[0].rowsOnMark, c.onMark, 1);
         ASSERT_TRUE(r.cutFound);
         EXPECT_NEAR(r.cutMm, c.cut, 0.05);
+        const QStringList out = LabelsOutOfBounds(r, 0.0, 0.0, kToleranceMm);
+        EXPECT_EQ(out.size(), c.outOfBound) << out.join(QLatin1Char('\n')).toStdString();
     }
 }
 

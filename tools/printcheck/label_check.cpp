@@ -306,4 +306,28 @@ std::string FormatLabelReport(const LabelReport &r)
     return out;
 }
 
+QStringList LabelsOutOfBounds(const LabelReport &r, double expectTopMm, double expectCutMm, double toleranceMm)
+{
+    QStringList out;
+    auto mm = [](double v) { return QString::number(v, 'f', 2); };
+    if (r.pages.isEmpty() && r.rows > 0)
+        out << QStringLiteral("no page on the piece");
+    const QString place = r.blackMark ? QStringLiteral("the mark ahead of it") : QStringLiteral("its label's start");
+    for (int i = 0; i < r.pages.size(); ++i) {
+        const LabelPage &p = r.pages[i];
+        if (!p.startFound)
+            out << QStringLiteral("page %1: %2 not found").arg(i + 1).arg(place);
+        else if (std::fabs(p.topMm - expectTopMm) > toleranceMm)
+            out << QStringLiteral("page %1: top %2 mm from its label's start, expected %3 mm: off by more than %4 mm")
+                       .arg(i + 1).arg(mm(p.topMm), mm(expectTopMm), mm(toleranceMm));
+        if (p.rowsOnGap > 0 || p.rowsOnMark > 0)
+            out << QStringLiteral("page %1: %2 printed rows on a gap, %3 on a mark")
+                       .arg(i + 1).arg(p.rowsOnGap).arg(p.rowsOnMark);
+    }
+    if (r.cutFound && std::fabs(r.cutMm - expectCutMm) > toleranceMm)
+        out << QStringLiteral("cut %1 mm from its place, expected %2 mm: off by more than %3 mm")
+                   .arg(mm(r.cutMm), mm(expectCutMm), mm(toleranceMm));
+    return out;
+}
+
 }  // namespace printcheck

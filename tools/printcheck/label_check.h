@@ -24,6 +24,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <string>
@@ -71,6 +72,14 @@ int BlankTopRows(const QImage &page);
 
 // One figure a line.
 std::string FormatLabelReport(const LabelReport &report);
+
+// The figures of a report that are out of their bounds, one line each; none
+// when the piece is as expected: every page on it with its top within the
+// tolerance of its place (expectTopMm behind its label's start), no printed
+// row on a gap or a mark, and the cut within the tolerance of its place
+// (expectCutMm behind it) when that was found.
+QStringList LabelsOutOfBounds(const LabelReport &report, double expectTopMm, double expectCutMm,
+                              double toleranceMm);
 
 }  // namespace printcheck
 

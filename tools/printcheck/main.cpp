@@ -4,15 +4,16 @@
 //
 // Usage: printcheck [options] <piece.png> (<page image> | --sample)
 // The piece's log (<piece>.log beside it) gives the passes; --log names
-// another. Exit status 0 when the page was found, 1 otherwise, 2 for bad
-// options.
+// another.
 //
 // printcheck --labels [--label-mm L] [--gap-mm G] <piece.png> [<page> | --sample]
 // measures the pages on a piece of label or black-mark stock instead
 // (label_check.h): the piece's ink picture and the scan of its back are
 // taken from beside it (<piece>-ink.png, <piece>-back.png) when they are
-// there; the page, when given, says how tall a page is. Exit status 0 when
-// every page's label start and the cut's place were found, 1 otherwise.
+// there; the page, when given, says how tall a page is.
+//
+// The last line is the verdict, and the exit status says it (kExitHelp):
+// a piece is as expected only when every figure is within its bound.
 #include "label_check.h"
 #include "print_check.h"
 #include "sample_page.h"
@@ -25,11 +26,54 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+enum {
+    kExitAsExpected = 0,
+    kExitNotFound = 1,
+    kExitUsage = 2,
+    kExitOutOfBound = 3,
+};
+
+const char *const kExitHelp =
+    "Exit status:\n"
+    "  0  the piece is as expected: the page found on it, every figure within its bound\n"
+    "  1  the page was not found on the piece (--labels: no gap or mark, or the cut's\n"
+    "     place not on the piece)\n"
+    "  2  bad options, or a piece or page that cannot be read\n"
+    "  3  a figure out of its bound: an edge or the cut further than the tolerance from\n"
+    "     where --expect-left, --expect-top or --expect-cut put it; a page that does not\n"
+    "     lie whole on the piece (an edge before the paper's or past the piece's, the cut\n"
+    "     inside the page: a page measured at the wrong --page-dpi reads so); a patch of\n"
+    "     the page not on the piece. --labels: a page whose label start is not found or\n"
+    "     whose top is off its place (--expect-top, default 0) by more than the tolerance,\n"
+    "     printed rows on a gap or mark, the cut off its place (--expect-cut, default 0).\n";
+
+// The lines out of bound and the verdict, after the figures.
+int Verdict(const QStringList &outOfBound, bool notFound)
+{
+    for (const QString &line : outOfBound)
+        std::printf("out of bound: %s\n", qPrintable(line));
+    if (!outOfBound.isEmpty()) {
+        std::printf("verdict: %d figure%s out of bound\n", int(outOfBound.size()), outOfBound.size() == 1 ? "" : "s");
+        return kExitOutOfBound;
+    }
+    if (notFound) {
+        std::printf("verdict: not measured\n");
+        return kExitNotFound;
+    }
+    std::printf("verdict: as expected\n");
+    return kExitAsExpected;
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Measures a printed piece against the page that was sent."));
+    parser.setApplicationDescription(QStringLiteral("Measures a printed piece against the page that was sent.\n\n")
+                                     + QLatin1String(kExitHelp));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("piece"), QStringLiteral("The piece's 600-dpi picture."));
     parser.addPositionalArgument(QStringLiteral("page"), QStringLiteral("The page that was sent (not with --sample)."));
@@ -57,7 +101,13 @@ int main(int argc, char **argv)
     const QCommandLineOption thumbOpt(QStringLiteral("thumbnail"),
                                       QStringLiteral("With --labels: the piece at a sixth of its size, to this PNG."),
                                       QStringLiteral("file"));
-    parser.addOptions({sampleOpt, dpiOpt, logOpt, leftOpt, topOpt, cutOpt, labelsOpt, labelMmOpt, gapMmOpt, thumbOpt});
+    const QCommandLineOption toleranceOpt(
+        QStringLiteral("tolerance"),
+        QStringLiteral("How far an edge or the cut may lie from where it is expected (default %1).")
+            .arg(printcheck::kToleranceMm),
+        QStringLiteral("mm"));
+    parser.addOptions(
+        {sampleOpt, dpiOpt, logOpt, leftOpt, topOpt, cutOpt, toleranceOpt, labelsOpt, labelMmOpt, gapMmOpt, thumbOpt});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -67,14 +117,14 @@ int main(int argc, char **argv)
     const bool argsFit = args.size() == (sample ? 1 : 2) || (labels && !sample && args.size() == 1);
     if (!argsFit) {
         std::fprintf(stderr, "printcheck: give a piece and a page, or a piece and --sample\n");
-        return 2;
+        return kExitUsage;
     }
     printcheck::Options options;
     bool ok = true;
     options.pageDpi = sample ? SAMPLE_PAGE_DPI : parser.value(dpiOpt).toInt(&ok);
     if (!ok || options.pageDpi <= 0 || 600 % options.pageDpi != 0) {
         std::fprintf(stderr, "printcheck: the page's dpi must divide 600\n");
-        return 2;
+        return kExitUsage;
     }
     const QString piecePath = args[0];
     options.logFile = parser.isSet(logOpt) ? parser.value(logOpt)
@@ -87,17 +137,22 @@ int main(int argc, char **argv)
         const double v = parser.isSet(o) ? parser.value(o).toDouble(&good) : NAN;
         if (!good) {
             std::fprintf(stderr, "printcheck: --%s takes a number of mm\n", qPrintable(o.names().first()));
-            std::exit(2);
+            std::exit(kExitUsage);
         }
         return v;
     };
     const double left = expected(leftOpt), top = expected(topOpt), cut = expected(cutOpt);
     const double labelMm = expected(labelMmOpt), gapMm = expected(gapMmOpt);
+    const double tolerance = parser.isSet(toleranceOpt) ? expected(toleranceOpt) : printcheck::kToleranceMm;
+    if (!(tolerance >= 0)) {
+        std::fprintf(stderr, "printcheck: --tolerance takes a number of mm, 0 or more\n");
+        return kExitUsage;
+    }
 
     const QImage piece(piecePath);
     if (piece.isNull()) {
         std::fprintf(stderr, "printcheck: cannot read %s\n", qPrintable(piecePath));
-        return 2;
+        return kExitUsage;
     }
     QImage page;
     SamplePageLayout layout;
@@ -115,7 +170,7 @@ int main(int argc, char **argv)
         if (sample || args.size() > 1) {
             if (page.isNull()) {
                 std::fprintf(stderr, "printcheck: cannot read the page\n");
-                return 2;
+                return kExitUsage;
             }
             const int scale = int(printcheck::kPieceDpi) / options.pageDpi;
             lo.pageRows = page.height() * scale;
@@ -128,13 +183,15 @@ int main(int argc, char **argv)
             && !piece.scaled(piece.size() / 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .save(parser.value(thumbOpt), "PNG")) {
             std::fprintf(stderr, "printcheck: cannot write %s\n", qPrintable(parser.value(thumbOpt)));
-            return 2;
+            return kExitUsage;
         }
-        return report.why.isEmpty() ? 0 : 1;
+        return Verdict(printcheck::LabelsOutOfBounds(report, std::isnan(top) ? 0 : top, std::isnan(cut) ? 0 : cut,
+                                                     tolerance),
+                       !report.why.isEmpty());
     }
     if (page.isNull()) {
         std::fprintf(stderr, "printcheck: cannot read the page\n");
-        return 2;
+        return kExitUsage;
     }
     printcheck::Report report = printcheck::Measure(piece, page, options);
     // The sample page's patches by their names.
@@ -143,5 +200,10 @@ int main(int argc, char **argv)
             if (p.Rect == m.patch.rect)
                 m.patch.name = p.Name;
     std::fputs(printcheck::FormatReport(report, left, top, cut).c_str(), stdout);
-    return report.found ? 0 : 1;
+    printcheck::Bounds bounds;
+    bounds.leftMm = left;
+    bounds.topMm = top;
+    bounds.cutMm = cut;
+    bounds.toleranceMm = tolerance;
+    return Verdict(printcheck::OutOfBounds(report, bounds), !report.found);
 }

@@ -745,4 +745,48 @@ std::string FormatReport(const Report &r, double expectLeftMm, double expectTopM
     return out.toStdString();
 }
 
+QStringList OutOfBounds(const Report &r, const Bounds &b)
+{
+    QStringList out;
+    if (!r.found)
+        return out;
+    auto mm = [](double v) { return QString::number(v, 'f', 2); };
+    // A dot of slack: the edges are read to a fraction of a dot.
+    const double slackMm = 1 / kDotsPerMm;
+    const double rightMm = (r.pieceWidth - (r.pageX + r.pageWidth * r.scale)) / kDotsPerMm;
+    if (r.leftMm < -slackMm)
+        out << QStringLiteral("the page's left edge lies %1 mm before the paper's: the page is not on the piece whole")
+                   .arg(mm(-r.leftMm));
+    if (rightMm < -slackMm)
+        out << QStringLiteral("the page's right edge lies %1 mm past the piece's: the page is not on the piece whole")
+                   .arg(mm(-rightMm));
+    if (r.topMm < -slackMm)
+        out << QStringLiteral("the page's top edge lies %1 mm before the piece's leading edge: the page is not on "
+                              "the piece whole").arg(mm(-r.topMm));
+    if (r.cutMm < -slackMm)
+        out << QStringLiteral("the cut lies %1 mm inside the page: the page is not on the piece whole")
+                   .arg(mm(-r.cutMm));
+    auto against = [&](const char *what, double measured, double expected) {
+        if (std::isnan(expected) || std::fabs(measured - expected) <= b.toleranceMm)
+            return;
+        out << QStringLiteral("%1 %2 mm, expected %3 mm: off by %4 mm, more than %5 mm")
+                   .arg(QLatin1String(what), mm(measured), mm(expected), mm(measured - expected),
+                        mm(b.toleranceMm));
+    };
+    against("left edge", r.leftMm, b.leftMm);
+    against("top edge", r.topMm, b.topMm);
+    against("cut", r.cutMm, b.cutMm);
+    QStringList missing;
+    for (const PatchMeasure &m : r.patches)
+        if (!m.valid)
+            missing << (m.patch.name.isEmpty() ? QStringLiteral("at %1,%2").arg(m.patch.rect.x()).arg(m.patch.rect.y())
+                                               : m.patch.name);
+    if (!missing.isEmpty())
+        out << QStringLiteral("%1 of %2 patches not on the piece: %3")
+                   .arg(missing.size())
+                   .arg(r.patches.size())
+                   .arg(missing.join(QStringLiteral(", ")));
+    return out;
+}
+
 }  // namespace printcheck

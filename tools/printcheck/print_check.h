@@ -36,9 +36,11 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,21 @@ bool MeasureAreaRows(const QImage &piece, const Report &where, const QRect &page
 // The report as text, one figure a line; expectations in mm are compared
 // when given (NAN: not given).
 std::string FormatReport(const Report &report, double expectLeftMm, double expectTopMm, double expectCutMm);
+
+// What a piece is held to: the page's edges and the cut at their expected
+// places (mm, NAN: not given) within the tolerance.
+constexpr double kToleranceMm = 0.25;
+struct Bounds {
+    double leftMm = NAN, topMm = NAN, cutMm = NAN;
+    double toleranceMm = kToleranceMm;
+};
+// The figures of a report that are out of their bounds, one line each;
+// none when the piece is as expected. Besides the expected places: a page
+// that does not lie whole on the piece (an edge before the paper's, a side
+// past the piece's, a cut inside the page: a page measured at the wrong dpi
+// reads so too) and a patch of the page that is not on the piece. A page
+// not found is the report's own failure (found), not a figure.
+QStringList OutOfBounds(const Report &report, const Bounds &bounds);
 
 }  // namespace printcheck
 
