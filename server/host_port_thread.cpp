@@ -72,7 +72,7 @@ void CHostPortThread::Run(quint16 port, CJobParser *parser, const std::function<
     QTcpServer *tcp = new QTcpServer();
     CIFNetworkServer server(tcp);
     tcp->setParent(&server);
-    server.StartServer(port, parser);
+    m_bListening = server.StartServer(port, parser);
     tried();
     loop.exec();
     // The server goes here, with the host's socket (a child of its

@@ -35,6 +35,8 @@ public:
     // Starts the thread; returns once the port listens, or has failed to
     // (a log line says so; the thread then serves nothing).
     CHostPortThread(quint16 port, CJobParser *parser);
+    // The port listens (false: it could not be bound).
+    bool Listening() const { return m_bListening; }
     // The host's connection is closed and the port's objects deleted, in
     // the thread, which then ends.
     ~CHostPortThread();
@@ -48,6 +50,7 @@ private:
     void Run(quint16 port, CJobParser *parser, const std::function<void()> &tried);
 
     int m_iEndFd = -1;          // an eventfd: readable once the thread is to end
+    bool m_bListening = false;  // set by the thread before listening is told tried
     std::thread m_Thread;
 };
 

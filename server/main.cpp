@@ -33,5 +33,12 @@ int main(int argc, char *argv[])
     // and the maintenance tick: a board that does not answer holds none of
     // its calls longer than the port can wait.
     CEncPwmDevice::SetThreadWaitMs(DEVICE_PORT_WAIT_MS);
+    // A port already taken (the log line before says which and why) would
+    // leave its hosts or panels talking to whoever holds it: the server
+    // ends instead of running on without it.
+    if (!w.PortsListening()) {
+        qDebug("[RIR][ERROR]%s: a port the print server serves could not be bound: it ends", "main");
+        return 1;
+    }
     return app.exec();
 }

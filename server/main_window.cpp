@@ -112,8 +112,9 @@ MainWindow::MainWindow(QObject *parent)
 
     m_pLocalServer = new CIFLocalNetworkServer(new QTcpServer(this));
     m_pLocalServer->setParent(this);
-    m_pLocalServer->StartLocalServer(LOCAL_SERVER_PORT, m_pLocalParser);
+    const bool local = m_pLocalServer->StartLocalServer(LOCAL_SERVER_PORT, m_pLocalParser);
     m_pHostPort = new CHostPortThread(NETWORK_SERVER_PORT, m_pNetworkParser);
+    m_bPortsListening = local && m_pHostPort->Listening();
 
     // The reader starts only when the gadget's device opens; the page
     // thread watches the shared block in any case.

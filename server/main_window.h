@@ -103,6 +103,8 @@ public:
     // The update script's time (tests shorten it); 0 restores it.
     void SetUpdateScriptLimitMs(int ms);
 
+    // Both ports listen; a print server that could not bind one ends (main).
+    bool PortsListening() const { return m_bPortsListening; }
     qint32 FwUpdateCountdown() const { return m_iFwUpdateCountdown; }
     bool UpdateScriptRunning() const { return m_pUpdateProcess->state() != QProcess::NotRunning; }
     qint32 SpitInterval() const { return m_iSpitInterval; }
@@ -156,6 +158,7 @@ private:
     CJobParser *m_pNetworkParser = nullptr;
     CIFLocalNetworkServer *m_pLocalServer = nullptr;
     CHostPortThread *m_pHostPort = nullptr;         // owned
+    bool m_bPortsListening = false;                 // both ports bound at start-up
     CUsbIOWorker *m_pUsbIo = nullptr;               // owned; stopped by the window's end (tests)
     CUSBPrintThread *m_pUsbPrintThread = nullptr;   // owned
     CCounterWatch *m_pCounterWatch = nullptr;       // owned; with a driver only

@@ -1,6 +1,6 @@
 // The printcored program itself: started under a root of its own, it serves
-// both ports over loopback without a driver, and a second instance leaves
-// without touching the first.
+// both ports over loopback without a driver, a second instance leaves
+// without touching the first, and one that finds a port taken ends.
 //
 // Isolation: each test gives the program its own TAVOLIN_ROOT and its own
 // TMPDIR. The single-instance segment keeps its fixed key, but Qt derives the
@@ -20,6 +20,7 @@
 
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -252,6 +253,34 @@ TEST_F(PrintcoredRun, AServerThatWasKilledDoesNotKeepTheNextOneOut)
     EXPECT_EQ(panel->received().size(), PACKET_SIZE);
     EXPECT_EQ(next.m_Process.state(), QProcess::Running);
     EXPECT_FALSE(next.m_Log.contains("another print server holds")) << next.m_Log.constData();
+}
+
+// A port held by someone else: the server says which and why, and ends
+// with a failure instead of running on without it.
+TEST_F(PrintcoredRun, APortThatIsTakenEndsTheServerWithTheReason)
+{
+    const struct {
+        quint16 port;
+        const char *says;
+    } cases[] = {
+        {NETWORK_SERVER_PORT, "[RIR][ERROR]StartServer: port 9100: The bound address is already in use"},
+        {LOCAL_SERVER_PORT, "[RIR][ERROR]StartLocalServer: port 9999: The bound address is already in use"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.port);
+        QTcpServer holder;
+        ASSERT_TRUE(holder.listen(QHostAddress::Any, c.port)) << holder.errorString().toStdString();
+        CServerProcess &server = startServer();
+        ASSERT_TRUE(server.waitExit(60000)) << server.m_Log.constData();
+        EXPECT_EQ(server.m_Process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(server.m_Process.exitCode(), 1);
+        EXPECT_TRUE(server.m_Log.contains(c.says)) << server.m_Log.constData();
+        EXPECT_TRUE(server.m_Log.contains("[RIR][ERROR]main: a port the print server serves could not be bound"))
+            << server.m_Log.constData();
+        // the next start finds the port free and its segment not held
+        m_Servers.clear();
+        m_Segment.release();
+    }
 }
 
 }  // namespace
