@@ -80,7 +80,8 @@ bad=0
 for png in "${made[@]}"; do
   log=${png%.png}.log
   units=$(sed -n 's/^drop units cyan \([0-9]*\) magenta \([0-9]*\) yellow \([0-9]*\)$/\1 \2 \3/p' "$log" | tail -n 1)
-  figures=$("$build/tools/printcheck/printcheck" --sample "$png" 2>&1)
+  # its own verdict is not this run's: the figures are judged below
+  figures=$("$build/tools/printcheck/printcheck" --sample "$png" 2>&1 || true)
   top=$(sed -n 's/^placement: top edge \(-*[0-9.]*\) mm.*/\1/p' <<<"$figures")
   cut=$(sed -n 's/^cut: \(-*[0-9.]*\) mm.*/\1/p' <<<"$figures")
   say "$(basename "$png"): drop units ${units:-none}, top ${top:-?} mm, cut ${cut:-?} mm after the page"
