@@ -23,6 +23,13 @@
 #                       bm-missing)
 #   LABEL_PIECE_PNG     where to write the first piece of the calibrated gap
 #                       labels at a sixth of its size (the README's picture)
+#
+# Every piece is held to printcheck's bounds (its page on its label's start,
+# no printed row on a gap or mark, the cut on its place, within printcheck's
+# tolerance) and every job to its pieces, one a copy; the last line is the
+# verdict, and the exit status is 0 only when all of them are as expected
+# (1 otherwise, and when the run itself failed). The cases with the stock
+# missing are reported, not judged.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVOLIN_BUILD_DIR:-$src/build}
@@ -133,10 +140,19 @@ job() {
     echo "-- piece $n ($(basename "$piece"))"
     thumb=()
     if [ -n "$thumbnail" ]; then thumb=(--thumbnail "$thumbnail"); thumbnail=""; fi
+    local rc=0
     "$build/tools/printcheck/printcheck" --labels --label-mm "$label_mm" --gap-mm "$gap_mm" "${thumb[@]}" \
-      "$piece" "$page" || true
+      "$piece" "$page" || rc=$?
+    pieces_judged=$((pieces_judged + 1))
+    if [ "$rc" != 0 ]; then
+      pieces_out=$((pieces_out + 1))
+      out_of_bound+=("$name: piece $n (printcheck exit $rc)")
+    fi
   done
   [ "$n" -gt 0 ] || echo "-- no piece"
+  if [ "$n" != "$copies" ]; then
+    out_of_bound+=("$name: $n pieces for $copies cop$([ "$copies" = 1 ] && echo y || echo ies)")
+  fi
 }
 
 # the stock pulled out and loaded again from the roll's side, then Align
@@ -179,6 +195,7 @@ missing() {
 }
 
 thumbnail=""
+pieces_judged=0 pieces_out=0 out_of_bound=()
 for c in $cases; do
   case $c in
     gap | gap-calibrated)
@@ -207,3 +224,10 @@ for c in $cases; do
   esac
 done
 sim_stop
+if [ "${#out_of_bound[@]}" -eq 0 ]; then
+  say "verdict: as expected: $pieces_judged pieces, every one within its bounds, one piece a copy"
+  exit 0
+fi
+say "verdict: out of bound: $pieces_out of $pieces_judged pieces, ${#out_of_bound[@]} findings:"
+for f in "${out_of_bound[@]}"; do say "  $f"; done
+exit 1

@@ -23,9 +23,11 @@ sim_stop() {
   server_pid="" sim_pid=""
 }
 
+# fail REASON: says so with the logs' last lines (fail_logs: which logs,
+# default all three) and ends the script
 fail() {
   echo "$(basename "$0" .sh): FAILED: $*" >&2
-  for log in mechsim.err mechsim.out printcored.err; do
+  for log in ${fail_logs:-mechsim.err mechsim.out printcored.err}; do
     [ -f "$root/$log" ] || continue
     echo "---- last lines of $log" >&2
     tail -n 30 "$root/$log" >&2
@@ -34,13 +36,22 @@ fail() {
   exit 1
 }
 
+# printcored has ended: its exit status and its own last lines say why (the
+# kernel's lines of mechsim do not)
+server_ended() {
+  local rc=0
+  wait "$server_pid" 2>/dev/null || rc=$?
+  server_pid=""
+  fail_logs=printcored.err fail "printcored ended (exit $rc)"
+}
+
 # wait_for SECONDS DESCRIPTION COMMAND...: until the command succeeds
 wait_for() {
   local limit=$(( $(date +%s) + $1 )) what=$2; shift 2
   until "$@"; do
     [ "$(date +%s)" -lt "$limit" ] || fail "no $what within the time allowed"
     [ -z "$sim_pid" ] || kill -0 "$sim_pid" 2>/dev/null || fail "mechsim ended"
-    [ -z "$server_pid" ] || kill -0 "$server_pid" 2>/dev/null || fail "printcored ended"
+    [ -z "$server_pid" ] || kill -0 "$server_pid" 2>/dev/null || server_ended
     sleep 0.2
   done
 }
@@ -86,8 +97,12 @@ sim_print() {
   local timeout=$1 before
   shift
   before=$(pieces_now)
-  "$build/tools/pagesend" "$@" >>"$root/pagesend.out" 2>&1 ||
-    fail "the page was not queued (pagesend exit $?)"
+  local rc=0
+  "$build/tools/pagesend" "$@" >>"$root/pagesend.out" 2>&1 || rc=$?
+  if [ "$rc" != 0 ]; then
+    [ -z "$server_pid" ] || kill -0 "$server_pid" 2>/dev/null || server_ended
+    fail "the page was not queued (pagesend exit $rc)"
+  fi
   new_piece() { [ "$(pieces_now)" -gt "$before" ]; }
   wait_for "$timeout" "cut piece" new_piece
   sim_piece=$(grep -o 'mechsim: piece .*' "$root/mechsim.out" | sed -n "$((before + 1))s/^mechsim: piece //p")
