@@ -190,9 +190,55 @@ TEST_F(LocalServerTest, AConnectionThatDoesNotSpeakAPanelFrameTakesNothingOver)
         EXPECT_FALSE(other->closed());
     }
     EXPECT_EQ(logCount(QStringLiteral("a new panel took over")), 0);
-    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: "
-                                      "it is not served, what it sends is dropped")),
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: they "
+                                      "are dropped unanswered; it is served from its first whole frame")),
               1);
+}
+
+// A connection whose first frame is bad (a command above 256, a length out
+// of range) is not answered for it: the frame is dropped with what was sent
+// with it, as the parser drops a bad frame. Its next whole frame is served
+// and takes the port over, as a first frame would.
+TEST_F(LocalServerTest, AConnectionWhoseFirstFrameIsBadIsServedFromItsNextFrame)
+{
+    const auto badFrame = [](uint32_t command, uint32_t length) {
+        const _VorelPacketT frame = MakePacket(command, length);
+        return QByteArray(reinterpret_cast<const char *>(&frame), sizeof(frame));
+    };
+    const struct {
+        const char *what;
+        QByteArray bad;
+    } cases[] = {
+        {"command 257", badFrame(257, PACKET_LENGTH_FULL)},
+        {"length 15", badFrame(CMD_GETSTATUS, 15)},
+        {"length 129", badFrame(CMD_GETSTATUS, 129)},
+    };
+    auto panel = connectPanel();
+    int dropped = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto next = connectOnly();
+        // One write: the bad frame and a good one behind it.
+        next->send(c.bad + frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("first bytes are no frame")) > dropped; }));
+        ++dropped;
+        panel->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(panel->waitReceived(PACKET_SIZE));
+        expectStatusReply(panel->received());
+        panel->forgetReceived();
+        EXPECT_TRUE(next->received().isEmpty());
+
+        next->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(next->waitReceived(PACKET_SIZE)) << "the connection is not served";
+        expectStatusReply(next->received());
+        ASSERT_TRUE(panel->waitClosed());
+        expectTakenOver(panel->received());
+        next->forgetReceived();
+        panel = std::move(next);
+    }
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: they "
+                                      "are dropped unanswered; it is served from its first whole frame")),
+              3);
 }
 
 // Connections that never speak are kept up to a limit: one more closes the
