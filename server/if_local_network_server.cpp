@@ -80,16 +80,16 @@ void CIFLocalNetworkServer::WaitingRead(QTcpSocket *sock)
         CWaiting &w = m_Waiting[i];
         if (w.sock != sock)
             continue;
-        if (w.foreign) {
-            sock->readAll();
-            return;
-        }
         w.first += sock->read(PACKET_SIZE - w.first.size());
         if (w.first.size() < PACKET_SIZE)
             return;
         if (!ServerSide::IsValidPacket(w.first.constData())) {
-            qDebug("[RIR][ERROR]%s: a connection's first bytes are no frame: it is not served, "
-                   "what it sends is dropped", "LS_ReadMessage");
+            // Dropped as the parser drops a bad frame, with everything read
+            // behind it; the connection goes on waiting for a whole frame.
+            // Said once: another framing sends nothing else.
+            if (!w.foreign)
+                qDebug("[RIR][ERROR]%s: a connection's first bytes are no frame: they are dropped "
+                       "unanswered; it is served from its first whole frame", "LS_ReadMessage");
             w.foreign = true;
             w.first.clear();
             sock->readAll();

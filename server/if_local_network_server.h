@@ -13,9 +13,10 @@
 //    panel gets one last frame, a short status reply with the command
 //    CMD_PANEL_TAKEN_OVER, and is closed (with a log line); the newcomer's
 //    frame is then carried out;
-//  - 128 bytes that are not a frame (TavolinApp speaks its own framing)
-//    never make a panel: what that connection sends is read and dropped,
-//    unanswered, and it stays open, beside the panel;
+//  - 128 bytes that are not a frame (a bad frame, or TavolinApp's own
+//    framing) make no panel: they are dropped unanswered with whatever was
+//    read behind them, as the parser drops a bad frame, and the connection
+//    stays open, beside the panel, waiting for a whole frame as before;
 //  - a connection that never completes a frame (a plain connect, a
 //    trickle) stays waiting and takes nothing over.
 // At most PANEL_WAITING_LIMIT connections wait at once; a further one closes
@@ -73,7 +74,7 @@ private:
     struct CWaiting {
         QPointer<QTcpSocket> sock;
         QByteArray first;       // its bytes so far, up to one frame
-        bool foreign = false;   // its first bytes were no frame
+        bool foreign = false;   // bytes of it that were no frame were dropped
     };
 
     void WaitingRead(QTcpSocket *sock);

@@ -12,7 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <sys/socket.h>
+#include <poll.h>
 
 namespace {
 
@@ -25,15 +25,16 @@ unsigned socketWord(const QTcpSocket *sock)
     return unsigned(reinterpret_cast<quintptr>(sock));
 }
 
-// The host has closed its end and sent nothing more, though the socket's
-// signals have not told it yet: a host that sends its last request and a
-// new one that connects at once reach the server in either order.
+// The host has closed its end (with requests still unread behind it or
+// not) or reset the connection, though the socket's signals have not told
+// it yet: a host that sends its last request and goes, and a new one that
+// connects at once, reach the server in either order.
 bool hostHasLeft(QTcpSocket *sock)
 {
     if (sock->state() != QAbstractSocket::ConnectedState)
         return true;
-    char byte;
-    return ::recv(int(sock->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    pollfd p = {int(sock->socketDescriptor()), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 }  // namespace
@@ -198,8 +199,14 @@ void CIFNetworkServer::LetGoneHostGo(QTcpSocket *sock)
         return;
     sock->disconnect(this);
     m_bTcpParsing = true;
-    while (sock->bytesAvailable() > 0 || m_pParser->OutputHeld())
-        tcppace::ParseTurn(sock, m_pParser, &CIFNetworkServer::network_write);
+    for (;;) {
+        while (sock->bytesAvailable() > 0 || m_pParser->OutputHeld())
+            tcppace::ParseTurn(sock, m_pParser, &CIFNetworkServer::network_write);
+        // What the host sent before it went and is not read yet: up to its
+        // end, which closes the socket.
+        if (sock->state() != QAbstractSocket::ConnectedState || !sock->waitForReadyRead(0))
+            break;
+    }
     m_bTcpParsing = false;
     qDebug("Client connection closed");
     m_IdleTimer.stop();

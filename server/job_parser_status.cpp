@@ -182,16 +182,23 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     if (log)
         qDebug("[RIR][INFO]%s: COMMAND : GETSTATUS1 Old Version", "parser_entry");
     struct status_area &st = block()->status;
-    const quint8 state = PrinterState(st);
-    if (st.error_code_bits != 0 && (state == PRT_READY || state == PRT_PRINTING))
-        ChangePrinterState(st, state, PRT_ERROR);
-
     _GetStatus2Body_ body;
     std::memset(&body, 0, sizeof(body));
-    body.PrinterState = g_iPausePrintingMotorFreeze ? PRINTER_STATE_WAIT_PRINTING : PrinterState(st);
-    body.InkState = st.ink_state;
-    body.PaperState = st.paper_state;
-    body.ErrorBits = st.error_code_bits;
+    {
+        // The state bytes as the status bookkeeping leaves them: it rewrites
+        // them under this lock, passing through values the printer is not in.
+        std::lock_guard<std::recursive_mutex> lock(g_PtrStsMgr->StatusLock());
+        const quint8 state = PrinterState(st);
+        if (st.error_code_bits != 0 && (state == PRT_READY || state == PRT_PRINTING))
+            ChangePrinterState(st, state, PRT_ERROR);
+        body.PrinterState = g_iPausePrintingMotorFreeze ? PRINTER_STATE_WAIT_PRINTING : PrinterState(st);
+        body.InkState = st.ink_state;
+        body.PaperState = st.paper_state;
+        body.ErrorBits = st.error_code_bits;
+        // with the counts of the pen they belong to (a new pen's are zeroed)
+        for (int i = 0; i < 3; ++i)
+            body.InkCount[i] = st.drop_total[i];
+    }
     if (settingsave::StoreFailed())
         body.ErrorBits |= STATUS_ERR_SETTINGS_NOT_STORED;
     // The block stays the driver's: the state it shows again once the board
@@ -210,8 +217,7 @@ void CJobParser::CmdGetStatus1(const _VorelPacketT &frame, const ParserWriter &w
     }
     quint32 lowest = 100;
     for (int i = 0; i < 3; ++i) {
-        body.InkCount[i] = st.drop_total[i];
-        body.InkPercent[i] = static_cast<quint32>(calc_ink_percentage(st.drop_total[i]));
+        body.InkPercent[i] = static_cast<quint32>(calc_ink_percentage(body.InkCount[i]));
         lowest = std::min(lowest, body.InkPercent[i]);
     }
     if (g_AppConfig.m_iVendor == VENDOR_UKT) {

@@ -2,11 +2,14 @@
 // reply and its derivation from the shared block, reply 9, and the replies
 // to commands 14, 16, 24, 42 and 105.
 #include "job_parser_fixture.h"
+#include "printer_status.h"
 #include "settings_saver.h"
 
 #include <QSettings>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -207,6 +210,37 @@ TEST_F(Replies, StatusOneReportsTheBlockAndTheFreeze)
     m_Writes.clear();
     feed(frame(CMD_GETSTATUS1));
     EXPECT_EQ(m_Writes.value(0), frame(CMD_GETSTATUS1, recordBytes(expected)));
+}
+
+// Reply 9 is answered on a port's thread while the maintenance tick
+// rewrites the state bytes from the error bits in the main thread (the
+// paper state passes through "normal" on its way back to "near end"). The
+// reply shows the state the bookkeeping settles on, never a passing one.
+TEST_F(Replies, StatusOneReadsTheStateBytesAsTheTickLeavesThem)
+{
+    block()->status.roll_low = ROLL_NEAR_END_MM + 1;
+    g_PtrStsMgr->update_printer_status();
+    ASSERT_EQ(block()->status.paper_state, PAPER_STATE_NEAR_END);
+
+    std::atomic<bool> done{false};
+    std::thread tick([&] {
+        while (!done.load())
+            g_PtrStsMgr->update_printer_status();
+    });
+    int passing = 0;
+    for (int i = 0; i < 2000; ++i) {
+        m_Writes.clear();
+        feed(frame(CMD_GETSTATUS1));
+        _VorelPacketT reply;
+        ASSERT_EQ(m_Writes.size(), 1);
+        std::memcpy(&reply, m_Writes[0].constData(), sizeof(reply));
+        _GetStatus2Body_ body;
+        std::memcpy(&body, reply.Body, sizeof(body));
+        passing += body.PaperState != PAPER_STATE_NEAR_END;
+    }
+    done = true;
+    tick.join();
+    EXPECT_EQ(passing, 0) << "replies that showed a state the tick was passing through";
 }
 
 TEST_F(Replies, PrinterSettingsFromAFreshRoot)

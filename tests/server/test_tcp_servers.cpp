@@ -2,6 +2,7 @@
 // panel to speak takes 9999 over (a connection that does not speak the
 // panels' frames takes nothing), one host at a time on 9100, hosts that
 // stall, and a page that arrives in segments.
+#include "host_port_thread.h"
 #include "if_local_network_server.h"
 #include "if_network_server.h"
 #include "job_parser.h"
@@ -189,9 +190,55 @@ TEST_F(LocalServerTest, AConnectionThatDoesNotSpeakAPanelFrameTakesNothingOver)
         EXPECT_FALSE(other->closed());
     }
     EXPECT_EQ(logCount(QStringLiteral("a new panel took over")), 0);
-    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: "
-                                      "it is not served, what it sends is dropped")),
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: they "
+                                      "are dropped unanswered; it is served from its first whole frame")),
               1);
+}
+
+// A connection whose first frame is bad (a command above 256, a length out
+// of range) is not answered for it: the frame is dropped with what was sent
+// with it, as the parser drops a bad frame. Its next whole frame is served
+// and takes the port over, as a first frame would.
+TEST_F(LocalServerTest, AConnectionWhoseFirstFrameIsBadIsServedFromItsNextFrame)
+{
+    const auto badFrame = [](uint32_t command, uint32_t length) {
+        const _VorelPacketT frame = MakePacket(command, length);
+        return QByteArray(reinterpret_cast<const char *>(&frame), sizeof(frame));
+    };
+    const struct {
+        const char *what;
+        QByteArray bad;
+    } cases[] = {
+        {"command 257", badFrame(257, PACKET_LENGTH_FULL)},
+        {"length 15", badFrame(CMD_GETSTATUS, 15)},
+        {"length 129", badFrame(CMD_GETSTATUS, 129)},
+    };
+    auto panel = connectPanel();
+    int dropped = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto next = connectOnly();
+        // One write: the bad frame and a good one behind it.
+        next->send(c.bad + frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(waitUntil([&] { return logCount(QStringLiteral("first bytes are no frame")) > dropped; }));
+        ++dropped;
+        panel->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(panel->waitReceived(PACKET_SIZE));
+        expectStatusReply(panel->received());
+        panel->forgetReceived();
+        EXPECT_TRUE(next->received().isEmpty());
+
+        next->send(frameBytes(CMD_GETSTATUS));
+        ASSERT_TRUE(next->waitReceived(PACKET_SIZE)) << "the connection is not served";
+        expectStatusReply(next->received());
+        ASSERT_TRUE(panel->waitClosed());
+        expectTakenOver(panel->received());
+        next->forgetReceived();
+        panel = std::move(next);
+    }
+    EXPECT_EQ(logCount(QStringLiteral("[RIR][ERROR]LS_ReadMessage: a connection's first bytes are no frame: they "
+                                      "are dropped unanswered; it is served from its first whole frame")),
+              3);
 }
 
 // Connections that never speak are kept up to a limit: one more closes the
@@ -571,6 +618,134 @@ INSTANTIATE_TEST_SUITE_P(BothPorts, ClientGoneTest,
                              return std::string(info.param == JOB_CHANNEL_LOCAL ? "Local9999"
                                                                                 : "Network9100");
                          });
+
+// A host on 127.0.0.1:9100 through the plain socket calls: it can leave
+// in every way a host can, and needs no event loop of the test's.
+class CPlainHost
+{
+public:
+    CPlainHost()
+    {
+        m_iFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(NETWORK_SERVER_PORT);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_bConnected = m_iFd >= 0 && ::connect(m_iFd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) == 0;
+    }
+    ~CPlainHost()
+    {
+        if (m_iFd >= 0)
+            ::close(m_iFd);
+    }
+
+    bool connected() const { return m_bConnected; }
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_iFd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // Waits until bytes have come, or the server has closed the link.
+    bool waitReceived(int bytes)
+    {
+        QByteArray buffer(4096, 0);
+        const bool got = pollUntil([&] {
+            pollfd p = {m_iFd, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                return false;
+            const ssize_t n = ::recv(m_iFd, buffer.data(), size_t(buffer.size()), MSG_DONTWAIT);
+            if (n > 0)
+                m_Received += QByteArray(buffer.constData(), int(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                m_bClosed = true;
+            return m_bClosed || m_Received.size() >= bytes;
+        }, 5000);
+        return got && m_Received.size() >= bytes;
+    }
+    const QByteArray &received() const { return m_Received; }
+    bool closed() const { return m_bClosed; }
+
+    // Goes with a reset: closed with a zero linger time.
+    void reset()
+    {
+        const linger now = {1, 0};
+        ::setsockopt(m_iFd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+        ::close(m_iFd);
+        m_iFd = -1;
+    }
+    // Goes with a FIN, whatever the server has not read yet.
+    void leave()
+    {
+        ::close(m_iFd);
+        m_iFd = -1;
+    }
+
+private:
+    int m_iFd = -1;
+    bool m_bConnected = false;
+    bool m_bClosed = false;
+    QByteArray m_Received;
+};
+
+// The port as the print server runs it, in a thread of its own: a host
+// that goes (with a reset, or with a FIN behind requests the server has not
+// read yet) and the next host connecting at once. The server may not have
+// looked at the first host since it went: it must not take it for one that
+// is still there, or the next host is closed. Whatever the first host sent
+// before it went is still carried out (its page is received).
+TEST_F(NetworkServerTest, TheNextHostIsServedHoweverThePreviousOneLeft)
+{
+    m_pServer.reset();
+    delete m_pTcp;
+    m_pTcp = nullptr;
+    CHostPortThread port(NETWORK_SERVER_PORT, &m_Parser);
+
+    QByteArray statusRequests;
+    for (int i = 0; i < 8; ++i)
+        statusRequests += frameBytes(CMD_GETSTATUS);
+    const QByteArray page = pageRequest(100, 10) + QByteArray(ImageRowBytes(100) * 10, '\x55');
+    const struct {
+        const char *what;
+        QByteArray unread;      // sent as the host goes, not yet read by the server
+        bool reset;
+    } cases[] = {
+        {"reset", QByteArray(), true},
+        {"reset behind requests", statusRequests, true},
+        {"FIN behind requests", statusRequests, false},
+        {"FIN behind a page", page, false},
+    };
+    const int kRounds = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Log.clear();
+        int served = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            CPlainHost first;
+            ASSERT_TRUE(first.connected());
+            // Answered: the server has taken it as its host.
+            ASSERT_TRUE(first.send(frameBytes(CMD_GETSTATUS)));
+            ASSERT_TRUE(first.waitReceived(PACKET_SIZE)) << round;
+            ASSERT_TRUE(first.send(c.unread));
+            if (c.reset)
+                first.reset();
+            else
+                first.leave();
+
+            CPlainHost next;
+            ASSERT_TRUE(next.connected());
+            // A refused host may be closed before its request is sent.
+            next.send(frameBytes(CMD_GETSTATUS));
+            if (next.waitReceived(PACKET_SIZE) && !next.closed())
+                ++served;
+        }
+        EXPECT_EQ(served, kRounds);
+        if (c.unread == page) {
+            EXPECT_TRUE(waitUntil([&] {
+                return m_Log.lines().filter(QStringLiteral("finished to received image data 100 10")).size()
+                       == kRounds;
+            })) << m_Log.lines().filter(QStringLiteral("finished to received image data 100 10")).size();
+        }
+    }
+}
 
 // A panel that takes the place of another starts on a frame boundary too.
 TEST_F(LocalServerTest, ANewPanelDoesNotInheritThePreviousPanelsHalfFrame)
