@@ -566,6 +566,66 @@ TEST(Restarts, BothKilledMidJobLeaveARecordThatCountsEveryPieceAndShowsTheRestLo
     EXPECT_TRUE(printsNextPage(rig));
 }
 
+// What each status reply calls printing: command 9 and the short status on
+// both ports.
+struct PrintingAsTold {
+    bool command9 = true, panel = true, host = true;
+    bool any() const { return command9 || panel || host; }
+};
+
+PrintingAsTold printingAsTold()
+{
+    PrintingAsTold told;
+    Figures f;
+    told.command9 = !figures(&f) || f.status.PrinterState == PRT_PRINTING;
+    for (uint16_t port : {kPanelPort, kHostPort}) {
+        CWireClient client(port);
+        _Prn_Status status{};
+        const bool printing = !client.status(&status) || status.PrinterStatus == PRN_STATUS_PRINTING;
+        (port == kPanelPort ? told.panel : told.host) = printing;
+    }
+    return told;
+}
+
+size_t occurrences(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// printcored killed in the middle of a page and started again: the status
+// replies say printing while the driver prints what it holds, and leave it
+// as soon as the driver has ended that job; they never call an idle printer
+// printing.
+TEST(Restarts, AfterAKillMidPageTheStatusSaysPrintingOnlyWhileTheDriverPrints)
+{
+    CPrinterRig rig(realTime());
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+    const size_t jobEnds = occurrences(rig.sim().err(), "End Print");
+    rig.killServer();
+
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    ASSERT_TRUE(rig.waitForServerLog("INIT SEQUENCE START")) << rig.why();
+    // the driver ends the killed server's job: its last copy, cut and park
+    ASSERT_TRUE(pollUntil([&] { return occurrences(rig.sim().err(), "End Print") > jobEnds; }, 300000, 50))
+        << rig.logs();
+    PrintingAsTold told;
+    EXPECT_TRUE(pollUntil([&] { return !(told = printingAsTold()).any(); }, 30000, 50))
+        << "printing on: command 9 " << told.command9 << ", 9999 " << told.panel << ", 9100 " << told.host
+        << " (state " << int(rig.state()) << ", busy " << int(rig.busyMask()) << ")" << rig.logs();
+    ASSERT_TRUE(earlierJobDone(rig));
+    // and once at rest, it stays so
+    Figures f;
+    ASSERT_TRUE(atRest(rig, &f));
+    EXPECT_FALSE(printingAsTold().any());
+    EXPECT_NE(f.status.PrinterState, PRT_PRINTING);
+}
+
 // ---- bad input on the ports -------------------------------------------------
 
 // Commands a random frame may carry: what only reads, and numbers nobody
