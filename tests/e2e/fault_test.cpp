@@ -7,6 +7,7 @@
 #include "page_sender.h"
 #include "printer_rig.h"
 #include "printer_status.h"
+#include "protocol_devsub.h"
 #include "wire_client.h"
 
 #include <QSettings>
@@ -563,6 +564,148 @@ TEST(Restarts, BothKilledMidJobLeaveARecordThatCountsEveryPieceAndShowsTheRestLo
     EXPECT_EQ(f.status.LostCopies, 6u - f.job.TotalPrintedCount);
     EXPECT_EQ(f.status.ErrorBits & STATUS_ERR_COPIES_LOST, STATUS_ERR_COPIES_LOST);
     clearLostCopies();
+    EXPECT_TRUE(printsNextPage(rig));
+}
+
+// What each status reply calls printing: command 9 and the short status on
+// both ports.
+struct PrintingAsTold {
+    bool command9 = true, panel = true, host = true;
+    bool any() const { return command9 || panel || host; }
+};
+
+PrintingAsTold printingAsTold()
+{
+    PrintingAsTold told;
+    Figures f;
+    told.command9 = !figures(&f) || f.status.PrinterState == PRT_PRINTING;
+    for (uint16_t port : {kPanelPort, kHostPort}) {
+        CWireClient client(port);
+        _Prn_Status status{};
+        const bool printing = !client.status(&status) || status.PrinterStatus == PRN_STATUS_PRINTING;
+        (port == kPanelPort ? told.panel : told.host) = printing;
+    }
+    return told;
+}
+
+size_t occurrences(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// printcored killed in the middle of a page and started again: the status
+// replies say printing while the driver prints what it holds, and leave it
+// as soon as the driver has ended that job; they never call an idle printer
+// printing.
+TEST(Restarts, AfterAKillMidPageTheStatusSaysPrintingOnlyWhileTheDriverPrints)
+{
+    CPrinterRig rig(realTime());
+    ASSERT_TRUE(rig.start()) << rig.why();
+    const long long passes = controlNumber(rig, "pen-passes");
+    ASSERT_EQ(rig.sendPage(kLongJob), 0) << rig.why();
+    ASSERT_TRUE(waitForPassAfter(rig, passes)) << rig.logs();
+    const size_t jobEnds = occurrences(rig.sim().err(), "End Print");
+    rig.killServer();
+
+    ASSERT_TRUE(rig.launchServer()) << rig.why();
+    ASSERT_TRUE(rig.waitForServerLog("INIT SEQUENCE START")) << rig.why();
+    // the driver ends the killed server's job: its last copy, cut and park
+    ASSERT_TRUE(pollUntil([&] { return occurrences(rig.sim().err(), "End Print") > jobEnds; }, 300000, 50))
+        << rig.logs();
+    PrintingAsTold told;
+    EXPECT_TRUE(pollUntil([&] { return !(told = printingAsTold()).any(); }, 30000, 50))
+        << "printing on: command 9 " << told.command9 << ", 9999 " << told.panel << ", 9100 " << told.host
+        << " (state " << int(rig.state()) << ", busy " << int(rig.busyMask()) << ")" << rig.logs();
+    ASSERT_TRUE(earlierJobDone(rig));
+    // and once at rest, it stays so
+    Figures f;
+    ASSERT_TRUE(atRest(rig, &f));
+    EXPECT_FALSE(printingAsTold().any());
+    EXPECT_NE(f.status.PrinterState, PRT_PRINTING);
+}
+
+// ---- the paper width error -------------------------------------------------
+
+// The print positions as the panel port reads them back (device
+// sub-command 36): left, right, start, load, cut, feed.
+bool printPositions(int32_t (&pos)[6])
+{
+    CWireClient panel(kPanelPort);
+    const uint32_t sub = DevSub_GetPositionInfo;
+    _VorelPacketT reply{};
+    for (int frames = 0; frames < 8; ++frames) {
+        if (!panel.ask(CMD_DEV, &reply, &sub, sizeof sub))
+            return false;
+        if (PacketBodyWord(reply, 0) == DevSub_GetPositionInfo) {
+            for (int i = 0; i < 6; ++i)
+                pos[i] = int32_t(PacketBodyWord(reply, i + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Print position tuning (device sub-command 27) over port 9999: a load
+// position that changed makes the driver align the paper, measuring its
+// width on the way.
+void tunePositions(const int32_t (&pos)[6])
+{
+    CWireClient panel(kPanelPort);
+    const uint32_t body[8] = {DevSub_SetPrintPos, uint32_t(pos[0]), uint32_t(pos[1]), uint32_t(pos[2]), 0,
+                              uint32_t(pos[3]), uint32_t(pos[4]), uint32_t(pos[5])};
+    _VorelPacketT request = MakePacket(CMD_DEV);
+    SetPacketBody(&request, body, sizeof body);
+    panel.send(request);
+    _Prn_Status status{};
+    panel.status(&status);      // the tuning is applied once the next request is answered
+}
+
+// The request of the 9999 fuzzing that left error bit 0x8 (paper width
+// sensor) set: positions of 0. With load position 0 the paper is not
+// brought under the width scan, the scan finds no edge and the driver
+// reports the width test failed, as it should: the printer can not measure
+// the paper. The bit goes as soon as a width test succeeds again, here the
+// align that the load position put back starts, and the printer is ready.
+TEST(Faults, AWidthTestThatFindsNoPaperSetsTheWidthErrorUntilAWidthTestSucceeds)
+{
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    int32_t good[6];
+    ASSERT_TRUE(printPositions(good)) << rig.logs();
+    ASSERT_NE(good[3], 0) << "the default load position";
+    const auto errorBits = [&] {
+        Figures f;
+        return figures(&f) ? f.status.ErrorBits : ~0u;
+    };
+    const size_t aligns = occurrences(rig.sim().err(), "checkAlignCommand:  End");
+
+    const int32_t zero[6] = {0, 0, 0, 0, 0, 0};
+    tunePositions(zero);
+    ASSERT_TRUE(pollUntil([&] { return occurrences(rig.sim().err(), "checkAlignCommand:  End") > aligns; },
+                          120000, 50))
+        << rig.logs();
+    EXPECT_TRUE(rig.waitForSimLog("PAPER WIDTH SENSOR FAILURE!")) << rig.why();
+    uint32_t bits = 0;
+    EXPECT_TRUE(pollUntil([&] { return ((bits = errorBits()) & ERR_PAPER_WIDTH) != 0; }, 30000, 50))
+        << std::hex << bits << rig.logs();
+    {
+        CWireClient host(kHostPort);
+        _Prn_Status status{};
+        ASSERT_TRUE(host.status(&status));
+        EXPECT_EQ(status.PrinterStatus, PRN_STATUS_ERROR);
+        EXPECT_EQ(status.ErrorCode, PRN_ERR_MECHANISM);
+    }
+
+    const size_t widthsFound = occurrences(rig.sim().err(), "PAPER WIDTH SENSOR OK!");
+    tunePositions(good);
+    EXPECT_TRUE(pollUntil([&] { return occurrences(rig.sim().err(), "PAPER WIDTH SENSOR OK!") > widthsFound; },
+                          120000, 50))
+        << rig.logs();
+    EXPECT_TRUE(pollUntil([&] { return errorBits() == 0 && rig.state() == PRT_READY; }, 120000, 50))
+        << std::hex << errorBits() << std::dec << " state " << int(rig.state()) << rig.logs();
     EXPECT_TRUE(printsNextPage(rig));
 }
 
