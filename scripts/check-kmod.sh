@@ -14,7 +14,8 @@
 #          (scripts/kernel-load.sh boots it and loads them).
 # The unpacked kernel packages and the prepared ARM tree (only its modpost is
 # used) are kept, keyed by the version and the configuration, so that a rerun
-# takes seconds.
+# skips the download and the preparation; the two module builds run each time
+# (minutes on two cores).
 #   TAVOLIN_BUILD_DIR   build directory (default: build/ of the checkout)
 #   KDIR                amd64 headers to build against instead of the newest
 #   TAVOLIN_KMOD_ARCHES which builds to run (default: "amd64 armhf")

@@ -9,10 +9,14 @@
 # (scripts/test-armhf.sh).
 # Each step says how long it took.
 #
-# It is CI's run, held to an hour on two cores: on fewer than four cores the
-# two sanitizer builds and the fuzz targets (each a build of its own) are
-# left to `scripts/test.sh --extended`, which runs everything and, for ARM,
-# builds the whole tree and runs every test there (test-armhf.sh --all).
+# It is CI's run, held to an hour on two cores. What it runs follows the
+# cores it has (nproc, which taskset narrows): on four or more, every step;
+# on fewer, the build, the kernel module's compile check and boot, and the
+# tests, while the two sanitizer builds, the fuzz targets and the ARM build
+# (each a build of its own) are left out, each named with the command that
+# runs it, at the start and again at the end. `scripts/test.sh --extended`
+# runs everything on any machine and, for ARM, builds the whole tree and runs
+# every test there (test-armhf.sh --all).
 #   TAVOLIN_SKIP_SANITIZERS=1  skips the two sanitizer builds and the fuzz
 #                              targets (quick local runs)
 #   TAVOLIN_SKIP_ARMHF=1       skips the ARM build and its tests
@@ -40,12 +44,26 @@ step() {   # the next step's name; says how long the last one took
 step "install"
 bash "$root/scripts/install-deps.sh"
 
-sanitizers=1
-if [ "${TAVOLIN_SKIP_SANITIZERS:-0}" = 1 ]; then
-  sanitizers=0
-elif [ $extended = 0 ] && [ "$jobs" -lt 4 ]; then
-  sanitizers=0
-  echo "   $jobs cores: the sanitizer builds and the fuzz targets are left to scripts/test.sh --extended"
+# The steps left out, one line each: what, and the command that runs it.
+left_out=()
+leave_out() { left_out+=("$1 (run: $2)"); echo "   left out on $jobs cores: $1 (run: $2)"; }
+
+sanitizers=1 armhf=1
+[ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ] || sanitizers=0
+[ "${TAVOLIN_SKIP_ARMHF:-0}" != 1 ] || armhf=0
+if [ $extended = 0 ] && [ "$jobs" -lt 4 ]; then
+  # Fewer than four cores: the steps that are whole builds of their own do
+  # not fit the hour beside the build and the tests.
+  if [ $sanitizers = 1 ]; then
+    sanitizers=0
+    leave_out "the ASan+UBSan build and its tests" "bash scripts/test.sh --extended"
+    leave_out "the TSan build and its tests" "bash scripts/test.sh --extended"
+    leave_out "the fuzz targets" "bash scripts/fuzz.sh -t 5"
+  fi
+  if [ $armhf = 1 ]; then
+    armhf=0
+    leave_out "the ARM build and its tests under qemu-user" "bash scripts/test-armhf.sh"
+  fi
 fi
 
 run_ctest_quietly() {   # label, build dir, env...
@@ -108,7 +126,7 @@ TAVOLIN_KLOAD_BUILT=1 bash "$root/scripts/kernel-load.sh"
 step "tests, with a short soak"
 TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
 
-if [ "${TAVOLIN_SKIP_ARMHF:-0}" != 1 ]; then
+if [ $armhf = 1 ]; then
   step "armhf under qemu-user"
   armhf_args=()
   [ $extended = 0 ] || armhf_args=(--all)
@@ -117,3 +135,6 @@ if [ "${TAVOLIN_SKIP_ARMHF:-0}" != 1 ]; then
 fi
 step ""
 echo "== passed in $(( (SECONDS - started + 30) / 60 )) min"
+for line in "${left_out[@]}"; do
+  echo "   left out on $jobs cores: $line"
+done
