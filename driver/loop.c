@@ -23,6 +23,8 @@
 #define LOOP_PERIOD_MS          10
 #define LOOP_NICE               (-10)
 #define FPGA_VER_DIV_INTERVAL   0x20210218u     /* this FPGA reports intervals x 4 */
+#define PEN_WATCH_PASSES        200             /* the idle pen check: every 2 s */
+#define PEN_SEEN_BITS           (ERR_NO_PEN | ERR_PEN_REJECTED)
 
 /*
  * Set by removal before anything else it does. The thread's start-up and
@@ -62,6 +64,7 @@ struct loop_state {
 	int paper_led;
 	int ink_led;
 	u32 hold_bits;                  /* the error bits the feed-hold check last saw */
+	int pen_watch;                  /* passes since the last idle pen check */
 	struct loop_buttons buttons;
 };
 
@@ -101,6 +104,38 @@ static void paper_empty_pass(void)
 	}
 }
 
+/*
+ * An idle printer looks at its pen every PEN_WATCH_PASSES passes, as it
+ * samples the paper and the cover on every pass: a pen taken out shows as
+ * no pen, and one put back (or another put in) clears that, without a
+ * printer check. The check powers the pen to read its identity, so it waits
+ * while anything moves, heats, prints or is asked for. Only the presence
+ * bits are taken from it: ink empty is the print server's to say.
+ */
+static void pen_watch_pass(struct loop_state *ls)
+{
+	u8 state = READ_ONCE(Status->state);
+	u32 bits;
+
+	if (++ls->pen_watch < PEN_WATCH_PASSES)
+		return;
+	ls->pen_watch = 0;
+	if (state != PRT_READY && state != PRT_ERROR)
+		return;
+	if (g_pj_printing > 0 || print_q_len() || READ_ONCE(Status->service_request) ||
+	    READ_ONCE(busy_state) || g_temp_delay_count > 0 ||
+	    (Status->error_code_bits & ERR_COVER_OPEN))
+		return;
+	bits = Status->error_code_bits;
+	status_check_ink_status(&bits);
+	bits &= PEN_SEEN_BITS;
+	if (bits == (Status->error_code_bits & PEN_SEEN_BITS))
+		return;
+	pr_notice("%s: pen %s\n", __func__, bits ? "gone" : "back");
+	Status->error_code_bits = (Status->error_code_bits & ~PEN_SEEN_BITS) | bits;
+	loop_state_from_errors();
+}
+
 static void loop_pass(struct loop_state *ls)
 {
 	CheckSideFan();
@@ -108,6 +143,7 @@ static void loop_pass(struct loop_state *ls)
 	paper_empty_pass();
 	check_led_status(&ls->status_led, &ls->paper_led, &ls->ink_led);
 	check_fhu_hold(&ls->hold_bits);
+	pen_watch_pass(ls);
 	check_btn(&ls->buttons);
 	/* servo parameters that came during a move */
 	cr_params_apply();

@@ -240,6 +240,11 @@ static int service_request_run(u8 code)
 		return 0;
 	case SVC_REQ_CAP:
 		park_pen();
+		/* the pen was put in (Install Ink): a pen fault is looked at again */
+		if (Status->error_code_bits & ERR_PEN_MASK) {
+			loop_check_ink_status();
+			loop_state_from_errors();
+		}
 		return 0;
 	case SVC_REQ_UNCAP:
 		pr_info("servicing flag 7 \n");

@@ -38,6 +38,7 @@ constexpr QPoint LABEL_GRAB_AT(0, 64);
 constexpr QSize LABEL_GRAB_SIZE(1024, 330);
 constexpr QSize LABEL_PRINT_SIZE(1076, 380);
 constexpr int ARTWORK_Y = 65;
+constexpr int REFILL_AFTER_MONTHS = 1;
 
 const char* const STATUS_OK_STYLE = "QLabel { color : blue; }";
 const char* const STATUS_ERROR_STYLE = "QLabel { color : red; }";
@@ -52,9 +53,12 @@ PharmacyDialog::PharmacyDialog(QWidget* parent) : QDialog(parent), ui(new Ui::Ph
 
     ui->strStatus->setStyleSheet(QString::fromLatin1(STATUS_OK_STYLE));
     ui->strStatus->setText(QStringLiteral("Printer Status : OK"));
-    ui->dateLabel->setText(QStringLiteral("09/23/2019"));
     const QDate today = QDate::currentDate();
     const QString format = QStringLiteral("MM/dd/yy");
+    // Each record fills a month's supply (30 once a day, 60 twice, 120 four
+    // times): the refill falls due a month after the fill. The artwork's
+    // field takes the year in full.
+    ui->dateLabel->setText(today.addMonths(REFILL_AFTER_MONTHS).toString(QStringLiteral("MM/dd/yyyy")));
     ui->labelWritten->setText(today.toString(format));
     ui->labelFilled->setText(today.toString(format));
     ui->labelUsed->setText(today.addYears(1).toString(format));

@@ -238,9 +238,11 @@ void CMainScreenBase::ShowNotice(const QString& text)
 {
     if (text.isEmpty() && m_pNotice == nullptr)
         return;
-    if (m_pNotice == nullptr)
+    if (m_pNotice == nullptr) {
         m_pNotice.reset(new CLinkNotice);
-    m_pNotice->ShowText(text);
+        QObject::connect(m_pNotice.get(), &CLinkNotice::takeBack, m_pNotice.get(), [this] { TakePrinterBack(); });
+    }
+    m_pNotice->ShowText(text, m_LinkState == LINK_TAKEN_OVER);
 }
 
 int CMainScreenBase::ConnectMaintenanceButtons(QWidget* form)
@@ -388,6 +390,20 @@ void CMainScreenBase::LinkTakenOver()
     SetLinkState(LINK_TAKEN_OVER);
     m_bConnected = 0;
     m_Socket.abort();
+}
+
+void CMainScreenBase::TakePrinterBack()
+{
+    if (m_LinkState != LINK_TAKEN_OVER)
+        return;
+    qInfo("[APP][INFO]%s: the operator takes the printer back from the other panel", "TakePrinterBack");
+    SetLinkState(LINK_CONNECTING);
+    // Nothing of the stream the other panel ended is left to parse.
+    if (g_PtrCtrl != nullptr)
+        g_PtrCtrl->Restart();
+    m_Socket.abort();
+    m_Socket.connectToHost(QString::fromLatin1(kPrintServerHost), PRINT_SERVER_PORT, QIODevice::ReadWrite,
+                           QAbstractSocket::AnyIPProtocol);
 }
 
 void CMainScreenBase::SetLinkState(PrintServerLink state)

@@ -15,7 +15,11 @@
 // Everything here runs in the GUI thread. A connection that is refused or that
 // the print server closes is tried again every few seconds, and a strip over
 // every screen says so meanwhile (link_notice.h); a server that says another
-// panel took the port over is left to that panel for good.
+// panel took the port over is left to that panel until the operator takes
+// the printer back with the strip's button. The panel does not take it back
+// by itself: the print server serves the newest panel that speaks, and two
+// panels that each took the port back would take it from each other for as
+// long as both run.
 #ifndef TAVOLIN_CMAINSCREENBASE_H
 #define TAVOLIN_CMAINSCREENBASE_H
 
@@ -168,6 +172,10 @@ private:
     void LinkDropped();
     // The print server gave the port to another panel.
     void LinkTakenOver();
+    // The operator takes the printer back from the panel that took it over:
+    // the connection is made again, and its first frame makes this panel
+    // the one the print server serves (the other is told so in turn).
+    void TakePrinterBack();
     void SetLinkState(PrintServerLink state);
     // The strip over every screen shows `text`, or goes when it is empty.
     void ShowNotice(const QString& text);

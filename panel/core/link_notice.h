@@ -6,12 +6,16 @@
 // (the image screen, a menu, a settings dialog). The notice is a strip of its
 // own over whatever window is on top: it raises itself whenever another
 // window is shown or activated, and lets every touch through to the window
-// below it, so the screen under it stays usable.
+// below it, so the screen under it stays usable. A panel that another panel
+// took the printer from has nothing usable below: its strip then holds the
+// one button that takes the printer back, and takes the touches on itself.
 #ifndef TAVOLIN_LINK_NOTICE_H
 #define TAVOLIN_LINK_NOTICE_H
 
 #include <QLabel>
 #include <QString>
+
+class QPushButton;
 
 // The main screen's connection to the print server.
 enum PrintServerLink {
@@ -29,6 +33,8 @@ QString LinkStateText(PrintServerLink state);
 // short (an open cover stops the page under the pen) and cut off as waste,
 // in the same language.
 QString WasteReprintText();
+// The caption of the button that takes the printer back from another panel.
+QString TakeBackText();
 
 class CLinkNotice : public QLabel
 {
@@ -38,10 +44,23 @@ public:
     CLinkNotice();
 
     // Shows `text` over every window, or hides the strip when it is empty.
-    void ShowText(const QString& text);
+    // With `takeBack` the strip holds the take-back button.
+    void ShowText(const QString& text, bool takeBack = false);
+    // Whether the strip holds the take-back button now.
+    bool TakeBackOffered() const { return m_bTakeBackOffered; }
+
+signals:
+    // The operator pressed the take-back button.
+    void takeBack();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OfferTakeBack(bool offer);
+
+    QPushButton* m_pTakeBack = nullptr;
+    bool m_bTakeBackOffered = false;
 };
 
 #endif  // TAVOLIN_LINK_NOTICE_H

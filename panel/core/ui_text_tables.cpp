@@ -293,7 +293,7 @@ const QString gui_str_table[UI_LANGUAGE_COUNT * GUI_STR_COUNT] = {
     "Drucken",  // 65
     "Kalibrierung erforderlich",  // 66
     "Drucker",  // 67
-    "Media",  // 68
+    "Etiketten",  // 68
     // French
     "PAS\nD'ENCRE",  // 0
     "ENCRE\nFAIBLE",  // 1

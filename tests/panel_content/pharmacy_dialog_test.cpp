@@ -223,7 +223,7 @@ TEST_F(Pharmacy, PrintOnAPrinterInErrorStillPrintsAndTurnsTheLineRed)
     EXPECT_EQ(Text(dialog, "strStatus"), QStringLiteral("Printer Status : Error"));
 }
 
-TEST_F(Pharmacy, DatesAreTodayAYearOnAndAYearAndAMonthOn)
+TEST_F(Pharmacy, DatesAreTodayAMonthOnAYearOnAndAYearAndAMonthOn)
 {
     const QDate today = QDate::currentDate();
     PharmacyDialog dialog(m_pScreen);
@@ -234,7 +234,13 @@ TEST_F(Pharmacy, DatesAreTodayAYearOnAndAYearAndAMonthOn)
     EXPECT_EQ(Text(dialog, "labelFilled"), today.toString(f));
     EXPECT_EQ(Text(dialog, "labelUsed"), today.addYears(1).toString(f));
     EXPECT_EQ(Text(dialog, "labelCantRefill"), today.addYears(1).addMonths(1).toString(f));
-    EXPECT_EQ(Text(dialog, "dateLabel"), QStringLiteral("09/23/2019"));
+    // The refill follows the fill by the month the record supplies, and
+    // comes before the last day a refill is allowed.
+    const QDate refill = QDate::fromString(Text(dialog, "dateLabel"), QStringLiteral("MM/dd/yyyy"));
+    ASSERT_TRUE(refill.isValid()) << Text(dialog, "dateLabel").toStdString();
+    EXPECT_EQ(refill, today.addMonths(1));
+    EXPECT_GT(refill, today);
+    EXPECT_LT(refill, today.addYears(1).addMonths(1));
     EXPECT_EQ(Text(dialog, "labelWritten").size(), 8);
 }
 

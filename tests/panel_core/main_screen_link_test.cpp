@@ -18,7 +18,9 @@
 #include "settings_app.h"
 #include "widget.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -52,6 +54,16 @@ void ExpectFirstRequests(const CFakePrintServer& server)
     EXPECT_EQ(std::vector<uint32_t>(asked.begin(), asked.begin() + 4), std::vector<uint32_t>({42, 13, 14, 16}));
     for (size_t i = 4; i < asked.size(); ++i)
         EXPECT_EQ(asked[i], uint32_t(CMD_GET_FWVERSION)) << "request " << i;
+}
+
+// The take-back button of the strip over the screens, once there is one.
+QPushButton* TakeBackButton()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTakeBack")))
+            return button;
+    }
+    return nullptr;
 }
 
 class MainScreenLink : public ::testing::Test
@@ -241,7 +253,8 @@ TEST_F(MainScreenLink, AConnectionThatEndsWhileBeingMadeIsLostAndMadeAgain)
 }
 
 // The print server gave the port to another panel: it sends the notice and
-// closes the connection. The panel says so and does not take the port back.
+// closes the connection. The panel says so and does not take the port back
+// by itself; its strip's button does.
 TEST_F(MainScreenLink, APanelTakenOverSaysSoAndStaysOffThePort)
 {
     m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
@@ -269,6 +282,44 @@ TEST_F(MainScreenLink, APanelTakenOverSaysSoAndStaysOffThePort)
     EXPECT_EQ(m_pScreen->m_Socket.state(), QAbstractSocket::UnconnectedState);
     EXPECT_FALSE(m_Server->HasClient());
     EXPECT_LE(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
+
+    // The way back is the operator's: the strip holds a button, a finger
+    // high, that takes the printer back. The panel connects again, asks as
+    // a newly started one does, and shows the printer again.
+    QPushButton* back = TakeBackButton();
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_EQ(back->text(), TakeBackText());
+    EXPECT_GE(back->height(), 40);
+    m_Server->ClearFrames();
+    m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(1));
+    back->click();
+    ASSERT_TRUE(m_Server->WaitForClient());
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_UP; }));
+    EXPECT_EQ(log.Count("[APP][INFO]TakePrinterBack: the operator takes the printer back from the other panel"), 1);
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));
+    ExpectFirstRequests(*m_Server);
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->PrinterState() == 1; }));
+    EXPECT_TRUE(m_pScreen->LinkNoticeText().isEmpty());
+    EXPECT_FALSE(back->isVisible());
+
+    // Taken over again, it offers the way back again.
+    m_Server->Send(CFakePrintServer::ShortStatusReply(CMD_PANEL_TAKEN_OVER));
+    m_Server->DisconnectClient();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_TAKEN_OVER; }));
+    EXPECT_TRUE(TakeBackButton() != nullptr && TakeBackButton()->isVisible());
+}
+
+// A link that is only lost reconnects by itself and offers no button.
+TEST_F(MainScreenLink, ALostLinkOffersNoTakeBack)
+{
+    StartScreen();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_UP; }));
+    m_Server->DisconnectClient();
+    ASSERT_TRUE(WaitUntil([&] { return m_pScreen->LinkState() == LINK_LOST; }));
+    EXPECT_EQ(m_pScreen->LinkNoticeText(), LinkStateText(LINK_LOST));
+    QPushButton* back = TakeBackButton();
+    EXPECT_TRUE(back == nullptr || !back->isVisible());
 }
 
 // A page cut short (the cover opened under it) is cut off as waste and

@@ -162,7 +162,8 @@ TEST_F(UiText, CaptionTableRowsAreCompleteAndKeepTheShippedTexts)
               "Calibrage TOF réussi", "TOF校准成功", "キャリブレーションに成功しました。"}},
         {65, {"Printing", "인쇄 중", "Imprimiendo", "Drucken", "ENCRE BAS", "打印中", "印刷中"}},
         {67, {"PRINTER", "프린터", "Imprimiendo", "Drucker", "Imprimant", "打印机", "プリンター"}},
-        {68, {"MEDIA", "미디어", "Material", "Media", "Médias", "介质", "ラベル用紙  "}},
+        // German names the stock as its other texts do, beside "Drucker".
+        {68, {"MEDIA", "미디어", "Material", "Etiketten", "Médias", "介质", "ラベル用紙  "}},
     };
     for (const Telling& t : telling) {
         for (int language = 0; language < UI_LANGUAGE_COUNT; ++language) {

@@ -10,7 +10,9 @@
 // panel's place nor loses its own to a panel.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -102,7 +104,7 @@ TEST_F(PanelLinkEndToEnd, APrintServerThatGoesAwayIsShownAndTheScreenConnectsWhe
     EXPECT_EQ(log.Count("[APP][ERROR]SendDataToPrinter:  Client is not open"), 1);
 }
 
-TEST_F(PanelLinkEndToEnd, TavolinAppBesideThePanelTakesNothingOverAnotherPanelDoes)
+TEST_F(PanelLinkEndToEnd, TavolinAppBesideThePanelTakesNothingOverAnotherPanelDoesAndTheOperatorTakesItBack)
 {
     ASSERT_TRUE(WaitUntil([&] { return m_pBase->PrinterState() == PRINTER_STATE_READY; }, WAIT_MS)) << Logs();
 
@@ -137,6 +139,28 @@ TEST_F(PanelLinkEndToEnd, TavolinAppBesideThePanelTakesNothingOverAnotherPanelDo
     EXPECT_EQ(newcomer.state(), QAbstractSocket::ConnectedState);
     EXPECT_TRUE(AskStatus(newcomer)) << Logs();
     // TavolinApp's link was left alone all along.
+    EXPECT_EQ(tavolinApp.bConnectedServer(), 1);
+
+    // The operator takes the printer back with the strip's button: the
+    // screen is the panel again, and the newcomer is told and closed.
+    QPushButton* back = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTakeBack")))
+            back = button;
+    }
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->isVisible());
+    back->click();
+    ASSERT_TRUE(WaitLink(LINK_UP)) << Logs();
+    ASSERT_TRUE(WaitUntil([&] { return m_pBase->PrinterState() == PRINTER_STATE_READY; }, WAIT_MS)) << Logs();
+    EXPECT_TRUE(m_pBase->LinkNoticeText().isEmpty());
+    EXPECT_NE(PrinterLine(), taken);
+    ASSERT_TRUE(WaitUntil([&] { return newcomer.bytesAvailable() >= PACKET_SIZE
+                                       || newcomer.state() == QAbstractSocket::UnconnectedState; }, WAIT_MS));
+    _PacketT notice;
+    ASSERT_EQ(newcomer.read(reinterpret_cast<char*>(&notice), PACKET_SIZE), PACKET_SIZE);
+    EXPECT_EQ(PacketCommandCode(notice), CMD_PANEL_TAKEN_OVER);
+    ASSERT_TRUE(WaitUntil([&] { return newcomer.state() == QAbstractSocket::UnconnectedState; }, WAIT_MS));
     EXPECT_EQ(tavolinApp.bConnectedServer(), 1);
 }
 

@@ -409,7 +409,7 @@ TEST_F(UktSystem, ChoosingALanguageStoresItsIndexAndRenamesTheTabAtOnce)
     EXPECT_EQ(Captions(), german);
 
     // Entry to index for the rest of the list.
-    const std::pair<const char*, int> entries[] = {{"Español", 2}, {"Français", 4}, {"中国人", 5}, {"Japanese", 6},
+    const std::pair<const char*, int> entries[] = {{"Español", 2}, {"Français", 4}, {"中文", 5}, {"日本語", 6},
                                                    {"한국어", 1}, {"English", 0}};
     for (const auto& e : entries) {
         Combo("cmbLanguage")->setCurrentIndex(Combo("cmbLanguage")->findText(QString::fromUtf8(e.first)));
@@ -426,6 +426,11 @@ TEST_F(UktSystem, TheListOffersEveryLanguageKoreanAmongThemEachAtItsIndex)
     EXPECT_EQ(Combo("cmbLanguage")->currentText(), QString::fromUtf8("한국어"));
     EXPECT_EQ(Combo("cmbLanguage")->count(), UI_LANGUAGE_COUNT);
     EXPECT_EQ(Combo("cmbLanguage")->findText(QString::fromUtf8("한국어")), UI_LANG_KOREAN);
+    // Each entry names its language in that language, where an operator
+    // who reads only it finds it.
+    const char* const own[UI_LANGUAGE_COUNT] = {"English", "한국어", "Español", "Deutsch", "Français", "中文", "日本語"};
+    for (int language = 0; language < UI_LANGUAGE_COUNT; ++language)
+        EXPECT_EQ(Combo("cmbLanguage")->itemText(language), QString::fromUtf8(own[language])) << language;
     EXPECT_EQ(StoredInt("/home/root/vorelcfg.ini", "APPCONFIG/LANGUAGE"), 1);
     // The tab reads in Korean.
     EXPECT_EQ(Captions(), QStringList({Gui(50, 1), Gui(51, 1), Gui(52, 1), Gui(53, 1)}));
