@@ -273,7 +273,8 @@ open_keyboard() {
 # screen's MENU, else the mode of panel_dialog_viewer that opens it (the
 # ballot edition's main screen has no MENU button yet and no edition shows
 # System Time); and the clicks (x,y on the screen) that reach the dialog from
-# there. Names that end in -ed5 run as the ballot edition (APPCONFIG/VENDOR 5).
+# there; a word key:NAME presses that key instead (xdotool key NAME). Names
+# that end in -ed5 run as the ballot edition (APPCONFIG/VENDOR 5).
 MENU_DIALOGS="
 menu            panel
 menu-ed5        menu
@@ -283,8 +284,12 @@ printer-paper   panel  365,183 300,94       # Printer, then its tabs
 printer-label   panel  365,183 500,94
 printer-etc     panel  365,183 700,94
 printer-info    panel  365,183 900,94
+printer-label-continuous panel 365,183 300,94 415,217 key:Home key:Return 500,94  # Media chosen, then Label
+printer-label-gap        panel 365,183 300,94 415,217 key:Home key:Down key:Return 500,94
+printer-label-blackmark  panel 365,183 300,94 415,217 key:End key:Return 500,94
 position        panel  657,107              # Printing Position
 position-ed5    menu   657,107
+position-pad    panel  657,107 830,235 key:5  # the pad on Left Offset, 5 typed
 speed           panel  511,271              # Special
 time            time
 nostick         panel  511,389              # Upgrade(USB), no stick in the root
@@ -332,7 +337,10 @@ drive_menu_dialog() {
     sleep 0.5
   fi
   for click in "${words[@]:1}"; do
-    click_at "${click%,*}" "${click#*,}"
+    case "$click" in
+      key:*) xdotool key "${click#key:}"; sleep 0.3 ;;
+      *) click_at "${click%,*}" "${click#*,}" ;;
+    esac
   done
   sleep 0.7
 }

@@ -4,16 +4,17 @@
 # the tests under ASan+UBSan and TSan, replays the fuzz corpora and fuzzes
 # each target for a few seconds, loads the module into Debian's armmp kernel
 # booted under qemu-system-arm (scripts/kernel-load.sh), runs the whole test
-# suite, the soak test with few pages, and last cross-builds for the board's
-# 32-bit ARM and runs the tests labelled armhf there under qemu-user
-# (scripts/test-armhf.sh).
+# suite, the soak test with few pages, takes every screenshot the screenshot
+# scripts take (scripts/screenshots-check.sh: each passes its screen check),
+# and last cross-builds for the board's 32-bit ARM and runs the tests labelled
+# armhf there under qemu-user (scripts/test-armhf.sh).
 # Each step says how long it took.
 #
 # It is CI's run, held to an hour on two cores. What it runs follows the
 # cores it has (nproc, which taskset narrows): on four or more, every step;
 # on fewer, the build, the kernel module's compile check and boot, and the
-# tests, while the two sanitizer builds, the fuzz targets and the ARM build
-# (each a build of its own) are left out, each named with the command that
+# tests, while the two sanitizer builds, the fuzz targets, the ARM build
+# (each a build of its own) and the screenshots are left out, each named with the command that
 # runs it, at the start and again at the end. `scripts/test.sh --extended`
 # runs everything on any machine and, for ARM, builds the whole tree and runs
 # every test there (test-armhf.sh --all).
@@ -48,7 +49,7 @@ bash "$root/scripts/install-deps.sh"
 left_out=()
 leave_out() { left_out+=("$1 (run: $2)"); echo "   left out on $jobs cores: $1 (run: $2)"; }
 
-sanitizers=1 armhf=1
+sanitizers=1 armhf=1 shots=1
 [ "${TAVOLIN_SKIP_SANITIZERS:-0}" != 1 ] || sanitizers=0
 [ "${TAVOLIN_SKIP_ARMHF:-0}" != 1 ] || armhf=0
 if [ $extended = 0 ] && [ "$jobs" -lt 4 ]; then
@@ -64,6 +65,8 @@ if [ $extended = 0 ] && [ "$jobs" -lt 4 ]; then
     armhf=0
     leave_out "the ARM build and its tests under qemu-user" "bash scripts/test-armhf.sh"
   fi
+  shots=0
+  leave_out "every screenshot with its screen check" "bash scripts/screenshots-check.sh"
 fi
 
 run_ctest_quietly() {   # label, build dir, env...
@@ -125,6 +128,11 @@ TAVOLIN_KLOAD_BUILT=1 bash "$root/scripts/kernel-load.sh"
 
 step "tests, with a short soak"
 TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
+
+if [ $shots = 1 ]; then
+  step "screenshots and their screen checks"
+  bash "$root/scripts/screenshots-check.sh" "$build"
+fi
 
 if [ $armhf = 1 ]; then
   step "armhf under qemu-user"

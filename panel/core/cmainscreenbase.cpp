@@ -169,6 +169,8 @@ void CMainScreenBase::RequestFirstSettings()
 {
     m_bFwVersionShown = 0;
     if (g_PtrCtrl != nullptr) {
+        // A printer met again may have started anew with its default width.
+        g_PtrCtrl->EditMirror([](CTavoMirror& m) { m.m_iPaperWidthMeasure = WIDTH_NOT_MEASURED; });
         g_PtrCtrl->GetFwVersion();
         g_PtrCtrl->GetIFSettings();
         g_PtrCtrl->GetPrinterSettings();
@@ -196,6 +198,14 @@ void CMainScreenBase::RetryFwVersion()
 
 void CMainScreenBase::TakeStatusReply(const _GetStatus2Body_& body)
 {
+    // Every media reply from now on carries the width just measured.
+    if (m_StatusBody.PrinterState == PRINTER_STATE_MEASURING && body.PrinterState != PRINTER_STATE_MEASURING &&
+        g_PtrCtrl != nullptr) {
+        g_PtrCtrl->EditMirror([](CTavoMirror& m) {
+            if (m.m_iPaperWidthMeasure == WIDTH_NOT_MEASURED)
+                m.m_iPaperWidthMeasure = WIDTH_MEASURE_ENDED;
+        });
+    }
     if (body.PaperState != m_StatusBody.PaperState &&
         (body.PaperState == PAPER_STATE_NORMAL || body.PaperState == PAPER_STATE_LOADED)) {
         qInfo("[APP][INFO]%s: Status Changed %d -> %d", "update_printer_status", m_StatusBody.PaperState,

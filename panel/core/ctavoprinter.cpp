@@ -460,6 +460,10 @@ void CTavoPrinter::ParseFrame(const _PacketT& frame)
         break;
     case CMD_GET_MEDIAINFO:
         CopyBody(&CTavoMirror::m_MediaInfo, frame, m_Profile.MediaInfoBytes);
+        EditMirror([](CTavoMirror& mirror) {
+            if (mirror.m_iPaperWidthMeasure == WIDTH_MEASURE_ENDED)
+                mirror.m_iPaperWidthMeasure = WIDTH_MEASURED;
+        });
         PostEvent(LINK_CALL_EVENT, CMD_GET_MEDIAINFO);
         break;
     case CMD_GET_JOBSTATUS:

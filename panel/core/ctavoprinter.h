@@ -88,7 +88,16 @@ struct CTavoMirror {
     int32_t m_iPenTsr = 0;                            //   pen data byte 26
     int32_t m_iPenTemp = 0;                           //   temperature
     _DevSub_PositionInfo_ m_PositionInfo = {};        // device reply 36
+    // Whether m_MediaInfo.PaperWidth is a width the printer measured: it
+    // reports a default width until it has measured the paper. The main
+    // screen marks WIDTH_MEASURE_ENDED when it sees a measurement end; the
+    // next media reply (asked for after it) carries the measured width.
+    int m_iPaperWidthMeasure = 0;                     // WIDTH_NOT_MEASURED ...
 };
+
+constexpr int WIDTH_NOT_MEASURED = 0;
+constexpr int WIDTH_MEASURE_ENDED = 1;
+constexpr int WIDTH_MEASURED = 2;
 
 class CTavoPrinter : public QThread
 {

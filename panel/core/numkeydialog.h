@@ -4,6 +4,11 @@
 // setLineEdit(field) (which loads the field's text), exec(), then read the
 // field. Enter writes the buffer into the field; CANCEL leaves it. The pad
 // checks nothing: ranges and conversion are the opening screen's.
+//
+// The field's text is shown as it was until the first key: the first
+// character key replaces it, as the first after CLEAR replaces its "0"
+// (BACK edits the old value instead). The pad opens
+// beside the field and its caption, never over them.
 #ifndef TAVOLIN_NUMKEYDIALOG_H
 #define TAVOLIN_NUMKEYDIALOG_H
 
@@ -24,7 +29,8 @@ public:
     explicit numkeyDialog(QWidget* parent = nullptr);
     ~numkeyDialog() override;
 
-    // Stores the field and shows its text (an empty field leaves "0").
+    // Stores the field, shows its text (an empty field leaves "0") and
+    // places the pad clear of the field and its caption.
     void setLineEdit(QLineEdit* target);
     void KeyboardSetText(QString text);
 
@@ -42,6 +48,10 @@ private slots:
 
 private:
     void ShowBuffer();
+    // Moves the pad off the field and the caption that names it.
+    void PlaceBeside(QLineEdit* target);
+
+    bool m_bFresh = true;   // no key yet: the next character key starts anew
 
     Ui::numkeydialog* ui;
 };

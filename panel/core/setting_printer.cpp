@@ -29,6 +29,7 @@ const char kPleaseCalibrate[] = "Please do label calibration...";
 const char kContinuousMedia[] = "Continuous media: no calibration needed";
 const char kCalibrationFailed[] = "Calibration is failed!! Please Calibration again.";
 const char kWidthText[] = "%1mm";
+const char kWidthNotMeasured[] = "not measured";
 
 // Feed steps to millimetres: 274 / 10000 mm per step.
 constexpr uint64_t MM_PER_STEP_NUM = 274;
@@ -60,6 +61,9 @@ setting_printer::setting_printer(QWidget* parent)
     connect(&m_CaliTimer, &QTimer::timeout, this, &setting_printer::WaitLabelPaperInfo);
 
     ShowRecord();
+    // After the media choice's own slot (connected by name in setupUi), which
+    // has put the new media into the record: the Label tab speaks of it.
+    connect(ui->comboMedia, QOverload<int>::of(&QComboBox::activated), this, [this] { ShowMediaInfo(); });
     WidenHitAreas(this);
     FitCaptions(this);
     connect(g_PtrCtrl, &CTavoPrinter::sig_CallEvent, this, &setting_printer::OnPrinterEvent);
@@ -67,8 +71,14 @@ setting_printer::setting_printer(QWidget* parent)
 
 void setting_printer::ShowMediaWidth()
 {
-    ui->strResultWidth_2->setText(
-        QString::fromLatin1(kWidthText).arg(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).PaperWidth));
+    // Until the printer has measured the paper it reports a default width,
+    // which need not be the paper's.
+    const QString text = g_PtrCtrl->ReadMirror([](const CTavoMirror& m) {
+        return m.m_iPaperWidthMeasure == WIDTH_MEASURED ? QString::fromLatin1(kWidthText).arg(m.m_MediaInfo.PaperWidth)
+                                                        : QString::fromLatin1(kWidthNotMeasured);
+    });
+    ui->strResultWidth_2->setText(text);
+    FitCaption(ui->strResultWidth_2);
 }
 
 void setting_printer::OnPrinterEvent(int event)
@@ -96,8 +106,6 @@ void setting_printer::ApplyStyles()
 void setting_printer::ShowRecord()
 {
     const _Printer_Settings_ s = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings);
-    const _MediaInfo_ media = g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo);
-
     const int quality = s.Quality & PS_QUALITY_MASK;
     if (quality == PS_QUALITY_HIGH) {
         ui->comboQuality->setCurrentIndex(0);
@@ -137,17 +145,27 @@ void setting_printer::ShowRecord()
 
     ui->btnLabelAutoCali->setEnabled(s.MediaType == PS_MEDIA_GAP || s.MediaType == PS_MEDIA_BLACK_MARK);
 
-    // Continuous media has no labels to measure: a length the print server
-    // still holds from other media says nothing about it.
-    const int32_t length = static_cast<int32_t>(media.LabelLength);
-    if (s.MediaType == PS_MEDIA_CONTINUOUS)
-        ui->lblMediaInfo->setText(QString::fromLatin1(kContinuousMedia));
-    else
-        ui->lblMediaInfo->setText(length != 0 ? MediaLengthText(s.MediaType, length)
-                                              : QString::fromLatin1(kPleaseCalibrate));
+    m_LengthMedia = s.MediaType;
+    ShowMediaInfo();
 
     ui->checkBox->setChecked(s.LogEnabled == 1);
     // The language box is left as the form built it: "English".
+}
+
+void setting_printer::ShowMediaInfo()
+{
+    const uint8_t mediaType = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).MediaType;
+    const int32_t length = static_cast<int32_t>(g_PtrCtrl->Mirror(&CTavoMirror::m_MediaInfo).LabelLength);
+    // Continuous media has no labels to measure: a length the print server
+    // still holds from other media says nothing about it. Nor does a length
+    // measured on the media chosen before this one.
+    if (mediaType == PS_MEDIA_CONTINUOUS)
+        ui->lblMediaInfo->setText(QString::fromLatin1(kContinuousMedia));
+    else if (length != 0 && mediaType == m_LengthMedia)
+        ui->lblMediaInfo->setText(MediaLengthText(mediaType, length));
+    else
+        ui->lblMediaInfo->setText(QString::fromLatin1(kPleaseCalibrate));
+    FitCaption(ui->lblMediaInfo);
 }
 
 QString setting_printer::MediaLengthText(uint8_t mediaType, int32_t steps)
@@ -281,6 +299,7 @@ void setting_printer::WaitLabelPaperInfo()
         return;
     }
     const uint8_t mediaType = g_PtrCtrl->Mirror(&CTavoMirror::m_PrinterSettings).MediaType;
+    m_LengthMedia = mediaType;
     ui->lblMediaInfo->setText(MediaLengthText(mediaType, length));
     FitCaption(ui->lblMediaInfo);
     ui->btnLabelAutoCali->setEnabled(true);

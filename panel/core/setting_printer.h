@@ -74,6 +74,9 @@ private slots:
 private:
     void ApplyStyles();
     void ShowRecord();
+    // The Label tab's text for the media chosen now: the length measured for
+    // it, a request to calibrate, or that continuous media needs none.
+    void ShowMediaInfo();
     // The media width of the link's last media information.
     void ShowMediaWidth();
     // Link events while the dialog is open: a media information that comes
@@ -89,6 +92,7 @@ private:
     void EnableCalibration(bool enabled);
 
     Ui::setting_printer* ui;
+    uint8_t m_LengthMedia = 0;   // the media the mirror's label length was measured on
     QTimer m_CaliTimer;   // single shot; a child of this dialog, so it ends with it
 };
 

@@ -12,10 +12,10 @@ void setting_printer::on_comboMedia_activated(int index)
     static int old_index = -1;
 
     g_PtrCtrl->EditMirror([index](CTavoMirror& m) { m.m_PrinterSettings.MediaType = static_cast<uint8_t>(index); });
-    ui->btnLabelAutoCali->setEnabled(false);
+    // Gap labels and black-mark pages are both measured by a calibration.
+    ui->btnLabelAutoCali->setEnabled(index == PS_MEDIA_GAP || index == PS_MEDIA_BLACK_MARK);
     const bool calibrate = index == PS_MEDIA_GAP && old_index != PS_MEDIA_GAP;
     if (index == PS_MEDIA_GAP) {
-        ui->btnLabelAutoCali->setEnabled(true);
         qInfo("[RIR][INFO]%s: old_index %d -> new index %d", "on_comboMedia_activated", old_index, index);
     }
     old_index = index;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "printer_test.h"
 #include "protocol_devsub.h"
 #include "protocol_printer.h"
+#include "touch_area.h"
 #include "vorellineedit.h"
 #include "vorelradiobtdialog.h"
 
@@ -246,6 +248,29 @@ TEST_F(ImageScreen, ThumbnailsAndBoxesSelectOnlyFilledSlots)
     QTest::mouseClick(Thumb(1), Qt::LeftButton);
     EXPECT_EQ(m_pDialog->m_SelectMask, 0x01);
     EXPECT_FALSE(Box(2)->isChecked());
+}
+
+// A finger meets a slot's box anywhere in the 40 x 40 square about it: a
+// press there reaches the box, not the thumbnail beside it.
+TEST_F(ImageScreen, EachSlotBoxTakesPressesInAFingerSizedSquare)
+{
+    Open();
+    ASSERT_NO_FATAL_FAILURE(LoadPictures(8));
+    for (int k = 1; k <= 8; ++k) {
+        QCheckBox* box = Box(k);
+        const QPoint centre = box->geometry().center();
+        const QRect square(centre - QPoint(kTouchSize / 2 - 1, kTouchSize / 2 - 1), QSize(kTouchSize - 2, kTouchSize - 2));
+        QSignalSpy thumbPresses(Thumb(k - 1), &ClickableLabel::clicked);
+        for (const QPoint p : {square.topLeft(), square.topRight(), square.bottomLeft(), square.bottomRight()}) {
+            SCOPED_TRACE(QStringLiteral("box %1 at %2,%3").arg(k).arg(p.x()).arg(p.y()).toStdString());
+            const bool before = box->isChecked();
+            QWidget* under = m_pDialog->childAt(p);
+            QWidget* target = under != nullptr ? under : m_pDialog.get();
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(m_pDialog.get(), p));
+            EXPECT_NE(box->isChecked(), before);
+        }
+        EXPECT_EQ(thumbPresses.count(), 0) << "box " << k;
+    }
 }
 
 TEST_F(ImageScreen, APdfGivesItsFirstPageAt300DpiAndAnEncryptedOneNothing)

@@ -3,6 +3,8 @@
 // picture label.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QDir>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -196,15 +198,21 @@ struct NumpadCase {
 TEST(NumericPad, EntryRules)
 {
     const NumpadCase cases[] = {
-        {"30", {"Button5", "enterButton"}, "305", {}},
-        {"30", {"clear", "Button5", "enterButton"}, "05", {}},
-        {"", {"Button5", "enterButton"}, "05", {}},
+        // The first key replaces the old value (or the "0" an empty field
+        // shows); the keys after it append.
+        {"30", {"Button5", "enterButton"}, "5", {}},
+        {"10", {"Button1", "Button5", "enterButton"}, "15", {}},
+        {"30", {"clear", "Button5", "enterButton"}, "5", {}},
+        {"", {"Button5", "enterButton"}, "5", {}},
         {"30", {"clear", "enterButton"}, "0", {"01"}},
+        // BACK edits the old value.
+        {"30", {"backButton", "Button5", "enterButton"}, "35", {}},
         {"3", {"backButton", "backButton", "enterButton"}, "", {"01"}},
-        {"", {"Button_m", "Button5", "enterButton"}, "0-5", {}},
+        {"", {"Button_m", "Button5", "enterButton"}, "-5", {"1"}},
         {"", {"clear", "backButton", "Button_m", "Button5", "enterButton"}, "-5", {"1"}},
-        {"", {"ButtonDot", "Button_p", "Button9", "enterButton"}, "0.+9", {}},
+        {"", {"ButtonDot", "Button_p", "Button9", "enterButton"}, ".+9", {"1"}},
         {"30", {"Button5", "cancel"}, "30", {}},
+        {"30", {"enterButton"}, "30", {}},
     };
     for (const NumpadCase& c : cases) {
         QLineEdit field;
@@ -224,6 +232,44 @@ TEST(NumericPad, EntryRules)
         if (!shown.isEmpty())
             shown.removeLast();
         EXPECT_EQ(shown, expected) << c.field;
+    }
+}
+
+// The pad opens clear of the field it edits and of the caption that names
+// it, wherever the field lies on the screen.
+TEST(NumericPad, OpensBesideTheFieldAndItsCaption)
+{
+    struct Case {
+        QRect caption;
+        QRect field;
+    };
+    const Case cases[] = {
+        {{40, 40, 260, 50}, {310, 40, 150, 50}},     // top row, caption on the left
+        {{40, 280, 260, 50}, {310, 280, 150, 50}},   // middle of the screen
+        {{40, 500, 260, 50}, {310, 500, 150, 50}},   // bottom row
+        {{600, 230, 300, 40}, {600, 275, 300, 50}},  // caption above the field
+        {{700, 280, 150, 50}, {860, 280, 150, 50}},  // right edge
+    };
+    for (const Case& c : cases) {
+        QWidget screen;
+        screen.setGeometry(0, 0, 1024, 600);
+        QLabel caption(QStringLiteral("Top Offset :"), &screen);
+        caption.setGeometry(c.caption);
+        QLabel other(QStringLiteral("(0~200)"), &screen);
+        other.setGeometry(c.field.right() + 200, c.field.top(), 10, 10);
+        QLineEdit field(&screen);
+        field.setGeometry(c.field);
+        screen.show();
+        numkeyDialog pad(&screen);
+        pad.setLineEdit(&field);
+        pad.show();
+        const QRect at(pad.pos(), pad.size());
+        const QRect room(0, 0, 1024, 600);
+        SCOPED_TRACE(QStringLiteral("field at %1,%2; pad at %3,%4")
+                         .arg(c.field.x()).arg(c.field.y()).arg(at.x()).arg(at.y()).toStdString());
+        EXPECT_FALSE(at.intersects(QRect(caption.mapToGlobal(QPoint()), caption.size())));
+        EXPECT_FALSE(at.intersects(QRect(field.mapToGlobal(QPoint()), field.size())));
+        EXPECT_TRUE(room.contains(at));
     }
 }
 

@@ -186,11 +186,20 @@ TEST_F(PrinterSettings, TheMediaTypeShowsEveryKindThePrinterHolds)
 // before.
 TEST_F(PrinterSettings, ThePaperTabFollowsTheMeasurementOfNewPaper)
 {
+    // The printer reports its default width (100 mm) until it has measured
+    // the paper: that is no width of the paper loaded, whatever the replies
+    // say, until a measurement ends.
+    m_Server->SetReply(CMD_GET_MEDIAINFO, CFakePrintServer::RecordFrame(CMD_GET_MEDIAINFO, _MediaInfo_{100, 0, 0, 0}));
     SetMirror(Record(0x04, 1, 1, 30), 0, 100);
+    g_PtrCtrl->EditMirror([](CTavoMirror& m) { m.m_iPaperWidthMeasure = WIDTH_NOT_MEASURED; });
     setting_printer dialog(nullptr);
     dialog.show();
     Child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(1);
-    EXPECT_EQ(Child<QLabel>(&dialog, "strResultWidth_2")->text(), "100mm");
+    EXPECT_EQ(Child<QLabel>(&dialog, "strResultWidth_2")->text(), "not measured");
+    g_PtrCtrl->GetMediaInfo();
+    DrainReplies();
+    EXPECT_EQ(Child<QLabel>(&dialog, "strResultWidth_2")->text(), "not measured")
+        << "a media reply without a measurement";
     for (uint32_t loaded : {110u, 80u}) {
         SCOPED_TRACE(loaded);
         m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(6, 1, 2));
@@ -298,7 +307,69 @@ TEST_F(PrinterSettings, FirstGapChoiceOfTheRunCalibratesARepeatOnlySends)
     Activate(Child<QComboBox>(&later, "comboMedia"), 2);
     EXPECT_EQ(SentCommands(), QList<uint32_t>{CMD_SET_PRINTER_SETTINGS});
     EXPECT_EQ(MirrorRecord().MediaType, 2);
-    EXPECT_FALSE(Child<QPushButton>(&later, "btnLabelAutoCali")->isEnabled()) << "only gap labels enable it";
+    // Black-mark pages are measured by a calibration too: the button is
+    // offered at once, and a tap starts one.
+    auto* button = Child<QPushButton>(&later, "btnLabelAutoCali");
+    ASSERT_TRUE(button->isEnabled());
+    m_Server->ClearFrames();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(SentCommands().mid(0, 3),
+              (QList<uint32_t>{CMD_SET_PRINTER_SETTINGS, CMD_SET_MEDIAINFO, CMD_AUTO_CALIBRATION}));
+    EXPECT_FALSE(button->isEnabled()) << "while the calibration runs";
+}
+
+// The Label tab speaks of the media chosen now, at every choice: continuous
+// media needs no calibration, and a length measured on other media is not
+// this media's. Coming back to the media the length was measured on shows it
+// again.
+TEST_F(PrinterSettings, TheLabelTabFollowsEveryMediaChoice)
+{
+    const char continuous[] = "Continuous media: no calibration needed";
+    const char calibrate[] = "Please do label calibration...";
+    const char gapLength[] = "Label Calibration is success. Label Length is approximately 100 mm";
+    const char markLength[] = "Calibration is success. BM Paper Length is approximately 100 mm";
+    struct Case {
+        uint8_t opened;                    // media of the record, with a length of 3650 steps
+        std::vector<int> choices;          // media chosen in turn
+        std::vector<const char*> texts;    // the Label tab's text after each
+    };
+    const Case cases[] = {
+        {0, {1, 2, 0}, {calibrate, calibrate, continuous}},
+        {1, {0, 1, 2, 1}, {continuous, gapLength, calibrate, gapLength}},
+        {2, {1, 0, 2}, {calibrate, continuous, markLength}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.opened));
+        SetMirror(Record(0x04, 1, c.opened), 3650);
+        setting_printer dialog(nullptr);
+        for (size_t i = 0; i < c.choices.size(); ++i) {
+            Activate(Child<QComboBox>(&dialog, "comboMedia"), c.choices[i]);
+            EXPECT_EQ(Child<QLabel>(&dialog, "lblMediaInfo")->text(), c.texts[i]) << "choice " << c.choices[i];
+            EXPECT_EQ(Child<QPushButton>(&dialog, "btnLabelAutoCali")->isEnabled(), c.choices[i] != 0);
+        }
+    }
+}
+
+// A control that does nothing when tapped must not look as if it would.
+TEST_F(PrinterSettings, TheCalibrationButtonLooksDisabledWhenItIs)
+{
+    SetMirror(Record(0x04, 1, 1));
+    setting_printer dialog(nullptr);
+    dialog.show();
+    Child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(2);
+    auto* button = Child<QPushButton>(&dialog, "btnLabelAutoCali");
+    ASSERT_TRUE(button->isEnabled());
+    const QImage enabled = button->grab().toImage();
+    button->setEnabled(false);
+    const QImage disabled = button->grab().toImage();
+    ASSERT_EQ(enabled.size(), disabled.size());
+    // The face and the caption both change, not a pixel here or there.
+    int changed = 0;
+    for (int y = 0; y < enabled.height(); ++y) {
+        for (int x = 0; x < enabled.width(); ++x)
+            changed += enabled.pixel(x, y) != disabled.pixel(x, y);
+    }
+    EXPECT_GT(changed, enabled.width() * enabled.height() / 2);
 }
 
 TEST_F(PrinterSettings, CalibrationWithoutALengthPollsTenTimesThenFails)
@@ -411,6 +482,7 @@ TEST_F(PrinterSettings, PaperAndInformationTabsShowWidthAndSerialNumber)
     const char serial[] = "sn:TV123456\n";
     std::memset(g_AppConfig.m_FactoryFlash.serial, 0, sizeof g_AppConfig.m_FactoryFlash.serial);
     std::memcpy(g_AppConfig.m_FactoryFlash.serial, serial, sizeof serial - 1);
+    g_PtrCtrl->EditMirror([](CTavoMirror& m) { m.m_iPaperWidthMeasure = WIDTH_MEASURED; });
     setting_printer dialog(nullptr);
     EXPECT_EQ(Child<QLabel>(&dialog, "strResultWidth_2")->text(), "120 mm");
     EXPECT_EQ(Child<QLabel>(&dialog, "strPrinterSn2")->text(), "");
