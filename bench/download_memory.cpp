@@ -5,7 +5,10 @@
 // printer is ready, then as one host on port 9100:
 //  1. sends --downloads image downloads (command 20) of --mib MiB each into
 //     slots 0, 1, ... and reads printcored's resident memory and the bytes
-//     of the slot files under the root's "/tmp" once the last is taken;
+//     of the slot files under the root's "/tmp" once the last is taken
+//     (the downloads printcored turned away are counted by the reason it
+//     logged: its per-client cap on what the slots hold, an invalid slot,
+//     no memory);
 //  2. closes its connection and reads both again;
 //  3. sends one page of --page-mib MiB of pixels (command 1, then printed)
 //     and reads the resident memory once the printer is idle again.
@@ -64,6 +67,57 @@ int countIn(const QString &file, const char *text)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll().count(text) : 0;
+}
+
+// What the print server logged after its first `from` bytes.
+QByteArray logSince(const QString &file, qint64 from)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
+        return QByteArray();
+    return f.readAll();
+}
+
+qint64 fileSize(const QString &file) { return QFileInfo(file).size(); }
+
+// The downloads printcored turned away, counted by the reason it logged.
+std::string refusals(const QByteArray &log)
+{
+    const QList<QByteArray> lines = log.split('\n');
+    int cap = 0, invalid = 0, noBuffer = 0;
+    unsigned long long capBytes = 0;
+    for (const QByteArray &line : lines) {
+        if (line.contains("refused: the slots hold")) {
+            ++cap;
+            // "... the slots hold H of C bytes"
+            const int of = line.lastIndexOf(" of ");
+            if (of >= 0)
+                capBytes = line.mid(of + 4).split(' ').value(0).toULongLong();
+        } else if (line.contains("Invalid download slot")) {
+            ++invalid;
+        } else if (line.contains("no buffer for") && line.contains("image dropped")) {
+            ++noBuffer;
+        }
+    }
+    const int all = cap + invalid + noBuffer;
+    if (all == 0)
+        return "none refused";
+    std::string text = std::to_string(all) + " refused (";
+    std::string sep;
+    if (cap) {
+        char what[96];
+        std::snprintf(what, sizeof what, "%d by the per-client cap of %.0f MiB the slots may hold", cap,
+                      capBytes / 1048576.0);
+        text += what;
+        sep = ", ";
+    }
+    if (invalid) {
+        text += sep + std::to_string(invalid) + " as an invalid slot or size";
+        sep = ", ";
+    }
+    if (noBuffer)
+        text += sep + std::to_string(noBuffer) + " for want of memory";
+    return text + ")";
 }
 
 qint64 slotFileBytes(const QString &root)
@@ -189,6 +243,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const int before = countIn(serverLog, "IMAGE DOWNLOAD SUCCESS") + countIn(serverLog, "refused data consumed");
+        const qint64 logFrom = fileSize(serverLog);
         for (int i = 0; i < downloads; ++i) {
             const quint32 height = (mib << 20) / rowBytes;
             _VorelPacketT frame = MakePacket(CMD_DOWNLOAD_IMAGE);
@@ -200,10 +255,11 @@ int main(int argc, char **argv)
             return countIn(serverLog, "IMAGE DOWNLOAD SUCCESS") + countIn(serverLog, "refused data consumed")
                    >= before + downloads;
         }, 600);
+        const QByteArray log = logSince(serverLog, logFrom);
         std::printf("download_memory: after %d downloads of %u MiB: resident %.1f MB, slot files %.1f MB, "
-                    "%d taken\n",
+                    "%d taken, %s\n",
                     downloads, mib, residentKb(server) / 1024.0, slotFileBytes(root) / 1048576.0,
-                    countIn(serverLog, "IMAGE DOWNLOAD SUCCESS"));
+                    int(log.count("IMAGE DOWNLOAD SUCCESS")), refusals(log).c_str());
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
     std::printf("download_memory: the host gone: resident %.1f MB, slot files %.1f MB\n", residentKb(server) / 1024.0,

@@ -16,7 +16,11 @@
 //   page_pipeline [--check] [Google Benchmark options]
 // --check exits 1 when the standard page's b/a is above its bar (1.5) or
 // quality 4's above its own (2.0); the bars are meant for a run pinned to two
-// cores (taskset -c 0,1), where threads alone cannot meet them.
+// cores (taskset -c 0,1), where threads alone cannot meet them. Every run
+// reports the load average and the share of the processor time the transform
+// runs asked for that they got (the scheduler's run and wait times of their
+// one thread); on a busy machine (a share below 90 %, or a load average above
+// the machine's CPUs) --check gives no verdict and exits 3.
 #include "image_print_thread.h"
 #include "page_pipeline_qa.h"
 #include "page_settings.h"
@@ -35,6 +39,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +48,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +60,22 @@ const int kHeight = 3600;
 const double kBar = 1.5;
 const double kBarQuality4 = 2.0;
 const quint32 kCmaAddr = 0x20000000u;
+// Below this share of the processor time they asked for, the run's threads
+// waited for other programs: the figures say more about the machine.
+const double kMinCpuShare = 0.90;
+const int kExitBusy = 3;
+
+const char kUsage[] =
+    "usage: page_pipeline [--check] [--help] [Google Benchmark options]\n"
+    "Times the page pipeline (b: StartConvert of a 2504 x 3600 page) against one colour\n"
+    "transform of the page (a), for the standard page, quality 4 and the per-pixel pass,\n"
+    "and reports the load average and the CPU share the run had.\n"
+    "  --check   a verdict on the bars: the standard page's b/a at most 1.5, quality 4's\n"
+    "            at most 2.0, meant for a run pinned to two cores (taskset -c 0,1).\n"
+    "            Exit 0 met, 1 not met, 3 no verdict: the machine was busy (the transform\n"
+    "            runs got less than 90 % of the CPU time they asked for, or the load\n"
+    "            average was above the number of CPUs).\n"
+    "  --help    this text, then Google Benchmark's own options.\n";
 
 struct Scenario {
     const char *name;
@@ -181,6 +203,25 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The scheduler's account of the calling thread: nanoseconds it ran and
+// nanoseconds it was runnable but waited for a CPU; false when unknown.
+bool ThreadSchedTimes(double *run, double *wait)
+{
+    std::ifstream f("/proc/thread-self/schedstat");
+    return bool(f >> *run >> *wait);
+}
+
+// What the transform runs (a, one thread, nothing else of ours running) got
+// of the CPU: the share of the time they wanted that they ran. Other
+// programs on the run's CPUs show here; the pipeline's own threads, which
+// may outnumber the CPUs, do not.
+struct CpuShare {
+    double run = 0, wait = 0;
+    bool known = true;
+    double share() const { return known && run + wait > 0 ? run / (run + wait) : -1.0; }
+};
+CpuShare g_TransformShare;
+
 void BM_Transform(benchmark::State &state, Scenario s)
 {
     cmsHPROFILE in = cmsOpenProfileFromFile(g_Printer->profile("tavo_inputv4.icc").toLocal8Bit().constData(), "r");
@@ -196,9 +237,17 @@ void BM_Transform(benchmark::State &state, Scenario s)
     const std::vector<quint8> &src = g_Printer->pixels();
     std::vector<quint8> dst(src.size());
     for (auto _ : state) {
+        double run0 = 0, wait0 = 0, run1 = 0, wait1 = 0;
+        const bool known = ThreadSchedTimes(&run0, &wait0);
         const auto t0 = std::chrono::steady_clock::now();
         cmsDoTransformLineStride(t, src.data(), dst.data(), kWidth, kHeight, kWidth * 3, kWidth * 3, 0, 0);
         const double sec = Seconds(t0);
+        if (known && ThreadSchedTimes(&run1, &wait1)) {
+            g_TransformShare.run += run1 - run0;
+            g_TransformShare.wait += wait1 - wait0;
+        } else {
+            g_TransformShare.known = false;
+        }
         benchmark::DoNotOptimize(dst.data());
         state.SetIterationTime(sec);
         Record(std::string("a ") + s.name, sec);
@@ -224,6 +273,55 @@ void BM_StartConvert(benchmark::State &state, Scenario s)
         // costs whatever else the machine is doing.
         Record(std::string("b cpu ") + s.name, CpuSeconds() - cpu0);
     }
+}
+
+// The scheduler's account of all of this process's threads, by thread:
+// nanoseconds run and nanoseconds waited for a CPU.
+std::map<std::string, std::pair<double, double>> ProcessSchedTimes()
+{
+    std::map<std::string, std::pair<double, double>> threads;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream f(("/proc/self/task/" + tid + "/schedstat").toStdString());
+        double run = 0, wait = 0;
+        if (f >> run >> wait)
+            threads[tid.toStdString()] = {run, wait};
+    }
+    return threads;
+}
+
+// The share of the CPU time the threads wanted between two readings that they
+// got (threads started in between count from 0); -1 when unknown.
+double ProcessShare(const std::map<std::string, std::pair<double, double>> &before,
+                    const std::map<std::string, std::pair<double, double>> &after)
+{
+    double run = 0, wait = 0;
+    for (const auto &[tid, times] : after) {
+        const auto was = before.find(tid);
+        run += times.first - (was == before.end() ? 0.0 : was->second.first);
+        wait += times.second - (was == before.end() ? 0.0 : was->second.second);
+    }
+    return before.empty() || run + wait <= 0 ? -1.0 : run / (run + wait);
+}
+
+// The three load averages, as /proc/loadavg gives them.
+struct LoadAverage {
+    double one = -1, five = -1, fifteen = -1;
+    std::string text() const
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f", one, five, fifteen);
+        return one < 0 ? std::string("unknown") : std::string(line);
+    }
+};
+
+LoadAverage ReadLoadAverage()
+{
+    LoadAverage l;
+    std::ifstream f("/proc/loadavg");
+    if (!(f >> l.one >> l.five >> l.fifteen))
+        l = LoadAverage();
+    return l;
 }
 
 int CoreCount()
@@ -277,6 +375,12 @@ int main(int argc, char **argv)
             check = true;
         else
             args.push_back(argv[i]);
+        // Ours first; Google Benchmark prints its own options and exits.
+        if (i > 0 && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+            std::fputs(kUsage, stdout);
+            std::fputs("\nGoogle Benchmark options:\n", stdout);
+            std::fflush(stdout);
+        }
     }
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
@@ -294,15 +398,45 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("b/") + s->name).c_str(), BM_StartConvert, *s)
             ->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
+    const LoadAverage loadBefore = ReadLoadAverage();
+    const auto schedBefore = ProcessSchedTimes();
     benchmark::RunSpecifiedBenchmarks();
+    const double runShare = ProcessShare(schedBefore, ProcessSchedTimes());
+    const LoadAverage loadAfter = ReadLoadAverage();
     benchmark::Shutdown();
 
     std::printf("\nbest of 5, %d cores usable (%s)\n", CoreCount(), CpuModel().c_str());
+    const double share = g_TransformShare.share();
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    std::printf("machine: load average %s before the run, %s after it (%ld CPUs)\n", loadBefore.text().c_str(),
+                loadAfter.text().c_str(), cpus);
+    if (runShare >= 0)
+        std::printf("machine: the run's threads had %.0f %% of the CPU time they asked for (the pipeline's own "
+                    "threads queue for the usable cores too)\n",
+                    runShare * 100.0);
+    if (share < 0)
+        std::printf("machine: the CPU share the run had is unknown (no /proc/thread-self/schedstat)\n");
+    else
+        std::printf("machine: the transform runs had %.0f %% of the CPU time they asked for (%.2f s waiting for a "
+                    "CPU other programs held)\n",
+                    share * 100.0, g_TransformShare.wait / 1e9);
     const double ratio = Summary(kStandard);
     const double ratio4 = Summary(kQuality4);
     Summary(kPerPixel);
     if (!check)
         return 0;
+    std::ostringstream busy;
+    if (share >= 0 && share < kMinCpuShare)
+        busy << "the transform runs had " << int(share * 100.0 + 0.5) << " % of the CPU time they asked for (at least "
+             << int(kMinCpuShare * 100.0) << " % wanted)";
+    const double load = std::max(loadBefore.one, loadAfter.one);
+    if (cpus > 0 && load > double(cpus))
+        busy << (busy.tellp() > 0 ? "; " : "") << "the load average was " << load << " on " << cpus << " CPUs";
+    if (busy.tellp() > 0) {
+        std::printf("check: no verdict, the machine was busy: %s; run it again on a quiet machine\n",
+                    busy.str().c_str());
+        return kExitBusy;
+    }
     struct Bar {
         const char *name;
         double ratio, bar;

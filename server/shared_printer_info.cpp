@@ -263,18 +263,29 @@ int CSharedPrinterInfo::loadQaValue()
     const bool ownsQa = !IsPrivateBlock();
 
     QFile file(tavo::path(QStringLiteral(QA_FILE_PATH)));
+    int result = 1;
     if (!file.open(ownsQa ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
-        qDebug("[RIR][ERROR]%s: Failed to load tavolinQA", __FUNCTION__);
-        return -1;
+        // The block keeps the driver's values; the settings' positions still
+        // go on top of them, or every page would print off its place.
+        qDebug("[RIR][ERROR]%s: Failed to load tavolinQA (%s): the driver's values are used",
+               __FUNCTION__, qPrintable(file.errorString()));
+        result = -1;
     }
 
     struct qa_block record;
     std::memset(&record, 0, sizeof(record));
-    const qint64 n = file.read(reinterpret_cast<char *>(&record), QA_BLOCK_SIZE);
-    const qint64 fileSize = file.size();
+    const qint64 n = result < 0 ? 0 : file.read(reinterpret_cast<char *>(&record), QA_BLOCK_SIZE);
+    const qint64 fileSize = result < 0 ? 0 : file.size();
     file.close();
-    int result = 1;
-    if (n == QA_BLOCK_SIZE && record.qa_checksum == QA_CHECKSUM_VALID) {
+    if (result < 0) {
+        // Nothing read: the bases are those of the last load, if any; the
+        // block's fire positions already carry the settings' offsets then.
+        if (m_bQaLoaded) {
+            qa.fire1_pos = quint16(m_iFire1Base);
+            qa.fire2_pos = quint16(m_iFire2Base);
+            qa.load_pos = quint16(m_iLoadPosBase);
+        }
+    } else if (n == QA_BLOCK_SIZE && record.qa_checksum == QA_CHECKSUM_VALID) {
         qa = record;
         if (qa.fire1_pos < QA_FIRE1_POS_MIN)
             qa.fire1_pos = QA_FIRE1_POS_MIN;
@@ -300,6 +311,7 @@ int CSharedPrinterInfo::loadQaValue()
     m_iFire1Base = qa.fire1_pos;
     m_iFire2Base = qa.fire2_pos;
     m_iLoadPosBase = qa.load_pos;
+    m_bQaLoaded = true;
 
     if (qa.qa[16] > 20) {
         qa.qa[15] = 5;

@@ -94,10 +94,11 @@ public:
 
     // Loads the QA file into the block (or, when the file holds no valid
     // values, writes the driver's QA into it) and completes the positions
-    // from the settings: 1 done, -1 the file cannot be opened (the block is
-    // left as it was) or could not take the driver's values (the block is
-    // completed from them all the same), 0 the file is not valid and there
-    // is no driver whose values could replace it (the file is left as it is).
+    // from the settings: 1 done, -1 the file cannot be opened (the block
+    // keeps the driver's values, or those of the last load) or could not
+    // take the driver's values (the block is completed from them all the
+    // same), 0 the file is not valid and there is no driver whose values
+    // could replace it (the file is left as it is).
     int loadQaValue();
     bool IsPrinterHasErr();
     void clear_buf_info();
@@ -111,6 +112,7 @@ public:
     qint32 m_iFire1Base = 0;            // fire1_pos as the QA file gave it
     qint32 m_iFire2Base = 0;            // fire2_pos as the QA file gave it
     qint32 m_iLoadPosBase = 0;          // load_pos as the QA file gave it
+    bool m_bQaLoaded = false;           // the bases above were taken
 
 private:
     quint8 ClaimMask() const { return quint8(BusyMask() | HeldMask()); }  // busy or held

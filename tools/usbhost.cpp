@@ -26,18 +26,30 @@
 
 #include "protocol.h"
 #include "usb_host_client.h"
+#include "usb_host_protocol.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: TAVOLIN_ROOT=<root> usbhost [--socket <path>] <request>\n"
+    "A USB host computer on the cable of mechsim's USB gadget: mechsim must run under the\n"
+    "same root (TAVOLIN_ROOT), where it serves the cable's other end at <root>" USB_HOST_SOCKET ".\n"
+    "Requests:\n"
+    "  frame <command> [<body word>...]   one frame; its reply in hex\n"
+    "  status                             the short status reply, decoded\n"
+    "  page <image> [--copies N] [--quality Q] [--cut-mode M]\n"
+    "                                     the page as a host driver hands it to the gadget,\n"
+    "                                     between start and end of document\n"
+    "  file <path> <name>                 command 210: the file as \"/root/home/<name>\"\n"
+    "  update <path> <version>            command 210: the file as the firmware archive\n"
+    "Options:\n"
+    "  --socket <path>                    the cable's end at another path\n"
+    "  --help                             this text\n"
+    "Exit status: 0 done, 1 refused or no reply, 2 usage or no gadget.\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: TAVOLIN_ROOT=<root> usbhost [--socket <path>] <request>\n"
-                 "  frame <command> [<body word>...]\n"
-                 "  status\n"
-                 "  page <image> [--copies N] [--quality Q] [--cut-mode M]\n"
-                 "  file <path> <name>\n"
-                 "  update <path> <version>\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -102,8 +114,14 @@ int fileRequest(CUsbHostClient &host, const char *path, const char *nameOrVersio
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string &arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    const bool ownSocket = args.size() >= 2 && args[0] == "--socket";
     std::string socketPath = CUsbHostClient::defaultPath();
-    if (args.size() >= 2 && args[0] == "--socket") {
+    if (ownSocket) {
         socketPath = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
@@ -112,7 +130,18 @@ int main(int argc, char **argv)
 
     CUsbHostClient host(socketPath);
     if (!host.connect()) {
-        std::fprintf(stderr, "usbhost: %s: %s\n", socketPath.c_str(), std::strerror(errno));
+        const int error = errno;
+        const char *root = std::getenv("TAVOLIN_ROOT");
+        if (!ownSocket && (root == nullptr || *root == '\0'))
+            std::fprintf(stderr,
+                         "usbhost: TAVOLIN_ROOT is not set: give it the root mechsim runs under "
+                         "(TAVOLIN_ROOT=<root> usbhost ...)\n");
+        else if (error == ENOENT || error == ECONNREFUSED)
+            std::fprintf(stderr, "usbhost: mechsim is not running%s%s: no USB cable at %s (%s)\n",
+                         ownSocket ? "" : " under ", ownSocket ? "" : root, socketPath.c_str(),
+                         std::strerror(error));
+        else
+            std::fprintf(stderr, "usbhost: %s: %s\n", socketPath.c_str(), std::strerror(error));
         return 2;
     }
 

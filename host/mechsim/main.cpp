@@ -16,7 +16,7 @@
 //   --media   the paper loaded at start, as the control "media" takes it:
 //             "continuous", "labels <length> <gap>" or "black-mark <pitch>
 //             <mark>" in feed units, then optional "width <mm>" and the like
-//             (default: labels 1000 120, 100 mm wide).
+//             (default: labels 1000 120, 100 mm wide); --help describes them.
 //   --pieces  the folder cut pieces are written to (default: the root's
 //             "/var/mechsim/pieces"); each piece's PNG and log, once written,
 //             is announced on standard output as "mechsim: piece <file>.png".
@@ -50,10 +50,37 @@ int print_work(struct usb_page_header *header);
 
 namespace {
 
+const char kUsage[] =
+    "usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>] [--media <media>] [--pieces <folder>]\n"
+    "The printer's mechanism on this machine: serves the driver's device at <root>/dev/enc-pwm,\n"
+    "the scenario control at <root>/run/mechsim.ctl and the USB cable at <root>/run/tavo-usb.host,\n"
+    "until SIGTERM or SIGINT. TAVOLIN_ROOT must name a folder (never /).\n"
+    "  --speed <factor>   simulated time runs at most <factor> times as fast as real time\n"
+    "                     (default 1); it stands still while the driver computes\n"
+    "  --media <media>    the paper loaded at start (default: labels 1000 120 width 100 left 300)\n"
+    "  --pieces <folder>  where cut pieces are written (default <root>/var/mechsim/pieces); each\n"
+    "                     is announced on standard output as \"mechsim: piece <file>.png\"\n"
+    "  --help             this text\n"
+    "Media, one quoted argument, lengths in feed units (0.027406 mm; 36.5 to the mm):\n"
+    "  continuous                   continuous paper\n"
+    "  labels <length> <gap>        die-cut labels of <length> with <gap> between them\n"
+    "  black-mark <pitch> <mark>    stock with a black mark <mark> wide every <pitch>\n"
+    "followed by any of these pairs:\n"
+    "  width <mm>                   the paper's width in mm (0 to 1000; default 100)\n"
+    "  left <counts>                the carriage position of the paper's left edge, in carriage\n"
+    "                               encoder counts (600 to the inch; default 300): a drop fired\n"
+    "                               there lands on the paper's first column, so a larger value\n"
+    "                               moves the print to the left on the paper\n"
+    "  roll <units>                 paper left on the roll (default 1000000)\n"
+    "  front <units>                where the paper's front edge stands on the path at start,\n"
+    "                               counted from the gap sensor towards the cutter (default\n"
+    "                               1267: the print line; the cutter is at 3158)\n"
+    "e.g. --media \"continuous width 110 left 920\" (the paper the tests and the demo use).\n"
+    "HOSTK_ECHO_PRINTK=1 copies the driver's kernel log to standard error.\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: TAVOLIN_ROOT=<root> mechsim [--speed <factor>]"
-                         " [--media <media>] [--pieces <folder>]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -85,6 +112,12 @@ int main(int argc, char **argv)
     const char *media = nullptr;
     const char *pieces = nullptr;
     struct paper_stock stock;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
             speed = std::atof(argv[++i]);

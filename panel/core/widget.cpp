@@ -175,7 +175,7 @@ void Widget::ShowNetworkLine()
             state = QString::fromLatin1(kNetSetting);
         else if (iface.SettingStatus == IFACE_SETTING_FAILED)
             state = QString::fromLatin1(kNetError);
-        line = QString::fromLatin1(kNetStation) + address + QLatin1Char(' ') + state;
+        line = QString::fromLatin1(kNetStation) + QLatin1Char(' ') + address + QLatin1Char(' ') + state;
     } else if (iface.IfaceSelected == IFACE_WIFI) {
         line = QString::fromLatin1(kNetAccessPoint) +
                QString::fromUtf8(wifi.WiFiSsid, qstrnlen(wifi.WiFiSsid, sizeof wifi.WiFiSsid));
@@ -241,16 +241,18 @@ void Widget::FitPrinterLine()
 
 void Widget::ShowInkLevel(const _GetStatus2Body_& body)
 {
-    // All three bars show the lowest colour: the pen is changed as a whole.
-    uint32_t level = 0;
-    if (body.InkState == 1)
-        level = std::min({body.InkPercent[0], body.InkPercent[1], body.InkPercent[2]});
-    const QString top = QString::number(1.0 - level / 100.0, 'f', 2);
+    // Each bar follows its own ink; the line under them gives the lowest
+    // one, since the pen is changed as a whole when any of them runs out.
+    const bool known = body.InkState == 1;
     const std::pair<QLabel*, const char*> bars[] = {{ui->lblC, "cyan"}, {ui->lblM, "magenta"}, {ui->lblY, "yellow"}};
-    for (const auto& bar : bars) {
-        bar.first->setText(QString());
-        bar.first->setStyleSheet(InkBarStyle(top, bar.second));
+    for (int ink = 0; ink < 3; ++ink) {
+        const uint32_t own = known ? body.InkPercent[ink] : 0;
+        bars[ink].first->setText(QString());
+        bars[ink].first->setStyleSheet(InkBarStyle(QString::number(1.0 - own / 100.0, 'f', 2), bars[ink].second));
     }
+    uint32_t level = 0;
+    if (known)
+        level = std::min({body.InkPercent[0], body.InkPercent[1], body.InkPercent[2]});
 
     const bool empty = level == 0;
     if (empty)

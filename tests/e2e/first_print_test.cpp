@@ -2,13 +2,19 @@
 // host sends it comes out of the simulated printer as one cut piece whose
 // picture shows the page's drops, and the print server keeps the pen's ink
 // totals by its identity.
+#include "print_check.h"
 #include "printer_rig.h"
 #include "printer_status.h"
 #include "sample_page.h"
 
+#include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+#include <QStringList>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -107,18 +113,96 @@ TEST(FirstPrint, TheSamplePageComesOutAsOnePiece)
     EXPECT_EQ(records[1].CyanDrops, 0u);
 }
 
-// Without a QA file printcored saves the driver's values as the file and
-// prints with them.
-TEST(FirstPrint, APrinterWithoutAQaFilePrintsThePage)
+// Where the sample page lies on its piece, in mm: its left and top edges
+// from the paper's, and the cut after its last row.
+struct Placement {
+    double left = 0, top = 0, cut = 0;
+};
+
+// The sample page printed once more; false when no piece came or the page
+// was not found on it.
+bool PrintSample(CPrinterRig &rig, Placement *out, std::string *why)
 {
-    CPrinterRig::Options options;
-    options.qaFile = false;
-    CPrinterRig rig(options);
-    ASSERT_TRUE(rig.start()) << rig.why();
     const size_t before = rig.pieces().size();
-    ASSERT_EQ(rig.sendPage({"--sample", "--timeout", "120"}), 0) << rig.why();
-    ASSERT_TRUE(rig.waitForPieces(before + 1)) << rig.why();
-    EXPECT_FALSE(QImage(QString::fromStdString(rig.pieces()[before])).isNull());
+    if (rig.sendPage({"--sample", "--timeout", "120"}) != 0 || !rig.waitForPieces(before + 1)) {
+        *why = rig.why();
+        return false;
+    }
+    const std::string piece = rig.pieces()[before];
+    const QImage page = MakeSamplePage(SAMPLE_PAGE_WIDTH_300DPI, SAMPLE_PAGE_HEIGHT_300DPI, SAMPLE_PAGE_DPI);
+    printcheck::Options o;
+    o.logFile = QString::fromStdString(piece.substr(0, piece.size() - 4) + ".log");
+    const printcheck::Report r = printcheck::Measure(QImage(QString::fromStdString(piece)), page, o);
+    // The placement lines of the report, not its colours.
+    const QStringList lines = QString::fromStdString(printcheck::FormatReport(r, NAN, NAN, NAN)).split('\n');
+    *why = lines.filter(QRegularExpression(QStringLiteral("^(piece|placement|cut)"))).join('\n').toStdString() + "\n";
+    if (!r.found)
+        return false;
+    *out = {r.leftMm, r.topMm, r.cutMm};
+    return true;
+}
+
+// A printer whose QA file is missing or cannot be read prints with the
+// driver's values and the settings' positions on top of them: the page lands
+// where it lands with a QA file holding the driver's values. Without a file
+// in its folder printcored saves the driver's values as the file.
+TEST(FirstPrint, WithoutAReadableQaFileThePageLandsWhereTheDriversValuesPutIt)
+{
+    // A page's edges as printcheck reads them, as the label tests allow.
+    constexpr double kPlaceTolMm = 0.3;
+    Placement reference;
+    {
+        CPrinterRig::Options options;
+        options.editQa = [](qa_block &qa) { qa.lcms_mode = 0; };   // the driver's values as they are
+        CPrinterRig rig(options);
+        ASSERT_TRUE(rig.start()) << rig.why();
+        std::string why;
+        ASSERT_TRUE(PrintSample(rig, &reference, &why)) << why;
+        std::printf("with the QA file:\n%s", why.c_str());
+    }
+
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &root)> plant;   // the root's QA file, as the case has it
+        bool created;                                           // printcored saves the driver's values
+        const char *logged;                                     // printcored's one line about it
+    };
+    const Case cases[] = {
+        {"no QA file", [](const std::string &) {}, true, nullptr},
+        {"no QA folder",
+         [](const std::string &root) { QDir(QString::fromStdString(root + "/opt/prj")).removeRecursively(); },
+         false, "[RIR][ERROR]loadQaValue: Failed to load tavolinQA"},
+        {"a QA file that cannot be read",
+         [](const std::string &root) { QDir().mkpath(QString::fromStdString(root + QA_FILE_PATH)); }, false,
+         "[RIR][ERROR]loadQaValue: Failed to load tavolinQA"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrinterRig::Options options;
+        options.qaFile = false;
+        CPrinterRig rig(options);
+        ASSERT_TRUE(rig.prepareRoot()) << rig.why();
+        c.plant(rig.root());
+        ASSERT_TRUE(rig.startSim() && rig.startServer()) << rig.why();
+        Placement p;
+        std::string why;
+        ASSERT_TRUE(PrintSample(rig, &p, &why)) << why;
+        std::printf("%s:\n%s", c.name, why.c_str());
+        EXPECT_NEAR(p.left, reference.left, kPlaceTolMm) << why;
+        EXPECT_NEAR(p.top, reference.top, kPlaceTolMm) << why;
+        EXPECT_NEAR(p.cut, reference.cut, kPlaceTolMm) << why;
+
+        const std::string log = rig.server().err();
+        EXPECT_EQ(rig.readFile(QA_FILE_PATH).size(), c.created ? sizeof(qa_block) : 0u);
+        const std::string failed = "Failed to load tavolinQA";
+        const size_t first = log.find(failed);
+        if (c.logged) {
+            EXPECT_NE(log.find(c.logged), std::string::npos) << rig.logs();
+            EXPECT_EQ(log.find(failed, first + 1), std::string::npos) << "said once: " << rig.logs();
+        } else {
+            EXPECT_EQ(first, std::string::npos) << rig.logs();
+        }
+    }
 }
 
 }  // namespace

@@ -88,40 +88,40 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
         const char* printer;
         const char* ink;
         const char* paper;
-        const char* top;    // where the bars' colour starts
+        const char* top[3];  // where each bar's colour starts: cyan, magenta, yellow
         const char* desc;
     };
     const Case cases[] = {
-        {StatusBody(1, 1, 1, 0, 80, 35, 57), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.65",
-         "<font color:black> 35% </font>"},
+        {StatusBody(1, 1, 1, 0, 80, 35, 57), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL",
+         {"0.20", "0.65", "0.43"}, "<font color:black> 35% </font>"},
         {StatusBody(4, 0, 1, 0x101), "PRINTER : ERROR(101|COVER|NO CARTRIDGE)", "INK     : NO INK", "PAPER : NORMAL",
-         "1.00", "<font color:red> Empty </font>"},
+         {"1.00", "1.00", "1.00"}, "<font color:red> Empty </font>"},
         {StatusBody(4, 4, 0, 0x780), "PRINTER : ERROR(780|PAPER EMPTY|NO CARTRIDGE|INK EMPTY|REJECT INK)",
-         "INK     : Reject", "PAPER : NO PAPER", "1.00", "<font color:red> Empty </font>"},
+         "INK     : Reject", "PAPER : NO PAPER", {"1.00", "1.00", "1.00"}, "<font color:red> Empty </font>"},
         // the print server cannot reach the mechanism; the block's ink and
         // paper bytes are as they were
         {StatusBody(4, 1, 2, 0x4000, 90, 90, 90), "PRINTER : ERROR(4000|mechanism not answering)",
-         "INK     : NORMAL", "PAPER : NORMAL", "0.10", "<font color:black> 90% </font>"},
-        {StatusBody(2, 1, 2, 0x1, 100, 100, 100), "PRINTER : PRINTING", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
-         "<font color:black> 100% </font>"},
-        {StatusBody(1, 1, 5, 0, 0, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NEAR EMPTY", "1.00",
-         "<font color:red> Empty </font>"},
-        {StatusBody(1, 1, 1, 0, 1, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL", "0.99",
-         "<font color:black> 1% </font>"},
-        {StatusBody(1, 2, 1, 0, 90, 90, 90), "PRINTER : NORMAL", "INK     : EMPTY", "PAPER : NORMAL", "1.00",
-         "<font color:red> Empty </font>"},
+         "INK     : NORMAL", "PAPER : NORMAL", {"0.10", "0.10", "0.10"}, "<font color:black> 90% </font>"},
+        {StatusBody(2, 1, 2, 0x1, 100, 100, 100), "PRINTER : PRINTING", "INK     : NORMAL", "PAPER : NORMAL",
+         {"0.00", "0.00", "0.00"}, "<font color:black> 100% </font>"},
+        {StatusBody(1, 1, 5, 0, 0, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NEAR EMPTY",
+         {"1.00", "0.50", "0.50"}, "<font color:red> Empty </font>"},
+        {StatusBody(1, 1, 1, 0, 1, 50, 50), "PRINTER : NORMAL", "INK     : NORMAL", "PAPER : NORMAL",
+         {"0.99", "0.50", "0.50"}, "<font color:black> 1% </font>"},
+        {StatusBody(1, 2, 1, 0, 90, 90, 90), "PRINTER : NORMAL", "INK     : EMPTY", "PAPER : NORMAL",
+         {"1.00", "1.00", "1.00"}, "<font color:red> Empty </font>"},
         // queued copies lost: the printer's line names them
         {[] {
              _GetStatus2Body_ b = StatusBody(4, 1, 1, STATUS_ERR_COPIES_LOST, 100, 100, 100);
              b.LostCopies = 4;
              return b;
          }(),
-         "PRINTER : ERROR(2000) 4 COPIES LOST", "INK     : NORMAL", "PAPER : NORMAL", "0.00",
-         "<font color:black> 100% </font>"},
+         "PRINTER : ERROR(2000) 4 COPIES LOST", "INK     : NORMAL", "PAPER : NORMAL",
+         {"0.00", "0.00", "0.00"}, "<font color:black> 100% </font>"},
         {StatusBody(15, 1, 9), "PRINTER : WAIT PRINTING (OVERHEATING)", "INK     : NORMAL", "PAPER : Paper Sensor Error",
-         "0.00", "<font color:black> 100% </font>"},
-        {StatusBody(8, 9, 11), "PRINTER : Unknwon8", "INK     : Unknwon", "PAPER : Unknwon", "1.00",
-         "<font color:red> Empty </font>"},
+         {"0.00", "0.00", "0.00"}, "<font color:black> 100% </font>"},
+        {StatusBody(8, 9, 11), "PRINTER : Unknwon8", "INK     : Unknwon", "PAPER : Unknwon",
+         {"1.00", "1.00", "1.00"}, "<font color:red> Empty </font>"},
     };
     StartScreen();
     for (const Case& c : cases) {
@@ -133,10 +133,11 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
         EXPECT_EQ(m_pScreen->findChild<QLabel*>("lblInkDesc")->property("inkEmpty").toBool(),
                   QString::fromLatin1(c.desc).contains("Empty"))
             << "the empty text is drawn red";
-        for (const char* bar : {"lblC", "lblM", "lblY"}) {
-            EXPECT_EQ(Text(bar), "");
-            EXPECT_TRUE(Style(bar).contains(QStringLiteral("x1:0 y1:%1, x2:0 y2:1").arg(c.top)))
-                << bar << " " << Style(bar).toStdString();
+        const char* const bars[] = {"lblC", "lblM", "lblY"};
+        for (int ink = 0; ink < 3; ++ink) {
+            EXPECT_EQ(Text(bars[ink]), "");
+            EXPECT_TRUE(Style(bars[ink]).contains(QStringLiteral("x1:0 y1:%1, x2:0 y2:1").arg(c.top[ink])))
+                << c.printer << " " << bars[ink] << " " << Style(bars[ink]).toStdString();
         }
         EXPECT_TRUE(Style("lblC").endsWith("stop:1 cyan);}"));
         EXPECT_TRUE(Style("lblM").endsWith("stop:1 magenta);}"));
@@ -147,6 +148,32 @@ TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
               "* {color: qlineargradient(spread:pad, x1:0 y1:0, x2:0 y2:1, stop:0 rgba(0,0,0,255), "
               "stop:1 rgba(255,255,255,255));background: qlineargradient( x1:0 y1:1.00, x2:0 y2:1, "
               "stop:0 white, stop:1 cyan);}");
+}
+
+// The printer's answer to the screen's own status poll: each bar stands at
+// its own ink, the line under them gives the lowest.
+TEST_F(MainScreen, EachInkBarFollowsItsOwnInkFromThePrintersReply)
+{
+    m_Server->SetReply(CMD_GETSTATUS1, CFakePrintServer::StatusReply(StatusBody(1, 1, 1, 0, 80, 35, 57)));
+    StartScreen();
+    ASSERT_TRUE(m_Server->WaitForFrames(CMD_GETSTATUS1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return Text("lblInkDesc") == "<font color:black> 35% </font>"; }))
+        << Text("lblInkDesc").toStdString();
+    const struct {
+        const char* bar;
+        const char* style;
+    } bars[] = {
+        {"lblC", "background: qlineargradient( x1:0 y1:0.20, x2:0 y2:1, stop:0 white, stop:1 cyan);}"},
+        {"lblM", "background: qlineargradient( x1:0 y1:0.65, x2:0 y2:1, stop:0 white, stop:1 magenta);}"},
+        {"lblY", "background: qlineargradient( x1:0 y1:0.43, x2:0 y2:1, stop:0 white, stop:1 yellow);}"},
+    };
+    for (const auto& b : bars) {
+        EXPECT_TRUE(Style(b.bar).endsWith(b.style)) << b.bar << ": " << Style(b.bar).toStdString();
+        EXPECT_EQ(Text(b.bar), "");
+    }
+    EXPECT_EQ(Text("lbl_InkStatus"), "INK     : NORMAL");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "PAPER : NORMAL");
+    EXPECT_EQ(Text("lbl_PrinterStatus"), "PRINTER : NORMAL");
 }
 
 // Every named error at once makes the longest printer line; it must be shown
@@ -225,9 +252,9 @@ TEST_F(MainScreen, NetworkLineByInterface)
         const char* line;
     };
     const Case cases[] = {
-        {IFACE_WIFI, WIFI_MODE_STATION, 0, "Network Adaptor : WiFi (Station)10.1.2.3 "},
-        {IFACE_WIFI, WIFI_MODE_STATION, IFACE_SETTING_BUSY, "Network Adaptor : WiFi (Station)10.1.2.3 setting..."},
-        {IFACE_WIFI, WIFI_MODE_STATION, IFACE_SETTING_FAILED, "Network Adaptor : WiFi (Station)10.1.2.3 Error"},
+        {IFACE_WIFI, WIFI_MODE_STATION, 0, "Network Adaptor : WiFi (Station) 10.1.2.3 "},
+        {IFACE_WIFI, WIFI_MODE_STATION, IFACE_SETTING_BUSY, "Network Adaptor : WiFi (Station) 10.1.2.3 setting..."},
+        {IFACE_WIFI, WIFI_MODE_STATION, IFACE_SETTING_FAILED, "Network Adaptor : WiFi (Station) 10.1.2.3 Error"},
         {IFACE_WIFI, WIFI_MODE_ACCESS_POINT, 0, "Network Adaptor : WiFi (AP) : tavo-ap"},
         {IFACE_ETHERNET, WIFI_MODE_STATION, 0, "Network Adaptor : Ethernet (USB)"},
         {IFACE_NONE, WIFI_MODE_STATION, 0, "Network Adaptor : Nothing"},
@@ -411,7 +438,7 @@ TEST_F(MainScreen, EachPrinterButtonSendsItsOneRequest)
         {"btnChangeInk", "Change Ink", CMD_CARTRIDGE_CHANGE, 1, 0, 0},
         {"btnStopPrinting", "STOP Printing", CMD_STOPPRINTING, 0, 0, 0},
         {"btFeed_Cut", "Feed && Cut", CMD_FEED_PAPER, 2, 5000, 1},
-        {"btnInsertFrontCard", "InsertFront", CMD_INSERTPAPER_FRONT, 0, 0, 0},
+        {"btnInsertFrontCard", "Insert Front", CMD_INSERTPAPER_FRONT, 0, 0, 0},
     };
     StartScreen();
     ASSERT_TRUE(m_Server->WaitForFrames(CMD_GET_MEDIAINFO, 1));

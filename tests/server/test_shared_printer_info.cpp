@@ -551,13 +551,44 @@ TEST_F(QaFile, PositionsWrapAtSixteenBits)
     EXPECT_EQ(m_Block.qa.load_pos, 0xFFFF);
 }
 
-TEST_F(QaFile, UnopenableFileLeavesTheBlockAsItWas)
+// A QA file that cannot be opened (no folder, or a folder in its place)
+// leaves the driver's values, completed from the settings like a file's; a
+// reload (the service screens' "reload settings") does not add the settings'
+// offsets twice, and keeps the values of an earlier good load.
+TEST_F(QaFile, UnopenableFileKeepsTheDriversValuesCompletedFromTheSettings)
 {
+    const struct { const char *name; void (*plant)(const CTempRoot &); } cases[] = {
+        {"no folder", [](const CTempRoot &root) { QDir(root.file("/opt/prj")).removeRecursively(); }},
+        {"a folder in its place", [](const CTempRoot &root) { root.mkdir(QA_FILE_PATH); }},
+    };
+    for (const auto &c : cases) {
+        QDir(m_Root.file("/opt/prj")).removeRecursively();
+        m_Root.mkdir("/opt/prj");
+        c.plant(m_Root);
+        m_Block.qa = m_Driver;
+        m_Log.clear();
+        CSharedPrinterInfo info(&m_Block, nullptr);
+        EXPECT_EQ(info.loadQaValue(), -1) << c.name;
+        expectCompleted(823, 3454, c.name);
+        EXPECT_EQ(info.m_iFire1Base, 823) << c.name;
+        EXPECT_EQ(info.m_iFire2Base, 3454) << c.name;
+        EXPECT_EQ(m_Block.qa.sKp, 120) << c.name;
+        EXPECT_EQ(m_Log.lines().filter("Failed to load tavolinQA").size(), 1) << c.name;
+        EXPECT_TRUE(m_Log.contains("[RIR][ERROR]loadQaValue: Failed to load tavolinQA")) << c.name;
+
+        EXPECT_EQ(info.loadQaValue(), -1) << c.name;
+        expectCompleted(823, 3454, c.name);
+    }
+
+    // A good file loaded once, then gone: its positions stay the bases.
     QDir(m_Root.file("/opt/prj")).removeRecursively();
+    m_Root.mkdir("/opt/prj");
+    m_Root.write(QA_FILE_PATH, fileQa(800));
     CSharedPrinterInfo info(&m_Block, nullptr);
+    EXPECT_EQ(info.loadQaValue(), 1);
+    QDir(m_Root.file("/opt/prj")).removeRecursively();
     EXPECT_EQ(info.loadQaValue(), -1);
-    EXPECT_EQ(bytes(m_Block.qa), bytes(m_Driver));
-    EXPECT_TRUE(m_Log.contains("[RIR][ERROR]loadQaValue: Failed to load tavolinQA"));
+    expectCompleted(800, 3400, "gone after a load");
 }
 
 TEST_F(QaFile, PrivateBlockNeverOverwritesTheFile)
