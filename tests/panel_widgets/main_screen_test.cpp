@@ -104,7 +104,7 @@ TEST_F(MainScreen, KoreanChosenStartsInKoreanAndShowsTheStatusInKorean)
     const _GetStatus2Body_ error = StatusBody(4, 0, 5, 0x101);
     m_pScreen->update_printer_status(&error);
     EXPECT_EQ(Text("lbl_PrinterStatus"), "프린터 : 오 류(101|커버|카트리지없음)");
-    EXPECT_EQ(Text("lbl_InkStatus"), "잉크     : 카트리지 없음");
+    EXPECT_EQ(Text("lbl_InkStatus"), "잉크 : 카트리지 없음");
     EXPECT_EQ(Text("lbl_PaperStatus"), "용지 : 용지 거의 없음");
     EXPECT_EQ(Text("lblInkDesc"), "<font color:red> 없음 </font>");
 }
