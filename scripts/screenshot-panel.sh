@@ -72,6 +72,8 @@
 #                      (CLASSIC_PROGRAMS)
 #   --classic-tab N    tab N of the classic screen into OUT.png (with
 #                      --korean: in Korean)
+#   --korean           Korean chosen (APPCONFIG/LANGUAGE 1): with --classic-tab
+#                      the classic tab, else appTavolin's screen or dialog
 #   --classic-picture NAME  one of the picture path's shots into OUT.png
 # Everything runs under a temporary TAVOLIN_ROOT, so nothing on this machine
 # is touched. OUT.png defaults to build/screenshots/panel-main.png; BUILD_DIR
@@ -965,6 +967,9 @@ if [ "${SHOT_INNER:-}" = 1 ]; then
       confirm|progress) ukt_stick "$SHOT_ROOT" ;;
     esac
   fi
+  if [ "${SHOT_CLASSIC_KOREAN:-0}" = 1 ]; then
+    mkdir -p "$SHOT_ROOT/home/root" && printf '[APPCONFIG]\nLANGUAGE=1\n' >"$SHOT_ROOT/home/root/vorelcfg.ini"
+  fi
   [ -n "${SHOT_BALLOT:-}" ] && ballot_settings
   [ -n "${SHOT_UKT_CONTENT:-}" ] && make_ukt_content "$SHOT_ROOT"
   case "${SHOT_DIALOG:-}" in image*) make_image_content "$SHOT_ROOT" ;; esac
@@ -1031,6 +1036,10 @@ panel-dialog-demo-camera-badge.png    --dialog demo-camera-badge
 panel-link-lost.png                   --lose-link
 panel-link-lost-image.png             --lose-link --open image
 panel-link-taken-over.png             --take-over
+panel-main-korean.png                 --korean
+panel-dialog-menu-korean.png          --korean --dialog menu
+panel-dialog-printer-paper-korean.png --korean --dialog printer-paper
+panel-dialog-printer-etc-korean.png   --korean --dialog printer-etc
 "
 
 # --ukt: every tab, the image tab's content screens and the system tab's

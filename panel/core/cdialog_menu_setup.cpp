@@ -5,7 +5,9 @@
 
 #include "ctavoprinter.h"
 #include "dialog_fwupgrade.h"
+#include "cuilanguage.h"
 #include "dialog_headalignment.h"
+#include "korean_captions.h"
 #include "panel_editions.h"
 #include "settings_app.h"
 #include "stick_actions.h"
@@ -14,6 +16,33 @@
 namespace {
 
 const char kNoUpgradeScript[] = "<font size = 15> No Such File or Memory Stick </font>";
+
+// The ballot edition's captions: Korean whatever the language.
+void ShowBallotCaptions(Ui::CDialog_Menu* ui)
+{
+    ui->btnClose->setText(QStringLiteral("닫기"));
+    ui->btnHeadAlign->setText(QStringLiteral("헤드 정렬"));
+    ui->btnPrintingPosition->setText(QStringLiteral("인쇄위치조정"));
+    ui->btnSystemTimeSettings->setText(QStringLiteral("설정"));
+    ui->btnTimeSettings->setText(QStringLiteral("시간 설정"));
+    ui->btnFWUpgrade->setText(QStringLiteral("펌웨어 업데이트"));
+    ui->btnEnableDevMenu->setText(QStringLiteral("인쇄 중지"));
+    ui->btnSaveLog->setText(QStringLiteral("로그저장"));
+    ui->btnReboot->setText(QStringLiteral("재시작"));
+    ui->btnPowerOff->setText(QStringLiteral("관리자 설정"));
+}
+
+// The other editions in Korean: the ballot captions, with the buttons only
+// these editions show (the printer settings, the special speed) and the two
+// group boxes named in Korean too.
+void ShowKoreanCaptions(Ui::CDialog_Menu* ui)
+{
+    ShowBallotCaptions(ui);
+    ui->btnSystemTimeSettings->setText(KoreanGuiStr(GUI_STR_PRINTER));
+    ui->btnSpecial->setText(QStringLiteral("특수 설정"));
+    ui->groupBox->setTitle(QStringLiteral("설정"));
+    ui->groupBox_2->setTitle(QStringLiteral("유지보수"));
+}
 
 }  // namespace
 
@@ -27,16 +56,7 @@ CDialog_Menu::CDialog_Menu(QWidget* parent) : QDialog(parent), ui(new Ui::CDialo
 void CDialog_Menu::ApplyEdition()
 {
     if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE) {
-        ui->btnClose->setText(QStringLiteral("닫기"));
-        ui->btnHeadAlign->setText(QStringLiteral("헤드 정렬"));
-        ui->btnPrintingPosition->setText(QStringLiteral("인쇄위치조정"));
-        ui->btnSystemTimeSettings->setText(QStringLiteral("설정"));
-        ui->btnTimeSettings->setText(QStringLiteral("시간 설정"));
-        ui->btnFWUpgrade->setText(QStringLiteral("펌웨어 업데이트"));
-        ui->btnEnableDevMenu->setText(QStringLiteral("인쇄 중지"));
-        ui->btnSaveLog->setText(QStringLiteral("로그저장"));
-        ui->btnReboot->setText(QStringLiteral("재시작"));
-        ui->btnPowerOff->setText(QStringLiteral("관리자 설정"));
+        ShowBallotCaptions(ui);
         ui->btnTimeSettings->setEnabled(false);
         ui->btnSystemTimeSettings->setEnabled(false);
         ui->btnSaveLog->setEnabled(false);
@@ -51,6 +71,8 @@ void CDialog_Menu::ApplyEdition()
         ui->btnReboot->hide();
         qInfo("[APP][INFO]%s: Show HP Menu!", "CDialog_Menu");
         ui->btnSpecial->show();
+        if (KoreanScreens())
+            ShowKoreanCaptions(ui);
     }
     ui->btnNetworkSetting->hide();
     ui->btnFWUpgrade_2->hide();

@@ -6,6 +6,7 @@
 
 #include "ctavoprinter.h"
 #include "numkeydialog.h"
+#include "korean_captions.h"
 #include "margin_captions.h"
 #include "panel_editions.h"
 #include "range_notice.h"
@@ -27,7 +28,7 @@ dialog_printposition::dialog_printposition(QWidget* parent) : QDialog(parent), u
     connect(ui->edtTopOffsetFirstPage, &vorelLineEdit::clicked, this,
             &dialog_printposition::run_keyboard_topoffset1st);
 
-    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE)
+    if (g_AppConfig.m_iVendor == EDITION_QAL_VOTE || KoreanScreens())
         ShowKoreanMarginCaptions(ui);
 }
 

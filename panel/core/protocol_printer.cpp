@@ -61,7 +61,7 @@ constexpr int STATE_WAIT_PRINTING = 15;
 
 bool KoreanStatus()
 {
-    return g_AppConfig.m_iVendor == EDITION_QAL_VOTE;
+    return g_AppConfig.m_iVendor == EDITION_QAL_VOTE || CUILanguage::Language() == UI_LANG_KOREAN;
 }
 
 template <int N>

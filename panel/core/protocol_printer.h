@@ -2,8 +2,8 @@
 //
 // The standard main screen and the ballot screen turn the printer, ink and
 // paper state bytes and the error bits of the status reply into these texts:
-// English, or Korean in the ballot edition (APPCONFIG/VENDOR 5), read at every
-// call. The UI language plays no part here.
+// Korean in the ballot edition (APPCONFIG/VENDOR 5) and with Korean chosen
+// (APPCONFIG/LANGUAGE 1), English otherwise; both are read at every call.
 #ifndef TAVOLIN_PROTOCOL_PRINTER_H
 #define TAVOLIN_PROTOCOL_PRINTER_H
 

@@ -2,10 +2,13 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QSignalBlocker>
 
 #include "caption_fit.h"
 #include "cpaneltime.h"
 #include "ctavoprinter.h"
+#include "cuilanguage.h"
+#include "korean_captions.h"
 #include "media_kind_choice.h"
 #include "settings_app.h"
 #include "touch_area.h"
@@ -54,6 +57,8 @@ setting_printer::setting_printer(QWidget* parent)
 {
     ui->setupUi(this);
     ApplyStyles();
+    if (KoreanScreens())
+        ShowKoreanSettingsCaptions(ui);
     ui->tabWidget->setCurrentIndex(0);
 
     m_CaliTimer.setObjectName(QStringLiteral("caliTimer"));
@@ -149,7 +154,11 @@ void setting_printer::ShowRecord()
     ShowMediaInfo();
 
     ui->checkBox->setChecked(s.LogEnabled == 1);
-    // The language box is left as the form built it: "English".
+    // The language box names the language the panel speaks: its entry, or
+    // English for a language it has no entry for (the screens are English
+    // then). Showing it stores nothing.
+    const QSignalBlocker quiet(ui->cmbLanguage);
+    ui->cmbLanguage->setCurrentIndex(KoreanScreens() ? UI_LANG_KOREAN : UI_LANG_ENGLISH);
 }
 
 void setting_printer::ShowMediaInfo()

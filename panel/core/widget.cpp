@@ -13,7 +13,9 @@
 #include "cdialog_password.h"
 #include "dialog_demo_menu.h"
 #include "dialog_vyxvotelogo.h"
+#include "cuilanguage.h"
 #include "imagedialog.h"
+#include "korean_captions.h"
 #include "printer_test.h"
 #include "protocol_printer.h"
 #include "settings_app.h"
@@ -33,23 +35,94 @@ constexpr int STATUS_LINE_MIN_POINTS = 8;
 constexpr int CARTRIDGE_INSTALL = 1;
 constexpr int CARTRIDGE_CHANGE = 0;
 
-// Texts of the status lines.
-const char kInkChecking[] = "INK : checking...";
-const char kPaperChecking[] = "PAPER : checking...";
-const char kPrinterChecking[] = "PRINTER : checking...";
-const char kFwChecking[] = "FW Build Date : Checking...";
-const char kInkPrefix[] = "INK     : ";
-const char kPaperPrefix[] = "PAPER : ";
-const char kPrinterPrefix[] = "PRINTER : ";
-const char kFwLine[] = "FW Build Date : %1 (%2)";
-const char kNetStation[] = "Network Adaptor : WiFi (Station)";
-const char kNetAccessPoint[] = "Network Adaptor : WiFi (AP) : ";
-const char kNetEthernet[] = "Network Adaptor : Ethernet (USB)";
-const char kNetNothing[] = "Network Adaptor : Nothing";
-const char kNetSetting[] = "setting...";
-const char kNetError[] = "Error";
-const char kInkEmpty[] = "<font color:red> Empty </font>";
-const char kInkLevel[] = "<font color:black> %1% </font>";
+// Texts of the status lines, in English and, with Korean chosen, in Korean.
+struct MainTexts {
+    const char* inkChecking;
+    const char* paperChecking;
+    const char* printerChecking;
+    const char* fwChecking;
+    const char* inkPrefix;
+    const char* paperPrefix;
+    const char* printerPrefix;
+    const char* fwLine;
+    const char* netStation;
+    const char* netAccessPoint;
+    const char* netEthernet;
+    const char* netNothing;
+    const char* netSetting;
+    const char* netError;
+    const char* inkEmpty;
+    const char* inkLevel;
+};
+const MainTexts kEnglish = {
+    "INK : checking...",
+    "PAPER : checking...",
+    "PRINTER : checking...",
+    "FW Build Date : Checking...",
+    "INK     : ",
+    "PAPER : ",
+    "PRINTER : ",
+    "FW Build Date : %1 (%2)",
+    "Network Adaptor : WiFi (Station)",
+    "Network Adaptor : WiFi (AP) : ",
+    "Network Adaptor : Ethernet (USB)",
+    "Network Adaptor : Nothing",
+    "setting...",
+    "Error",
+    "<font color:red> Empty </font>",
+    "<font color:black> %1% </font>",
+};
+const MainTexts kKorean = {
+    "잉크 : 확인 중...",
+    "용지 : 확인 중...",
+    "프린터 : 확인 중...",
+    "펌웨어 빌드 날짜 : 확인 중...",
+    "잉크 : ",
+    "용지 : ",
+    "프린터 : ",
+    "펌웨어 빌드 날짜 : %1 (%2)",
+    "네트워크 : WiFi (스테이션)",
+    "네트워크 : WiFi (AP) : ",
+    "네트워크 : 이더넷 (USB)",
+    "네트워크 : 없음",
+    "설정 중...",
+    "오류",
+    "<font color:red> 없음 </font>",
+    "<font color:black> %1% </font>",
+};
+
+const MainTexts& Texts()
+{
+    return KoreanScreens() ? kKorean : kEnglish;
+}
+
+QString Text(const char* MainTexts::*text)
+{
+    return QString::fromUtf8(Texts().*text);
+}
+
+// The buttons' and boxes' words over the form's English.
+void ShowKoreanCaptions(Ui::Widget* ui)
+{
+    ui->btPharmacy->setText(QStringLiteral("맞춤\n메뉴"));
+    ui->btImage->setText(QStringLiteral("이미지\n인쇄"));
+    ui->btnMenu->setText(QStringLiteral("메뉴"));
+    ui->groupBox->setTitle(QStringLiteral("상태"));
+    ui->groupBox_2->setTitle(QStringLiteral("잉크 정보"));
+    ui->groupBox_3->setTitle(QStringLiteral("제어"));
+    ui->btnHeadCleaning->setText(KoreanCaption(CAPTION_CLEAN));
+    ui->btnInstallInk->setText(KoreanCaption(CAPTION_INSTALL_INK).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    ui->btnFeed->setText(KoreanCaption(CAPTION_FEED));
+    ui->btnCutPaper->setText(KoreanCaption(CAPTION_CUT));
+    ui->btnEjectPaper->setText(KoreanCaption(CAPTION_EJECT));
+    ui->btnPaperAlign->setText(KoreanCaption(CAPTION_ALIGN_PAPER));
+    ui->btnCheckPrinter->setText(QStringLiteral("프린터 점검"));
+    ui->btnChangeInk->setText(QStringLiteral("잉크 교체"));
+    ui->btnStopPrinting->setText(QStringLiteral("인쇄 중지"));
+    ui->btFeed_Cut->setText(KoreanCaption(CAPTION_FEED_CUT));
+    ui->btnInsertFrontCard->setText(QStringLiteral("앞으로 넣기"));
+}
+
 const char kInkEmptyProperty[] = "inkEmpty";
 
 int s_iCornerPresses = 0;
@@ -76,11 +149,13 @@ Widget::Widget(QWidget* listener) : QWidget(nullptr), ui(new Ui::Widget)
     qInfo("[APP][INFO]%s: Application initialization..........", "Widget");
     g_me = this;
 
-    ui->lbl_InkStatus->setText(QString::fromLatin1(kInkChecking));
-    ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperChecking));
-    ui->lbl_PrinterStatus->setText(QString::fromLatin1(kPrinterChecking));
+    if (KoreanScreens())
+        ShowKoreanCaptions(ui);
+    ui->lbl_InkStatus->setText(Text(&MainTexts::inkChecking));
+    ui->lbl_PaperStatus->setText(Text(&MainTexts::paperChecking));
+    ui->lbl_PrinterStatus->setText(Text(&MainTexts::printerChecking));
     ui->pushButton->hide();
-    ui->lblUpdateDate->setText(QString::fromLatin1(kFwChecking));
+    ui->lblUpdateDate->setText(Text(&MainTexts::fwChecking));
     ui->groupBox_2->show();
     ui->lblC->show();
     ui->lblM->show();
@@ -172,17 +247,17 @@ void Widget::ShowNetworkLine()
               qPrintable(address), iface.Dhcp);
         QString state;
         if (iface.SettingStatus == IFACE_SETTING_BUSY)
-            state = QString::fromLatin1(kNetSetting);
+            state = Text(&MainTexts::netSetting);
         else if (iface.SettingStatus == IFACE_SETTING_FAILED)
-            state = QString::fromLatin1(kNetError);
-        line = QString::fromLatin1(kNetStation) + QLatin1Char(' ') + address + QLatin1Char(' ') + state;
+            state = Text(&MainTexts::netError);
+        line = Text(&MainTexts::netStation) + QLatin1Char(' ') + address + QLatin1Char(' ') + state;
     } else if (iface.IfaceSelected == IFACE_WIFI) {
-        line = QString::fromLatin1(kNetAccessPoint) +
+        line = Text(&MainTexts::netAccessPoint) +
                QString::fromUtf8(wifi.WiFiSsid, qstrnlen(wifi.WiFiSsid, sizeof wifi.WiFiSsid));
     } else if (iface.IfaceSelected == IFACE_ETHERNET) {
-        line = QString::fromLatin1(kNetEthernet);
+        line = Text(&MainTexts::netEthernet);
     } else {
-        line = QString::fromLatin1(kNetNothing);
+        line = Text(&MainTexts::netNothing);
     }
     ui->lblWiFiStatus->setText(line);
 }
@@ -192,7 +267,7 @@ void Widget::ShowFirmwareLine()
     const QString version = QString::fromLatin1(g_PtrCtrl->FwVersionText());
     const int vendor = g_PtrCtrl->Mirror(&CTavoMirror::m_iServerVendor);
     // One pass: a "%2" inside the version text stays as it is.
-    ui->lblUpdateDate->setText(QString::fromLatin1(kFwLine).arg(version, QString::number(vendor)));
+    ui->lblUpdateDate->setText(Text(&MainTexts::fwLine).arg(version, QString::number(vendor)));
 }
 
 void Widget::update_printer_status(const _GetStatus2Body_* body)
@@ -201,10 +276,10 @@ void Widget::update_printer_status(const _GetStatus2Body_* body)
         return;
     TakeStatusReply(*body);
 
-    ui->lbl_InkStatus->setText(QString::fromLatin1(kInkPrefix) + get_inkstatus_str(body->InkState));
-    ui->lbl_PaperStatus->setText(QString::fromLatin1(kPaperPrefix) + get_paperstatus_str(body->PaperState));
+    ui->lbl_InkStatus->setText(Text(&MainTexts::inkPrefix) + get_inkstatus_str(body->InkState));
+    ui->lbl_PaperStatus->setText(Text(&MainTexts::paperPrefix) + get_paperstatus_str(body->PaperState));
     const QString printer =
-        QString::fromLatin1(kPrinterPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits, body->LostCopies);
+        Text(&MainTexts::printerPrefix) + get_printerstatus_line(body->PrinterState, body->ErrorBits, body->LostCopies);
     if (printer != ui->lbl_PrinterStatus->text()) {
         ui->lbl_PrinterStatus->setText(printer);
         FitPrinterLine();
@@ -256,9 +331,9 @@ void Widget::ShowInkLevel(const _GetStatus2Body_& body)
 
     const bool empty = level == 0;
     if (empty)
-        ui->lblInkDesc->setText(QString::fromLatin1(kInkEmpty));
+        ui->lblInkDesc->setText(Text(&MainTexts::inkEmpty));
     else
-        ui->lblInkDesc->setText(QString::fromLatin1(kInkLevel).arg(level));
+        ui->lblInkDesc->setText(Text(&MainTexts::inkLevel).arg(level));
     // The rich text's colour attribute is not one the label knows; the form's
     // style colours an empty pen's text red through this property.
     if (ui->lblInkDesc->property(kInkEmptyProperty).toBool() != empty) {

@@ -254,11 +254,40 @@ TEST_F(UiText, StatusLineTextsAreEnglishOrKoreanByEdition)
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "vendor " << c.vendor << " value " << c.value);
         g_AppConfig.m_iVendor = c.vendor;
-        for (int language : {0, 1, 6}) {   // the UI language plays no part
+        // Korean chosen speaks Korean (below); no other language changes them.
+        for (int language : {0, 2, 6, -1, 7}) {
             g_AppConfig.m_iLanguage = language;
             EXPECT_EQ(c.text(c.value), QString::fromUtf8(c.expected));
         }
+        if (c.vendor == 5) {
+            g_AppConfig.m_iLanguage = 1;
+            EXPECT_EQ(c.text(c.value), QString::fromUtf8(c.expected));
+        }
     }
+}
+
+TEST_F(UiText, StatusLineTextsAreKoreanWithKoreanChosenInEveryEdition)
+{
+    const std::vector<StatusCase> cases = {
+        {0, get_printerstatus_str, 1, "정상"},
+        {0, get_printerstatus_str, 3, "오 류"},
+        {0, get_printerstatus_str, 13, "Unknwon13"},
+        {2, get_printerstatus_str, 11, "펌웨어 업데이트 중"},
+        {0, get_inkstatus_str, 4, "허가되지 않은 잉크"},
+        {0, get_inkstatus_str, 5, "Unknwon"},
+        {0, get_paperstatus_str, 9, "용지 센서 오류"},
+        {6, get_paperstatus_str, 1, "용지 정상"},
+        {0, get_errorcodes_str, 0x640, "640|잉크없음|잉크인식"},
+        {0, get_errorcodes_str, 0x4000, "4000|기구부응답없음"},
+    };
+    g_AppConfig.m_iLanguage = 1;
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "vendor " << c.vendor << " value " << c.value);
+        g_AppConfig.m_iVendor = c.vendor;
+        EXPECT_EQ(c.text(c.value), QString::fromUtf8(c.expected));
+    }
+    g_AppConfig.m_iVendor = 0;
+    EXPECT_EQ(get_printerstatus_line(4, 0x2001, 3), QString::fromUtf8("오 류(2001|커버) 3매 인쇄 누락"));
 }
 
 TEST_F(UiText, BallotStatusLineGivesPrecedenceToInkAndPaper)

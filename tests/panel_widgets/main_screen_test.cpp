@@ -81,6 +81,34 @@ TEST_F(MainScreen, StartsWithCheckingTextsAndTheDeveloperAndLogoButtonsHidden)
     EXPECT_EQ(m_pScreen->PrinterState(), 0) << "not ready until the first status reply";
 }
 
+TEST_F(MainScreen, KoreanChosenStartsInKoreanAndShowsTheStatusInKorean)
+{
+    g_AppConfig.m_iLanguage = 1;
+    struct English {
+        ~English() { g_AppConfig.m_iLanguage = 0; }
+    } english;
+    StartScreen();
+    EXPECT_EQ(Text("lbl_InkStatus"), "잉크 : 확인 중...");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "용지 : 확인 중...");
+    EXPECT_EQ(Text("lbl_PrinterStatus"), "프린터 : 확인 중...");
+    EXPECT_EQ(Text("lblUpdateDate"), "펌웨어 빌드 날짜 : 확인 중...");
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnMenu", "메뉴"},          {"btnHeadCleaning", "헤드 청소"}, {"btnInstallInk", "잉크 설치"},
+        {"btnFeed", "급지"},          {"btnCutPaper", "절단"},          {"btnCheckPrinter", "프린터 점검"},
+        {"btFeed_Cut", "급지+절단"}, {"btnStopPrinting", "인쇄 중지"}, {"btImage", "이미지\n인쇄"},
+    };
+    for (const auto& b : buttons)
+        EXPECT_EQ(Button(b.first)->text(), QString::fromUtf8(b.second)) << b.first;
+    EXPECT_EQ(m_pScreen->findChild<QGroupBox*>("groupBox")->title(), "상태");
+
+    const _GetStatus2Body_ error = StatusBody(4, 0, 5, 0x101);
+    m_pScreen->update_printer_status(&error);
+    EXPECT_EQ(Text("lbl_PrinterStatus"), "프린터 : 오 류(101|커버|카트리지없음)");
+    EXPECT_EQ(Text("lbl_InkStatus"), "잉크 : 카트리지 없음");
+    EXPECT_EQ(Text("lbl_PaperStatus"), "용지 : 용지 거의 없음");
+    EXPECT_EQ(Text("lblInkDesc"), "<font color:red> 없음 </font>");
+}
+
 TEST_F(MainScreen, StatusLinesAndInkBarsForATableOfReplies)
 {
     struct Case {

@@ -472,8 +472,57 @@ TEST_F(PrinterSettings, LanguageIsStoredWithoutSettingBackWhatThePrintServerWrot
     EXPECT_EQ(g_AppConfig.m_iLanguage, 1);
     EXPECT_TRUE(Sent().isEmpty());
 
+    // The next start speaks Korean and the box says so.
     setting_printer reopened(nullptr);
-    EXPECT_EQ(Child<QComboBox>(&reopened, "cmbLanguage")->currentText(), "English");
+    EXPECT_EQ(Child<QComboBox>(&reopened, "cmbLanguage")->currentText(), "한국어");
+    EXPECT_EQ(Child<QLabel>(&reopened, "label")->text(), "프린터 설정");
+    g_AppConfig.m_iLanguage = 0;
+    g_AppConfig.Settings_save();
+}
+
+TEST_F(PrinterSettings, LanguageBoxAndCaptionsFollowTheStoredLanguageAndOpeningStoresNothing)
+{
+    struct Case {
+        int language;
+        const char* box;
+        const char* heading;
+        const char* close;
+        const char* quality;   // comboQuality's current item for quality 4
+        const char* media;     // comboMedia's current item for gap media
+        const char* paperTab;
+    };
+    const Case cases[] = {
+        {0, "English", "Printer Settings", "CLOSE", "High (1200 x 600)", "Pre die-cut", "Local Printing"},
+        {1, "한국어", "프린터 설정", "닫기", "최고 (1200 x 600)", "갭", "내부 인쇄"},
+        // Languages the box has no entry for: the screens speak English.
+        {3, "English", "Printer Settings", "CLOSE", "High (1200 x 600)", "Pre die-cut", "Local Printing"},
+        {42, "English", "Printer Settings", "CLOSE", "High (1200 x 600)", "Pre die-cut", "Local Printing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language);
+        // The files say English; the panel runs with the case's language.
+        g_AppConfig.m_iLanguage = 0;
+        g_AppConfig.Settings_save();
+        g_AppConfig.m_iLanguage = c.language;
+        SetMirror(Record(0x04, 1, 1));
+        m_Server->ClearFrames();
+        {
+            setting_printer dialog(nullptr);
+            EXPECT_EQ(Child<QComboBox>(&dialog, "cmbLanguage")->currentText(), QString::fromUtf8(c.box));
+            EXPECT_EQ(Child<QLabel>(&dialog, "label")->text(), QString::fromUtf8(c.heading));
+            EXPECT_EQ(Child<QPushButton>(&dialog, "pushButton")->text(), QString::fromUtf8(c.close));
+            EXPECT_EQ(Child<QComboBox>(&dialog, "comboQuality")->currentText(), QString::fromUtf8(c.quality));
+            EXPECT_EQ(Child<QComboBox>(&dialog, "comboMedia")->currentText(), QString::fromUtf8(c.media));
+            auto* tabs = Child<QTabWidget>(&dialog, "tabWidget");
+            EXPECT_EQ(tabs->tabText(1), QString::fromUtf8(c.paperTab));
+        }
+        EXPECT_EQ(g_AppConfig.m_iLanguage, c.language);
+        QSettings config(tavo::path(kConfigIni), QSettings::NativeFormat);
+        EXPECT_EQ(config.value("APPCONFIG/LANGUAGE").toInt(), 0) << "showing the language stores nothing";
+        EXPECT_TRUE(Sent().isEmpty());
+    }
+    g_AppConfig.m_iLanguage = 0;
+    g_AppConfig.Settings_save();
 }
 
 TEST_F(PrinterSettings, PaperAndInformationTabsShowWidthAndSerialNumber)

@@ -55,11 +55,14 @@ TEST(SystemMenu, ButtonsAndCaptionsByEdition)
 {
     struct Case {
         int edition;
+        int language;
         int hpMenuLogs;
         std::vector<Visible> buttons;
+        const char* settingsTitle;
+        const char* maintenanceTitle;
     };
     const Case cases[] = {
-        {0, 1,
+        {0, 0, 1,
          {{"btnClose", "Close", true, true},
           {"btnHeadAlign", "Alignment", true, true},
           {"btnPrintingPosition", "Printing Position", true, true},
@@ -73,8 +76,23 @@ TEST(SystemMenu, ButtonsAndCaptionsByEdition)
           {"btnEnableDevMenu", "Stop Printing", false, true},
           {"btnSaveLog", "Save Log(USB)", false, true},
           {"btnReboot", "Reboot", false, true},
-          {"btnPowerOff", "Power Off", false, true}}},
-        {5, 0,
+          {"btnPowerOff", "Power Off", false, true}},
+         "Settings", "Maintenance"},
+        // Korean chosen: the same buttons, in Korean.
+        {0, 1, 1,
+         {{"btnClose", "닫기", true, true},
+          {"btnHeadAlign", "헤드 정렬", true, true},
+          {"btnPrintingPosition", "인쇄위치조정", true, true},
+          {"btnSystemTimeSettings", "프린터", true, true},
+          {"btnTimeSettings", "시간 설정", false, true},
+          {"btnSpecial", "특수 설정", true, true},
+          {"btnSystemTimeSettings_3", "Wi-Fi", false, true},
+          {"btnFWUpgrade", "펌웨어 업데이트", true, true},
+          {"btnEnableDevMenu", "인쇄 중지", false, true},
+          {"btnReboot", "재시작", false, true}},
+         "설정", "유지보수"},
+        // The ballot edition is Korean whatever the language.
+        {5, 0, 0,
          {{"btnClose", "닫기", true, true},
           {"btnHeadAlign", "헤드 정렬", true, true},
           {"btnPrintingPosition", "인쇄위치조정", true, true},
@@ -88,10 +106,13 @@ TEST(SystemMenu, ButtonsAndCaptionsByEdition)
           {"btnEnableDevMenu", "인쇄 중지", true, true},
           {"btnSaveLog", "로그저장", true, false},
           {"btnReboot", "재시작", true, true},
-          {"btnPowerOff", "관리자 설정", true, false}}},
+          {"btnPowerOff", "관리자 설정", true, false}},
+         "Settings", "Maintenance"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edition " << c.edition << " language " << c.language);
         g_AppConfig.m_iVendor = c.edition;
+        g_AppConfig.m_iLanguage = c.language;
         CLogLines log;
         CDialog_Menu menu(nullptr);
         menu.show();
@@ -109,10 +130,11 @@ TEST(SystemMenu, ButtonsAndCaptionsByEdition)
                     << v.name << " lies inside the menu";
             }
         }
-        EXPECT_EQ(menu.findChild<QGroupBox*>("groupBox")->title(), "Settings");
-        EXPECT_EQ(menu.findChild<QGroupBox*>("groupBox_2")->title(), "Maintenance");
+        EXPECT_EQ(menu.findChild<QGroupBox*>("groupBox")->title(), QString::fromUtf8(c.settingsTitle));
+        EXPECT_EQ(menu.findChild<QGroupBox*>("groupBox_2")->title(), QString::fromUtf8(c.maintenanceTitle));
     }
     g_AppConfig.m_iVendor = 0;
+    g_AppConfig.m_iLanguage = 0;
 }
 
 TEST(SystemMenu, FindsTheUpgradeScriptOnAStick)
