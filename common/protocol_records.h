@@ -205,6 +205,14 @@ struct _PrintOpt_ {
     char PaperWidthName[12];  // 12
 };
 
+// The paper width choices: 0..4 the presets (2.0 to 4.0 inches), 5 a width
+// of the operator's own.
+constexpr uint32_t PRINT_OPT_WIDTH_TYPES = 6;
+// Paper widths in dots at 300 dpi: the narrowest media (2 inches) and the
+// printable width, the widest page the printer takes.
+constexpr uint32_t PRINT_OPT_WIDTH_MIN = 600;
+constexpr uint32_t PRINT_OPT_WIDTH_MAX = 1252;
+
 // ---- Print downloaded images: CMD_PRINT_DOWN_IMAGE (the server only logs it)
 struct _ImagePrintOption_ {
     uint32_t SlotMask;        // 0: bit n = download slot n

@@ -72,6 +72,12 @@ bool byteInRange(int v) { return v >= 0 && v <= 0xFF; }
 bool wordInRange(int v) { return v >= 0 && v <= 0xFFFF; }
 // 0 both ways; 2 (1 from older files) one way.
 bool directionInRange(int v) { return v >= 0 && v <= 2; }
+// A width the printer can print: a wider one (or a negative one, which a
+// page is fitted to as a huge width) would make every page fitted to it
+// larger than the largest page. Files may hold widths narrower than any
+// media, 0 among them, which an older panel stored: those print (a fit to
+// too narrow a width takes the printable one).
+bool paperWidthInRange(int v) { return v >= 0 && v <= int(PRINT_OPT_WIDTH_MAX); }
 
 // A key the older store neither reads nor writes.
 constexpr SettingsKey notInOlder(SettingsKey k)
@@ -90,7 +96,8 @@ constexpr SettingsKey olderDefault(SettingsKey k, int def)
 // In load order. LABELOFFSET is saved but never loaded (see Settings_load).
 const SettingsKey kSettingsKeys[] = {
     intKey("PRINTERSETTINGS/LABELLEN", &settings_app::m_iLabelLen, 0),
-    intKey("PRINTERSETTINGS/LABELGAPLEN", &settings_app::m_iLabelGapLen, 0),
+    // The driver's settings record holds the gap in 16 bits.
+    ranged(intKey("PRINTERSETTINGS/LABELGAPLEN", &settings_app::m_iLabelGapLen, 0), wordInRange),
     intKey("PRINTERSETTINGS/LABELGAPLEVEL", &settings_app::m_iLabelGapLevel, 1),
     intKey("PRINTERSETTINGS/LABELGAPTH", &settings_app::m_iLabelGapTh, 3000),
     intKey("PRINTERSETTINGS/LOGOENABLED", &settings_app::m_iLogoEnabled, 0),
@@ -137,7 +144,11 @@ const SettingsKey kSettingsKeys[] = {
     intKey("PRINTERSETTINGS/LOCALLUTEN", &settings_app::m_iLocalLutEn, 0),
     ranged(intKey("PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 0), zeroOrOne),
     ranged(intKey("PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 0), directionInRange),
-    notInOlder(intKey("PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 1252)),
+    ranged(notInOlder(intKey("PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth,
+                             int(PRINT_OPT_WIDTH_MAX))),
+           paperWidthInRange),
+    // The panel shows a choice it does not know as none, and sends it back
+    // with preset 4's width: it loads as it stands.
     notInOlder(intKey("PRINTERSETTINGS/PAPERWIDTHTYPE", &settings_app::m_iPaperWidthType, 4)),
     notInOlder(textKey("PRINTERSETTINGS/PAPERWIDTHNAME", &settings_app::m_strPaperWidthName, "")),
     intKey("LAUNCHER/RUNMODE", &settings_app::m_iRunMode, 0),

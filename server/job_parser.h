@@ -202,6 +202,7 @@ private:
     void CmdGetPrinterSettings(const _VorelPacketT &frame, const ParserWriter &writer);
     void CmdSetPrinterSettings(const _VorelPacketT &frame);
     void CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter &writer);
+    void CmdSetMediaInfo(const _VorelPacketT &frame);
     void CmdStopPrinting();
     void CmdInitJobCounters();
     void CmdDownloadImage(const _VorelPacketT &frame);

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -141,10 +142,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         CmdGetMediaInfo(frame, writer);
         break;
     case CMD_SET_MEDIAINFO:
-        // The panel sends it as a calibration starts, with the gap cleared:
-        // the driver gets that gap, the settings keep the last calibration's
-        // until a new one succeeds (GetMediaInfo).
-        g_PwmIoWorker.SetMediaInfo(static_cast<qint32>(PacketRecord<_MediaInfo_>(frame).LabelGapLength));
+        CmdSetMediaInfo(frame);
         break;
     case CMD_AUTO_CALIBRATION:
         qDebug("[RIR][INFO]%s: CMD_AUTO_CALIBRATION", kFn);
@@ -506,6 +504,30 @@ void CJobParser::CmdGetMediaInfo(const _VorelPacketT &frame, const ParserWriter 
     qDebug("[RIR][INFO]%s: MEDIA INFO OUT2", kFn);
 }
 
+void CJobParser::CmdSetMediaInfo(const _VorelPacketT &frame)
+{
+    const quint32 gap = PacketRecord<_MediaInfo_>(frame).LabelGapLength;
+    // The driver's record holds the gap in 16 bits: a longer one would reach
+    // it cut short, and the files could not give it back.
+    if (gap > quint32(INT32_MAX) || !settings_app::InRange(&settings_app::m_iLabelGapLen, int(gap))) {
+        qDebug("[RIR][ERROR]%s: CMD_SET_MEDIAINFO: gap length %u is out of range: not taken", kFn, gap);
+        return;
+    }
+    if (gap == 0) {
+        // The panel sends it as a calibration starts, with the gap cleared:
+        // the driver gets that gap, the settings keep the last calibration's
+        // until a new one succeeds (GetMediaInfo).
+        g_PwmIoWorker.SetMediaInfo(0);
+        return;
+    }
+    qDebug("[RIR][INFO]%s: CMD_SET_MEDIAINFO: gap length %u", kFn, gap);
+    // The media record sent after the change carries the keys as this
+    // change left them.
+    std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
+    settingsave::Update([gap](settings_app &s) { s.m_iLabelGapLen = static_cast<int>(gap); });
+    g_PwmIoWorker.SetMediaInfo();
+}
+
 void CJobParser::CmdStopPrinting()
 {
     qDebug("[RIR][INFO]%s: COMMAND : CMD_STOPPRINTING", kFn);
@@ -574,6 +596,16 @@ void CJobParser::CmdSetPrintOpt(const _VorelPacketT &frame)
         qDebug("[RIR][INFO]%s:  TEST Load Offset %d", kFn, g_AppConfig.m_LoadPos_offset);
     }
     qDebug("[RIR][INFO]%s:  Paper Width Name %s", kFn, name.constData());
+    // A width no media has, or a choice the panels do not know, is not
+    // stored: every page fitted to a width beyond the printable one would be
+    // dropped, from now on and after every restart.
+    if (opt.PaperWidth < PRINT_OPT_WIDTH_MIN || opt.PaperWidth > PRINT_OPT_WIDTH_MAX
+        || opt.PaperWidthType >= PRINT_OPT_WIDTH_TYPES) {
+        qDebug("[RIR][ERROR]%s: CMD_SET_PRINTOPT: paper width %u dots of type %d is out of range "
+               "(%u..%u dots, types 0..%u): not taken", kFn, opt.PaperWidth, int(opt.PaperWidthType),
+               PRINT_OPT_WIDTH_MIN, PRINT_OPT_WIDTH_MAX, PRINT_OPT_WIDTH_TYPES - 1);
+        return;
+    }
     settingsave::Update([=](settings_app &s) {
         s.m_iUserPaperWidth = static_cast<int>(opt.PaperWidth);
         s.m_iPaperWidthType = static_cast<int>(opt.PaperWidthType);

@@ -88,7 +88,7 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
             qDebug("[RIR][ERROR]%s: iDestPaperWidth is too small = %d", kFn, dest);
             dest = paper = static_cast<quint32>(keys.maxImageWidth);
         } else {
-            qDebug("[RIR][ERROR]%s: iDestPaperWidth is %d", kFn, dest);
+            qDebug("[RIR][INFO]%s: iDestPaperWidth is %d", kFn, dest);
         }
         // The left offset goes in front of the page (AdjustImageWidth): a page
         // fitted to the whole paper would run that far past its right edge.

@@ -216,6 +216,8 @@ TEST_F(SettingsStore, EveryKeyReadsBackWhatWasSaved)
     a.m_iQualityMode = 1;
     a.m_iDirectionMode = 2;
     a.m_iAutoRotation = 1;
+    a.m_iLabelGapLen = 321;
+    a.m_iUserPaperWidth = 999;
     a.m_strPaperWidthName = "4.0 inch, roll";
     a.m_strHostIp = "10.0.0.2";
     a.m_strHostSubnet = "255.255.0.0";
@@ -298,6 +300,17 @@ TEST_F(SettingsStore, AValueOutOfItsRangeLoadsAsTheDefault)
         {"PRINTERSETTINGS/DIRECTIONMODE", &settings_app::m_iDirectionMode, 1, 1},
         {"PRINTERSETTINGS/QUALITYMODE", &settings_app::m_iQualityMode, 2, 0},
         {"PRINTERSETTINGS/AUTOROTATE", &settings_app::m_iAutoRotation, -1, 0},
+        // The driver's record holds the gap in 16 bits.
+        {"PRINTERSETTINGS/LABELGAPLEN", &settings_app::m_iLabelGapLen, 70000, 0},
+        {"PRINTERSETTINGS/LABELGAPLEN", &settings_app::m_iLabelGapLen, -1, 0},
+        {"PRINTERSETTINGS/LABELGAPLEN", &settings_app::m_iLabelGapLen, 65535, 65535},
+        // A width beyond the printable one would drop every page fitted to it;
+        // narrower widths than any media (an older panel stored 0) still print.
+        {"PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 2147483647, 1252},
+        {"PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 1253, 1252},
+        {"PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 0, 0},
+        {"PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, -1, 1252},
+        {"PRINTERSETTINGS/USERPAPERWIDTH", &settings_app::m_iUserPaperWidth, 599, 599},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));

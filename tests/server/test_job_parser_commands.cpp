@@ -281,26 +281,49 @@ TEST_F(Commands, QualityModeFollowsTheQualityNibbleAndTheFixedBit)
     }
 }
 
-// The panel sends it as a calibration starts, with the gap cleared: the
-// driver gets that gap; the settings keep the last calibration's, in memory
-// too, from where a save that waits for the saver would store the 0 and a
-// calibration that then failed would leave it.
-TEST_F(Commands, MediaGapLengthGoesToTheDriverOnly)
+// A gap length is stored and sent to the driver, whose record holds it in
+// 16 bits: a longer one is refused whole. The panel sends 0 as a calibration
+// starts: the driver gets that gap; the settings keep the last
+// calibration's, in memory too, from where a save that waits for the saver
+// would store the 0 and a calibration that then failed would leave it.
+TEST_F(Commands, MediaGapLengthIsStoredWithinTheDriversFieldAndRefusedBeyondIt)
 {
     openDriver();
-    settingsave::Update([](settings_app &s) {
-        s.m_iLabelLen = 2300;
-        s.m_iLabelGapLen = 110;
-        s.m_iLabelGapTh = 10700;
-    });
-    m_Peer.clearRecords();
-    feed(frame(CMD_SET_MEDIAINFO, words({58, 100, 12, 900})));
-    const QList<QByteArray> writes = m_Peer.writes();
-    ASSERT_EQ(writes.size(), 1);
-    EXPECT_EQ(quint8(writes[0][7]), PWMCMD_PRINTER_SETTINGS);
-    EXPECT_EQ(quint8(writes[0][14]) << 8 | quint8(writes[0][15]), 12) << "the gap sent";
-    EXPECT_EQ(quint8(writes[0][22]) << 8 | quint8(writes[0][23]), 2300) << "the stored length";
-    EXPECT_EQ(g_AppConfig.m_iLabelGapLen, 110);
+    const struct {
+        quint32 gap;
+        int sent;       // the gap in the driver's record, -1 for no record
+        int stored;
+    } cases[] = {{12, 12, 12}, {0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 110}, {70000, -1, 110},
+                 {0xFFFFFFFFu, -1, 110}, {0x80000000u, -1, 110}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gap);
+        settingsave::Update([](settings_app &s) {
+            s.m_iLabelLen = 2300;
+            s.m_iLabelGapLen = 110;
+            s.m_iLabelGapTh = 10700;
+        });
+        m_Peer.clearRecords();
+        m_Log.clear();
+        feed(frame(CMD_SET_MEDIAINFO, words({58, 100, c.gap, 900})));
+        const QList<QByteArray> writes = m_Peer.writes();
+        if (c.sent < 0) {
+            EXPECT_TRUE(writes.isEmpty());
+            EXPECT_TRUE(m_Log.contains(QStringLiteral("[RIR][ERROR]parser_entry: CMD_SET_MEDIAINFO: gap length %1 "
+                                                      "is out of range: not taken").arg(c.gap)))
+                << m_Log.lines().join('\n').toStdString();
+        } else {
+            ASSERT_EQ(writes.size(), 1);
+            EXPECT_EQ(quint8(writes[0][7]), PWMCMD_PRINTER_SETTINGS);
+            EXPECT_EQ(quint8(writes[0][14]) << 8 | quint8(writes[0][15]), c.sent) << "the gap sent";
+            EXPECT_EQ(quint8(writes[0][22]) << 8 | quint8(writes[0][23]), 2300) << "the stored length";
+        }
+        EXPECT_EQ(g_AppConfig.m_iLabelGapLen, c.stored);
+        settingsave::Flush();
+        settings_app files;
+        files.Settings_load();
+        EXPECT_EQ(files.m_iLabelGapLen, c.stored);
+        EXPECT_EQ(files.m_iLabelLen, 2300);
+    }
 }
 
 TEST_F(Commands, PaperWidthAndHostAddressesAreSaved)
@@ -327,6 +350,47 @@ TEST_F(Commands, PaperWidthAndHostAddressesAreSaved)
     EXPECT_EQ(stored.m_strHostSubnet, QStringLiteral("255.255.255.0"));
     EXPECT_EQ(stored.m_strHostGateway, QString(16, QLatin1Char('9')));
     ASSERT_EQ(m_Writes.size(), 1);   // 106 answers with the short status
+}
+
+// Only widths from the narrowest media to the printable width, of a choice
+// the panels know, are stored; anything else leaves all three keys as they
+// were.
+TEST_F(Commands, PaperWidthOutsideTheMediaIsRefusedWhole)
+{
+    const struct {
+        quint32 type;
+        quint32 width;
+        bool taken;
+    } cases[] = {{0, 600, true},   {5, 1251, true},  {4, 1252, true},        {2, 599, false}, {2, 1253, false},
+                 {2, 0, false},    {5, 0x7FFFFFFF, false}, {quint32(-1), 900, false}, {6, 900, false},
+                 {7, 1200, false}, {2, 0xFFFFFFFFu, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.width);
+        settingsave::Update([](settings_app &s) {
+            s.m_iPaperWidthType = 3;
+            s.m_iUserPaperWidth = 1050;
+            s.m_strPaperWidthName = QStringLiteral("3.5");
+        });
+        _PrintOpt_ opt;
+        std::memset(&opt, 0, sizeof(opt));
+        opt.OptKind = 2;
+        opt.PaperWidthType = c.type;
+        opt.PaperWidth = c.width;
+        std::memcpy(opt.PaperWidthName, "new", 3);
+        m_Log.clear();
+        feed(frame(CMD_SET_PRINTOPT, recordBytes(opt)));
+        settingsave::Flush();
+        settings_app stored;
+        stored.Settings_load();
+        for (const settings_app *s : std::initializer_list<const settings_app *>{&g_AppConfig, &stored}) {
+            EXPECT_EQ(s->m_iPaperWidthType, c.taken ? int(c.type) : 3);
+            EXPECT_EQ(s->m_iUserPaperWidth, c.taken ? int(c.width) : 1050);
+            EXPECT_EQ(s->m_strPaperWidthName, c.taken ? QStringLiteral("new") : QStringLiteral("3.5"));
+        }
+        EXPECT_EQ(m_Log.lines().filter(QStringLiteral("[RIR][ERROR]parser_entry: CMD_SET_PRINTOPT: paper width")).size(),
+                  c.taken ? 0 : 1);
+    }
+    EXPECT_TRUE(m_Writes.isEmpty()) << "no reply, taken or not";
 }
 
 // ---- Firmware update from a file (command 6) ---------------------------------

@@ -21,18 +21,23 @@ TEST(PageUnits, TenthsOfAMillimetreBecomeDotsAt300Dpi)
 
 TEST_F(PageTest, FitToWidthScalesToThePaperWidthOrItsShare)
 {
-    struct Case { quint32 scale; int userWidth; int width; };
+    // A fit is logged as such; only a width that cannot be used is an error.
+    struct Case { quint32 scale; int userWidth; int width; const char *line; };
     const Case cases[] = {
-        {75, 1252, 939},     // 75 % of the paper
-        {120, 1252, 1252},   // outside 50..100: the whole paper width
-        {60, 150, 1252},     // 90 dots is too narrow: the fixed maximum width
-        {100, 800, 800},
+        {75, 1252, 939, "[RIR][INFO]CPageSettings: iDestPaperWidth is 939"},     // 75 % of the paper
+        {120, 1252, 1252, "[RIR][INFO]CPageSettings: iDestPaperWidth is 1252"},  // outside 50..100: the whole width
+        // 90 dots is too narrow: the fixed maximum width
+        {60, 150, 1252, "[RIR][ERROR]CPageSettings: iDestPaperWidth is too small = 90"},
+        {100, 800, 800, "[RIR][INFO]CPageSettings: iDestPaperWidth is 800"},
     };
     for (const Case &c : cases) {
         g_AppConfig.m_iUserPaperWidth = c.userWidth;
         _ImagePrintHeader_ h = header(1000, 100);
         h.ScaleMode = c.scale;
+        m_Log.clear();
         CPageSettings *p = page(h);
+        EXPECT_TRUE(m_Log.contains(QString::fromLatin1(c.line))) << c.scale;
+        EXPECT_EQ(m_Log.lines().filter(QStringLiteral("iDestPaperWidth")).size(), 1) << c.scale;
         EXPECT_EQ(p->m_image->width(), c.width) << c.scale;
         EXPECT_EQ(p->m_image->height(), int(100 * (float(c.width) / 1000.0f))) << c.scale;
         EXPECT_EQ(p->m_PrintOpt.Width, quint32(c.width));
