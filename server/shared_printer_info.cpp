@@ -191,6 +191,12 @@ quint8 *CSharedPrinterInfo::GetPrinterBufferAddr(quint32 size, int *index, int s
             return nullptr;
     }
 
+    // The swath count of the page printed last in this buffer goes before
+    // the buffer shows busy: a server started after this one ended between
+    // the claim and the page's first swath would take the old count for
+    // this page's, find its print data complete and wait for the driver to
+    // print a page the driver never got (lost_copies.h).
+    __atomic_store_n(&st.swath_ready[idx], quint32(0), __ATOMIC_RELAXED);
     const quint8 before = __atomic_fetch_or(&st.print_selected, quint8(1u << idx), __ATOMIC_ACQ_REL);
     bufs[idx].size = size;
     qDebug("[RIR][INFO]%s:  SELECTED %02X to %02X, Buffer Index = %d", __FUNCTION__, before,

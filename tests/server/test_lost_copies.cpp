@@ -202,6 +202,32 @@ TEST_F(LostCopies, APageTheEarlierServerDidNotFinishIsTakenOutAlone)
     }
 }
 
+// A server that ended between claiming a buffer and writing the first
+// swath of its page leaves the buffer busy with nothing in it, and with
+// the counts of the page printed there before. The next server takes the
+// page out as unfinished: the driver never got its print record and would
+// wait for it without end.
+TEST_F(LostCopies, APageClaimedOverOnePrintedBeforeIsNotTakenForFinished)
+{
+    struct status_area &st = block()->status;
+    // the page printed last in buffer 0, as the driver leaves it
+    block()->buf_info[0].swath_count = 5;
+    st.swath_ready[0] = 5;
+    st.printing_buffer = 0;
+    st.print_selected = 0;
+    st.image_cnt = 0;
+    int index = -1;
+    ASSERT_NE(g_SharedPrinterInfo->GetPrinterBufferAddr(0x1000, &index, 5, 171, true), nullptr);
+    ASSERT_EQ(index, 0);
+    st.state = PRT_PRINTING;
+    // the server ends here; the next one follows what it left
+    g_LostCopies.FollowEarlierJob();
+    for (int tick = 0; tick < 4; ++tick)
+        g_LostCopies.Follow(block());
+    ASSERT_TRUE(pollUntil([&] { return recordCodes().count(PWMCMD_STOPPRINT) == 1; }, 10000));
+    EXPECT_TRUE(g_LostCopies.FollowsEarlierJob());
+}
+
 // While the device is away nothing is printed, and nothing is taken.
 TEST_F(LostCopies, ADeviceAwayHoldsPrinting)
 {
