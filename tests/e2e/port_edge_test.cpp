@@ -3,6 +3,7 @@
 // the panel port and who takes it over, hosts on 9100 that stall, a USB
 // host that leaves something half sent, and a page whose pixels look like
 // frames.
+#include "ini_value.h"
 #include "job_parser.h"
 #include "page_sender.h"
 #include "printer_rig.h"
@@ -10,7 +11,6 @@
 #include "wire_client.h"
 
 #include <QImage>
-#include <QSettings>
 
 #include <atomic>
 #include <cstdio>
@@ -269,7 +269,7 @@ TEST(HostPort, ThePanelIsAnsweredWhateverAHostDoes)
         ASSERT_TRUE(pollUntil([&] { return settingsOf(panel).SleepModeTime == 1199; }, 60000, 20)) << rig.logs();
         ASSERT_TRUE(pollUntil([&] {
             const QString file = QString::fromStdString(rig.file("/home/root/vorelsettings.ini"));
-            return QSettings(file, QSettings::IniFormat).value(QStringLiteral("PRINTERSETTINGS/SLEEPTIME")).toInt() == 1199;
+            return iniValue(file, QStringLiteral("PRINTERSETTINGS/SLEEPTIME")) == QLatin1String("1199");
         }, 60000, 20)) << rig.logs();
         const std::string log = rig.server().err().substr(savesBefore);
         size_t saves = 0;

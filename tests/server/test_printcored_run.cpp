@@ -12,6 +12,7 @@
 #include "fake_enc_pwm_peer.h"
 #include "if_local_network_server.h"
 #include "if_network_server.h"
+#include "ini_value.h"
 #include "main_window.h"
 #include "printcored_segment.h"
 #include "protocol.h"
@@ -173,8 +174,7 @@ TEST_F(PrintcoredRun, ASecondInstanceLeavesTheFirstAlone)
     auto panel = connectAndAsk(LOCAL_SERVER_PORT, CMD_GETSTATUS);
     const QString settingsFile = m_Root.path() + "/home/root/vorelsettings.ini";
     ASSERT_TRUE(waitUntil([&] {
-        return QSettings(settingsFile, QSettings::IniFormat)
-                   .value("PRINTERSETTINGS/WIFIUSBCONNECTED").toInt() == 1;
+        return iniValue(settingsFile, QStringLiteral("PRINTERSETTINGS/WIFIUSBCONNECTED")) == QLatin1String("1");
     })) << first.m_Log.constData();
     const int recordsOfFirst = driver.writes().size();
     EXPECT_GE(recordsOfFirst, 4);
