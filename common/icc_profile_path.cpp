@@ -1,5 +1,6 @@
 #include "icc_profile_path.h"
 
+#include "page_mode.h"
 #include "settings_app.h"
 
 #include <QDebug>
@@ -10,11 +11,11 @@ enum QualityColumn { kNormal, kHigh, kDraft };
 
 QualityColumn ColumnOf(int quality)
 {
-    switch (quality & 0x0F) {
-    case 2:
+    switch (quality & PAGE_QUALITY_MASK) {
+    case PAGE_QUALITY_LOW:
         return kNormal;
-    case 3:
-    case 4:
+    case PAGE_QUALITY_MEDIUM:
+    case PAGE_QUALITY_HIGH:
         return kHigh;
     default:
         return kDraft;
@@ -99,6 +100,6 @@ QString GetICCProfileFilePathUKT(int kind, int quality, char flag)
     }
     const QString path = folder + name;
     qDebug("[RIR][INFO]%s: Select ICC File %s (Kind %d, Quality %d)", "GetICCProfileFilePathUKT",
-           qPrintable(path), kind, quality & 0x0F);
+           qPrintable(path), kind, quality & PAGE_QUALITY_MASK);
     return path;
 }

@@ -138,13 +138,14 @@ struct _Printer_Settings_ {
     uint8_t AutoRotation;     // 15
 };
 
-constexpr uint8_t PS_QUALITY_MASK = 0x0F;
-constexpr uint8_t PS_QUALITY_DRAFT = 1;
-constexpr uint8_t PS_QUALITY_LOW = 2;
-constexpr uint8_t PS_QUALITY_MEDIUM = 3;
-constexpr uint8_t PS_QUALITY_HIGH = 4;
-constexpr uint8_t PS_QUALITY_UNIDIRECTION = 0x10;
-constexpr uint8_t PS_QUALITY_FIXED = 0x20;
+// The quality byte is the page header's (page_mode.h); PS_QUALITY_FIXED is its photo bit.
+constexpr uint8_t PS_QUALITY_MASK = PAGE_QUALITY_MASK;
+constexpr uint8_t PS_QUALITY_DRAFT = PAGE_QUALITY_DRAFT;
+constexpr uint8_t PS_QUALITY_LOW = PAGE_QUALITY_LOW;
+constexpr uint8_t PS_QUALITY_MEDIUM = PAGE_QUALITY_MEDIUM;
+constexpr uint8_t PS_QUALITY_HIGH = PAGE_QUALITY_HIGH;
+constexpr uint8_t PS_QUALITY_UNIDIRECTION = PAGE_QUALITY_UNIDIRECTION;
+constexpr uint8_t PS_QUALITY_FIXED = PAGE_QUALITY_PHOTO;
 
 constexpr uint8_t PS_CUT_EVERY_PAGE = 1;
 constexpr uint8_t PS_CUT_END_OF_JOB = 2;

@@ -270,6 +270,7 @@ static void print_pass(int pass)
 {
 	const struct buf_info *info = &printer_info->buf_info[Status->printing_buffer %
 							       PI_BUFFER_SLOTS];
+	const struct page_mode mode = page_mode_decode(info->dpi_mode, info->nozzle_mode);
 	int o = g_dynamic_fire_pos_offset;
 	s32 base, corrected, target;
 	bool outwards;
@@ -303,15 +304,15 @@ static void print_pass(int pass)
 		corrected = QA->fire1_pos - o - QA->qa[QA_FIRE_CORR_FAR] - FIRE_MARGIN;
 	}
 
-	if (info->dpi_mode == 1) {
+	if (mode.dpi600) {
 		MOTION_LOG("600dpi mode\n");
 		g_pwm_data->moving_speed = 4 * QA->cr_step_current;
 		target = pass == 1 ? base : corrected;
-	} else if (info->nozzle_mode & 0x4) {
+	} else if (mode.high) {
 		MOTION_LOG("600dpi mode2\n");
 		g_pwm_data->moving_speed = 4 * QA->cr_step_current;
 		target = pass == 1 ? base : corrected;
-	} else if (info->nozzle_mode & 0x3) {
+	} else if (mode.draft) {
 		if (pass == 1)
 			MOTION_LOG("300dpi draft mode\n");
 		else

@@ -349,8 +349,8 @@ void ink_accounting(struct buf_info *info, int swaths)
  */
 void paper_counters(const struct buf_info *info, bool complete)
 {
-	u32 len = info->dpi_mode ? info->image_height * 254 / 6000
-				 : info->image_height * 254 / 3000;
+	u32 len = info->dpi_mode != PAGE_DPI_300 ? info->image_height * 254 / 6000
+						 : info->image_height * 254 / 3000;
 
 	Status->paper_length_2 += len;
 	Status->paper_length_1 += len;

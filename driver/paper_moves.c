@@ -112,7 +112,7 @@ int move_to_last2(int fed)
 		u8 buffer = Status->printing_buffer;
 		int r = 171;
 
-		if (buffer < PI_BUFFER_SLOTS && printer_info->buf_info[buffer].dpi_mode == 1)
+		if (buffer < PI_BUFFER_SLOTS && printer_info->buf_info[buffer].dpi_mode == PAGE_DPI_600)
 			r = 342;
 		base = (Status->last_move * ((QA->fhuMoveStep * 256) / r)) >> 8;
 	}

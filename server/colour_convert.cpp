@@ -168,7 +168,7 @@ IccProfilePair SelectIccProfiles(const _ImagePrintHeader_ &opt, const struct qa_
     // of a dot spreads differently from that of a 300-dpi pixel's four.
     const bool ours = g_AppConfig.m_iIccMode != ICC_MODE_CUSTOM
         && !pair.output.endsWith(QStringLiteral("/" ICC_OLD_PROFILE));
-    if (dpiMode == 1 && ours) {
+    if (dpiMode == PAGE_DPI_600 && ours) {
         const QString twin = ProfileFor600Dpi(pair.output);
         if (Exists(twin)) {
             pair.output = twin;

@@ -17,19 +17,20 @@ CConvertPrint::~CConvertPrint()
 void CConvertPrint::init(CPageSettings *page, ClaimWait wait)
 {
     m_pPage = page;
-    const int dpi = page->m_dpi_mode;
+    const page_mode mode = page_mode_decode(quint32(page->m_dpi_mode), quint32(page->m_nozzle_mode));
     const int high = page->m_high_quality;
     const int penKind = g_SharedPrinterInfo->m_pPrinter->pen.param2;
+    const int recordBytes = mode.draft ? RECORD_BYTES_DRAFT : RECORD_BYTES;
     int a, b;
-    if (dpi == 1 || high) {
-        m_swath_height = dpi == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    if (mode.dpi600 || high) {
+        m_swath_height = mode.dpi600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
         m_columns = SWATH_COLUMNS_600;
-        m_swath_bytes = m_columns * ((page->m_nozzle_mode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
+        m_swath_bytes = m_columns * recordBytes;
         a = ColourOffset600(penKind);
     } else {
         m_swath_height = PS_SWATH_HEIGHT_300;
         m_columns = SWATH_COLUMNS_300;
-        m_swath_bytes = m_columns * ((page->m_nozzle_mode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
+        m_swath_bytes = m_columns * recordBytes;
         a = ColourOffset300(penKind);
     }
     b = 2 * a;
@@ -74,10 +75,10 @@ void CConvertPrint::SetData(quint8 *base, int swath, int row, int plane, int fie
     quint8 *start = GetSwathPtr(swath);
     if (start == nullptr || base < start || base >= start + m_swath_bytes)
         return;
-    const bool pairing600 = m_pPage->m_dpi_mode == 1 || m_pPage->m_high_quality;
+    const page_mode mode = page_mode_decode(quint32(m_pPage->m_dpi_mode), quint32(m_pPage->m_nozzle_mode));
+    const bool pairing600 = mode.dpi600 || m_pPage->m_high_quality;
     const qint32 *table = reverse ? m_rev_offset : m_fwd_offset;
-    SetFieldBits(base, row, plane, field, reverse, pairing600, m_pPage->m_nozzle_mode & 3,
-                 table[plane], start + m_swath_bytes);
+    SetFieldBits(base, row, plane, field, reverse, pairing600, mode.draft, table[plane], start + m_swath_bytes);
 }
 
 void CConvertPrint::SetPrtData(int row, int x, quint8 code1, quint8 code0, quint8 code2)
@@ -87,6 +88,7 @@ void CConvertPrint::SetPrtData(int row, int x, quint8 code1, quint8 code0, quint
     // Rows beyond the claim have no swath to go to.
     if (qint64(row / m_swath_height + 1) * m_swath_bytes > m_total_bytes)
         return;
-    WritePixel(m_PrtData, row, x, code1, code0, code2, m_pPage->m_dpi_mode, m_pPage->m_nozzle_mode & 3,
-               m_pPage->m_high_quality, m_pPage->m_direction_mode, m_fwd_offset, m_rev_offset);
+    const page_mode mode = page_mode_decode(quint32(m_pPage->m_dpi_mode), quint32(m_pPage->m_nozzle_mode));
+    WritePixel(m_PrtData, row, x, code1, code0, code2, m_pPage->m_dpi_mode, mode.draft, m_pPage->m_high_quality,
+               m_pPage->m_direction_mode, m_fwd_offset, m_rev_offset);
 }

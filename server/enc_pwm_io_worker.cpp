@@ -564,7 +564,7 @@ void CEncPwmIOWorker::encpwm_SendPrintBuffer(const PrintBufferRequest &page)
     // The paper advance of a pass: the rows of a step, or of the overlap
     // for three passes; its fraction of a unit goes beside it for the
     // driver to carry (page_prepare.h).
-    const int swath = page.dpi_mode == 0 ? PS_SWATH_HEIGHT_300 : PS_SWATH_HEIGHT_600;
+    const int swath = page.dpi_mode == PAGE_DPI_300 ? PS_SWATH_HEIGHT_300 : PS_SWATH_HEIGHT_600;
     const SeamlessFeed move = SeamlessPassFeed(page.multipass_num == 3 ? page.seamless_val
                                                                        : swath - page.seamless_val,
                                                page.dpi_mode);

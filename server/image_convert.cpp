@@ -114,7 +114,7 @@ bool CImagePrintThread::extend_image()
     const int H = m_source.height();
     const int W = m_source.width();
     const int B = m_source.bytesPerLine();
-    const int S = m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    const int S = m_dpi_mode == PAGE_DPI_600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     const int P = m_seamless_val;
     const ExtendGeometry g = ComputeExtendGeometry(H, S, P);
     if (PrintLog()) {
@@ -225,7 +225,7 @@ void CImagePrintThread::ConvertRows()
 void CImagePrintThread::HalftonePage()
 {
     const struct qa_block &qa = Block()->qa;
-    const int S = m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    const int S = m_dpi_mode == PAGE_DPI_600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     PageStream stream;
     stream.source = m_source.constBits();
     stream.sourceBytesPerLine = m_source.bytesPerLine();
@@ -242,7 +242,7 @@ void CImagePrintThread::HalftonePage()
     stream.image.heldRows = m_iHeldRows;
     stream.window = &m_pPrintThread->m_window;
     stream.mode.dpiMode = m_dpi_mode;
-    stream.mode.nozzleMode = m_nozzle_mode & 3;
+    stream.mode.nozzleMode = page_mode_decode(m_dpi_mode, m_nozzle_mode).draft;
     stream.mode.highQuality = m_high_quality;
     stream.mode.edOffset = qa.qa[QA_ED_OFFSET];
     if (stream.mode.edOffset != 0)

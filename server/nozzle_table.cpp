@@ -2,6 +2,7 @@
 
 #include "drop_tables.h"
 #include "nozzle_map.h"
+#include "page_mode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +97,7 @@ int RecordBytes(int dpi, int nozzleMode, int high)
 {
     if (high && !dpi)
         return RECORD_BYTES;
-    return (nozzleMode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT;
+    return (nozzleMode & NOZZLE_MODE_DRAFT_BITS) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT;
 }
 
 int SwathColumns(int dpi, int high)
@@ -115,7 +116,7 @@ int ColumnRecord(int x, bool reverse, int dpi, int nozzleMode, int high)
         shift = kReverseShift600;
     else if (high)
         shift = kReverseShiftHigh;
-    else if ((nozzleMode & 3) == 0)
+    else if ((nozzleMode & NOZZLE_MODE_DRAFT_BITS) == 0)
         shift = kReverseShiftNormal;
     else
         shift = kReverseShiftDraft;
@@ -140,7 +141,7 @@ void SetFieldBits(quint8 *base, int row, int plane, int field, bool reverse, boo
         f2 = pairing600 ? g + 10 : g + 5;
     }
 
-    const int R = (nozzleMode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT;
+    const int R = (nozzleMode & NOZZLE_MODE_DRAFT_BITS) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT;
     const NozzleEntry &n = nozzle[NOZZLE_PLANE_ROWS * plane + row];
     if ((field & 1) && n.mask1) {
         quint8 *p = base + n.offset1 + e * R;
@@ -185,7 +186,7 @@ void WritePixel(quint8 *buf, int row, int x, quint8 code1, quint8 code0, quint8 
     const qint32 *offsets = reverse ? backward : forward;
     const quint8 codes[NOZZLE_PLANES] = {code1, code0, code2};
     const int planes[NOZZLE_PLANES] = {1, 0, 2};
-    const int mode = nozzleMode & 3;
+    const int mode = nozzleMode & NOZZLE_MODE_DRAFT_BITS;
 
     if (dpi) {
         for (int i = 0; i < NOZZLE_PLANES; ++i)
@@ -257,7 +258,8 @@ void SwathWriter::Setup(int dpi, int nozzleMode, int high, int direction)
     const bool pairing600 = wide;
     // SetFieldBits takes its record size from the nozzle mode it is given:
     // 300 dpi high quality passes 0.
-    const int R = m_high300 ? RECORD_BYTES : ((nozzleMode & 3) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
+    const int R = m_high300 ? RECORD_BYTES
+                            : ((nozzleMode & NOZZLE_MODE_DRAFT_BITS) == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
     for (int rev = 0; rev < 2; ++rev) {
         const qint32 *offsets = wide ? (rev ? OffsetTableReverse_600 : OffsetTableForward_600)
                                      : (rev ? OffsetTableReverse_300 : OffsetTableForward_300);

@@ -39,7 +39,7 @@ void ClampQaValues(struct qa_block *qa)
 
 SeamlessFeed SeamlessPassFeed(int rows, int dpiMode)
 {
-    const double units = double(std::max(rows, 0)) * (25.4 / (dpiMode == 1 ? 600.0 : 300.0)) / FEED_STEP_MM;
+    const double units = double(std::max(rows, 0)) * (25.4 / (dpiMode == PAGE_DPI_600 ? 600.0 : 300.0)) / FEED_STEP_MM;
     const qint64 parts = qint64(std::llround(units * 65536.0));
     SeamlessFeed f;
     f.whole = quint16(std::min<qint64>(parts >> 16, 0xFFFF));
@@ -49,7 +49,7 @@ SeamlessFeed SeamlessPassFeed(int rows, int dpiMode)
 
 SeamlessFeed SeamlessMove(int overlap, int dpiMode)
 {
-    const int swath = dpiMode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    const int swath = dpiMode == PAGE_DPI_600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     return SeamlessPassFeed(swath - overlap, dpiMode);
 }
 

@@ -46,7 +46,7 @@ uint timeSeed()
 SwathPlan PlanSwaths(int height, int dpiMode, int overlap)
 {
     SwathPlan plan;
-    plan.swath_height = dpiMode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    plan.swath_height = dpiMode == PAGE_DPI_600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     if (overlap < 0 || overlap >= plan.swath_height)
         overlap = 0;
     plan.step = plan.swath_height - overlap;
@@ -305,7 +305,7 @@ void PrintThread::ProcessPage()
 
     SetColourOffsets(m_pen_kind);
     make_nozzle_table();
-    m_Writer.Setup(m_dpi, m_nozzle_mode & 3, m_high_quality, m_direction);
+    m_Writer.Setup(m_dpi, page_mode_decode(m_dpi, m_nozzle_mode).draft, m_high_quality, m_direction);
     if (m_permit.load(std::memory_order_acquire) >= L) {
         {
             std::lock_guard<std::mutex> lock(m_WakeMutex);

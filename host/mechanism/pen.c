@@ -664,21 +664,18 @@ int prepare_print(int direction, int mode)
  */
 #define PEN_SPAN                2631
 
-static int mirror_sum(const struct pen_pass *p, int dpi, int nozzle_mode)
+static int mirror_sum(const struct pen_pass *p, struct page_mode mode)
 {
-	bool high = (nozzle_mode & 4) != 0;
-	bool pairing600 = dpi || high;
-	int far = dpi ? 75 : high ? 68 : (nozzle_mode & 3) ? 37 : 35;
-	int offset = pairing600 ? plane_offset(1) : plane_offset(1) / 2;
+	int far = mode.dpi600 ? 75 : mode.high ? 68 : mode.draft ? 37 : 35;
+	int offset = mode.wide ? plane_offset(1) : plane_offset(1) / 2;
 
-	return p->columns - far + 2 * offset + (pairing600 ? 11 : 5);
+	return p->columns - far + 2 * offset + (mode.wide ? 11 : 5);
 }
 
 /* Where a reverse pass fires its record 0. */
-static int32_t reverse_fire_position(const struct pen_pass *p, int32_t fire2, int dpi,
-				     int nozzle_mode)
+static int32_t reverse_fire_position(const struct pen_pass *p, int32_t fire2, struct page_mode mode)
 {
-	return fire2 - PEN_SPAN + mirror_sum(p, dpi, nozzle_mode) * p->step;
+	return fire2 - PEN_SPAN + mirror_sum(p, mode) * p->step;
 }
 
 /*
@@ -688,11 +685,10 @@ static int32_t reverse_fire_position(const struct pen_pass *p, int32_t fire2, in
  * records on and 11 counts behind the carriage's reference (5 records at
  * 300 dpi, draft's second nozzles landing with them).
  */
-static int32_t first_column_at(const struct pen_pass *p, int dpi, int nozzle_mode)
+static int32_t first_column_at(const struct pen_pass *p, struct page_mode mode)
 {
-	bool pairing600 = dpi || (nozzle_mode & 4);
-	int x = pairing600 ? 11 : 5;
-	int32_t origin = p->reverse ? p->fire_position - mirror_sum(p, dpi, nozzle_mode) * p->step
+	int x = mode.wide ? 11 : 5;
+	int32_t origin = p->reverse ? p->fire_position - mirror_sum(p, mode) * p->step
 				    : p->fire_position;
 
 	return origin + x * p->step - 11;
@@ -703,6 +699,7 @@ int init_printer(int mode, int swath, int direction)
 	struct printer_info *info = ink_printer_info;
 	struct pen_pass *p = &pen.pass;
 	const struct buf_info *b;
+	struct page_mode page;
 	size_t swath_bytes;
 
 	pthread_once(&nozzle_bits_once, nozzle_bits_build);
@@ -714,15 +711,14 @@ int init_printer(int mode, int swath, int direction)
 		return -1;
 	}
 	b = &info->buf_info[info->status.printing_buffer];
-	p->columns = b->dpi_mode == 1 || (b->nozzle_mode & 4) ? PASS_COLUMNS_600
-							       : PASS_COLUMNS_300;
-	p->record_bytes = b->nozzle_mode & 3 ? RECORD_BYTES_DRAFT : RECORD_BYTES;
+	page = page_mode_decode(b->dpi_mode, b->nozzle_mode);
+	p->columns = page.wide ? PASS_COLUMNS_600 : PASS_COLUMNS_300;
+	p->record_bytes = page.draft ? RECORD_BYTES_DRAFT : RECORD_BYTES;
 	p->step = PASS_COLUMNS_600 / p->columns;
 	swath_bytes = (size_t)p->columns * (size_t)p->record_bytes;
 	p->reverse = direction != 0;
 	p->swath = swath;
-	p->fire_position = p->reverse ? reverse_fire_position(p, info->qa.fire2_pos, b->dpi_mode == 1,
-							      b->nozzle_mode)
+	p->fire_position = p->reverse ? reverse_fire_position(p, info->qa.fire2_pos, page)
 				      : info->qa.fire1_pos;
 	info->status.fire_position = (uint16_t)p->fire_position;
 	info->status.fire_started = 0;
@@ -738,7 +734,7 @@ int init_printer(int mode, int swath, int direction)
 	}
 	p->data = (const uint8_t *)(uintptr_t)b->buf + (size_t)swath * swath_bytes;
 	p->armed = true;
-	p->first = first_column_at(p, b->dpi_mode == 1, b->nozzle_mode);
+	p->first = first_column_at(p, page);
 	pthread_mutex_unlock(&pen_lock);
 	return 0;
 }
