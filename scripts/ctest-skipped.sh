@@ -27,11 +27,11 @@ mapfile -t cases < <(awk -v skip="$(printf '%s\n' "${not_run[@]}")" '
 
 line=""
 if [ ${#not_run[@]} -gt 0 ]; then
-  [ ${#not_run[@]} = 1 ] && word=test || word=tests
+  [ ${#not_run[@]} = 1 ] && word="test" || word="tests"
   line="${#not_run[@]} $word ($(printf '%s, ' "${not_run[@]}" | sed 's/, $//'))"
 fi
 if [ ${#cases[@]} -gt 0 ]; then
-  [ ${#cases[@]} = 1 ] && word=case || word=cases
+  [ ${#cases[@]} = 1 ] && word="case" || word="cases"
   named=$(printf '%s\n' "${cases[@]}" | awk -F'\t' '
     $1 != last { printf "%s%s: %s", (NR > 1 ? "; " : ""), $1, $2; last = $1; next }
     { printf ", %s", $2 }')
