@@ -35,6 +35,7 @@ fi
 log=$build/ctest.log
 if ctest --test-dir "$build" -j "$jobs" --output-on-failure "${selection[@]}" >"$log" 2>&1; then
   echo "armhf: $(grep -E 'tests passed' "$log")"
+  echo "armhf: $(bash "$root/scripts/ctest-skipped.sh" "$build" "$log")"
 else
   cat "$log"
   echo "armhf: tests failed" >&2

@@ -8,7 +8,9 @@
 # scripts take (scripts/screenshots-check.sh: each passes its screen check),
 # and last cross-builds for the board's 32-bit ARM and runs the tests labelled
 # armhf there under qemu-user (scripts/test-armhf.sh).
-# Each step says how long it took.
+# Each step says how long it took, and each run of the tests what it skipped
+# (scripts/ctest-skipped.sh: tests that did not run, cases skipped in tests
+# that ran), which the end repeats.
 #
 # It is CI's run, held to an hour on two cores. What it runs follows the
 # cores it has (nproc, which taskset narrows): on four or more, every step;
@@ -69,11 +71,22 @@ if [ $extended = 0 ] && [ "$jobs" -lt 4 ]; then
   leave_out "every screenshot with its screen check" "bash scripts/screenshots-check.sh"
 fi
 
+# What each ctest run skipped (scripts/ctest-skipped.sh), said after its
+# verdict and again at the end when something was.
+skipped=()
+say_skipped() {   # label, build dir, ctest's output
+  local line
+  line="$1: $(bash "$root/scripts/ctest-skipped.sh" "$2" "$3")"
+  echo "$line"
+  [[ $line == *": skipped: none" ]] || skipped+=("$line")
+}
+
 run_ctest_quietly() {   # label, build dir, env...
   local label=$1 dir=$2; shift 2
   local log="$dir/ctest.log"
   if env "$@" ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE nosan >"$log" 2>&1; then
     echo "$label: $(grep -E 'tests passed' "$log" || echo 'no tests')"
+    say_skipped "$label" "$dir" "$log"
   else
     cat "$log"
     echo "$label: tests failed" >&2
@@ -127,7 +140,9 @@ step "kernel module in Debian's armmp kernel under qemu-system-arm"
 TAVOLIN_KLOAD_BUILT=1 bash "$root/scripts/kernel-load.sh"
 
 step "tests, with a short soak"
-TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure
+TAVOLIN_SOAK_PAGES=${TAVOLIN_SOAK_PAGES:-10} ctest --test-dir "$build" -j "$jobs" --output-on-failure \
+  | tee "$build/ctest.log"
+say_skipped "tests" "$build" "$build/ctest.log"
 
 if [ $shots = 1 ]; then
   step "screenshots and their screen checks"
@@ -145,4 +160,7 @@ step ""
 echo "== passed in $(( (SECONDS - started + 30) / 60 )) min"
 for line in "${left_out[@]}"; do
   echo "   left out on $jobs cores: $line"
+done
+for line in "${skipped[@]}"; do
+  echo "   $line"
 done

@@ -13,7 +13,6 @@
 #include <QImage>
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -91,26 +90,34 @@ bool closedByPrinter(int fd)
 
 // ---- the panel port ----------------------------------------------------------
 
-// The panel port is reached from this machine only. There, a connection
-// takes the panel's place only by speaking a panel frame: a plain
-// connection, a trickle that never completes a frame and TavolinApp's own
-// framing leave the panel answered. A panel that speaks takes over; the
-// earlier one gets the notice that says so, and is closed.
+// The panel port is reached from this machine only, while a panel is
+// connected; the host port from every address. Another address of this
+// machine is given only in a network namespace of the test's own.
+TEST(PanelPort, IsReachedFromThisMachineOnlyAndTheHostPortFromEveryAddress)
+{
+    if (!ownNetworkNamespace())
+        GTEST_SKIP() << "not in a network namespace of its own: the ports are not tried from another address";
+    CPrinterRig rig;
+    ASSERT_TRUE(rig.start()) << rig.why();
+    CWireClient panel(kPanelPort);
+    ASSERT_TRUE(answered(panel)) << rig.logs();
+
+    ASSERT_TRUE(addLanAddress()) << std::strerror(errno);
+    EXPECT_EQ(connectError(kLanAddress, kHostPort), 0) << "the host port is on every address";
+    EXPECT_EQ(connectError(kLanAddress, kPanelPort), ECONNREFUSED);
+    EXPECT_TRUE(answered(panel)) << rig.logs();
+}
+
+// On this machine, a connection takes the panel's place only by speaking a
+// panel frame: a plain connection, a trickle that never completes a frame
+// and TavolinApp's own framing leave the panel answered. A panel that speaks
+// takes over; the earlier one gets the notice that says so, and is closed.
 TEST(PanelPort, OnlyAPanelOnThisMachineThatSpeaksTakesThePortOver)
 {
     CPrinterRig rig;
     ASSERT_TRUE(rig.start()) << rig.why();
     CWireClient panel(kPanelPort);
     ASSERT_TRUE(answered(panel)) << rig.logs();
-
-    if (ownNetworkNamespace()) {
-        ASSERT_TRUE(addLanAddress()) << std::strerror(errno);
-        EXPECT_EQ(connectError(kLanAddress, kHostPort), 0) << "the host port is on every address";
-        EXPECT_EQ(connectError(kLanAddress, kPanelPort), ECONNREFUSED);
-    } else {
-        std::printf("not in a network namespace of its own: the panel port is not tried from "
-                    "another address\n");
-    }
 
     CWireClient plain(kPanelPort);
     CWireClient loris(kPanelPort);

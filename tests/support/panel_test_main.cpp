@@ -1,11 +1,12 @@
 // main() of the panel test programs: a QApplication on the offscreen platform
 // and a temporary root for every path and stand-in command of the panel, so
-// that nothing a test runs reaches the machine.
+// that nothing a test runs reaches the machine. Its exit status is
+// test_status.h's, as every test program's.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "test_status.h"
 
 // Under the thread sanitizer: Qt is not instrumented, so the sanitizer cannot
 // see the locks of its event queue, and an event allocated by one thread and
@@ -34,5 +35,5 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return TestProgramStatus(RUN_ALL_TESTS());
 }
