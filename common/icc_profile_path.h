@@ -1,9 +1,9 @@
 // icc_profile_path.h - which output ICC profile a page is converted with.
 //
-// The print server's colour conversion and its second image pipeline both
-// choose the output profile here, from the page's media kind, the low nibble
-// of its print quality, the older-colour-mode flag (QA qa[55]) and the
-// settings PRINTERSETTINGS/ICCMODE (1: the user's profile ICCCUSTOM) and
+// The print server's colour conversion chooses the output profile here,
+// from the page's media kind, the low nibble of its print quality, the
+// older-colour-mode flag (QA qa[55]) and the settings
+// PRINTERSETTINGS/ICCMODE (1: the user's profile ICCCUSTOM) and
 // APPCONFIG/VENDOR of g_AppConfig. Paths are the target's logical paths.
 #ifndef TAVOLIN_ICC_PROFILE_PATH_H
 #define TAVOLIN_ICC_PROFILE_PATH_H
@@ -15,8 +15,6 @@
 #define ICC_OLD_PROFILE     "tavolin.icm"
 #define ICC_INPUT_PROFILE   ICC_DEFAULT_DIR "tavo_inputv4.icc"
 #define ICC_INPUT_PROFILE_V2 ICC_DEFAULT_DIR "tavo_inputv2.icc"
-// The second image pipeline's input profile, in every edition.
-#define ICC_INPUT_PROFILE_V3 ICC_DEFAULT_DIR "tavo_inputv3.icc"
 
 // The edition whose input profile is the v2 one.
 #define ICC_VENDOR_INPUT_V2 5

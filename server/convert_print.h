@@ -32,12 +32,6 @@ public:
     void SetData(quint8 *base, int swath, int row, int plane, int field, bool reverse);
     // set_prt_data into the claimed buffer with the page's mode.
     void SetPrtData(int row, int x, quint8 code1, quint8 code0, quint8 code2);
-    // The second image pipeline's entry: the same placement, row of the
-    // page's swath rows, plane-1, plane-0 and plane-2 codes.
-    void SetPrtData2(int row, int x, quint8 code1, quint8 code0, quint8 code2)
-    {
-        SetPrtData(row, x, code1, code0, code2);
-    }
 
     // Fields, in this order.
     qint32 m_swath_bytes = 0;

@@ -42,12 +42,12 @@ QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 
 }  // namespace
 
-void CImagePrintThread::StartConvert(CPageSettings *page)
+int CImagePrintThread::StartConvert(CPageSettings *page)
 {
     qDebug("[RIR][INFO]%s: Image Print Process Start(Ver1)!", __FUNCTION__);
     if (page == nullptr || page->m_image == nullptr || page->m_prt_buf == nullptr) {
         qDebug("[RIR][ERROR]%s: page without print buffer: not converted", __FUNCTION__);
-        return;
+        return -1;
     }
     m_pPage = page;
     // What start-up has not warmed yet, the page brings in itself.
@@ -75,9 +75,10 @@ void CImagePrintThread::StartConvert(CPageSettings *page)
     m_nozzle_mode = quint8(page->m_nozzle_mode);
     Block()->qa.diffMode = 1;
 
-    do_conv_img();
+    const int done = do_conv_img();
     m_source = QImage();
     qDebug("[RIR][INFO]%s: End OLD Image Converted!", __FUNCTION__);
+    return done;
 }
 
 bool CImagePrintThread::ConvertWidthCLUT()
@@ -288,7 +289,7 @@ void CImagePrintThread::ReleaseUnwrittenBuffer()
         __atomic_fetch_and(&Block()->status.print_selected, quint8(~(1u << buf)), __ATOMIC_ACQ_REL);
 }
 
-void CImagePrintThread::do_conv_img()
+int CImagePrintThread::do_conv_img()
 {
     const int buf = m_pPage->m_buf_num;
     qDebug("[RIR][INFO]%s: do_conv_img start: %s", __FUNCTION__, qPrintable(Now()));
@@ -297,7 +298,7 @@ void CImagePrintThread::do_conv_img()
 
     if (!extend_image()) {
         ReleaseUnwrittenBuffer();
-        return;
+        return -1;
     }
     update_value();
     HalftonePage();
@@ -317,4 +318,5 @@ void CImagePrintThread::do_conv_img()
         qDebug("[RIR][INFO]%s: extend end: %s", __FUNCTION__, qPrintable(Now()));
         qDebug("[RIR][INFO]%s: End do_conv_img: %s", __FUNCTION__, qPrintable(Now()));
     }
+    return 0;
 }

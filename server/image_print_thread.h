@@ -84,8 +84,9 @@ public:
     // The page pipeline on the job worker thread: converts the page's
     // colours, lays it out swath by swath, halftones it while the print data
     // thread writes the swaths, and returns when the page is written and
-    // marked converted. A page without a print buffer is not touched.
-    void StartConvert(CPageSettings *page);
+    // marked converted: 0. A page without a print buffer is not touched, and
+    // one the work buffers cannot hold is let go unwritten: -1.
+    int StartConvert(CPageSettings *page);
     // ICC conversion of the working image in place (QA lcms_mode 3 or 4).
     bool ConvertWidthCLUT();
     // The output profile of the page, standard editions.
@@ -93,7 +94,8 @@ public:
     // QA limits, seamless move, gamma tables and nozzle table of the page.
     void update_value();
     void makeGamma();
-    void do_conv_img();
+    // 0 when the page is written, -1 when it could not be laid out.
+    int do_conv_img();
     // Lays the working image out swath by swath into the converted image
     // buffer and hands the page to the print data thread; false when the
     // work buffers cannot hold it.

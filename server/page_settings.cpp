@@ -48,7 +48,7 @@ qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode)
 }
 
 CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly,
-                             ClaimWait wait, PagePipeline pipeline)
+                             ClaimWait wait)
 {
     const qa_block &qa = g_SharedPrinterInfo->m_pPrinter->qa;
     const PageKeys keys = pageKeys();
@@ -178,7 +178,7 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     m_PrintOpt.Width = static_cast<quint32>(m_image->width());
     m_PrintOpt.Height = static_cast<quint32>(m_image->height());
     calc_swath_count();
-    m_claim_swaths = m_swath_count + (pipeline == PAGE_PIPELINE_SECOND ? 1 : 0);
+    m_claim_swaths = m_swath_count;
 
     // 11. A page the settings left without rows or columns has nothing to
     // print: it claims no buffer.

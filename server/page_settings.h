@@ -40,20 +40,14 @@ class CConvertPrint;
 // The edition that takes its quality-4 overlap from the QA block.
 #define VENDOR_QA_SEAMLESS      5
 
-// The pipeline that converts a page. The second image pipeline
-// (CImageProcess) prints a page's step d with swath d + 1, so its pages
-// need one swath more than the page has, and claim it.
-enum PagePipeline { PAGE_PIPELINE_PRINT, PAGE_PIPELINE_SECOND };
-
 class CPageSettings
 {
 public:
     // localPrint: the page came on the local channel (port 9999);
     // convertOnly: convert the page but send no print-buffer request;
-    // wait: whether the buffer claim may wait for its buffer;
-    // pipeline: the pipeline that will convert the page (its claim's size).
+    // wait: whether the buffer claim may wait for its buffer.
     CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly,
-                  ClaimWait wait = CLAIM_WAITS, PagePipeline pipeline = PAGE_PIPELINE_PRINT);
+                  ClaimWait wait = CLAIM_WAITS);
     // Deletes the image and m_convert; the buffer stays claimed until the
     // driver has printed it.
     ~CPageSettings();
@@ -87,8 +81,7 @@ public:
     qint32 m_buf_num = -1;              // claimed print buffer 0..7; -1 none
     bool m_convert_only = false;        // convert, but send no print-buffer request
     quint8 *m_prt_buf = nullptr;        // the claimed buffer in the print area; null: none
-    qint32 m_claim_swaths = 0;          // swaths the claim holds: m_swath_count, one more
-                                        // for the second image pipeline
+    qint32 m_claim_swaths = 0;          // swaths the claim holds: m_swath_count
 };
 
 // Swath bytes by quality nibble and dpi mode (column count x record bytes).

@@ -19,7 +19,7 @@ class CPageSettings;
 #define JOBTYPE_PRINTIMAGE      0   // print one page
 #define JOBTYPE_STARTDOC        1   // start of a document: the job-start record
 #define JOBTYPE_ENDDOC          2   // end of a document: the job-end record
-#define JOBTYPE_DOWNLOAD        3   // page through the second image pipeline
+#define JOBTYPE_DOWNLOAD        3   // a downloaded picture's page, in state 14
 #define JOBTYPE_SETWIFICONFIG   4   // network settings
                                     // 5 and above: deleted unhandled
 

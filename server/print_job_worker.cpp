@@ -1,7 +1,6 @@
 #include "print_job_worker.h"
 
 #include "enc_pwm_io_worker.h"
-#include "image_process.h"
 #include "job_parser_globals.h"
 #include "lost_copies.h"
 #include "page_settings.h"
@@ -79,7 +78,7 @@ void CPrintJobWorker::run()
         CPrintJob *job = GetJob();
         if (job == nullptr)
             continue;
-        const bool page = job->m_iJobType == JOBTYPE_PRINTIMAGE;
+        const bool page = job->m_iJobType == JOBTYPE_PRINTIMAGE || job->m_iJobType == JOBTYPE_DOWNLOAD;
         RunJob(job);
         delete job;
         m_bInHand = false;
@@ -128,7 +127,9 @@ void CPrintJobWorker::RunJob(CPrintJob *job)
     }
 }
 
-// The second image pipeline, in a pipeline object of its own for the job.
+// A downloaded picture's page goes through the page pipeline as any page
+// does, so that it prints as the same page sent by a host would; only the
+// state around it is its own.
 void CPrintJobWorker::RunDownload(CPrintJob *job)
 {
     quint8 state = State();
@@ -137,13 +138,10 @@ void CPrintJobWorker::RunDownload(CPrintJob *job)
         return;
     }
     SetPrinterState(Block()->status, quint8(kStateDownloading));
-    {
-        CImageProcess process;
-        if (process.StartConvert(job->m_pPageSettings, IMAGE_PROCESS_MODE_SEQUENCE) == 0)
-            qDebug("[RIR][INFO]%s: Download Success!", kFn);
-        else
-            qDebug("[RIR][ERROR]%s:  StartConvert is Failed", kFn);
-    }
+    if (m_ImagePrint.StartConvert(job->m_pPageSettings) == 0)
+        qDebug("[RIR][INFO]%s: Download Success!", kFn);
+    else
+        qDebug("[RIR][ERROR]%s:  StartConvert is Failed", kFn);
     // Back to ready only when nothing else moved the state meanwhile.
     state = kStateDownloading;
     if (!__atomic_compare_exchange_n(&Block()->status.state, &state, quint8(PRT_READY), false,

@@ -12,9 +12,8 @@
 // lost_copies.h) and the printer is ready or printing: start and end of a
 // document go to the driver as records, a page goes through the page
 // pipeline of the embedded CImagePrintThread, which returns when the page's
-// print data are written; a download job's page goes through the second
-// image pipeline (image_process.h), in state 14. A page's copies are in the
-// hardware record before PutJob returns.
+// print data are written; so does a download job's page, in state 14. A
+// page's copies are in the hardware record before PutJob returns.
 #ifndef TAVOLIN_PRINT_JOB_WORKER_H
 #define TAVOLIN_PRINT_JOB_WORKER_H
 

@@ -3,6 +3,7 @@
 // print buffer, with our ICC profiles for the colour cases.
 #include "icc_root.h"
 #include "image_print_thread.h"
+#include "job_parser.h"
 #include "large_buffer.h"
 #include "page_fixture.h"
 #include "page_pipeline_qa.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -96,25 +98,29 @@ protected:
         EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
         return job;
     }
-    // A download job over a local page of one colour, claimed for the second
-    // image pipeline. Nothing in the system makes one with a page yet; its
-    // pixels stay with the fixture.
+    // A download job over a picture, its page built from the picture's
+    // pixels and header as a page's is. Nothing in the system makes one with
+    // a page yet; its pixels stay with the fixture.
+    CPrintJob *downloadJob(const QImage &picture, const _ImagePrintHeader_ &h, bool local = false)
+    {
+        m_Pixels.emplace_back(h.Size, 0);
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(&m_Pixels.back()[size_t(y) * ImageRowBytes(quint32(picture.width()))],
+                        picture.constScanLine(y), size_t(picture.width()) * 3);
+        BLOCK_STORE(block()->status.print_selected, 0);
+        CPrintJob *job = new CPrintJob(JOBTYPE_DOWNLOAD);
+        job->m_pPageSettings = new CPageSettings(m_Pixels.back().data(), h, local, false);
+        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        return job;
+    }
+    // The same over a page of one colour.
     CPrintJob *downloadJob(int width, int height, QRgb colour, quint32 quality = 4)
     {
         _ImagePrintHeader_ h = header(quint32(width), quint32(height), quality);
         h.PaperKinds = 1;
         QImage img(width, height, QImage::Format_RGB888);
         img.fill(colour);
-        m_Pixels.emplace_back(h.Size, 0);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&m_Pixels.back()[size_t(y) * ImageRowBytes(quint32(width))], img.constScanLine(y),
-                        size_t(width) * 3);
-        BLOCK_STORE(block()->status.print_selected, 0);
-        CPrintJob *job = new CPrintJob(JOBTYPE_DOWNLOAD);
-        job->m_pPageSettings = new CPageSettings(m_Pixels.back().data(), h, true, false, CLAIM_WAITS,
-                                                 PAGE_PIPELINE_SECOND);
-        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
-        return job;
+        return downloadJob(img, h, true);
     }
 
     int recordCount(int code) const { return recordCodes().count(code); }
@@ -339,7 +345,7 @@ TEST_F(JobWorkerTest, JobsWithoutAPageAndNetworkJobsOnlyLog)
     ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
     stopWorker();   // after the job in hand, the last one
     EXPECT_TRUE(m_Log.contains("page job without page settings or print buffer: deleted"));
-    // A download job without a page: the second pipeline refuses it.
+    // A download job without a page: the page pipeline refuses it.
     EXPECT_TRUE(m_Log.contains("[RIR][ERROR]run:  StartConvert is Failed"));
     EXPECT_TRUE(m_Log.contains("Start SETWIFICONFIG"));
     // Nothing reached the driver or the settings.
@@ -441,7 +447,7 @@ TEST_F(JobWorkerTest, AStartOfDocumentResetsTheCountersByTheStateItFinds)
 
 // Nothing in the system queues a download job with a page yet; the test
 // makes one.
-TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
+TEST_F(JobWorkerTest, ADownloadJobRunsThePagePipelineInState14)
 {
     struct Case {
         const char *name;
@@ -464,7 +470,7 @@ TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
         std::atomic<int> stateDuring{-1};
         std::atomic<bool> done{false};
         CLogHook hook([&](const QString &line) {
-            if (line.contains("End Image Process!")) {
+            if (line.contains("End OLD Image Converted!")) {
                 stateDuring = BLOCK_LOAD(block()->status.state);
                 if (c.setDuring)
                     BLOCK_STORE(block()->status.state, c.setDuring);
@@ -477,8 +483,8 @@ TEST_F(JobWorkerTest, ADownloadJobRunsTheSecondPipelineInState14)
         ASSERT_TRUE(pollUntil([&] { return done && BLOCK_LOAD(block()->status.state) == c.stateAfter; }, 60000));
         EXPECT_EQ(stateDuring.load(), 14);
         EXPECT_EQ(BLOCK_LOAD(block()->status.image_cnt), quint8(1u << buf));
-        // The page's 6 swaths and the one after its last step.
-        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 7u);
+        // The page's 5 swaths: its last step's rows are printed by the last.
+        EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 5u);
         EXPECT_EQ(recordCount(PWMCMD_PRINTBUF), 1);
         EXPECT_EQ(g_iJobCurrentCnt, 0);
         BLOCK_STORE(block()->status.state, PRT_READY);
@@ -501,6 +507,150 @@ TEST_F(JobWorkerTest, ADownloadJobWhilePrintingIsNotConverted)
     EXPECT_EQ(BLOCK_LOAD(block()->status.swath_ready[buf]), 99u);
     EXPECT_EQ(BLOCK_LOAD(block()->status.image_cnt), 0);
     EXPECT_TRUE(m_Peer.writes().isEmpty());
+}
+
+// A picture with gradients and noise, white pixels and pixels with one
+// byte full, so that every branch of the colour step and the halftoning is
+// taken.
+QImage NoisyPicture(int w, int h)
+{
+    std::minstd_rand r(1234);
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y) {
+        quint8 *row = img.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const quint32 sel = r() % 16;
+            for (int c = 0; c < 3; ++c) {
+                const int base = c == 0 ? 255 * x / w : c == 1 ? 255 * y / h : 255 - 255 * (x + y) / (w + h);
+                row[3 * x + c] = quint8(std::clamp(base + int(r() % 41) - 20, 0, 255));
+            }
+            if (sel == 0)
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 255;
+            else if (sel == 1)
+                row[3 * x + int(r() % 3)] = 255;
+        }
+    }
+    return img;
+}
+
+// What the driver is handed for a page: its buffer's whole slot in the
+// print area, the drop counts, the swaths published and the print request.
+struct HandedOver {
+    int buf = -1;
+    QByteArray slot;
+    quint32 drops[3] = {0, 0, 0};
+    quint32 swaths = 0;
+    QList<QByteArray> requests;
+};
+
+// The same picture and header as a page from the host port (port 9100,
+// through its parser) and as a download job give the driver the same bytes,
+// in every mode the page pipeline prints. Both take buffer 0 and the same
+// random draws.
+TEST_F(JobWorkerTest, ADownloadedPicturePrintsAsTheSamePageFromTheHostPort)
+{
+    InstallIccProfiles(m_Root);
+    struct Case {
+        const char *name;
+        int dpi;            // INPUTDPI
+        quint32 quality;    // 1 draft, 2 normal, 3 high (QA overlap), 4 high (overlap 114)
+        int floatPass;      // qa[63]
+        int jitter;         // qa[62]
+        int sharing;        // qa[58]
+        int direction;      // DIRECTIONMODE
+        int lcms;           // 0 unconverted, 3 our ICC profiles
+        int width, height;
+    } cases[] = {
+        {"draft300",           0, 1, 1, 12, 0, 0, 3, 41, 400},
+        {"draft300 int",       0, 1, 0, 12, 0, 0, 0, 41, 400},
+        {"normal300",          0, 2, 1, 0, 0, 0, 3, 48, 420},
+        {"normal300 int v2",   0, 2, 0, 0, 1, 0, 3, 48, 420},
+        {"high300 QA overlap", 0, 3, 1, 0, 1, 0, 3, 44, 400},
+        {"high300 114",        0, 4, 1, 0, 0, 0, 0, 40, 300},
+        {"high300 one way",    0, 3, 1, 0, 0, 2, 3, 44, 400},
+        {"draft600",           1, 1, 1, 0, 0, 0, 3, 45, 700},
+        {"normal600 int",      1, 2, 0, 0, 0, 0, 3, 60, 800},
+        {"high600 228",        1, 4, 1, 0, 1, 0, 3, 33, 900},
+    };
+    CJobParser host(JOB_CHANNEL_NETWORK);
+    CPrintJobWorker *const queue = g_PrintJobMgr;
+    g_PrintJobMgr = m_Worker.get();
+    g_AppConfig.m_iLocalLutEn = 1;
+    startWorker();
+
+    // Sends one page through the worker from buffer 0 on and takes what it
+    // handed over once the job is done.
+    auto handOver = [&](const std::function<void()> &send) {
+        HandedOver out;
+        BLOCK_STORE(block()->status.state, PRT_READY);
+        BLOCK_STORE(block()->status.print_selected, 0);
+        BLOCK_STORE(block()->status.image_cnt, 0);
+        g_SharedPrinterInfo->m_ucNextBuffer = 0;
+        for (int c = 0; c < 3; ++c)
+            __atomic_store_n(&block()->buf_info[0].drop_count[c], 0u, __ATOMIC_RELEASE);
+        __atomic_store_n(&block()->status.swath_ready[0], 77u, __ATOMIC_RELEASE);
+        m_Peer.clearRecords();
+        auto jitter = std::make_shared<std::minstd_rand>(99);
+        m_Worker->ImagePrint().m_jitter = [jitter] { return quint32((*jitter)()); };
+        m_Worker->ImagePrint().Printer()->m_seedSource = [] { return 4242u; };
+        send();
+        EXPECT_TRUE(pollUntil([&] {
+            return (BLOCK_LOAD(block()->status.image_cnt) & 1) && queueEmpty() && !m_Worker->JobInHand();
+        }, 60000));
+        out.buf = 0;
+        const quint8 *slot = g_SharedPrinterInfo->ConvertKernAddrToUserAddr(0);
+        if (slot != nullptr)
+            out.slot = QByteArray(reinterpret_cast<const char *>(slot), int(PI_BUFFER_STRIDE));
+        for (int c = 0; c < 3; ++c)
+            out.drops[c] = BLOCK_LOAD(block()->buf_info[0].drop_count[c]);
+        out.swaths = BLOCK_LOAD(block()->status.swath_ready[0]);
+        for (const QByteArray &r : m_Peer.writes())
+            if (r.size() > 7 && quint8(r[7]) == PWMCMD_PRINTBUF)
+                out.requests << r;
+        return out;
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::recursive_mutex> lock(settings_app::StoreLock());
+            g_AppConfig.m_iInputDpi = c.dpi;
+            g_AppConfig.m_iDirectionMode = c.direction;
+        }
+        qa_block &qa = block()->qa;
+        qa.lcms_mode = quint8(c.lcms);
+        qa.qa[QA_FLOAT_DIFFUSION] = quint8(c.floatPass);
+        qa.qa[QA_ED_OFFSET] = quint8(c.jitter);
+        qa.qa[58] = quint8(c.sharing);
+        const QImage picture = NoisyPicture(c.width, c.height);
+        _ImagePrintHeader_ h = header(quint32(c.width), quint32(c.height), c.quality);
+        h.PaperKinds = 1;
+
+        const HandedOver page = handOver([&] {
+            QByteArray pixels(int(h.Size), 0);
+            for (int y = 0; y < c.height; ++y)
+                std::memcpy(pixels.data() + size_t(y) * ImageRowBytes(quint32(c.width)), picture.constScanLine(y),
+                            size_t(c.width) * 3);
+            _VorelPacketT frame = MakePacket(CMD_PRINT_IMAGE);
+            SetPacketBody(&frame, &h, int(sizeof(h)));
+            QByteArray bytes = QByteArray(reinterpret_cast<const char *>(&frame), int(sizeof(frame))) + pixels;
+            host.parser_entry(&bytes, [](const char *, int) {});
+        });
+        const HandedOver download = handOver([&] { m_Worker->PutJob(downloadJob(picture, h)); });
+
+        ASSERT_EQ(page.slot.size(), int(PI_BUFFER_STRIDE));
+        EXPECT_GT(page.drops[0] + page.drops[1] + page.drops[2], 0u);
+        EXPECT_NE(page.swaths, 77u);
+        ASSERT_EQ(page.requests.size(), 1);
+        EXPECT_TRUE(download.slot == page.slot) << "the print buffers differ";
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(download.drops[k], page.drops[k]) << "ink " << k;
+        EXPECT_EQ(download.swaths, page.swaths);
+        ASSERT_EQ(download.requests.size(), 1);
+        EXPECT_EQ(download.requests.first().toHex(), page.requests.first().toHex());
+    }
+    stopWorker();
+    g_PrintJobMgr = queue;
 }
 
 TEST_F(JobWorkerTest, PauseHoldsJobsAndAnEmptyQueueClearsTheStopFlag)
