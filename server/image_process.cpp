@@ -47,8 +47,8 @@ unsigned Address(const void *p) { return unsigned(reinterpret_cast<quintptr>(p))
 // has no rows or no step.
 int LaidOutSwaths(const CPageSettings *page)
 {
-    const int T = page->m_swath_height - page->m_seamless_val;
-    const int H = page->m_image != nullptr ? page->m_image->height() : 0;
+    const int T = page->Mode().m_swath_height - page->Mode().m_seamless_val;
+    const int H = page->Image() != nullptr ? page->Image()->height() : 0;
     if (T <= 0 || H <= 0)
         return 0;
     return (H - 1) / T + 2;
@@ -83,8 +83,8 @@ int CImageProcess::StartConvert(CPageSettings *page, int mode)
     }
     // Only the sequence on this thread exists; the page needs a print
     // buffer to be written into.
-    if (mode != IMAGE_PROCESS_MODE_SEQUENCE || page->m_image == nullptr || page->m_prt_buf == nullptr
-        || page->m_convert == nullptr || page->m_buf_num < 0 || page->m_buf_num >= PI_BUFFER_COUNT) {
+    if (mode != IMAGE_PROCESS_MODE_SEQUENCE || page->Image() == nullptr || page->PrintBuffer() == nullptr
+        || page->Convert() == nullptr || page->BufferIndex() < 0 || page->BufferIndex() >= PI_BUFFER_COUNT) {
         qDebug("[RIR][ERROR]%s: mode %d or a page without print buffer: not converted", __FUNCTION__, mode);
         return -1;
     }
@@ -92,22 +92,22 @@ int CImageProcess::StartConvert(CPageSettings *page, int mode)
     // Every step's swath must lie in the claim: one that holds fewer would
     // print the page without its last rows.
     const int swaths = LaidOutSwaths(page);
-    if (swaths <= 0 || qint64(swaths) * page->m_swath_bytes > page->m_convert->m_total_bytes) {
+    if (swaths <= 0 || qint64(swaths) * page->Mode().m_swath_bytes > page->ClaimedBytes()) {
         qDebug("[RIR][ERROR]%s: the page needs %d swaths of %d bytes, its print buffer holds %d bytes: "
-               "not converted", __FUNCTION__, swaths, page->m_swath_bytes, page->m_convert->m_total_bytes);
+               "not converted", __FUNCTION__, swaths, page->Mode().m_swath_bytes, page->ClaimedBytes());
         ReleaseUnwrittenBuffer();
         return -1;
     }
     if (PrintLog())
         qDebug("Start Process : %s Thread : %d", Now().constData(), mode);
 
-    m_image = page->m_image->format() == QImage::Format_RGB888
-        ? page->m_image->copy()
-        : page->m_image->convertToFormat(QImage::Format_RGB888);
+    m_image = page->Image()->format() == QImage::Format_RGB888
+        ? page->Image()->copy()
+        : page->Image()->convertToFormat(QImage::Format_RGB888);
 
-    qDebug("[RIR][INFO]%s: bLocalPrint = %d, iUseLocalLUT = %d", __FUNCTION__, page->m_local_print,
+    qDebug("[RIR][INFO]%s: bLocalPrint = %d, iUseLocalLUT = %d", __FUNCTION__, page->LocalPrint(),
            g_AppConfig.m_iLocalLutEn);
-    if (page->m_local_print || g_AppConfig.m_iLocalLutEn)
+    if (page->LocalPrint() || g_AppConfig.m_iLocalLutEn)
         ConvertWidthCLUT();
 
     if (PrepareBuffers() == 0) {
@@ -118,15 +118,15 @@ int CImageProcess::StartConvert(CPageSettings *page, int mode)
 
     // From here the page's swaths are the laid-out ones: the swath counts
     // and the print request name every one of them.
-    page->m_swath_count = swaths;
-    const int buf = page->m_buf_num;
+    page->SetSwaths(swaths, page->LastRemain());
+    const int buf = page->BufferIndex();
     __atomic_store_n(&Block()->status.convert_swath, quint8(0), __ATOMIC_RELAXED);
     m_pIoWorker->encpwm_updateswath(0, buf);
     makeGamma();
     make_nozzle_table();
 
-    qDebug("[RIR][INFO]%s:  dpi mode %d high %d nozzle %d", __FUNCTION__, page->m_dpi_mode,
-           page->m_high_quality, page->m_nozzle_mode);
+    qDebug("[RIR][INFO]%s:  dpi mode %d high %d nozzle %d", __FUNCTION__, page->Mode().m_dpi_mode,
+           page->Mode().m_high_quality, page->Mode().m_nozzle_mode);
     qDebug("[RIR][INFO]%s:  m_s_conv = %f", __FUNCTION__, double(m_s_conv));
     LogTime("Start Error Diffusion Process : ");
     ErrDiffusion();
@@ -167,7 +167,7 @@ int CImageProcess::PrepareBuffers()
     const int H = m_image.height();
     const int B = m_image.bytesPerLine();
     const qint64 Z = qint64(B) * H;
-    const int rows = LaidOutSwaths(m_pPage) * m_pPage->m_swath_height;
+    const int rows = LaidOutSwaths(m_pPage) * m_pPage->Mode().m_swath_height;
     const qint64 N = qint64(rows) * B;
 
     bool ok = Grow(m_ErrDiff_image, Z);
@@ -216,23 +216,23 @@ void CImageProcess::makeGamma()
 void CImageProcess::ErrDiffusion()
 {
     DiffusionMode mode;
-    mode.dpiMode = m_pPage->m_dpi_mode;
-    mode.nozzleMode = m_pPage->m_nozzle_mode;
-    mode.highQuality = m_pPage->m_high_quality;
+    mode.dpiMode = m_pPage->Mode().m_dpi_mode;
+    mode.nozzleMode = m_pPage->Mode().m_nozzle_mode;
+    mode.highQuality = m_pPage->Mode().m_high_quality;
     DiffusePage(m_ErrDiff_image.pData, m_ErrDiff_DropData.pData, m_ErrDiff_image.width,
                 m_ErrDiff_image.height, m_ErrDiff_image.bytesPerLine, mode, m_gamma, m_s_conv);
 }
 
 void CImageProcess::extendProcess_2pass()
 {
-    const int S = m_pPage->m_swath_height;
-    const int P = m_pPage->m_seamless_val;
+    const int S = m_pPage->Mode().m_swath_height;
+    const int P = m_pPage->Mode().m_seamless_val;
     const int T = S - P;
     const int W = m_ErrDiff_DropData.width;
     const int H = m_ErrDiff_DropData.height;
     const int B = m_ErrDiff_DropData.bytesPerLine;
     const int R = m_Extended_Drop.height;
-    const int t = m_pPage->m_nozzle_mode;
+    const int t = m_pPage->Mode().m_nozzle_mode;
     if (Block()->qa.qa[QA_DEBUG] == QA_DEBUG_PRINT) {
         qDebug("[RIR][INFO]%s: Start", __FUNCTION__);
         qDebug("[RIR][INFO]%s: Drop Start Addr %x", __FUNCTION__, Address(m_Extended_Drop.pData));
@@ -280,12 +280,12 @@ int CImageProcess::ExtendBufToPrintBuf()
 {
     CPageSettings *page = m_pPage;
     struct printer_info *p = Block();
-    const int S = page->m_swath_height;
-    const int n = page->m_swath_count;
+    const int S = page->Mode().m_swath_height;
+    const int n = page->SwathCount();
     const int R = m_Extended_Drop.height;
     const int W = m_Extended_Drop.width;
     const int B = m_Extended_Drop.bytesPerLine;
-    const int buf = page->m_buf_num;
+    const int buf = page->BufferIndex();
     const quint8 order = p->pen.param1;
     bool sent = false;
 
@@ -306,7 +306,7 @@ int CImageProcess::ExtendBufToPrintBuf()
             case 3: p1 = b0; p0 = b2; p2 = b1; break;
             default: p1 = b1; p0 = b0; p2 = b2; break;
             }
-            page->m_convert->SetPrtData2(i, x, p1, p0, p2);
+            page->Convert()->SetPrtData2(i, x, p1, p0, p2);
             sums[INK_C] += DropUnits(p1);
             sums[INK_M] += DropUnits(p0);
             sums[INK_Y] += DropUnits(p2);
@@ -314,13 +314,13 @@ int CImageProcess::ExtendBufToPrintBuf()
         for (int c = 0; c < 3; ++c)
             if (sums[c] != 0)
                 __atomic_fetch_add(&p->buf_info[buf].drop_count[c], sums[c], __ATOMIC_RELAXED);
-        if (swath >= IMAGE_PROCESS_PRINT_SWATH && !page->m_convert_only && !sent) {
+        if (swath >= IMAGE_PROCESS_PRINT_SWATH && !page->ConvertOnly() && !sent) {
             m_SendPrint(page);
             sent = true;
         }
     }
     m_pIoWorker->encpwm_updateswath(n, buf);
-    if (!page->m_convert_only && !sent)
+    if (!page->ConvertOnly() && !sent)
         m_SendPrint(page);
     return 0;
 }
@@ -330,7 +330,7 @@ int CImageProcess::ExtendBufToPrintBuf()
 // buffer's turn does not wait forever.
 void CImageProcess::ReleaseUnwrittenBuffer()
 {
-    const int buf = m_pPage->m_buf_num;
+    const int buf = m_pPage->BufferIndex();
     if (buf >= 0 && buf < PI_BUFFER_COUNT)
         __atomic_fetch_and(&Block()->status.print_selected, quint8(~(1u << buf)), __ATOMIC_ACQ_REL);
 }

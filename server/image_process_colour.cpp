@@ -92,7 +92,7 @@ int CImageProcess::HSV2RGB(float H, float S, float V, quint8 &c0, quint8 &c1, qu
 
 QString CImageProcess::GetICCProfileFilePath()
 {
-    const _ImagePrintHeader_ &opt = m_pPage->m_PrintOpt;
+    const _ImagePrintHeader_ &opt = m_pPage->Header();
     return ::GetICCProfileFilePath(int(opt.PaperKinds), int(opt.PrintQuality),
                                    char(Block()->qa.qa[QA_OLD_COLOUR_MODE]));
 }
@@ -133,8 +133,8 @@ void CImageProcess::ConvertWidthCLUT()
     profiles.input = QStringLiteral(ICC_INPUT_PROFILE_V3);
     const char flag = char(qa.qa[QA_OLD_COLOUR_MODE]);
     if (g_AppConfig.m_iVendor == kVendorUkt)
-        profiles.output = GetICCProfileFilePathUKT(int(m_pPage->m_PrintOpt.PaperKinds),
-                                                   int(m_pPage->m_PrintOpt.PrintQuality), flag);
+        profiles.output = GetICCProfileFilePathUKT(int(m_pPage->Header().PaperKinds),
+                                                   int(m_pPage->Header().PrintQuality), flag);
     else
         profiles.output = GetICCProfileFilePath();
     // The conversion's own buffer is freed on every path, missing profiles

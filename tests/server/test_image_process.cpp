@@ -307,7 +307,7 @@ protected:
         m_Pages.emplace_back(new CPageSettings(m_Pixels.back().data(), h, false, convertOnly, CLAIM_WAITS,
                                                pipeline));
         CPageSettings *page = m_Pages.back().get();
-        EXPECT_NE(page->m_prt_buf, nullptr);
+        EXPECT_NE(page->PrintBuffer(), nullptr);
         return page;
     }
     CPageSettings *solid(int width, int height, QRgb colour, quint32 quality, bool convertOnly = false,
@@ -318,7 +318,7 @@ protected:
         return pageOf(image, quality, convertOnly, pipeline);
     }
 
-    static qint64 claimed(const CPageSettings *page) { return page->m_convert->m_total_bytes; }
+    static qint64 claimed(const CPageSettings *page) { return page->ClaimedBytes(); }
     // Drop units of every code in n bytes of drop codes.
     static qint64 units(const quint8 *codes, qint64 n)
     {
@@ -348,7 +348,7 @@ protected:
     void prepare(CImageProcess &proc, CPageSettings *page)
     {
         proc.m_pPage = page;
-        proc.m_image = page->m_image->convertToFormat(QImage::Format_RGB888);
+        proc.m_image = page->Image()->convertToFormat(QImage::Format_RGB888);
         ASSERT_EQ(proc.PrepareBuffers(), 1);
     }
 };
@@ -365,8 +365,8 @@ TEST_F(ImageProcessTest, WithoutAPageNothingHappens)
 TEST_F(ImageProcessTest, AWhitePageWritesNothingAndAsksOnceAtTheEnd)
 {
     CPageSettings *page = solid(64, 300, qRgb(255, 255, 255), 4);
-    ASSERT_EQ(page->m_swath_count, 6);  // and the swath after its last step
-    const int buf = page->m_buf_num;
+    ASSERT_EQ(page->SwathCount(), 6);  // and the swath after its last step
+    const int buf = page->BufferIndex();
     for (int c = 0; c < 3; ++c)
         block()->buf_info[buf].drop_count[c] = quint32(7 + c);
     block()->status.image_cnt = 0;
@@ -379,7 +379,7 @@ TEST_F(ImageProcessTest, AWhitePageWritesNothingAndAsksOnceAtTheEnd)
     };
     ASSERT_EQ(proc.StartConvert(page, 1), 0);
 
-    EXPECT_TRUE(allZero(page->m_prt_buf, claimed(page)));
+    EXPECT_TRUE(allZero(page->PrintBuffer(), claimed(page)));
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(block()->buf_info[buf].drop_count[c], quint32(7 + c));
     EXPECT_EQ(block()->status.swath_ready[buf], 7u);
@@ -412,23 +412,23 @@ TEST_F(ImageProcessTest, TheRequestLeavesAfterTheFirstRowOfSwathSevenOrAtTheEnd)
         SCOPED_TRACE(c.rows);
         m_Peer.clearRecords();
         CPageSettings *page = solid(40, c.rows, qRgb(0, 0, 0), 4, c.convertOnly);
-        ASSERT_EQ(page->m_swath_count, c.swaths);
-        ASSERT_EQ(claimed(page), qint64(c.laidOut) * page->m_swath_bytes);
-        const int buf = page->m_buf_num;
-        const qint64 swathBytes = page->m_swath_bytes;
+        ASSERT_EQ(page->SwathCount(), c.swaths);
+        ASSERT_EQ(claimed(page), qint64(c.laidOut) * page->Mode().m_swath_bytes);
+        const int buf = page->BufferIndex();
+        const qint64 swathBytes = page->Mode().m_swath_bytes;
         CImageProcess proc;
         int requests = 0;
         proc.m_SendPrint = [&](CPageSettings *p) {
             ++requests;
             EXPECT_EQ(int(block()->status.swath_ready[buf]), c.readyAtRequest);
             EXPECT_EQ(int(block()->status.convert_swath), std::min(c.readyAtRequest, c.laidOut - 1));
-            EXPECT_EQ(p->m_swath_count, c.laidOut);
+            EXPECT_EQ(p->SwathCount(), c.laidOut);
             // The last swath before the request is written; nothing after
             // swath 7's first row is.
             const int before = std::min(c.laidOut, IMAGE_PROCESS_PRINT_SWATH) - 1;
-            EXPECT_FALSE(allZero(p->m_prt_buf + before * swathBytes, swathBytes));
+            EXPECT_FALSE(allZero(p->PrintBuffer() + before * swathBytes, swathBytes));
             if (c.laidOut > 8) {
-                EXPECT_TRUE(allZero(p->m_prt_buf + 8 * swathBytes, (c.laidOut - 8) * swathBytes));
+                EXPECT_TRUE(allZero(p->PrintBuffer() + 8 * swathBytes, (c.laidOut - 8) * swathBytes));
             }
             g_PwmIoWorker.encpwm_DoPrint(p);
         };
@@ -440,7 +440,7 @@ TEST_F(ImageProcessTest, TheRequestLeavesAfterTheFirstRowOfSwathSevenOrAtTheEnd)
         }
         EXPECT_EQ(int(block()->status.swath_ready[buf]), c.laidOut);
         // The swath after the last step holds that step's rows.
-        EXPECT_FALSE(allZero(page->m_prt_buf + (c.laidOut - 1) * swathBytes, swathBytes));
+        EXPECT_FALSE(allZero(page->PrintBuffer() + (c.laidOut - 1) * swathBytes, swathBytes));
     }
 }
 
@@ -455,7 +455,7 @@ TEST_F(ImageProcessTest, ChannelOrderChoosesThePlaneCodesAndTheirInks)
         SCOPED_TRACE(int(c.order));
         block()->pen.param1 = c.order;
         CPageSettings *page = solid(60, 200, qRgb(40, 120, 200), 2);
-        const int buf = page->m_buf_num;
+        const int buf = page->BufferIndex();
         for (int k = 0; k < 3; ++k)
             block()->buf_info[buf].drop_count[k] = 0;
         CImageProcess proc;
@@ -464,8 +464,8 @@ TEST_F(ImageProcessTest, ChannelOrderChoosesThePlaneCodesAndTheirInks)
         // What the copy should have sent, from the laid-out codes.
         const _Image_Info_ &e = proc.m_Extended_Drop;
         quint32 units[3] = {0, 0, 0};
-        std::vector<quint8> written(page->m_prt_buf, page->m_prt_buf + claimed(page));
-        std::memset(page->m_prt_buf, 0, size_t(claimed(page)));
+        std::vector<quint8> written(page->PrintBuffer(), page->PrintBuffer() + claimed(page));
+        std::memset(page->PrintBuffer(), 0, size_t(claimed(page)));
         for (int i = 0; i < e.height; ++i) {
             const quint8 *row = e.pData + qint64(i) * e.bytesPerLine;
             for (int x = 0; x < e.width; ++x) {
@@ -473,7 +473,7 @@ TEST_F(ImageProcessTest, ChannelOrderChoosesThePlaneCodesAndTheirInks)
                 for (int k = 0; k < 3; ++k)
                     units[k] += DropUnits(b[k]);
                 if (b[0] | b[1] | b[2])
-                    page->m_convert->SetPrtData(i, x, b[c.plane1], b[c.plane0], b[c.plane2]);
+                    page->Convert()->SetPrtData(i, x, b[c.plane1], b[c.plane0], b[c.plane2]);
             }
         }
         ASSERT_NE(units[0], units[1]);
@@ -481,7 +481,7 @@ TEST_F(ImageProcessTest, ChannelOrderChoosesThePlaneCodesAndTheirInks)
         EXPECT_EQ(block()->buf_info[buf].drop_count[INK_C], units[c.plane1]);
         EXPECT_EQ(block()->buf_info[buf].drop_count[INK_M], units[c.plane0]);
         EXPECT_EQ(block()->buf_info[buf].drop_count[INK_Y], units[c.plane2]);
-        EXPECT_TRUE(std::memcmp(written.data(), page->m_prt_buf, written.size()) == 0);
+        EXPECT_TRUE(std::memcmp(written.data(), page->PrintBuffer(), written.size()) == 0);
     }
 }
 
@@ -510,8 +510,8 @@ TEST_F(ImageProcessTest, EachOverlapRowIsSharedBetweenTheTwoSwathsThatPrintIt)
         const int T = S - P;
         const int H = 3 * T + 10;
         CPageSettings *page = solid(W, H, qRgb(0, 0, 0), c.quality);
-        ASSERT_EQ(page->m_seamless_val, P);
-        ASSERT_EQ(page->m_swath_count, 4);
+        ASSERT_EQ(page->Mode().m_seamless_val, P);
+        ASSERT_EQ(page->SwathCount(), 4);
         CImageProcess proc;
         proc.m_SplitSeed = [] { return 5u; };
         prepare(proc, page);
@@ -597,8 +597,8 @@ TEST_F(ImageProcessTest, EveryRowOfThePageReachesThePrintBuffer)
             for (int x = 0; x < W; ++x)
                 image.setPixel(x, y, qRgb(40, 120, 200));
         CPageSettings *page = pageOf(image, c.quality);
-        ASSERT_EQ(page->m_swath_count, c.swaths);
-        const int buf = page->m_buf_num;
+        ASSERT_EQ(page->SwathCount(), c.swaths);
+        const int buf = page->BufferIndex();
         for (int k = 0; k < 3; ++k)
             block()->buf_info[buf].drop_count[k] = 0;
 
@@ -620,9 +620,9 @@ TEST_F(ImageProcessTest, EveryRowOfThePageReachesThePrintBuffer)
         EXPECT_EQ(block()->buf_info[buf].drop_count[INK_Y], quint32(chosen[2]));
 
         // The last swath holds rows of the band, and is asked for.
-        const qint64 swathBytes = page->m_swath_bytes;
-        EXPECT_FALSE(allZero(page->m_prt_buf + c.swaths * swathBytes, swathBytes));
-        EXPECT_EQ(page->m_swath_count, c.swaths + 1);
+        const qint64 swathBytes = page->Mode().m_swath_bytes;
+        EXPECT_FALSE(allZero(page->PrintBuffer() + c.swaths * swathBytes, swathBytes));
+        EXPECT_EQ(page->SwathCount(), c.swaths + 1);
         EXPECT_EQ(requestedSwaths(), c.swaths + 1);
         EXPECT_EQ(int(block()->status.swath_ready[buf]), c.swaths + 1);
         EXPECT_FALSE(m_Log.contains("beyond"));
@@ -634,19 +634,19 @@ TEST_F(ImageProcessTest, EveryRowOfThePageReachesThePrintBuffer)
 TEST_F(ImageProcessTest, APageWithoutTheSwathAfterItsLastStepIsRefused)
 {
     CPageSettings *page = solid(40, 300, qRgb(0, 0, 0), 4, false, PAGE_PIPELINE_PRINT);
-    ASSERT_EQ(claimed(page), 6 * qint64(page->m_swath_bytes));
-    const int buf = page->m_buf_num;
+    ASSERT_EQ(claimed(page), 6 * qint64(page->Mode().m_swath_bytes));
+    const int buf = page->BufferIndex();
     block()->status.image_cnt = 0;
     ASSERT_TRUE(block()->status.print_selected & (1u << buf));
 
     CImageProcess proc;
     EXPECT_EQ(proc.StartConvert(page, 1), -1);
     EXPECT_TRUE(m_Log.contains("the page needs 7 swaths of 708480 bytes, its print buffer holds 4250880 bytes"));
-    EXPECT_TRUE(allZero(page->m_prt_buf, claimed(page)));
+    EXPECT_TRUE(allZero(page->PrintBuffer(), claimed(page)));
     EXPECT_FALSE(recordCodes().contains(PWMCMD_PRINTBUF));
     EXPECT_EQ(block()->status.image_cnt, 0);
     EXPECT_FALSE(block()->status.print_selected & (1u << buf));
-    EXPECT_EQ(page->m_swath_count, 6);
+    EXPECT_EQ(page->SwathCount(), 6);
 }
 
 // The swath after the last step counts against the driver's limit of 255
@@ -661,8 +661,8 @@ TEST_F(ImageProcessTest, TheSwathAfterTheLastStepCountsAgainstTheClaimLimit)
         SCOPED_TRACE(int(pipeline));
         block()->status.print_selected = 0;
         CPageSettings page(pixels.data(), h, false, false, CLAIM_NOW_OR_NEVER, pipeline);
-        ASSERT_EQ(page.m_swath_count, 255);
-        EXPECT_EQ(page.m_prt_buf != nullptr, pipeline == PAGE_PIPELINE_PRINT);
+        ASSERT_EQ(page.SwathCount(), 255);
+        EXPECT_EQ(page.PrintBuffer() != nullptr, pipeline == PAGE_PIPELINE_PRINT);
     }
     EXPECT_TRUE(m_Log.contains("page refused: 45342720 bytes, 256 swaths, 35700 rows"));
 }
@@ -672,10 +672,10 @@ TEST_F(ImageProcessTest, TheSwathAfterTheLastStepCountsAgainstTheClaimLimit)
 TEST_F(ImageProcessTest, NothingIsWrittenBeyondTheBuffers)
 {
     CPageSettings *page = solid(200, 1000, qRgb(20, 60, 30), 4);
-    ASSERT_EQ(page->m_seamless_val, 114);
-    ASSERT_EQ(page->m_swath_count, 18);
-    ASSERT_EQ(claimed(page), 19 * qint64(page->m_swath_bytes));
-    const qint64 B = page->m_image->convertToFormat(QImage::Format_RGB888).bytesPerLine();
+    ASSERT_EQ(page->Mode().m_seamless_val, 114);
+    ASSERT_EQ(page->SwathCount(), 18);
+    ASSERT_EQ(claimed(page), 19 * qint64(page->Mode().m_swath_bytes));
+    const qint64 B = page->Image()->convertToFormat(QImage::Format_RGB888).bytesPerLine();
     const qint64 Z = B * 1000;
     const qint64 N = B * 19 * 171;
     CImageProcess proc;
@@ -685,7 +685,7 @@ TEST_F(ImageProcessTest, NothingIsWrittenBeyondTheBuffers)
     for (const auto &w : work)
         std::memset(w.info->pData + w.used, 0xA5, size_t(w.info->size - w.used));
     const qint64 guard = 1 << 20;
-    quint8 *end = page->m_prt_buf + claimed(page);
+    quint8 *end = page->PrintBuffer() + claimed(page);
     // The claim is an address in the print server's mapping of the area.
     ASSERT_LE(end - g_SharedPrinterInfo->m_cached_buffer + guard, qint64(PI_PRINT_AREA_SIZE));
     std::memset(end, 0x5A, size_t(guard));
@@ -700,9 +700,9 @@ TEST_F(ImageProcessTest, NothingIsWrittenBeyondTheBuffers)
     for (qint64 i = 0; i < guard; ++i)
         ASSERT_EQ(end[i], 0x5A) << "print area byte " << i << " after the claim";
     // The last swath was written up to its end.
-    const qint64 swathBytes = page->m_swath_bytes;
+    const qint64 swathBytes = page->Mode().m_swath_bytes;
     EXPECT_FALSE(allZero(end - swathBytes, swathBytes));
-    EXPECT_EQ(page->m_swath_count, 19);
+    EXPECT_EQ(page->SwathCount(), 19);
 }
 
 class ImageProcessColourTest : public ImageProcessTest
@@ -726,7 +726,7 @@ protected:
         CPageSettings *page = pageOf(m_Image, 2);
         CImageProcess proc;
         proc.m_pPage = page;
-        proc.m_image = page->m_image->convertToFormat(QImage::Format_RGB888);
+        proc.m_image = page->Image()->convertToFormat(QImage::Format_RGB888);
         m_Log.clear();
         testing::internal::CaptureStdout();
         proc.ConvertWidthCLUT();
