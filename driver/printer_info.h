@@ -35,6 +35,8 @@
 
 #define PI_PACKED __attribute__((packed))
 
+#include "page_mode.h"              /* quality, resolution and nozzle mode bits */
+
 /* ---- The region ---------------------------------------------------------- */
 
 #define PI_REGION_SIZE          0x10000000u     /* 256 MB, DMA-coherent */
