@@ -16,19 +16,18 @@ CConvertPrint::~CConvertPrint()
 int CConvertPrint::init(const CPageMode &mode, int claimSwaths, int rows, ClaimWait wait)
 {
     m_mode = mode;
-    const int dpi = mode.m_dpi_mode;
-    const int high = mode.m_high_quality;
+    const page_mode m = mode.Decoded();
     const int penKind = g_SharedPrinterInfo->m_pPrinter->pen.param2;
     int a, b;
-    if (dpi == 1 || high) {
-        m_swath_height = dpi == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    if (m.wide) {
+        m_swath_height = m.dpi600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
         m_columns = SWATH_COLUMNS_600;
-        m_swath_bytes = m_columns * (mode.RecordMode() == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
+        m_swath_bytes = m_columns * (m.draft == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
         a = ColourOffset600(penKind);
     } else {
         m_swath_height = PS_SWATH_HEIGHT_300;
         m_columns = SWATH_COLUMNS_300;
-        m_swath_bytes = m_columns * (mode.RecordMode() == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
+        m_swath_bytes = m_columns * (m.draft == 0 ? RECORD_BYTES : RECORD_BYTES_DRAFT);
         a = ColourOffset300(penKind);
     }
     b = 2 * a;
@@ -73,9 +72,9 @@ void CConvertPrint::SetData(quint8 *base, int swath, int row, int plane, int fie
     quint8 *start = GetSwathPtr(swath);
     if (start == nullptr || base < start || base >= start + m_swath_bytes)
         return;
-    const bool pairing600 = m_mode.Pairing600();
+    const bool pairing600 = m_mode.Decoded().wide;
     const qint32 *table = reverse ? m_rev_offset : m_fwd_offset;
-    SetFieldBits(base, row, plane, field, reverse, pairing600, m_mode.RecordMode(),
+    SetFieldBits(base, row, plane, field, reverse, pairing600, m_mode.Decoded().draft,
                  table[plane], start + m_swath_bytes);
 }
 
@@ -86,6 +85,6 @@ void CConvertPrint::SetPrtData(int row, int x, quint8 code1, quint8 code0, quint
     // Rows beyond the claim have no swath to go to.
     if (qint64(row / m_swath_height + 1) * m_swath_bytes > m_total_bytes)
         return;
-    WritePixel(m_PrtData, row, x, code1, code0, code2, m_mode.m_dpi_mode, m_mode.RecordMode(),
+    WritePixel(m_PrtData, row, x, code1, code0, code2, m_mode.m_dpi_mode, m_mode.Decoded().draft,
                m_mode.m_high_quality, m_mode.m_direction_mode, m_fwd_offset, m_rev_offset);
 }

@@ -5,7 +5,7 @@
 
 #include <QtGlobal>
 
-#include "page_mode.h"
+#include "page_print_mode.h"
 #include "shared_printer_info.h"
 
 class CConvertPrint

@@ -45,7 +45,8 @@ PageKeys pageKeys()
 
 qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode)
 {
-    return SwathColumns(dpiMode, highQuality) * RecordBytes(dpiMode, nozzleMode & 3, highQuality);
+    return SwathColumns(dpiMode, highQuality)
+        * RecordBytes(dpiMode, page_mode_decode(quint32(dpiMode), quint32(nozzleMode)).draft, highQuality);
 }
 
 CPageMode DecodePageMode(quint32 printQuality, qint32 inputDpi, qint32 directionMode, qint32 vendor,
@@ -56,8 +57,8 @@ CPageMode DecodePageMode(quint32 printQuality, qint32 inputDpi, qint32 direction
     mode.m_multipass_num = PS_MULTIPASS;
 
     // Overlap.
-    const quint32 quality = printQuality & PS_QUALITY_MASK;
-    if ((quality == PS_QUALITY_HIGH || (printQuality & PS_QUALITY_FIXED)) && vendor != VENDOR_QA_SEAMLESS)
+    const quint32 quality = printQuality & PAGE_QUALITY_MASK;
+    if ((quality == PAGE_QUALITY_HIGH || (printQuality & PAGE_QUALITY_PHOTO)) && vendor != VENDOR_QA_SEAMLESS)
         mode.m_seamless_val = PS_SEAMLESS_HIGH;
     else
         mode.m_seamless_val = qaOverlap;
@@ -68,25 +69,25 @@ CPageMode DecodePageMode(quint32 printQuality, qint32 inputDpi, qint32 direction
     }
 
     // Dots per inch.
-    if (mode.m_dpi_mode < 0 || mode.m_dpi_mode > 1) {
+    if (mode.m_dpi_mode != PAGE_DPI_300 && mode.m_dpi_mode != PAGE_DPI_600) {
         qDebug("[RIR][WARN]%s:  ARGS (DPI MODE) Invalid !! %d", kFn, mode.m_dpi_mode);
-        mode.m_dpi_mode = 0;
+        mode.m_dpi_mode = PAGE_DPI_300;
     }
-    if (mode.m_dpi_mode == 1)
+    if (mode.m_dpi_mode == PAGE_DPI_600)
         mode.m_seamless_val *= 2;
 
     // Nozzle mode and swath geometry.
-    if (quality == PS_QUALITY_LOW) {
+    if (quality == PAGE_QUALITY_LOW) {
         mode.m_nozzle_mode = NOZZLE_MODE_NORMAL;
         mode.m_high_quality = 0;
-    } else if (quality == PS_QUALITY_MEDIUM || quality == PS_QUALITY_HIGH) {
+    } else if (quality == PAGE_QUALITY_MEDIUM || quality == PAGE_QUALITY_HIGH) {
         mode.m_nozzle_mode = NOZZLE_MODE_HIGH;
         mode.m_high_quality = 1;
     } else {
         mode.m_nozzle_mode = NOZZLE_MODE_DRAFT;
         mode.m_high_quality = 0;
     }
-    mode.m_swath_height = mode.m_dpi_mode ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    mode.m_swath_height = mode.m_dpi_mode == PAGE_DPI_600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
     mode.m_swath_bytes = PageSwathBytes(mode.m_nozzle_mode, mode.m_high_quality, mode.m_dpi_mode);
     mode.m_step_size = mode.m_swath_height - mode.m_seamless_val;
     mode.m_direction_mode = directionMode;
@@ -102,12 +103,12 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     // 1. The Ukt edition prints every page with its quality fixed; the
     // alignment print mode uses the plain quality.
     if (keys.vendor == VENDOR_UKT) {
-        header.PrintQuality |= PS_QUALITY_FIXED;
+        header.PrintQuality |= PAGE_QUALITY_PHOTO;
         if (PrintDebug())
             qDebug("[RIR]%s:  PrintQuality Fixed for UKT", kFn);
     }
     if (g_iAlignModeEnabled)
-        header.PrintQuality &= PS_QUALITY_MASK;
+        header.PrintQuality &= PAGE_QUALITY_MASK;
     m_PrintOpt = header;
 
     // 2. The image lies over the job's pixels until the first step replaces it.
@@ -213,7 +214,7 @@ CPageSettings::~CPageSettings()
 int CPageSettings::AdjustImageWidth()
 {
     const PageKeys keys = pageKeys();
-    const int maxWidth = keys.maxImageWidth * (m_mode.m_dpi_mode == 1 ? 2 : 1);
+    const int maxWidth = keys.maxImageWidth * (m_mode.m_dpi_mode == PAGE_DPI_600 ? 2 : 1);
     QImage image = m_image->convertToFormat(QImage::Format_RGB888);
     qDebug("[RIR][INFO]%s:  width = %d, MaxWidthDot %d", kFn, image.width(), maxWidth);
     if (image.width() > maxWidth)

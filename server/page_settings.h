@@ -19,7 +19,7 @@
 #include <QImage>
 #include <QtGlobal>
 
-#include "page_mode.h"
+#include "page_print_mode.h"
 #include "protocol.h"
 #include "shared_printer_info.h"
 

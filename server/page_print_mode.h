@@ -1,4 +1,4 @@
-// page_mode.h - how one page prints: its print mode and its geometry.
+// page_print_mode.h - how one page prints: its print mode and its geometry.
 //
 // A page's header says how it prints in a few bits of its quality byte; the
 // settings and the QA block say the rest. They are read once, when the
@@ -6,10 +6,12 @@
 // later stage takes the page's CPageMode rather than the header's bits: the
 // print buffer claim, the converter, the print data thread and the print
 // request.
-#ifndef TAVOLIN_PAGE_MODE_H
-#define TAVOLIN_PAGE_MODE_H
+#ifndef TAVOLIN_PAGE_PRINT_MODE_H
+#define TAVOLIN_PAGE_PRINT_MODE_H
 
 #include <QtGlobal>
+
+#include "page_mode.h"    // the mode bits the driver and the pen share
 
 // Swath geometry.
 #define PS_SWATH_HEIGHT_300     171     // rows per swath at 300 dpi
@@ -18,18 +20,13 @@
 #define PS_SEAMLESS_DEFAULT     31      // the QA block's default overlap
 #define PS_MULTIPASS            2
 
-// m_nozzle_mode values.
-#define NOZZLE_MODE_NORMAL      0       // quality 2
-#define NOZZLE_MODE_DRAFT       1       // every quality but 2, 3 and 4
-#define NOZZLE_MODE_HIGH        4       // quality 3 and 4
-
 // The edition that takes its quality-4 overlap from the QA block.
 #define VENDOR_QA_SEAMLESS      5
 
 struct CPageMode {
     // Print mode.
-    qint32 m_dpi_mode = 0;              // 0 300 dpi, 1 600 dpi
-    qint32 m_nozzle_mode = NOZZLE_MODE_NORMAL;
+    qint32 m_dpi_mode = PAGE_DPI_300;   // PAGE_DPI_*
+    qint32 m_nozzle_mode = NOZZLE_MODE_NORMAL;  // NOZZLE_MODE_*
     qint32 m_high_quality = 0;          // 1 for quality 3 and 4
     qint32 m_direction_mode = 0;        // PRINTERSETTINGS/DIRECTIONMODE: 0, or 2 one direction
     qint32 m_multipass_num = PS_MULTIPASS;
@@ -42,10 +39,9 @@ struct CPageMode {
     qint32 m_width = 0;
     qint32 m_height = 0;
 
-    // The nozzle mode's draft bit, which sets the bytes of a column record.
-    qint32 RecordMode() const { return m_nozzle_mode & 3; }
-    // Columns are paired as at 600 dpi: at 600 dpi and for high quality.
-    bool Pairing600() const { return m_dpi_mode == 1 || m_high_quality != 0; }
+    // What the dpi and nozzle mode mean to the print buffer, as they do to
+    // the driver and the pen.
+    page_mode Decoded() const { return page_mode_decode(quint32(m_dpi_mode), quint32(m_nozzle_mode)); }
 };
 
 // The print mode of a page from the quality byte of its header (as the page
@@ -65,4 +61,4 @@ inline qint32 UsableOverlap(qint32 overlap)
     return overlap >= PS_SWATH_HEIGHT_300 ? PS_SEAMLESS_DEFAULT : overlap;
 }
 
-#endif  // TAVOLIN_PAGE_MODE_H
+#endif  // TAVOLIN_PAGE_PRINT_MODE_H
