@@ -290,7 +290,7 @@ void PrintThread::ProcessPage()
     // cleared; the rows written reach every swath of the R rows.
     const qint64 swathBytes = page->Mode().m_swath_bytes;
     int claimed = 0;
-    if (page->Convert() && swathBytes > 0)
+    if (swathBytes > 0)
         claimed = static_cast<int>(page->ClaimedBytes() / swathBytes);
     const int oldCount = (R + S - 1) / S;
     qDebug("[RIR][INFO]%s: OLD Swath Count = %d ", __FUNCTION__, oldCount);
