@@ -259,7 +259,7 @@ void BM_StartConvert(benchmark::State &state, Scenario s)
 {
     for (auto _ : state) {
         std::unique_ptr<CPageSettings> page = g_Printer->page(s);
-        if (page->m_prt_buf == nullptr) {
+        if (page->PrintBuffer() == nullptr) {
             state.SkipWithError("no print buffer");
             return;
         }

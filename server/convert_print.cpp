@@ -1,7 +1,6 @@
 #include "convert_print.h"
 
 #include "nozzle_table.h"
-#include "page_settings.h"
 #include "shared_printer_info.h"
 
 #include <QDebug>
@@ -14,16 +13,15 @@ CConvertPrint::~CConvertPrint()
         g_SharedPrinterInfo->ReleasePageBuffer(m_buf_idx);
 }
 
-void CConvertPrint::init(CPageSettings *page, ClaimWait wait)
+int CConvertPrint::init(const CPageMode &mode, int claimSwaths, int rows, ClaimWait wait)
 {
-    m_pPage = page;
-    const page_mode mode = page_mode_decode(quint32(page->m_dpi_mode), quint32(page->m_nozzle_mode));
-    const int high = page->m_high_quality;
+    m_mode = mode;
+    const page_mode m = mode.Decoded();
     const int penKind = g_SharedPrinterInfo->m_pPrinter->pen.param2;
-    const int recordBytes = mode.draft ? RECORD_BYTES_DRAFT : RECORD_BYTES;
+    const int recordBytes = m.draft ? RECORD_BYTES_DRAFT : RECORD_BYTES;
     int a, b;
-    if (mode.dpi600 || high) {
-        m_swath_height = mode.dpi600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    if (m.wide) {
+        m_swath_height = m.dpi600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
         m_columns = SWATH_COLUMNS_600;
         m_swath_bytes = m_columns * recordBytes;
         a = ColourOffset600(penKind);
@@ -41,22 +39,22 @@ void CConvertPrint::init(CPageSettings *page, ClaimWait wait)
     m_rev_offset[1] = a;
     m_rev_offset[2] = 0;
 
-    const qint64 total = qint64(m_swath_bytes) * page->m_claim_swaths;
+    const qint64 total = qint64(m_swath_bytes) * claimSwaths;
     if (total <= 0 || total > PI_PRINT_AREA_SIZE) {
         qDebug("[RIR][ERROR]%s: page of %lld bytes cannot be claimed", __FUNCTION__,
                static_cast<long long>(total));
-        return;
+        return -1;
     }
     m_total_bytes = static_cast<qint32>(total);
     int index = -1;
     m_PrtData = g_SharedPrinterInfo->GetPrinterBufferAddr(static_cast<quint32>(m_total_bytes), &index,
-                                                          page->m_claim_swaths, page->m_extend_height,
+                                                          claimSwaths, rows,
                                                           true, wait);
     if (m_PrtData == nullptr)
-        return;
+        return -1;
     std::memset(m_PrtData, 0, static_cast<size_t>(m_total_bytes));
     m_buf_idx = index;
-    page->m_buf_num = index;
+    return index;
 }
 
 quint8 *CConvertPrint::GetSwathPtr(int swath)
@@ -75,10 +73,10 @@ void CConvertPrint::SetData(quint8 *base, int swath, int row, int plane, int fie
     quint8 *start = GetSwathPtr(swath);
     if (start == nullptr || base < start || base >= start + m_swath_bytes)
         return;
-    const page_mode mode = page_mode_decode(quint32(m_pPage->m_dpi_mode), quint32(m_pPage->m_nozzle_mode));
-    const bool pairing600 = mode.dpi600 || m_pPage->m_high_quality;
+    const bool pairing600 = m_mode.Decoded().wide;
     const qint32 *table = reverse ? m_rev_offset : m_fwd_offset;
-    SetFieldBits(base, row, plane, field, reverse, pairing600, mode.draft, table[plane], start + m_swath_bytes);
+    SetFieldBits(base, row, plane, field, reverse, pairing600, m_mode.Decoded().draft,
+                 table[plane], start + m_swath_bytes);
 }
 
 void CConvertPrint::SetPrtData(int row, int x, quint8 code1, quint8 code0, quint8 code2)
@@ -88,7 +86,6 @@ void CConvertPrint::SetPrtData(int row, int x, quint8 code1, quint8 code0, quint
     // Rows beyond the claim have no swath to go to.
     if (qint64(row / m_swath_height + 1) * m_swath_bytes > m_total_bytes)
         return;
-    const page_mode mode = page_mode_decode(quint32(m_pPage->m_dpi_mode), quint32(m_pPage->m_nozzle_mode));
-    WritePixel(m_PrtData, row, x, code1, code0, code2, m_pPage->m_dpi_mode, mode.draft, m_pPage->m_high_quality,
-               m_pPage->m_direction_mode, m_fwd_offset, m_rev_offset);
+    WritePixel(m_PrtData, row, x, code1, code0, code2, m_mode.m_dpi_mode, m_mode.Decoded().draft,
+               m_mode.m_high_quality, m_mode.m_direction_mode, m_fwd_offset, m_rev_offset);
 }

@@ -5,9 +5,8 @@
 
 #include <QtGlobal>
 
+#include "page_print_mode.h"
 #include "shared_printer_info.h"
-
-class CPageSettings;
 
 class CConvertPrint
 {
@@ -17,13 +16,13 @@ public:
     CConvertPrint(const CConvertPrint &) = delete;
     CConvertPrint &operator=(const CConvertPrint &) = delete;
 
-    // Sets up the geometry from the page, claims swath bytes x the page's
-    // m_claim_swaths in the print area and clears it; writes the index into the
-    // page's m_buf_num (waiting for the buffer as wait allows). Leaves
-    // m_PrtData null when the claim fails. The
+    // Sets up the geometry from the page's mode, claims swath bytes x
+    // claimSwaths in the print area for a page of rows rows and clears it
+    // (waiting for the buffer as wait allows); returns the buffer's index.
+    // Leaves m_PrtData null and returns -1 when the claim fails. The
     // buffer stays held for the page until this object is gone, also when
     // the driver lets it go earlier.
-    void init(CPageSettings *page, ClaimWait wait = CLAIM_WAITS);
+    int init(const CPageMode &mode, int claimSwaths, int rows, ClaimWait wait = CLAIM_WAITS);
     // Start of swath `swath` in the buffer, or null when nothing is claimed
     // or the swath lies beyond the claim.
     quint8 *GetSwathPtr(int swath);
@@ -37,7 +36,7 @@ public:
     qint32 m_swath_bytes = 0;
     qint32 m_swath_height = 0;          // 171 or 342
     qint32 m_columns = 0;               // 1312 or 2624
-    CPageSettings *m_pPage = nullptr;
+    CPageMode m_mode;                   // the page's
     qint32 m_fwd_offset[3] = {0, 0, 0}; // colour offsets by plane
     qint32 m_rev_offset[3] = {0, 0, 0};
     quint8 *m_PrtData = nullptr;        // the claimed buffer

@@ -533,6 +533,11 @@ void CEncPwmIOWorker::encpwm_SendCmd(quint32 code, quint8 a, quint8 b, quint8 c)
     SendRecord(r, PWMCMD_LEN);
 }
 
+void CEncPwmIOWorker::encpwm_DoPrint(const CPageSettings *page)
+{
+    encpwm_SendPrintBuffer(page->PrintRequest());
+}
+
 void CEncPwmIOWorker::encpwm_SendPrintBuffer(const PrintBufferRequest &page)
 {
     const int n = page.buf_num;

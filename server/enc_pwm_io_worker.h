@@ -22,12 +22,14 @@
 #include "enc_pwm_device.h"
 #include "protocol_devsub.h"
 
+class CPageSettings;
+
 #define ENC_PWM_DEVICE_PATH     "/dev/enc-pwm"
 // A board that has owed the print server an answer this long is not
 // answering: the printer is in error until it answers again.
 #define DEVICE_NOT_ANSWERING_MS 3000
 
-// What record 161 takes from a page (CPageSettings names the same members).
+// What record 161 takes from a page (CPageSettings::PrintRequest).
 struct PrintBufferRequest {
     qint32 buf_num;         // m_buf_num: the claimed buffer 0..7
     qint32 dpi_mode;        // m_dpi_mode: 0 300 dpi, 1 600 dpi
@@ -108,23 +110,8 @@ public:
     void encpwm_DoPausePrinting(int p);
     void encpwm_SendCmd(quint32 code, quint8 a, quint8 b, quint8 c);
 
-    // Record 161 for a page (any type with the members of CPageSettings).
-    template <typename Page>
-    void encpwm_DoPrint(const Page *page)
-    {
-        PrintBufferRequest r;
-        r.buf_num = page->m_buf_num;
-        r.dpi_mode = page->m_dpi_mode;
-        r.nozzle_mode = page->m_nozzle_mode;
-        r.last_remain = page->m_LastRemain;
-        r.direction_mode = page->m_direction_mode;
-        r.copy_count = page->m_PrintOpt.CopyCount;
-        r.height = page->m_PrintOpt.Height;
-        r.swath_count = page->m_swath_count;
-        r.multipass_num = page->m_multipass_num;
-        r.seamless_val = page->m_seamless_val;
-        encpwm_SendPrintBuffer(r);
-    }
+    // Record 161 for a page (CPageSettings::PrintRequest).
+    void encpwm_DoPrint(const CPageSettings *page);
     void encpwm_SendPrintBuffer(const PrintBufferRequest &page);
 
     // Swaths of buffer index ready to print; a store into the shared block.

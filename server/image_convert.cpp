@@ -45,7 +45,7 @@ QString Now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyy
 int CImagePrintThread::StartConvert(CPageSettings *page)
 {
     qDebug("[RIR][INFO]%s: Image Print Process Start(Ver1)!", __FUNCTION__);
-    if (page == nullptr || page->m_image == nullptr || page->m_prt_buf == nullptr) {
+    if (page == nullptr || page->Image() == nullptr || page->PrintBuffer() == nullptr) {
         qDebug("[RIR][ERROR]%s: page without print buffer: not converted", __FUNCTION__);
         return -1;
     }
@@ -58,21 +58,21 @@ int CImagePrintThread::StartConvert(CPageSettings *page)
     // whose drop byte 0 the pen's channel order 0 gives to cyan (byte 1
     // green to magenta, byte 0 blue to yellow). The conversion writes that
     // order; rows taken as they are have red and blue exchanged.
-    m_source = page->m_image->format() == QImage::Format_RGB888
-        ? *page->m_image
-        : page->m_image->convertToFormat(QImage::Format_RGB888);
+    m_source = page->Image()->format() == QImage::Format_RGB888
+        ? *page->Image()
+        : page->Image()->convertToFormat(QImage::Format_RGB888);
     m_colour = CPageColour();
-    if (page->m_local_print || g_AppConfig.m_iLocalLutEn) {
+    if (page->LocalPrint() || g_AppConfig.m_iLocalLutEn) {
         qDebug("[RIR][INFO]%s:  Convert Width CLUT start", __FUNCTION__);
-        m_colour = PreparePageColour(page->m_PrintOpt, Block()->qa, page->m_dpi_mode, true);
+        m_colour = PreparePageColour(page->Header(), Block()->qa, page->Mode().m_dpi_mode, true);
     }
 
-    m_direction_mode = quint8(page->m_direction_mode);
+    m_direction_mode = quint8(page->Mode().m_direction_mode);
     qDebug("[RIR][INFO]%s: direction mode = %d", __FUNCTION__, m_direction_mode);
-    m_seamless_val = quint16(page->m_seamless_val);
-    m_dpi_mode = quint8(page->m_dpi_mode);
-    m_high_quality = quint8(page->m_high_quality);
-    m_nozzle_mode = quint8(page->m_nozzle_mode);
+    m_seamless_val = quint16(page->Mode().m_seamless_val);
+    m_dpi_mode = quint8(page->Mode().m_dpi_mode);
+    m_high_quality = quint8(page->Mode().m_high_quality);
+    m_nozzle_mode = quint8(page->Mode().m_nozzle_mode);
     Block()->qa.diffMode = 1;
 
     const int done = do_conv_img();
@@ -84,13 +84,13 @@ int CImagePrintThread::StartConvert(CPageSettings *page)
 bool CImagePrintThread::ConvertWidthCLUT()
 {
     // the working image in the pen's byte order is read as the page's RGB
-    return ::ConvertWidthCLUT(m_image.convertToFormat(QImage::Format_RGB888), &m_image, m_pPage->m_PrintOpt,
-                              Block()->qa, m_pPage->m_dpi_mode);
+    return ::ConvertWidthCLUT(m_image.convertToFormat(QImage::Format_RGB888), &m_image, m_pPage->Header(),
+                              Block()->qa, m_pPage->Mode().m_dpi_mode);
 }
 
 QString CImagePrintThread::GetICCProfileFilePath()
 {
-    const _ImagePrintHeader_ &opt = m_pPage->m_PrintOpt;
+    const _ImagePrintHeader_ &opt = m_pPage->Header();
     return ::GetICCProfileFilePath(int(opt.PaperKinds), int(opt.PrintQuality),
                                    char(Block()->qa.qa[QA_OLD_COLOUR_MODE]));
 }
@@ -140,7 +140,7 @@ bool CImagePrintThread::extend_image()
     qDebug("[RIR][INFO]%s:  extend image byte length %ud, buf_size = %ud", __FUNCTION__, unsigned(size),
            unsigned(m_ConvBufSize));
     qDebug("[RIR][INFO]%s:  PageSettings : m_PrtSize = %d", __FUNCTION__,
-           m_pPage->m_swath_bytes * m_pPage->m_swath_count);
+           m_pPage->Mode().m_swath_bytes * m_pPage->SwathCount());
     // Saving the extended or the converted image needs the whole page at once.
     const bool wholePage = (qa.qa[QA_SAVE_IMAGES] & kSaveImageBit) != 0;
     const int held = g.rows == 0 ? 0 : HeldRows(g, H, B, wholePage);
@@ -194,10 +194,10 @@ bool CImagePrintThread::extend_image()
     t->m_height = H;
     t->m_conv_img = m_pConvBuf;
     t->m_drop_buf = m_pDropBuf;
-    t->m_prt_buf = m_pPage->m_prt_buf;
+    t->m_prt_buf = m_pPage->PrintBuffer();
     t->m_held_rows = held;
     qDebug("[RIR][INFO]%s: user addr prt_buf = %x", __FUNCTION__,
-           unsigned(reinterpret_cast<quintptr>(m_pPage->m_prt_buf)));
+           unsigned(reinterpret_cast<quintptr>(m_pPage->PrintBuffer())));
     t->m_direction = m_direction_mode;
     t->m_dpi = m_dpi_mode;
     t->m_nozzle_mode = m_nozzle_mode;
@@ -284,14 +284,14 @@ void CImagePrintThread::HalftonePage()
 // buffer's turn does not wait forever.
 void CImagePrintThread::ReleaseUnwrittenBuffer()
 {
-    const int buf = m_pPage->m_buf_num;
+    const int buf = m_pPage->BufferIndex();
     if (buf >= 0 && buf < PI_BUFFER_COUNT)
         __atomic_fetch_and(&Block()->status.print_selected, quint8(~(1u << buf)), __ATOMIC_ACQ_REL);
 }
 
 int CImagePrintThread::do_conv_img()
 {
-    const int buf = m_pPage->m_buf_num;
+    const int buf = m_pPage->BufferIndex();
     qDebug("[RIR][INFO]%s: do_conv_img start: %s", __FUNCTION__, qPrintable(Now()));
     qDebug("[RIR][INFO]%s:  make clear bit of current printing buffer position (%d) ", __FUNCTION__, buf);
     m_pPrintThread->m_pIoWorker->encpwm_updateswath(0, buf);
@@ -310,9 +310,9 @@ int CImagePrintThread::do_conv_img()
     if (PrintLog()) {
         qDebug("T4 : %s", qPrintable(Now()));
         qDebug("[TCPS] load image,addr:0x%x,w:%d,h:%d,buf:0x%x\n",
-               unsigned(reinterpret_cast<quintptr>(m_pPage->m_image->constBits())), m_pPage->m_image->width(),
-               m_pPage->m_image->height(),
-               unsigned(reinterpret_cast<quintptr>(m_pPage->m_prt_buf)));
+               unsigned(reinterpret_cast<quintptr>(m_pPage->Image()->constBits())), m_pPage->Image()->width(),
+               m_pPage->Image()->height(),
+               unsigned(reinterpret_cast<quintptr>(m_pPage->PrintBuffer())));
         qDebug("cimage addr:0x%x,w:%d,h:%d,buf:0x%x\n", unsigned(reinterpret_cast<quintptr>(m_pConvBuf)),
                m_iImageWidth, m_iExtendedRows, unsigned(reinterpret_cast<quintptr>(m_pDropBuf)));
         qDebug("[RIR][INFO]%s: extend end: %s", __FUNCTION__, qPrintable(Now()));

@@ -1,6 +1,7 @@
 #include "page_settings.h"
 
 #include "convert_print.h"
+#include "enc_pwm_io_worker.h"
 #include "job_parser_globals.h"
 #include "nozzle_table.h"
 #include "page_canvas.h"
@@ -44,7 +45,53 @@ PageKeys pageKeys()
 
 qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode)
 {
-    return SwathColumns(dpiMode, highQuality) * RecordBytes(dpiMode, nozzleMode & 3, highQuality);
+    return SwathColumns(dpiMode, highQuality)
+        * RecordBytes(dpiMode, page_mode_decode(quint32(dpiMode), quint32(nozzleMode)).draft, highQuality);
+}
+
+CPageMode DecodePageMode(quint32 printQuality, qint32 inputDpi, qint32 directionMode, qint32 vendor,
+                         qint32 qaOverlap)
+{
+    CPageMode mode;
+    mode.m_dpi_mode = inputDpi;
+    mode.m_multipass_num = PS_MULTIPASS;
+
+    // Overlap.
+    const quint32 quality = printQuality & PAGE_QUALITY_MASK;
+    if ((quality == PAGE_QUALITY_HIGH || (printQuality & PAGE_QUALITY_PHOTO)) && vendor != VENDOR_QA_SEAMLESS)
+        mode.m_seamless_val = PS_SEAMLESS_HIGH;
+    else
+        mode.m_seamless_val = qaOverlap;
+    if (UsableOverlap(mode.m_seamless_val) != mode.m_seamless_val) {
+        qDebug("[RIR][ERROR]%s:  seamless_val %d is not below the swath height %d, %d taken", kFn,
+               mode.m_seamless_val, PS_SWATH_HEIGHT_300, PS_SEAMLESS_DEFAULT);
+        mode.m_seamless_val = UsableOverlap(mode.m_seamless_val);
+    }
+
+    // Dots per inch.
+    if (mode.m_dpi_mode != PAGE_DPI_300 && mode.m_dpi_mode != PAGE_DPI_600) {
+        qDebug("[RIR][WARN]%s:  ARGS (DPI MODE) Invalid !! %d", kFn, mode.m_dpi_mode);
+        mode.m_dpi_mode = PAGE_DPI_300;
+    }
+    if (mode.m_dpi_mode == PAGE_DPI_600)
+        mode.m_seamless_val *= 2;
+
+    // Nozzle mode and swath geometry.
+    if (quality == PAGE_QUALITY_LOW) {
+        mode.m_nozzle_mode = NOZZLE_MODE_NORMAL;
+        mode.m_high_quality = 0;
+    } else if (quality == PAGE_QUALITY_MEDIUM || quality == PAGE_QUALITY_HIGH) {
+        mode.m_nozzle_mode = NOZZLE_MODE_HIGH;
+        mode.m_high_quality = 1;
+    } else {
+        mode.m_nozzle_mode = NOZZLE_MODE_DRAFT;
+        mode.m_high_quality = 0;
+    }
+    mode.m_swath_height = mode.m_dpi_mode == PAGE_DPI_600 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
+    mode.m_swath_bytes = PageSwathBytes(mode.m_nozzle_mode, mode.m_high_quality, mode.m_dpi_mode);
+    mode.m_step_size = mode.m_swath_height - mode.m_seamless_val;
+    mode.m_direction_mode = directionMode;
+    return mode;
 }
 
 CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool localPrint, bool convertOnly,
@@ -56,12 +103,12 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
     // 1. The Ukt edition prints every page with its quality fixed; the
     // alignment print mode uses the plain quality.
     if (keys.vendor == VENDOR_UKT) {
-        header.PrintQuality |= PS_QUALITY_FIXED;
+        header.PrintQuality |= PAGE_QUALITY_PHOTO;
         if (PrintDebug())
             qDebug("[RIR]%s:  PrintQuality Fixed for UKT", kFn);
     }
     if (g_iAlignModeEnabled)
-        header.PrintQuality &= PS_QUALITY_MASK;
+        header.PrintQuality &= PAGE_QUALITY_MASK;
     m_PrintOpt = header;
 
     // 2. The image lies over the job's pixels until the first step replaces it.
@@ -118,65 +165,29 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
         m_PrintOpt.Height = static_cast<quint32>(m_image->height());
     }
 
-    // 5.
+    // 5.-9. The print mode.
     m_convert_only = convertOnly;
-    m_local_print = localPrint ? 1 : 0;
-    m_dpi_mode = keys.inputDpi;
-    m_multipass_num = PS_MULTIPASS;
-
-    // 6. Overlap.
-    const quint32 quality = m_PrintOpt.PrintQuality & PS_QUALITY_MASK;
-    if ((quality == PS_QUALITY_HIGH || (m_PrintOpt.PrintQuality & PS_QUALITY_FIXED))
-        && keys.vendor != VENDOR_QA_SEAMLESS)
-        m_seamless_val = PS_SEAMLESS_HIGH;
-    else
-        m_seamless_val = qa.seamless_val;
-    if (UsableOverlap(m_seamless_val) != m_seamless_val) {
-        qDebug("[RIR][ERROR]%s:  seamless_val %d is not below the swath height %d, %d taken", kFn,
-               m_seamless_val, PS_SWATH_HEIGHT_300, PS_SEAMLESS_DEFAULT);
-        m_seamless_val = UsableOverlap(m_seamless_val);
-    }
+    m_local_print = localPrint;
+    m_mode = DecodePageMode(m_PrintOpt.PrintQuality, keys.inputDpi, keys.directionMode, keys.vendor,
+                            qa.seamless_val);
     qDebug("[RIR][INFO]%s:  multipass %d, seamless_val = %d keys.qualityMode %d", kFn,
-           m_multipass_num, m_seamless_val, keys.qualityMode);
-
-    // 7. Dots per inch.
-    if (m_dpi_mode < 0 || m_dpi_mode > 1) {
-        qDebug("[RIR][WARN]%s:  ARGS (DPI MODE) Invalid !! %d", kFn, m_dpi_mode);
-        m_dpi_mode = 0;
-    }
-    if (m_dpi_mode == 1)
-        m_seamless_val *= 2;
-
-    // 8.
+           m_mode.m_multipass_num, m_mode.m_seamless_val >> m_mode.m_dpi_mode, keys.qualityMode);
     qDebug("[RIR][INFO]%s:  Width = %d", kFn, m_image->width());
     qDebug("[RIR][INFO]%s:  Height = %d", kFn, m_image->height());
     qDebug("[RIR][INFO]%s:  Opt PrintQuality : %X ", kFn, m_PrintOpt.PrintQuality);
-    qDebug("[RIR][INFO]%s:  dpi mode = %d", kFn, m_dpi_mode);
-    qDebug("[RIR][INFO]%s:  local print = %d", kFn, m_local_print);
+    qDebug("[RIR][INFO]%s:  dpi mode = %d", kFn, m_mode.m_dpi_mode);
+    qDebug("[RIR][INFO]%s:  local print = %d", kFn, int(m_local_print));
     qDebug("[RIR][INFO]%s:  PHOTO MODE ALG %d", kFn, 1);
-    qDebug("[RIR][INFO]%s:  seamless = %d", kFn, m_seamless_val);
-    qDebug("[RIR][INFO]%s:  multipass = %d", kFn, m_multipass_num);
-
-    // 9. Nozzle mode and swath geometry.
-    if (quality == PS_QUALITY_LOW) {
-        m_nozzle_mode = NOZZLE_MODE_NORMAL;
-        m_high_quality = 0;
-    } else if (quality == PS_QUALITY_MEDIUM || quality == PS_QUALITY_HIGH) {
-        m_nozzle_mode = NOZZLE_MODE_HIGH;
-        m_high_quality = 1;
-    } else {
-        m_nozzle_mode = NOZZLE_MODE_DRAFT;
-        m_high_quality = 0;
-    }
-    m_swath_height = m_dpi_mode ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;
-    m_swath_bytes = PageSwathBytes(m_nozzle_mode, m_high_quality, m_dpi_mode);
-    m_direction_mode = keys.directionMode;
+    qDebug("[RIR][INFO]%s:  seamless = %d", kFn, m_mode.m_seamless_val);
+    qDebug("[RIR][INFO]%s:  multipass = %d", kFn, m_mode.m_multipass_num);
 
     // 10.
     if (!m_image->isNull())
         AdjustImageWidth();
     m_PrintOpt.Width = static_cast<quint32>(m_image->width());
     m_PrintOpt.Height = static_cast<quint32>(m_image->height());
+    m_mode.m_width = m_image->width();
+    m_mode.m_height = m_image->height();
     calc_swath_count();
     m_claim_swaths = m_swath_count;
 
@@ -188,7 +199,7 @@ CPageSettings::CPageSettings(quint8 *pixels, _ImagePrintHeader_ header, bool loc
                m_image->width(), m_image->height());
         return;
     }
-    m_convert->init(this, wait);
+    m_buf_num = m_convert->init(m_mode, m_claim_swaths, m_extend_height, wait);
     m_prt_buf = m_convert->m_PrtData;
     if (m_prt_buf == nullptr)
         qDebug("[RIR][ERROR]%s: FAILED TO GET PRINTER BUFFER ADDR!", kFn);
@@ -203,7 +214,7 @@ CPageSettings::~CPageSettings()
 int CPageSettings::AdjustImageWidth()
 {
     const PageKeys keys = pageKeys();
-    const int maxWidth = keys.maxImageWidth * (m_dpi_mode == 1 ? 2 : 1);
+    const int maxWidth = keys.maxImageWidth * (m_mode.m_dpi_mode == PAGE_DPI_600 ? 2 : 1);
     QImage image = m_image->convertToFormat(QImage::Format_RGB888);
     qDebug("[RIR][INFO]%s:  width = %d, MaxWidthDot %d", kFn, image.width(), maxWidth);
     if (image.width() > maxWidth)
@@ -253,8 +264,7 @@ void CPageSettings::calc_swath_count()
     const quint32 h = static_cast<quint32>(std::max(m_image->height(), 0));
     m_extend_height = static_cast<qint32>(h);
     m_LastRemain = 0;
-    m_step_size = m_swath_height - m_seamless_val;
-    const quint32 step = static_cast<quint32>(m_step_size);
+    const quint32 step = static_cast<quint32>(m_mode.m_step_size);
     const quint32 r = h % step;
     if (r == 0) {
         m_swath_count = static_cast<qint32>(h / step);
@@ -265,6 +275,27 @@ void CPageSettings::calc_swath_count()
                m_swath_count, m_LastRemain);
     }
     qDebug("[RIR][INFO]%s:  img h = %d -> extend h = %d, swath height = %d, swath count = %d StepSize %d",
-           kFn, h, m_extend_height, m_swath_height, m_swath_count, m_step_size);
-    qDebug("[RIR][INFO]%s:  img seamless = %d m_LastRemain = %d", kFn, m_seamless_val, m_LastRemain);
+           kFn, h, m_extend_height, m_mode.m_swath_height, m_swath_count, m_mode.m_step_size);
+    qDebug("[RIR][INFO]%s:  img seamless = %d m_LastRemain = %d", kFn, m_mode.m_seamless_val, m_LastRemain);
+}
+
+qint32 CPageSettings::ClaimedBytes() const
+{
+    return m_convert != nullptr ? m_convert->m_total_bytes : 0;
+}
+
+PrintBufferRequest CPageSettings::PrintRequest() const
+{
+    PrintBufferRequest r;
+    r.buf_num = m_buf_num;
+    r.dpi_mode = m_mode.m_dpi_mode;
+    r.nozzle_mode = m_mode.m_nozzle_mode;
+    r.last_remain = m_LastRemain;
+    r.direction_mode = m_mode.m_direction_mode;
+    r.copy_count = m_PrintOpt.CopyCount;
+    r.height = m_PrintOpt.Height;
+    r.swath_count = m_swath_count;
+    r.multipass_num = m_mode.m_multipass_num;
+    r.seamless_val = m_mode.m_seamless_val;
+    return r;
 }

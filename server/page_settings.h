@@ -9,7 +9,7 @@
 // print data. It runs on the thread that received the page, so the claim's
 // wait for a free buffer happens there.
 //
-// m_prt_buf stays null when the page got no print buffer: the claim failed
+// PrintBuffer() stays null when the page got no print buffer: the claim failed
 // (no print area, a stop request during the wait, a page too big for the
 // driver) or the settings left the page without rows or columns. Such a page
 // is never converted or sent; DeleteUnclaimedPageJob (print_job.h) removes it.
@@ -19,26 +19,14 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include "page_print_mode.h"
 #include "protocol.h"
 #include "shared_printer_info.h"
 
 class CConvertPrint;
+struct PrintBufferRequest;
 
-// Swath geometry.
-#define PS_SWATH_HEIGHT_300     171     // rows per swath at 300 dpi
-#define PS_SWATH_HEIGHT_600     342     // at 600 dpi
-#define PS_SEAMLESS_HIGH        114     // overlap of quality 4 and fixed-quality pages
-#define PS_SEAMLESS_DEFAULT     31      // the QA block's default overlap
-#define PS_MULTIPASS            2
 #define PS_MIN_FIT_WIDTH        100     // a fit-to-width target below this is taken as the full width
-
-// m_nozzle_mode values.
-#define NOZZLE_MODE_NORMAL      0       // quality 2
-#define NOZZLE_MODE_DRAFT       1       // every quality but 2, 3 and 4
-#define NOZZLE_MODE_HIGH        4       // quality 3 and 4
-
-// The edition that takes its quality-4 overlap from the QA block.
-#define VENDOR_QA_SEAMLESS      5
 
 class CPageSettings
 {
@@ -55,42 +43,55 @@ public:
     CPageSettings(const CPageSettings &) = delete;
     CPageSettings &operator=(const CPageSettings &) = delete;
 
+    // The page image, RGB888 (rows may be written before the page is
+    // converted).
+    QImage *Image() const { return m_image; }
+    // The header, quality bits adjusted; Width and Height final.
+    const _ImagePrintHeader_ &Header() const { return m_PrintOpt; }
+    // How the page prints, settled when it was made.
+    const CPageMode &Mode() const { return m_mode; }
+    bool LocalPrint() const { return m_local_print; }
+    bool ConvertOnly() const { return m_convert_only; }
+
+    // The claimed print buffer (null: none), its index 0..7 (-1: none) and
+    // the bytes it holds (0: none).
+    quint8 *PrintBuffer() const { return m_prt_buf; }
+    qint32 BufferIndex() const { return m_buf_num; }
+    qint32 ClaimedBytes() const;
+    CConvertPrint *Convert() const { return m_convert; }
+
+    // The swaths the page prints and the rows of its last, partial step (0:
+    // whole steps). The print data thread settles them when it folds a
+    // short last step into the swath before it, before the print request.
+    qint32 SwathCount() const { return m_swath_count; }
+    qint32 LastRemain() const { return m_LastRemain; }
+    void SetSwaths(qint32 count, qint32 lastRemain)
+    {
+        m_swath_count = count;
+        m_LastRemain = lastRemain;
+    }
+    // Record 161 for the page as it stands.
+    PrintBufferRequest PrintRequest() const;
+
+private:
     // Cuts the image to the printable width, applies the offsets and margins
     // of the settings and the page gap; returns the final width.
     int AdjustImageWidth();
     // Swath count, step and last remainder of the image height.
     void calc_swath_count();
 
-    // Fields, in this order.
     QImage *m_image = nullptr;          // the page image, RGB888; owned
     CConvertPrint *m_convert = nullptr; // owner of the print buffer claim; owned
     _ImagePrintHeader_ m_PrintOpt;      // the header, quality bits adjusted; Width/Height final
-    qint32 m_dpi_mode = 0;              // 0 300 dpi, 1 600 dpi
-    qint32 m_multipass_num = PS_MULTIPASS;
-    qint32 m_direction_mode = 0;        // PRINTERSETTINGS/DIRECTIONMODE: 0, or 2 one direction
-    qint32 m_high_quality = 0;          // 1 for quality 3 and 4
-    qint32 m_nozzle_mode = 0;           // NOZZLE_MODE_*
-    qint32 m_swath_height = 0;          // rows per swath
+    CPageMode m_mode;                   // print mode and geometry
     qint32 m_extend_height = 0;         // page height in rows
     qint32 m_swath_count = 0;
-    qint32 m_step_size = 0;             // rows the paper advances per swath
     qint32 m_LastRemain = 0;            // rows of the last, partial step; 0 whole steps
-    qint32 m_swath_bytes = 0;           // bytes of one swath in the print buffer
-    qint32 m_local_print = 0;           // the page came from the local panel server
-    qint32 m_seamless_val = 0;          // overlap rows between swaths (below m_swath_height)
+    bool m_local_print = false;         // the page came from the local panel server
     qint32 m_buf_num = -1;              // claimed print buffer 0..7; -1 none
     bool m_convert_only = false;        // convert, but send no print-buffer request
     quint8 *m_prt_buf = nullptr;        // the claimed buffer in the print area; null: none
     qint32 m_claim_swaths = 0;          // swaths the claim holds: m_swath_count
 };
-
-// Swath bytes by quality nibble and dpi mode (column count x record bytes).
-qint32 PageSwathBytes(qint32 nozzleMode, qint32 highQuality, qint32 dpiMode);
-// The overlap a page takes from a value: one the swath cannot hold (the
-// step would be zero or negative) is the QA block's default instead.
-inline qint32 UsableOverlap(qint32 overlap)
-{
-    return overlap >= PS_SWATH_HEIGHT_300 ? PS_SEAMLESS_DEFAULT : overlap;
-}
 
 #endif  // TAVOLIN_PAGE_SETTINGS_H

@@ -59,7 +59,7 @@ bool DeleteUnclaimedPageJob(CPrintJob *job)
 {
     if (job == nullptr || job->m_iJobType != JOBTYPE_PRINTIMAGE)
         return false;
-    if (job->m_pPageSettings != nullptr && job->m_pPageSettings->m_prt_buf != nullptr)
+    if (job->m_pPageSettings != nullptr && job->m_pPageSettings->PrintBuffer() != nullptr)
         return false;
     qDebug("[RIR][ERROR]%s: page %u x %u has no print buffer: job deleted, not queued", __FUNCTION__,
            job->Header().Width, job->Header().Height);

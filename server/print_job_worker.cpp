@@ -95,7 +95,7 @@ void CPrintJobWorker::RunJob(CPrintJob *job)
     case JOBTYPE_PRINTIMAGE: {
         qDebug("[RIR][INFO]%s: JOBTYPE_PRINTIMAGE %d ", kFn, 0);
         CPageSettings *page = job->m_pPageSettings;
-        if (page == nullptr || page->m_prt_buf == nullptr) {
+        if (page == nullptr || page->PrintBuffer() == nullptr) {
             qDebug("[RIR][ERROR]%s: page job without page settings or print buffer: deleted", kFn);
             break;
         }

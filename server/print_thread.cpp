@@ -266,12 +266,12 @@ void PrintThread::ProcessPage()
 {
     CPageSettings *page = m_pPage;
     if (page == nullptr || m_prt_buf == nullptr || m_drop_buf == nullptr || m_pPrinter == nullptr
-        || m_pQa == nullptr || m_pStatus == nullptr || page->m_buf_num < 0
-        || page->m_buf_num >= PI_BUFFER_COUNT) {
+        || m_pQa == nullptr || m_pStatus == nullptr || page->BufferIndex() < 0
+        || page->BufferIndex() >= PI_BUFFER_COUNT) {
         qDebug("[RIR][ERROR]%s: page without print buffer or work buffers: not written", __FUNCTION__);
         return;
     }
-    const int buf = page->m_buf_num;
+    const int buf = page->BufferIndex();
     const int P = m_seamles_val;
     m_plan = PlanSwaths(m_height, m_dpi, P);
     const SwathPlan &plan = m_plan;
@@ -288,10 +288,10 @@ void PrintThread::ProcessPage()
     // cleared just before its rows are written (a pixel's bits never leave
     // its swath), so swath 0 does not wait for the whole buffer to be
     // cleared; the rows written reach every swath of the R rows.
-    const qint64 swathBytes = page->m_swath_bytes;
+    const qint64 swathBytes = page->Mode().m_swath_bytes;
     int claimed = 0;
-    if (page->m_convert && swathBytes > 0)
-        claimed = static_cast<int>(page->m_convert->m_total_bytes / swathBytes);
+    if (swathBytes > 0)
+        claimed = static_cast<int>(page->ClaimedBytes() / swathBytes);
     const int oldCount = (R + S - 1) / S;
     qDebug("[RIR][INFO]%s: OLD Swath Count = %d ", __FUNCTION__, oldCount);
     const int cleared = std::min(oldCount, claimed);
@@ -437,17 +437,16 @@ void PrintThread::sendprt(int)
 {
     CPageSettings *page = m_pPage;
     qDebug("[RIR][INFO]%s:  pPage->m_LastRemain = %d, Old remain = %d buf_num = %d", __FUNCTION__,
-           page->m_LastRemain, m_remain, page->m_buf_num);
+           page->LastRemain(), m_remain, page->BufferIndex());
     if (m_plan.merged)
         qDebug("[RIR][INFO]%s: LastRemain %d -> (remain) %d, seamless %d, swath count -1 %d",
-               __FUNCTION__, page->m_LastRemain, m_remain, m_seamles_val, m_plan.count);
+               __FUNCTION__, page->LastRemain(), m_remain, m_seamles_val, m_plan.count);
     else
         qDebug("[RIR][INFO]%s: LastRemain %d -> (remain) %d (seamless %d)", __FUNCTION__,
-               page->m_LastRemain, m_remain, m_seamles_val);
+               page->LastRemain(), m_remain, m_seamles_val);
     // The swath count and the last rows agree with the swaths written:
     // (count - 1) x step + last rows = page height.
-    page->m_swath_count = m_plan.count;
-    page->m_LastRemain = m_remain;
-    if (!page->m_convert_only && !m_hold)
+    page->SetSwaths(m_plan.count, m_remain);
+    if (!page->ConvertOnly() && !m_hold)
         m_pIoWorker->encpwm_DoPrint(page);
 }

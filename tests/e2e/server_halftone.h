@@ -82,7 +82,7 @@ inline ServerHalftone RunServerHalftone(const QByteArray &pixels, const _ImagePr
     {
         std::unique_ptr<CPageSettings> page(new CPageSettings(bytes.data(), header, false, false));
         std::unique_ptr<CImagePrintThread> converter(new CImagePrintThread());
-        if (page->m_prt_buf) {
+        if (page->PrintBuffer()) {
             converter->StartConvert(page.get());
             out.width = converter->m_iImageWidth;
             out.swathRows = converter->m_dpi_mode == 1 ? PS_SWATH_HEIGHT_600 : PS_SWATH_HEIGHT_300;

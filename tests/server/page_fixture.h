@@ -49,13 +49,13 @@ protected:
     // A page of one grey level; the driver is taken to have printed every
     // earlier page and the print server to be done with it, so the claim
     // never waits.
-    CPageSettings *page(const _ImagePrintHeader_ &h, bool local = false, quint8 grey = 0)
+    CPageSettings *page(const _ImagePrintHeader_ &h, bool local = false, quint8 grey = 0, bool convertOnly = false)
     {
         block()->status.print_selected = 0;
         for (const auto &earlier : m_Pages)
-            g_SharedPrinterInfo->ReleasePageBuffer(earlier->m_buf_num);
+            g_SharedPrinterInfo->ReleasePageBuffer(earlier->BufferIndex());
         m_Pixels.emplace_back(h.Size, grey);
-        m_Pages.emplace_back(new CPageSettings(m_Pixels.back().data(), h, local, false));
+        m_Pages.emplace_back(new CPageSettings(m_Pixels.back().data(), h, local, convertOnly));
         return m_Pages.back().get();
     }
 

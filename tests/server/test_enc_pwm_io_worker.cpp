@@ -241,6 +241,12 @@ struct TestPage {
     struct { qint32 CopyCount; qint32 Height; } m_PrintOpt;
     qint32 m_buf_num, m_dpi_mode, m_nozzle_mode, m_LastRemain, m_direction_mode;
     qint32 m_swath_count, m_multipass_num, m_seamless_val;
+
+    PrintBufferRequest request() const
+    {
+        return {m_buf_num, m_dpi_mode, m_nozzle_mode, m_LastRemain, m_direction_mode, m_PrintOpt.CopyCount,
+                m_PrintOpt.Height, m_swath_count, m_multipass_num, m_seamless_val};
+    }
 };
 
 TEST_F(DeviceClient, PrintBufferRequestCarriesThePagesOptions)
@@ -273,7 +279,7 @@ TEST_F(DeviceClient, PrintBufferRequestCarriesThePagesOptions)
     };
     for (const Case &c : cases) {
         m_Peer.clearRecords();
-        m_Worker.encpwm_DoPrint(&c.page);
+        m_Worker.encpwm_SendPrintBuffer(c.page.request());
         const QByteArray r = lastRecord();
         ASSERT_EQ(r.size(), 256) << c.name;
         EXPECT_EQ(r.left(8), record(8, 161, false)) << c.name;
@@ -302,7 +308,7 @@ TEST_F(DeviceClient, PrintBufferRequestThatCannotBeRightIsNotSent)
     };
     for (const auto &c : cases) {
         m_Log.clear();
-        m_Worker.encpwm_DoPrint(&c.page);
+        m_Worker.encpwm_SendPrintBuffer(c.page.request());
         EXPECT_TRUE(m_Log.contains(c.log)) << c.name;
     }
     EXPECT_TRUE(m_Peer.writes().isEmpty());

@@ -121,10 +121,10 @@ TEST_F(Stream, APageInPiecesMakesExactlyOneJobAndWhatFollowsIsFrames)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(job->m_pPixels), 6000), pixels);
     EXPECT_EQ(std::memcmp(&job->Header(), &h, sizeof(h)), 0);
     ASSERT_NE(job->m_pPageSettings, nullptr);
-    EXPECT_EQ(job->m_pPageSettings->m_local_print, 1);
+    EXPECT_EQ(job->m_pPageSettings->LocalPrint(), 1);
     // The page settings cut the page to the printable width at 300 dpi.
-    EXPECT_EQ(job->m_pPageSettings->m_image->width(), 1252);
-    EXPECT_EQ(job->m_pPageSettings->m_image->height(), 1);
+    EXPECT_EQ(job->m_pPageSettings->Image()->width(), 1252);
+    EXPECT_EQ(job->m_pPageSettings->Image()->height(), 1);
     qDeleteAll(jobs);
 }
 
@@ -158,7 +158,7 @@ TEST_F(Stream, ACopyCountOutsideOneTo65535IsTakenAsOneOrRefused)
         EXPECT_EQ(g_iJobCurrentCnt, int(c.sent));
         if (c.queued) {
             EXPECT_EQ(jobs[0]->Header().CopyCount, c.sent);
-            EXPECT_EQ(quint32(jobs[0]->m_pPageSettings->m_PrintOpt.CopyCount), c.sent);
+            EXPECT_EQ(quint32(jobs[0]->m_pPageSettings->Header().CopyCount), c.sent);
         }
         if (c.log) {
             EXPECT_TRUE(m_Log.contains(c.log));
@@ -180,7 +180,7 @@ TEST_F(Stream, OnlyTheLocalChannelMarksPagesLocal)
         parser.parser_entry(&bytes, ParserWriter());
         QList<CPrintJob *> jobs = takeJobs();
         ASSERT_EQ(jobs.size(), 1) << channel;
-        EXPECT_EQ(jobs[0]->m_pPageSettings->m_local_print, channel == JOB_CHANNEL_LOCAL ? 1 : 0) << channel;
+        EXPECT_EQ(jobs[0]->m_pPageSettings->LocalPrint(), channel == JOB_CHANNEL_LOCAL ? 1 : 0) << channel;
         qDeleteAll(jobs);
     }
 }

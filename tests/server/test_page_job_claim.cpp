@@ -40,7 +40,7 @@ TEST_F(PageJobClaim, AClaimedPageIsQueuedWithItsCopies)
     EXPECT_EQ(g_iJobCurrentCnt, 3);
     QList<CPrintJob *> jobs = takeJobs();
     ASSERT_EQ(jobs.size(), 1);
-    EXPECT_NE(jobs[0]->m_pPageSettings->m_prt_buf, nullptr);
+    EXPECT_NE(jobs[0]->m_pPageSettings->PrintBuffer(), nullptr);
     qDeleteAll(jobs);
 }
 

@@ -120,13 +120,6 @@ QImage FlatImage(int w, int h, quint32 seed)
     return img;
 }
 
-// The page fields record 161 carries, with the reference's swath count.
-struct ExpectedPage {
-    qint32 m_buf_num, m_dpi_mode, m_nozzle_mode, m_LastRemain, m_direction_mode;
-    _ImagePrintHeader_ m_PrintOpt;
-    qint32 m_swath_count, m_multipass_num, m_seamless_val;
-};
-
 class PagePipelineReferenceTest : public PageTest
 {
 protected:
@@ -188,21 +181,21 @@ protected:
         h.PaperKinds = 1;
         CPageSettings *p = page(h, true);
         for (int y = 0; y < c.height; ++y)
-            std::memcpy(p->m_image->scanLine(y), img.constScanLine(y), size_t(c.width) * 3);
-        ASSERT_NE(p->m_prt_buf, nullptr);
-        const int buf = p->m_buf_num;
+            std::memcpy(p->Image()->scanLine(y), img.constScanLine(y), size_t(c.width) * 3);
+        ASSERT_NE(p->PrintBuffer(), nullptr);
+        const int buf = p->BufferIndex();
 
         ReferencePage ref;
-        ref.image = *p->m_image;
-        ref.opt = p->m_PrintOpt;
+        ref.image = *p->Image();
+        ref.opt = p->Header();
         ref.convert = true;
-        ref.dpi = p->m_dpi_mode;
-        ref.nozzleMode = p->m_nozzle_mode;
-        ref.high = p->m_high_quality;
-        ref.direction = p->m_direction_mode;
-        ref.overlap = p->m_seamless_val;
-        ref.claimedBytes = p->m_convert->m_total_bytes;
-        ref.swathBytes = p->m_swath_bytes;
+        ref.dpi = p->Mode().m_dpi_mode;
+        ref.nozzleMode = p->Mode().m_nozzle_mode;
+        ref.high = p->Mode().m_high_quality;
+        ref.direction = p->Mode().m_direction_mode;
+        ref.overlap = p->Mode().m_seamless_val;
+        ref.claimedBytes = p->ClaimedBytes();
+        ref.swathBytes = p->Mode().m_swath_bytes;
         ref.qa = qa;
         ref.penKind = quint8(c.penKind);
         ref.channelOrder = quint8(c.channelOrder);
@@ -238,19 +231,21 @@ protected:
                       0)
                 << "converted image, extended row " << e;
         }
-        ASSERT_EQ(size_t(p->m_convert->m_total_bytes), want.printBuffer.size());
+        ASSERT_EQ(size_t(p->ClaimedBytes()), want.printBuffer.size());
         size_t firstDiff = 0;
-        while (firstDiff < want.printBuffer.size() && p->m_prt_buf[firstDiff] == want.printBuffer[firstDiff])
+        while (firstDiff < want.printBuffer.size() && p->PrintBuffer()[firstDiff] == want.printBuffer[firstDiff])
             ++firstDiff;
         EXPECT_EQ(firstDiff, want.printBuffer.size()) << "print buffer differs at byte " << firstDiff;
 
         // Record 161 as the device client sends it for the reference's page.
         ASSERT_TRUE(pollUntil([&] { return printRequests().size() == 1; }));
         const QByteArray sent = printRequests().first();
-        const ExpectedPage e = {buf, p->m_dpi_mode, p->m_nozzle_mode, want.lastRemain, p->m_direction_mode,
-                                p->m_PrintOpt, want.swathCount, p->m_multipass_num, p->m_seamless_val};
+        const PrintBufferRequest e = {buf, p->Mode().m_dpi_mode, p->Mode().m_nozzle_mode, want.lastRemain,
+                                      p->Mode().m_direction_mode, qint32(p->Header().CopyCount),
+                                      qint32(p->Header().Height), want.swathCount, p->Mode().m_multipass_num,
+                                      p->Mode().m_seamless_val};
         m_Peer.clearRecords();
-        g_PwmIoWorker.encpwm_DoPrint(&e);
+        g_PwmIoWorker.encpwm_SendPrintBuffer(e);
         ASSERT_TRUE(pollUntil([&] { return printRequests().size() == 1; }));
         EXPECT_EQ(sent.toHex(), printRequests().first().toHex());
     }

@@ -38,10 +38,10 @@ TEST_F(PageTest, FitToWidthScalesToThePaperWidthOrItsShare)
         CPageSettings *p = page(h);
         EXPECT_TRUE(m_Log.contains(QString::fromLatin1(c.line))) << c.scale;
         EXPECT_EQ(m_Log.lines().filter(QStringLiteral("iDestPaperWidth")).size(), 1) << c.scale;
-        EXPECT_EQ(p->m_image->width(), c.width) << c.scale;
-        EXPECT_EQ(p->m_image->height(), int(100 * (float(c.width) / 1000.0f))) << c.scale;
-        EXPECT_EQ(p->m_PrintOpt.Width, quint32(c.width));
-        EXPECT_EQ(p->m_PrintOpt.Height, quint32(p->m_image->height()));
+        EXPECT_EQ(p->Image()->width(), c.width) << c.scale;
+        EXPECT_EQ(p->Image()->height(), int(100 * (float(c.width) / 1000.0f))) << c.scale;
+        EXPECT_EQ(p->Header().Width, quint32(c.width));
+        EXPECT_EQ(p->Header().Height, quint32(p->Image()->height()));
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F(PageTest, FitToWidthLeavesRoomForTheLeftOffset)
         g_AppConfig.m_iImgLeftOffset = c.leftOffset;
         _ImagePrintHeader_ h = header(1000, 100);
         h.ScaleMode = c.scale;
-        const QImage &img = *page(h)->m_image;
+        const QImage &img = *page(h)->Image();
         EXPECT_EQ(img.width(), c.width) << c.scale << " " << c.leftOffset;
         // White before the offset, the page's own black up to its last column.
         const int row = img.height() / 2;
@@ -76,14 +76,14 @@ TEST_F(PageTest, FitToWidthLeavesRoomForTheLeftOffset)
 TEST_F(PageTest, APageWiderThanThePenIsCutAt300DpiOnly)
 {
     CPageSettings *p300 = page(header(1400, 10));
-    EXPECT_EQ(p300->m_image->width(), 1252);
-    EXPECT_EQ(p300->m_PrintOpt.Width, 1252u);
+    EXPECT_EQ(p300->Image()->width(), 1252);
+    EXPECT_EQ(p300->Header().Width, 1252u);
 
     g_AppConfig.m_iInputDpi = 1;
     CPageSettings *p600 = page(header(1400, 10));
-    EXPECT_EQ(p600->m_image->width(), 1400);
+    EXPECT_EQ(p600->Image()->width(), 1400);
     CPageSettings *wide = page(header(2600, 10));
-    EXPECT_EQ(wide->m_image->width(), 2504);
+    EXPECT_EQ(wide->Image()->width(), 2504);
 }
 
 TEST_F(PageTest, ThePageGapIsPlacedByTheCutPosition)
@@ -94,7 +94,7 @@ TEST_F(PageTest, ThePageGapIsPlacedByTheCutPosition)
         h.PageGap = 50;     // 59 dots
         h.CutPos = c.cutPos;
         CPageSettings *p = page(h, false, 0);
-        const QImage &img = *p->m_image;
+        const QImage &img = *p->Image();
         ASSERT_EQ(img.height(), 69) << c.cutPos;
         for (int y = 0; y < img.height(); ++y) {
             const bool inImage = y >= c.above && y < c.above + 10;
@@ -108,33 +108,33 @@ TEST_F(PageTest, TheUktEditionRoundsItsPageGapToHundredsOfDots)
     g_AppConfig.m_iVendor = VENDOR_UKT;
     _ImagePrintHeader_ h = header(20, 10);
     h.PageGap = 1300;      // 1535 dots: 15 rows, the remainder 35 rounds down
-    EXPECT_EQ(page(h)->m_image->height(), 25);
+    EXPECT_EQ(page(h)->Image()->height(), 25);
     h.PageGap = 1320;      // 1559 dots: 16 rows
-    EXPECT_EQ(page(h)->m_image->height(), 26);
+    EXPECT_EQ(page(h)->Image()->height(), 26);
 }
 
 TEST_F(PageTest, MarginsAndOffsetsOfTheSettings)
 {
     g_AppConfig.m_iImgRightM = 20;
     CPageSettings *right = page(header(200, 10));
-    EXPECT_EQ(right->m_image->width(), 177);
-    EXPECT_EQ(right->m_image->height(), 10);
+    EXPECT_EQ(right->Image()->width(), 177);
+    EXPECT_EQ(right->Image()->height(), 10);
     g_AppConfig.m_iImgRightM = 0;
 
     g_AppConfig.m_iImgBottomM = 20;
     CPageSettings *bottom = page(header(10, 100));
-    ASSERT_EQ(bottom->m_image->height(), 100);
+    ASSERT_EQ(bottom->Image()->height(), 100);
     for (int y = 0; y < 100; ++y)
-        EXPECT_EQ(whiteRow(*bottom->m_image, y), y >= 77) << y;
+        EXPECT_EQ(whiteRow(*bottom->Image(), y), y >= 77) << y;
     g_AppConfig.m_iImgBottomM = 0;
 
     g_AppConfig.m_iImgTopOffset = 10;
     g_AppConfig.m_iImgLeftOffset = 20;
     CPageSettings *shifted = page(header(30, 5));
-    EXPECT_EQ(shifted->m_image->height(), 16);
-    EXPECT_EQ(shifted->m_image->width(), 53);
-    EXPECT_EQ(shifted->m_image->pixelColor(22, 10), QColor(Qt::white));
-    EXPECT_EQ(shifted->m_image->pixelColor(23, 11), QColor(Qt::black));
+    EXPECT_EQ(shifted->Image()->height(), 16);
+    EXPECT_EQ(shifted->Image()->width(), 53);
+    EXPECT_EQ(shifted->Image()->pixelColor(22, 10), QColor(Qt::white));
+    EXPECT_EQ(shifted->Image()->pixelColor(23, 11), QColor(Qt::black));
 }
 
 TEST_F(PageTest, OnlyTheUktPanelsWidePagesAreTurned)
@@ -142,16 +142,16 @@ TEST_F(PageTest, OnlyTheUktPanelsWidePagesAreTurned)
     g_AppConfig.m_iVendor = VENDOR_UKT;
     g_AppConfig.m_iAutoRotation = 1;
     CPageSettings *local = page(header(1000, 600), true);
-    EXPECT_EQ(local->m_image->width(), 600);
-    EXPECT_EQ(local->m_image->height(), 1000);
-    EXPECT_EQ(local->m_PrintOpt.PrintQuality & 0x20u, 0x20u);
+    EXPECT_EQ(local->Image()->width(), 600);
+    EXPECT_EQ(local->Image()->height(), 1000);
+    EXPECT_EQ(local->Header().PrintQuality & 0x20u, 0x20u);
 
     CPageSettings *host = page(header(1000, 600), false);
-    EXPECT_EQ(host->m_image->width(), 1000);
-    EXPECT_EQ(host->m_image->height(), 600);
+    EXPECT_EQ(host->Image()->width(), 1000);
+    EXPECT_EQ(host->Image()->height(), 600);
 
     g_AppConfig.m_iVendor = 0;
-    EXPECT_EQ(page(header(1000, 600), true)->m_image->width(), 1000);
+    EXPECT_EQ(page(header(1000, 600), true)->Image()->width(), 1000);
 }
 
 TEST_F(PageTest, PrintModeAndSwathBytesByQualityAndDpi)
@@ -166,48 +166,48 @@ TEST_F(PageTest, PrintModeAndSwathBytesByQualityAndDpi)
     for (const Case &c : cases) {
         g_AppConfig.m_iInputDpi = c.dpi;
         CPageSettings *p = page(header(10, 10, c.quality));
-        EXPECT_EQ(p->m_nozzle_mode, c.nozzle) << c.quality << "/" << c.dpi;
-        EXPECT_EQ(p->m_high_quality, c.high) << c.quality << "/" << c.dpi;
-        EXPECT_EQ(p->m_swath_height, c.height) << c.quality << "/" << c.dpi;
-        EXPECT_EQ(p->m_swath_bytes, c.bytes) << c.quality << "/" << c.dpi;
-        EXPECT_EQ(p->m_convert->m_swath_bytes, c.bytes) << c.quality << "/" << c.dpi;
-        EXPECT_EQ(p->m_multipass_num, 2);
+        EXPECT_EQ(p->Mode().m_nozzle_mode, c.nozzle) << c.quality << "/" << c.dpi;
+        EXPECT_EQ(p->Mode().m_high_quality, c.high) << c.quality << "/" << c.dpi;
+        EXPECT_EQ(p->Mode().m_swath_height, c.height) << c.quality << "/" << c.dpi;
+        EXPECT_EQ(p->Mode().m_swath_bytes, c.bytes) << c.quality << "/" << c.dpi;
+        EXPECT_EQ(p->Convert()->m_swath_bytes, c.bytes) << c.quality << "/" << c.dpi;
+        EXPECT_EQ(p->Mode().m_multipass_num, 2);
     }
     // An unknown dpi mode prints at 300 dpi.
     g_AppConfig.m_iInputDpi = 7;
-    EXPECT_EQ(page(header(10, 10))->m_dpi_mode, 0);
+    EXPECT_EQ(page(header(10, 10))->Mode().m_dpi_mode, 0);
     EXPECT_TRUE(m_Log.contains("[RIR][WARN]CPageSettings:  ARGS (DPI MODE) Invalid !! 7"));
 }
 
 TEST_F(PageTest, SwathArithmeticOfTheOverlap)
 {
     CPageSettings *p = page(header(10, 1000, 4));
-    EXPECT_EQ(p->m_seamless_val, 114);
-    EXPECT_EQ(p->m_step_size, 57);
-    EXPECT_EQ(p->m_swath_count, 18);
-    EXPECT_EQ(p->m_LastRemain, 31);
-    EXPECT_EQ(p->m_extend_height, 1000);
+    EXPECT_EQ(p->Mode().m_seamless_val, 114);
+    EXPECT_EQ(p->Mode().m_step_size, 57);
+    EXPECT_EQ(p->SwathCount(), 18);
+    EXPECT_EQ(p->LastRemain(), 31);
+    EXPECT_EQ(p->Mode().m_height, 1000);
 
     CPageSettings *whole = page(header(10, 570, 4));
-    EXPECT_EQ(whole->m_swath_count, 10);
-    EXPECT_EQ(whole->m_LastRemain, 0);
+    EXPECT_EQ(whole->SwathCount(), 10);
+    EXPECT_EQ(whole->LastRemain(), 0);
 
     g_AppConfig.m_iInputDpi = 1;
     CPageSettings *p600 = page(header(10, 1000, 4));
-    EXPECT_EQ(p600->m_seamless_val, 228);
-    EXPECT_EQ(p600->m_swath_height, 342);
-    EXPECT_EQ(p600->m_step_size, 114);
-    EXPECT_EQ(p600->m_swath_count, 9);
-    EXPECT_EQ(p600->m_LastRemain, 88);
+    EXPECT_EQ(p600->Mode().m_seamless_val, 228);
+    EXPECT_EQ(p600->Mode().m_swath_height, 342);
+    EXPECT_EQ(p600->Mode().m_step_size, 114);
+    EXPECT_EQ(p600->SwathCount(), 9);
+    EXPECT_EQ(p600->LastRemain(), 88);
 }
 
 TEST_F(PageTest, OtherQualitiesTakeTheOverlapOfTheQaBlock)
 {
     block()->qa.seamless_val = 40;
-    EXPECT_EQ(page(header(10, 10, 2))->m_seamless_val, 40);
-    EXPECT_EQ(page(header(10, 10, 4))->m_seamless_val, 114);
+    EXPECT_EQ(page(header(10, 10, 2))->Mode().m_seamless_val, 40);
+    EXPECT_EQ(page(header(10, 10, 4))->Mode().m_seamless_val, 114);
     g_AppConfig.m_iVendor = VENDOR_QA_SEAMLESS;
-    EXPECT_EQ(page(header(10, 10, 4))->m_seamless_val, 40);
+    EXPECT_EQ(page(header(10, 10, 4))->Mode().m_seamless_val, 40);
 
     // An overlap the swath cannot hold would leave no step: the default.
     g_AppConfig.m_iVendor = 0;
@@ -215,31 +215,31 @@ TEST_F(PageTest, OtherQualitiesTakeTheOverlapOfTheQaBlock)
         block()->qa.seamless_val = quint16(qa);
         g_AppConfig.m_iInputDpi = 0;
         CPageSettings *p = page(header(10, 300, 2));
-        EXPECT_EQ(p->m_seamless_val, 31) << qa;
-        EXPECT_EQ(p->m_step_size, 140) << qa;
+        EXPECT_EQ(p->Mode().m_seamless_val, 31) << qa;
+        EXPECT_EQ(p->Mode().m_step_size, 140) << qa;
         g_AppConfig.m_iInputDpi = 1;
-        EXPECT_EQ(page(header(10, 300, 2))->m_seamless_val, 62) << qa;
+        EXPECT_EQ(page(header(10, 300, 2))->Mode().m_seamless_val, 62) << qa;
     }
     block()->qa.seamless_val = 170;
     g_AppConfig.m_iInputDpi = 0;
-    EXPECT_EQ(page(header(10, 300, 2))->m_step_size, 1);
+    EXPECT_EQ(page(header(10, 300, 2))->Mode().m_step_size, 1);
 }
 
 TEST_F(PageTest, ThePageClaimsAndClearsItsSwathsOfABuffer)
 {
     std::memset(printArea(), 0xAA, 2 * 708480);
     CPageSettings *p = page(header(100, 1000, 4));
-    ASSERT_NE(p->m_prt_buf, nullptr);
-    EXPECT_EQ(p->m_buf_num, 0);
-    EXPECT_EQ(p->m_prt_buf, g_SharedPrinterInfo->m_cached_buffer);
+    ASSERT_NE(p->PrintBuffer(), nullptr);
+    EXPECT_EQ(p->BufferIndex(), 0);
+    EXPECT_EQ(p->PrintBuffer(), g_SharedPrinterInfo->m_cached_buffer);
     EXPECT_EQ(block()->status.print_selected, 0x01);
     EXPECT_EQ(block()->buf_info[0].size, 18u * 708480u);
-    EXPECT_EQ(p->m_convert->m_total_bytes, 18 * 708480);
+    EXPECT_EQ(p->ClaimedBytes(), 18 * 708480);
     // Cleared in the driver's region, as the driver sees it.
     for (int offset : {0, 708480, 18 * 708480 - 1})
         EXPECT_EQ(printArea()[offset], 0) << offset;
-    EXPECT_EQ(p->m_convert->GetSwathPtr(17), p->m_prt_buf + 17 * 708480);
-    EXPECT_EQ(p->m_convert->GetSwathPtr(18), nullptr);
+    EXPECT_EQ(p->Convert()->GetSwathPtr(17), p->PrintBuffer() + 17 * 708480);
+    EXPECT_EQ(p->Convert()->GetSwathPtr(18), nullptr);
 }
 
 TEST_F(PageTest, PenKindFourNarrowsTheColourOffsetsOfTheClaim)
@@ -249,7 +249,7 @@ TEST_F(PageTest, PenKindFourNarrowsTheColourOffsetsOfTheClaim)
                           Case{0, 0, 4, 32}, Case{4, 0, 4, 28}}) {
         block()->pen.param2 = quint8(c.pen);
         g_AppConfig.m_iInputDpi = c.dpi;
-        CConvertPrint *cp = page(header(10, 10, c.quality))->m_convert;
+        CConvertPrint *cp = page(header(10, 10, c.quality))->Convert();
         EXPECT_EQ(cp->m_fwd_offset[1], c.a) << c.pen << c.dpi << c.quality;
         EXPECT_EQ(cp->m_fwd_offset[2], 2 * c.a);
         EXPECT_EQ(cp->m_rev_offset[0], 2 * c.a);
@@ -263,14 +263,14 @@ TEST_F(PageTest, APageLeftWithoutRowsClaimsNothing)
     _ImagePrintHeader_ h = header(2000, 1);
     h.ScaleMode = 1;
     CPageSettings *p = page(h);
-    EXPECT_EQ(p->m_prt_buf, nullptr);
-    EXPECT_EQ(p->m_buf_num, -1);
+    EXPECT_EQ(p->PrintBuffer(), nullptr);
+    EXPECT_EQ(p->BufferIndex(), -1);
     EXPECT_EQ(block()->status.print_selected, 0);
 
     g_AppConfig.m_iImgRightM = 200;     // 236 dots: wider than the page
     CPageSettings *q = page(header(100, 10));
-    EXPECT_EQ(q->m_image->width(), 0);
-    EXPECT_EQ(q->m_prt_buf, nullptr);
+    EXPECT_EQ(q->Image()->width(), 0);
+    EXPECT_EQ(q->PrintBuffer(), nullptr);
     EXPECT_EQ(block()->status.print_selected, 0);
 }
 
@@ -292,8 +292,8 @@ TEST_F(PageTest, AGapOrOffsetThatMakesThePageLargerThanAnyPageDropsIt)
         h.PageGap = c.pageGap;
         m_Log.clear();
         CPageSettings *p = page(h);
-        EXPECT_TRUE(p->m_image->isNull()) << c.what;
-        EXPECT_EQ(p->m_prt_buf, nullptr) << c.what;
+        EXPECT_TRUE(p->Image()->isNull()) << c.what;
+        EXPECT_EQ(p->PrintBuffer(), nullptr) << c.what;
         EXPECT_EQ(block()->status.print_selected, 0) << c.what;
         EXPECT_TRUE(m_Log.contains("is above the largest page")) << c.what;
     }
@@ -306,8 +306,8 @@ TEST_F(PageTest, AGapOrOffsetThatMakesThePageLargerThanAnyPageDropsIt)
     narrow.ScaleMode = 100;      // 75 million rows
     m_Log.clear();
     CPageSettings *fitted = page(narrow);
-    EXPECT_TRUE(fitted->m_image->isNull());
-    EXPECT_EQ(fitted->m_prt_buf, nullptr);
+    EXPECT_TRUE(fitted->Image()->isNull());
+    EXPECT_EQ(fitted->PrintBuffer(), nullptr);
     EXPECT_TRUE(m_Log.contains("is above the largest page"));
 
     // A gap of a few metres still fits the largest page.
@@ -315,7 +315,7 @@ TEST_F(PageTest, AGapOrOffsetThatMakesThePageLargerThanAnyPageDropsIt)
     g_AppConfig.m_iImgLeftOffset = 0;
     _ImagePrintHeader_ h = header(20, 10);
     h.PageGap = 20000;     // 23622 dots
-    EXPECT_EQ(page(h)->m_image->height(), 23632);
+    EXPECT_EQ(page(h)->Image()->height(), 23632);
 }
 
 }  // namespace

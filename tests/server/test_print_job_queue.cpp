@@ -46,9 +46,9 @@ TEST_F(JobQueue, APageJobCountsItsCopiesAndOwnsItsPixels)
 
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(job->m_pPixels), int(h.Size)), bytes);
     ASSERT_NE(job->m_pPageSettings, nullptr);
-    EXPECT_EQ(job->m_pPageSettings->m_image->pixel(2, 1),
+    EXPECT_EQ(job->m_pPageSettings->Image()->pixel(2, 1),
               qRgb(quint8(bytes[12 + 6]), quint8(bytes[12 + 7]), quint8(bytes[12 + 8])));
-    EXPECT_EQ(job->m_pPageSettings->m_prt_buf, nullptr);
+    EXPECT_EQ(job->m_pPageSettings->PrintBuffer(), nullptr);
 
     g_PrintJobMgr->PutJob(job);
     EXPECT_EQ(g_iJobCurrentCnt, 3);
@@ -69,8 +69,8 @@ TEST_F(JobQueue, PageSettingsTakeTheEditionAndAlignmentQualityRules)
         g_AppConfig.m_iVendor = c.vendor;
         g_iAlignModeEnabled = c.align;
         CPageSettings page(reinterpret_cast<quint8 *>(const_cast<char *>(pixels.constData())), h, true, false);
-        EXPECT_EQ(page.m_PrintOpt.PrintQuality, c.quality) << c.vendor << " " << c.align;
-        EXPECT_EQ(page.m_local_print, 1);
+        EXPECT_EQ(page.Header().PrintQuality, c.quality) << c.vendor << " " << c.align;
+        EXPECT_TRUE(page.LocalPrint());
     }
 }
 

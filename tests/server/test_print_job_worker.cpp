@@ -95,7 +95,7 @@ protected:
                         size_t(width) * 3);
         BLOCK_STORE(block()->status.print_selected, 0);
         CPrintJob *job = new CPrintJob(pixels.data(), h, local, false);
-        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        EXPECT_NE(job->m_pPageSettings->PrintBuffer(), nullptr);
         return job;
     }
     // A download job over a picture, its page built from the picture's
@@ -110,7 +110,7 @@ protected:
         BLOCK_STORE(block()->status.print_selected, 0);
         CPrintJob *job = new CPrintJob(JOBTYPE_DOWNLOAD);
         job->m_pPageSettings = new CPageSettings(m_Pixels.back().data(), h, local, false);
-        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        EXPECT_NE(job->m_pPageSettings->PrintBuffer(), nullptr);
         return job;
     }
     // The same over a page of one colour.
@@ -137,12 +137,12 @@ protected:
 TEST_F(JobWorkerTest, APageWaitsWithoutSpinningWhileNotReadyAndPrintsWhenReady)
 {
     CPrintJob *job = pageJob(40, 1000, qRgb(30, 60, 90));
-    const int buf = job->m_pPageSettings->m_buf_num;
+    const int buf = job->m_pPageSettings->BufferIndex();
     ASSERT_GE(buf, 0);
-    EXPECT_EQ(job->m_pPageSettings->m_swath_count, 18);
+    EXPECT_EQ(job->m_pPageSettings->SwathCount(), 18);
     // The worker deletes the job: what the test checks later is taken now.
-    const quint8 *area = job->m_pPageSettings->m_prt_buf;
-    const int swathBytes = job->m_pPageSettings->m_swath_bytes;
+    const quint8 *area = job->m_pPageSettings->PrintBuffer();
+    const int swathBytes = job->m_pPageSettings->Mode().m_swath_bytes;
     m_Worker->PutJob(job);
     // The worker thread's own CPU clock, taken on that thread as it starts.
     std::atomic<bool> haveClock{false};
@@ -200,7 +200,7 @@ TEST_F(JobWorkerTest, OnceIdleNoMoreThanTheStandardPagesBuffersAreKept)
     ASSERT_TRUE(m_Worker->ImagePrint().GrowBuffers(standardWork + (64u << 20)));
     SetPageBufferKeepLimit(256u << 20);
     CPrintJob *job = pageJob(40, 200, qRgb(30, 60, 90));
-    const int buf = job->m_pPageSettings->m_buf_num;
+    const int buf = job->m_pPageSettings->BufferIndex();
     m_Worker->PutJob(job);
     BLOCK_STORE(block()->status.state, PRT_READY);
     startWorker();
@@ -240,7 +240,7 @@ TEST_F(JobWorkerTest, EveryPassAndPageShapeEndsWithItsSwathsPublished)
         }
         m_Peer.clearRecords();
         CPrintJob *job = pageJob(64, c.height, qRgb(20, 120, 220), c.quality);
-        const int buf = job->m_pPageSettings->m_buf_num;
+        const int buf = job->m_pPageSettings->BufferIndex();
         BLOCK_STORE(block()->status.image_cnt, 0);
         m_Worker->PutJob(job);
         ASSERT_TRUE(pollUntil([&] { return (BLOCK_LOAD(block()->status.image_cnt) >> buf) & 1; }, 60000))
@@ -256,7 +256,7 @@ TEST_F(JobWorkerTest, ConversionPauseHoldsThePageUntilReleased)
     BLOCK_STORE(block()->status.hold_bits, 0x01);
     BLOCK_STORE(block()->status.state, PRT_READY);
     CPrintJob *job = pageJob(16, 300, qRgb(0, 0, 0));
-    const int buf = job->m_pPageSettings->m_buf_num;
+    const int buf = job->m_pPageSettings->BufferIndex();
     m_Worker->PutJob(job);
     startWorker();
     ASSERT_TRUE(pollUntil([&] { return queueEmpty(); }, 60000));
@@ -464,7 +464,7 @@ TEST_F(JobWorkerTest, ADownloadJobRunsThePagePipelineInState14)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CPrintJob *job = downloadJob(40, 300, qRgb(0, 0, 0), 4);
-        const int buf = job->m_pPageSettings->m_buf_num;
+        const int buf = job->m_pPageSettings->BufferIndex();
         BLOCK_STORE(block()->status.image_cnt, 0);
         m_Peer.clearRecords();
         std::atomic<int> stateDuring{-1};
@@ -494,7 +494,7 @@ TEST_F(JobWorkerTest, ADownloadJobRunsThePagePipelineInState14)
 TEST_F(JobWorkerTest, ADownloadJobWhilePrintingIsNotConverted)
 {
     CPrintJob *job = downloadJob(40, 300, qRgb(0, 0, 0), 4);
-    const int buf = job->m_pPageSettings->m_buf_num;
+    const int buf = job->m_pPageSettings->BufferIndex();
     __atomic_store_n(&block()->status.swath_ready[buf], 99u, __ATOMIC_RELEASE);
     BLOCK_STORE(block()->status.state, PRT_PRINTING);
     m_Worker->PutJob(job);
@@ -694,7 +694,7 @@ protected:
     Inks print(QRgb colour)
     {
         CPrintJob *job = pageJob(24, 24, colour, 2);     // normal quality
-        const int buf = job->m_pPageSettings->m_buf_num;
+        const int buf = job->m_pPageSettings->BufferIndex();
         const buf_info &b = block()->buf_info[buf];
         const Inks before = {BLOCK_LOAD(b.drop_count[0]), BLOCK_LOAD(b.drop_count[1]), BLOCK_LOAD(b.drop_count[2])};
         BLOCK_STORE(block()->status.image_cnt, 0);

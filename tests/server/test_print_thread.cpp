@@ -69,9 +69,9 @@ protected:
     // Lays the page out (all codes 0) and fills the thread's page fields.
     void prepare(CPageSettings *p, quint8 channelOrder = 1)
     {
-        ASSERT_NE(p->m_prt_buf, nullptr);
-        const SwathPlan plan = PlanSwaths(p->m_image->height(), p->m_dpi_mode, p->m_seamless_val);
-        m_Conv.width = p->m_image->width();
+        ASSERT_NE(p->PrintBuffer(), nullptr);
+        const SwathPlan plan = PlanSwaths(p->Image()->height(), p->Mode().m_dpi_mode, p->Mode().m_seamless_val);
+        m_Conv.width = p->Image()->width();
         m_Conv.rows = plan.total_rows;
         m_Conv.bpl = int(ImageRowBytes(quint32(m_Conv.width)));
         m_Conv.img.assign(size_t(m_Conv.rows) * m_Conv.bpl, 255);
@@ -84,16 +84,16 @@ protected:
         m_Thread.m_pen_kind = block()->pen.param2;
         m_Thread.m_channel_order = channelOrder;
         m_Thread.m_bytes_per_line = m_Conv.bpl;
-        m_Thread.m_seamles_val = quint16(p->m_seamless_val);
+        m_Thread.m_seamles_val = quint16(p->Mode().m_seamless_val);
         m_Thread.m_width = m_Conv.width;
-        m_Thread.m_height = p->m_image->height();
+        m_Thread.m_height = p->Image()->height();
         m_Thread.m_conv_img = m_Conv.img.data();
         m_Thread.m_drop_buf = m_Conv.drops.data();
-        m_Thread.m_prt_buf = p->m_prt_buf;
-        m_Thread.m_direction = quint8(p->m_direction_mode);
-        m_Thread.m_dpi = quint8(p->m_dpi_mode);
-        m_Thread.m_nozzle_mode = quint8(p->m_nozzle_mode);
-        m_Thread.m_high_quality = quint8(p->m_high_quality);
+        m_Thread.m_prt_buf = p->PrintBuffer();
+        m_Thread.m_direction = quint8(p->Mode().m_direction_mode);
+        m_Thread.m_dpi = quint8(p->Mode().m_dpi_mode);
+        m_Thread.m_nozzle_mode = quint8(p->Mode().m_nozzle_mode);
+        m_Thread.m_high_quality = quint8(p->Mode().m_high_quality);
     }
 
     // Hands the page over with the whole diffusion done.
@@ -132,11 +132,11 @@ protected:
     // planes a channel order gives.
     std::vector<quint8> expectedBuffer(CPageSettings *p, int order, quint32 sums[3])
     {
-        std::vector<quint8> buf(size_t(p->m_convert->m_total_bytes), 0);
+        std::vector<quint8> buf(size_t(p->ClaimedBytes()), 0);
         SetColourOffsets(block()->pen.param2);
-        const int claimedRows = p->m_convert->m_total_bytes / p->m_swath_bytes * p->m_swath_height;
+        const int claimedRows = p->ClaimedBytes() / p->Mode().m_swath_bytes * p->Mode().m_swath_height;
         for (int row = 0; row < std::min(m_Conv.rows, claimedRows); ++row)
-            for (int x = 0; x < std::min(m_Conv.width, p->m_dpi_mode ? 2504 : 1252); ++x) {
+            for (int x = 0; x < std::min(m_Conv.width, p->Mode().m_dpi_mode ? 2504 : 1252); ++x) {
                 const quint8 *b = m_Conv.code(row, x);
                 quint8 c1 = b[1], c0 = b[0], c2 = b[2];
                 if (order == 0) {
@@ -147,8 +147,8 @@ protected:
                     c0 = b[2];
                     c2 = b[1];
                 }
-                set_prt_data(buf.data(), row, x, c1, c0, c2, p->m_dpi_mode, p->m_nozzle_mode & 3,
-                             p->m_high_quality, p->m_direction_mode);
+                set_prt_data(buf.data(), row, x, c1, c0, c2, p->Mode().m_dpi_mode, p->Mode().m_nozzle_mode & 3,
+                             p->Mode().m_high_quality, p->Mode().m_direction_mode);
                 sums[0] += DropUnits(c1);
                 sums[1] += DropUnits(c0);
                 sums[2] += DropUnits(c2);
@@ -163,9 +163,9 @@ protected:
 TEST_F(PrintThreadTest, SwathsArePublishedInTurnAndTheRequestLeavesAfterTheFirst)
 {
     CPageSettings *p = page(header(40, 1000, 4));   // overlap 114, 18 swaths claimed
-    ASSERT_EQ(p->m_swath_count, 18);
+    ASSERT_EQ(p->SwathCount(), 18);
     prepare(p);
-    const int buf = p->m_buf_num;
+    const int buf = p->BufferIndex();
     block()->status.swath_ready[buf] = 99;
     m_Peer.clearRecords();
 
@@ -195,8 +195,8 @@ TEST_F(PrintThreadTest, SwathsArePublishedInTurnAndTheRequestLeavesAfterTheFirst
     EXPECT_EQ(word(requests[0], 1), quint32(buf));
     EXPECT_EQ(word(requests[0], 3), 17u);     // swath count
     EXPECT_EQ(word(requests[0], 13), 88u);    // rows of the last swath
-    EXPECT_EQ(p->m_swath_count, 17);
-    EXPECT_EQ(p->m_LastRemain, 88);
+    EXPECT_EQ(p->SwathCount(), 17);
+    EXPECT_EQ(p->LastRemain(), 88);
 }
 
 TEST_F(PrintThreadTest, ThePermitLetsTheDiffusionRunOnceThePageHasStarted)
@@ -258,9 +258,9 @@ TEST_F(PrintThreadTest, SwathCountAndLastRowsOfThePrintRequest)
         ASSERT_EQ(requests.size(), 1) << c.height;
         EXPECT_EQ(word(requests[0], 3), c.count) << c.height;
         EXPECT_EQ(word(requests[0], 13), c.remain) << c.height;
-        EXPECT_EQ(swathReady(p->m_buf_num), c.count) << c.height;
-        EXPECT_EQ(p->m_swath_count, int(c.count));
-        EXPECT_EQ(p->m_LastRemain, int(c.remain));
+        EXPECT_EQ(swathReady(p->BufferIndex()), c.count) << c.height;
+        EXPECT_EQ(p->SwathCount(), int(c.count));
+        EXPECT_EQ(p->LastRemain(), int(c.remain));
     }
 }
 
@@ -280,10 +280,10 @@ TEST_F(PrintThreadTest, ChannelOrderChoosesThePlanesAndTheDropsAreCounted)
                 }
             quint32 want[3] = {0, 0, 0};
             const std::vector<quint8> expected = expectedBuffer(p, order, want);
-            const int buf = p->m_buf_num;
+            const int buf = p->BufferIndex();
             std::memset(block()->buf_info[buf].drop_count, 0, sizeof(block()->buf_info[buf].drop_count));
             printWhole();
-            EXPECT_EQ(std::memcmp(p->m_prt_buf, expected.data(), expected.size()), 0)
+            EXPECT_EQ(std::memcmp(p->PrintBuffer(), expected.data(), expected.size()), 0)
                 << "order " << order << " height " << height;
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(block()->buf_info[buf].drop_count[c], want[c])
@@ -291,8 +291,8 @@ TEST_F(PrintThreadTest, ChannelOrderChoosesThePlanesAndTheDropsAreCounted)
         }
     }
     // Order 3 puts drop byte 2 on plane 0 (magenta): 3 or 6 units there.
-    EXPECT_GT(block()->buf_info[m_Pages.back()->m_buf_num].drop_count[1],
-              block()->buf_info[m_Pages.back()->m_buf_num].drop_count[0]);
+    EXPECT_GT(block()->buf_info[m_Pages.back()->BufferIndex()].drop_count[1],
+              block()->buf_info[m_Pages.back()->BufferIndex()].drop_count[0]);
 }
 
 TEST_F(PrintThreadTest, AnEarlierPagesBitsAreClearedFromEverySwathOfThePage)
@@ -312,15 +312,15 @@ TEST_F(PrintThreadTest, AnEarlierPagesBitsAreClearedFromEverySwathOfThePage)
                 b[1] = quint8(row % 2 ? 0 : 9);
                 b[2] = 2;
             }
-        std::memset(p->m_prt_buf, 0xA5, size_t(p->m_convert->m_total_bytes));
+        std::memset(p->PrintBuffer(), 0xA5, size_t(p->ClaimedBytes()));
         printWhole();
         quint32 sums[3] = {0, 0, 0};
         const std::vector<quint8> expected = expectedBuffer(p, 1, sums);
-        const int S = p->m_swath_height;
-        const int swaths = std::min((m_Conv.rows + S - 1) / S, int(p->m_convert->m_total_bytes / p->m_swath_bytes));
-        const size_t bytes = size_t(swaths) * size_t(p->m_swath_bytes);
+        const int S = p->Mode().m_swath_height;
+        const int swaths = std::min((m_Conv.rows + S - 1) / S, int(p->ClaimedBytes() / p->Mode().m_swath_bytes));
+        const size_t bytes = size_t(swaths) * size_t(p->Mode().m_swath_bytes);
         ASSERT_GE(expected.size(), bytes);
-        EXPECT_EQ(std::memcmp(p->m_prt_buf, expected.data(), bytes), 0)
+        EXPECT_EQ(std::memcmp(p->PrintBuffer(), expected.data(), bytes), 0)
             << "height " << c.height << " overlap " << c.overlap;
     }
 }
@@ -338,13 +338,13 @@ TEST_F(PrintThreadTest, SharedOverlapsKeepTheDropsAndFollowTheSeed)
                 b[1] = 42;
                 b[2] = quint8((row + x) % 3 ? 6 : 0);
             }
-        const int buf = p->m_buf_num;
+        const int buf = p->BufferIndex();
         std::memset(block()->buf_info[buf].drop_count, 0, sizeof(block()->buf_info[buf].drop_count));
         printWhole();
         // The counts are the units of the codes as written, after sharing.
         quint32 want[3] = {0, 0, 0};
         const std::vector<quint8> expected = expectedBuffer(p, 1, want);
-        EXPECT_EQ(std::memcmp(p->m_prt_buf, expected.data(), expected.size()), 0);
+        EXPECT_EQ(std::memcmp(p->PrintBuffer(), expected.data(), expected.size()), 0);
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(block()->buf_info[buf].drop_count[c], want[c]) << c;
         // A later copy's first row took some of the earlier copy's drops, not all.
@@ -365,18 +365,16 @@ TEST_F(PrintThreadTest, ConvertOnlyAndHoldWriteTheBufferButSendNothing)
 {
     for (int mode = 0; mode < 2; ++mode) {
         m_Peer.clearRecords();
-        CPageSettings *p = page(header(10, 400, 4));
-        if (mode == 0)
-            p->m_convert_only = true;
+        CPageSettings *p = page(header(10, 400, 4), false, 0, mode == 0);
         prepare(p);
         if (mode == 1)
             m_Thread.m_hold = 1;
         m_Conv.code(5, 3)[0] = 1;
-        std::memset(block()->buf_info[p->m_buf_num].drop_count, 0, 12);
+        std::memset(block()->buf_info[p->BufferIndex()].drop_count, 0, 12);
         printWhole();
         EXPECT_TRUE(printRequests().isEmpty()) << mode;
-        EXPECT_EQ(swathReady(p->m_buf_num), quint32(p->m_swath_count));
-        EXPECT_EQ(block()->buf_info[p->m_buf_num].drop_count[1], 1u);
+        EXPECT_EQ(swathReady(p->BufferIndex()), quint32(p->SwathCount()));
+        EXPECT_EQ(block()->buf_info[p->BufferIndex()].drop_count[1], 1u);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(UsbAndTcp, BothChannelsAtOnce)
     EXPECT_EQ(usbIndex.load(), 0);
     int pages = 0;
     while (CPrintJob *job = g_PrintJobMgr->GetJob()) {
-        pages += job->m_iJobType == JOBTYPE_PRINTIMAGE && job->m_pPageSettings->m_prt_buf != nullptr;
+        pages += job->m_iJobType == JOBTYPE_PRINTIMAGE && job->m_pPageSettings->PrintBuffer() != nullptr;
         delete job;
     }
     EXPECT_EQ(pages, 2);

@@ -283,7 +283,7 @@ TEST_F(UsbIntake, DownloadedPagesBecomeJobsInTurn)
         ASSERT_NE(job, nullptr);
         EXPECT_EQ(job->Header().Width, h.Width);
         EXPECT_EQ(std::memcmp(job->m_pPixels, pixels.data(), pixels.size()), 0);
-        EXPECT_NE(job->m_pPageSettings->m_prt_buf, nullptr);
+        EXPECT_NE(job->m_pPageSettings->PrintBuffer(), nullptr);
         delete job;
     }
     EXPECT_EQ(m_iPrintWorks.load(), 2);

@@ -83,7 +83,7 @@ TEST_F(UsbPrintThread, AJobCopiesThePixelsTheHeaderNames)
     ASSERT_EQ(jobs.size(), 1);
     const QByteArray expected = pattern(int(jobs[0]->Header().Size));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(jobs[0]->m_pPixels), expected.size()), expected);
-    EXPECT_NE(jobs[0]->m_pPageSettings->m_prt_buf, nullptr);
+    EXPECT_NE(jobs[0]->m_pPageSettings->PrintBuffer(), nullptr);
     EXPECT_EQ(g_iJobCurrentCnt, 2);
     qDeleteAll(jobs);
 }
