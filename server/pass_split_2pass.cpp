@@ -9,10 +9,6 @@
 
 namespace {
 
-// Where the single drop of a one-drop code goes in three-pass sharing; only
-// the job worker converts, but the rotation is the process's, not a thread's.
-std::atomic<int> g_Rotation{0};
-
 // How many of the first reports of an oversized third code get the detail line.
 const int kPhotoDetailReports = 100;
 std::atomic<int> g_PhotoReports{0};
@@ -39,16 +35,6 @@ int MovedCount(float x, float h, int limit, float *carry)
 
 }  // namespace
 
-int Split3PassRotation()
-{
-    return g_Rotation.load(std::memory_order_relaxed);
-}
-
-void SetSplit3PassRotation(int p)
-{
-    g_Rotation.store(((p % 3) + 3) % 3, std::memory_order_relaxed);
-}
-
 float split_data_2pass(int t, quint8 *, quint8 *code, float ratio, float carry, quint8 *first,
                        quint8 *second, int)
 {
@@ -64,41 +50,6 @@ float split_data_2pass(int t, quint8 *, quint8 *code, float ratio, float carry, 
     *first = DropCntToMask(t, n - m);
     *second = DropCntToMask(t, m);
     return rest;
-}
-
-float split_data_3pass(int t, quint8 *, quint8 *code, float ratio, float carry, quint8 *first,
-                       quint8 *second, quint8 *third)
-{
-    const float h = Threshold();
-    const int n = SplitDropCount(t, *code);
-    if (n == 0) {
-        *first = 0;
-        *second = 0;
-        *third = 0;
-        return carry;
-    }
-    int half, rest;
-    int p = g_Rotation.load(std::memory_order_relaxed);
-    if (n >= 2) {
-        half = n / 2;
-        rest = n - half;
-        p = (p + 1) % 3;
-    } else if (p == 1) {
-        half = 1;
-        rest = 0;
-        p = 2;
-    } else {
-        half = 0;
-        rest = 1;
-        p = (p + 1) % 3;
-    }
-    g_Rotation.store(p, std::memory_order_relaxed);
-    float left;
-    const int m = MovedCount(carry + float(rest) * ratio, h, rest, &left);
-    *first = DropCntToMask(t, m);
-    *second = DropCntToMask(t, half);
-    *third = DropCntToMask(t, rest - m);
-    return left;
 }
 
 float split_data_2pass_photo(int t, quint8 *, quint8 *code, float ratio, float carry, quint8 *first,

@@ -17,20 +17,10 @@
 float split_data_2pass(int t, quint8 *img, quint8 *code, float ratio, float carry, quint8 *first,
                        quint8 *second, int unused);
 
-// Three copies: the code's half goes to `second`; the rest A is shared
-// between `first` (the moved part, about A x ratio) and `third`. A single
-// drop is placed by a process-wide rotation.
-float split_data_3pass(int t, quint8 *img, quint8 *code, float ratio, float carry, quint8 *first,
-                       quint8 *second, quint8 *third);
-
 // As split_data_2pass, but the drops of `third` (when given) are taken as
 // already placed: only the free count n - g is shared. `third` is cleared
 // when the code has no drops and left as it is otherwise.
 float split_data_2pass_photo(int t, quint8 *img, quint8 *code, float ratio, float carry, quint8 *first,
                              quint8 *second, quint8 *third, int unused);
-
-// The rotation of split_data_3pass (0, 1 or 2; 0 at start).
-int Split3PassRotation();
-void SetSplit3PassRotation(int p);
 
 #endif  // TAVOLIN_PASS_SPLIT_2PASS_H

@@ -72,46 +72,6 @@ TEST(PassSplit2Pass, TwoCopies)
     }
 }
 
-// A sequence: each step depends on the rotation the one before left.
-TEST(PassSplit2Pass, ThreeCopiesWithTheRotation)
-{
-    struct Step {
-        quint8 code;
-        float ratio, carry;
-        uint seed;
-        Shares want;     // first (moved part of the rest), second (half), third, carry
-        int rotation;    // after the call
-    };
-    const Step steps[] = {
-        // Six drops: half 3, rest 3, x = 1.5, .5 above .2: two of three move.
-        {15, 0.5f, 0.0f, 7, {2, 6, 1, -0.5f}, 1},
-        // One drop at rotation 1 is the half; nothing to share.
-        {1, 0.5f, 0.0f, 7, {0, 1, 0, 0.0f}, 2},
-        // At rotation 2 it is the rest: x = .5 > .2 moves it.
-        {1, 0.5f, 0.0f, 7, {1, 0, 0, -0.5f}, 0},
-        // At rotation 0 too, but .5 <= .8 keeps it in the third copy.
-        {1, 0.5f, 0.0f, 1, {0, 0, 1, 0.5f}, 1},
-        // No drops: nothing anywhere, the rotation stays.
-        {0, 0.5f, 0.25f, 1, {0, 0, 0, 0.25f}, 1},
-        // Twelve drops in high quality: half 6, rest 6, x = 6 x .25 + .4 = 1.9.
-        {255, 0.25f, 0.4f, 7, {2, 42, 10, -0.1f}, 2},
-    };
-    SetSplit3PassRotation(0);
-    int i = 0;
-    for (const Step &s : steps) {
-        SCOPED_TRACE(i++);
-        SplitSeed(s.seed);
-        quint8 img = 0, code = s.code, first = 99, second = 99, third = 99;
-        const int t = s.code == 255 ? 4 : 0;
-        const float carry = split_data_3pass(t, &img, &code, s.ratio, s.carry, &first, &second, &third);
-        EXPECT_EQ(first, s.want.first);
-        EXPECT_EQ(second, s.want.second);
-        EXPECT_EQ(third, s.want.third);
-        EXPECT_NEAR(carry, s.want.carry, 1e-5);
-        EXPECT_EQ(Split3PassRotation(), s.rotation);
-    }
-}
-
 TEST(PassSplit2Pass, PhotoSharesOnlyWhatTheThirdCodeLeavesFree)
 {
     struct Case {
