@@ -188,18 +188,6 @@ static size_t answer_store_take_locked(struct answer_store *store, u8 *buf, size
 	return n;
 }
 
-size_t answer_store_take(struct answer_store *store, u8 *buf, size_t count)
-{
-	unsigned long flags;
-	size_t n = 0;
-
-	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (store && buf)
-		n = answer_store_take_locked(store, buf, count);
-	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
-	return n;
-}
-
 /*
  * The bytes for user space go through a bounce buffer: copy_to_user may
  * fault and sleep, which it must not do under the spinlock. The buffer is
@@ -248,18 +236,6 @@ ssize_t answer_store_take_to_user(struct answer_store *store, u8 __user *buf, si
 	kfree(bounce);
 	pr_info("[RINGBUF]getElementsToUser: after ret = %d, %d\n", (int)n, (int)left);
 	return n;
-}
-
-bool answer_store_pending(struct answer_store *store)
-{
-	unsigned long flags;
-	bool pending = false;
-
-	spin_lock_irqsave(&g_pwmio_read_lock, flags);
-	if (store)
-		pending = store->pending != 0;
-	spin_unlock_irqrestore(&g_pwmio_read_lock, flags);
-	return pending;
 }
 
 /*

@@ -811,9 +811,3 @@ void BrushDC_Encoder_isr(void)
 	if (Status->print_type == 0)
 		BrushDC_DataSave_Get();
 }
-
-/* Zeroes all ten capture areas (kept for the developer screens; no caller). */
-void Debug_Data_Clear(void)
-{
-	memset(debug_buffer, 0, PI_CAPTURE_SIZE);
-}

@@ -2,9 +2,9 @@
 /*
  * carriage_moves.c - the carriage moves other parts ask for by purpose:
  * homing against the end stop, the slow moves of the service station, the
- * print passes, the paper-width scan with the spot sensor and the checked
- * test move. Each powers the motor, fills the servo's parameter and target
- * words and starts the move; the servo (carriage.c) runs it under interrupts.
+ * print passes and the paper-width scan with the spot sensor. Each powers the
+ * motor, fills the servo's parameter and target words and starts the move;
+ * the servo (carriage.c) runs it under interrupts.
  *
  * Positions are encoder counts, home at the low end; 1500 divides the travel:
  * moves starting below it go outwards, moves from it or above come back.
@@ -31,7 +31,6 @@
 #define SCAN_EDGE_GAP           500
 #define WIDTH_COUNTS_PER_M      23622   /* 600 counts per inch */
 #define ERR_SCAN_REFUSED        0xF2
-#define CAPTURE_TEST_SWITCH     4
 
 /* QA bytes of the general area used here (qa[] starts at QA byte 61) */
 #define QA_DEBUG_SCAN           3       /* byte 64: width-scan dumps */
@@ -248,23 +247,6 @@ void slow_pru_motor(void)
 	Slow_PruMove();
 }
 
-void slow_motor_goto_home_pos(void)
-{
-	if (Motor->svc_target != 3)
-		do_change_ink();
-	if (carriage_running()) {
-		pr_info("%s:  StateStop", __func__);
-		BrushDC_StateStop();
-	}
-	power_up(QA->cr_current);
-	g_pwm_data->accel_distance = qa_accel_distance();
-	g_pwm_data->moving_speed = HOMING_SPEED;
-	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 1);
-	g_pwm_data->position_mode = 1;
-	set_target(position() - HOMING_TRAVEL);
-	Slow_PruMove();
-}
-
 /* One print pass across the paper; pass is 1 or 2. */
 static void print_pass(int pass)
 {
@@ -457,52 +439,4 @@ int detect_width(void)
 	g_paper_width_right = (u16)right_enc;
 	SERVO_WORD(SERVO_CAPTURE) = capture_switch;
 	return found;
-}
-
-/* ---- the checked test move -------------------------------------------------- */
-
-struct test_check {
-	s32 *word;
-	s32 low, high, replacement;
-	int code;
-};
-
-void move_test_pru(int target)
-{
-	struct PWM_data *p = g_pwm_data;
-	const struct test_check checks[] = {
-		{ &p->moving_speed, S32_MIN, 1500, 600, 1 },
-		{ &p->accel_speed, S32_MIN, 5000, 2000, 2 },
-		{ &p->accel_distance, S32_MIN, 1000, 100, 3 },
-		{ &p->moving_position, -100, 3580, 0, 4 },
-		{ &p->sKp, S32_MIN, 400, 100, 6 },
-		{ &p->sKi, S32_MIN, 400, 20, 7 },
-	};
-	int code = 0;
-	unsigned int i;
-
-	encpwm_line_set(LINE_INK_PWR, 0);
-	set_target(target);
-	for (i = 0; i < ARRAY_SIZE(checks); i++) {
-		const struct test_check *c = &checks[i];
-
-		if (*c->word > c->high) {
-			*c->word = c->code == 4 ? 3580 : c->replacement;
-			code = c->code;
-		} else if (*c->word < c->low) {
-			*c->word = c->replacement;
-			code = 5;
-		}
-	}
-	if (p->sKd < 50 || p->sKd > 400) {
-		p->sKd = 110;
-		code = 8;
-		pr_info("%s: PARAMETER INVALID (%d)!n", __func__, code);
-	}
-	if (code && code != 8)
-		pr_info("%s: PARAMETER INVALID (%d)!n", __func__, code);
-	WRITE_ONCE(SERVO_WORD(SERVO_PRINT_MODE), 0);
-	power_up(QA->cr_current);
-	carridgeMove();
-	SERVO_WORD(SERVO_CAPTURE) = CAPTURE_TEST_SWITCH;
 }

@@ -44,12 +44,6 @@ static inline int fhu_en_level(int energised)
 	return QA_B(78) == 1 ? energised : !energised;
 }
 
-void dbgprt_fhu_pulse(const char *text)
-{
-	if (QA_B(62) & 1)
-		pr_info("[PWM] %s : fhu_pos = %d \n", text, Motor->fhu_pos);
-}
-
 u32 DOTTOFHUUNIT(u32 rows)
 {
 	return (rows * (((u32)QA->fhuMoveStep * 256) / (u32)FHU_SWATH)) >> 8;

@@ -151,8 +151,6 @@ void answer_store_close(struct answer_store *store);
 bool answer_store_ready(struct answer_store *store);
 int answer_store_append(struct answer_store *store, const u8 *data, size_t len);
 ssize_t answer_store_take_to_user(struct answer_store *store, u8 __user *buf, size_t count);
-size_t answer_store_take(struct answer_store *store, u8 *buf, size_t count);
-bool answer_store_pending(struct answer_store *store);
 int pwm_io_response_set(u8 code, const void *payload, u32 len);
 
 /* ---- records.c, ioctl.c, devif.c: the device ----------------------------- */
@@ -333,7 +331,6 @@ void calcAccelDecelDistance(void);
 void Slow_calcAccelDecelDistance(void);
 void carridgeMove(void);
 void Slow_PruMove(void);
-void Debug_Data_Clear(void);
 /* Servo words 0..10 (mask bit n: word n) from the print server, taken
  * between moves; cr_params_apply is the loop's step that takes a waiting set. */
 #define CR_PARAM_WORDS          11
@@ -582,7 +579,6 @@ void FHU_HOLD(void);
 void fhu_move(int direction, int distance);
 void PAPER_FHU_Wait(int ms);
 u32 DOTTOFHUUNIT(u32 rows);
-void dbgprt_fhu_pulse(const char *text);
 
 /* ---- media.c: media sensing ----------------------------------------------- */
 
@@ -638,9 +634,6 @@ int print_line_ref(void);
 int label_top_of_form(void);
 void align_keep_bm_history(void);
 void align_position(int full, int offset);
-void GAP_Put(int value);
-int GAP_Get(void);
-void GAP_Init(void);
 
 /* ---- paper_moves.c, cutter.c: paper movements and the cutter -------------- */
 extern int g_cut_pages_current_val;
@@ -663,7 +656,6 @@ int PAPER_go_load_pos(int offset);
 void PAPER_InsertPaperFront(void);
 int do_paper_load(int attempt);
 int remove_paper(void);
-void label_func_goto_next(void);
 
 /* ---- service.c: the service station --------------------------------------- */
 
@@ -705,11 +697,9 @@ void pru_go_home(int change);
 void PRU_HP_check(int cr);
 void DoPruInitPosition(void);
 void pru_move_slow(int backward, int distance);
-void slow_motor_goto_home_pos(void);
 void test_pru_motor1(void);
 void test_pru_motor2(void);
 int detect_width(void);
-void move_test_pru(int target);
 
 /* ---- page_print.c: page printing and firing -------------------------------- */
 

@@ -475,33 +475,3 @@ int remove_paper(void)
 	WRITE_ONCE(Status->state, PRT_ERROR);
 	return -1;
 }
-
-void label_func_goto_next(void)
-{
-	int count = 0;
-	u16 gap = 0;
-
-	pr_info("[PWM] label height = %d\n", READ_ONCE(paper_height));
-	pr_info("[PWM] gap_width = %d\n", READ_ONCE(gap_width));
-	xadc_axi_read_reg(17, &gap);
-	if (gap > GAP_NO_PAPER_THRESHOLD) {
-		fhu_move(0, QA->fhuMoveStep);
-		feed_wait_polls(0);
-	}
-	fhu_move(0, LOAD_MOVE);
-	while (feed_busy()) {
-		msleep(1);
-		xadc_axi_read_reg(17, &gap);
-		if (MOTION_LOG())
-			pr_info("g:%d", gap);
-		if (gap > GAP_NO_PAPER_THRESHOLD) {
-			if (++count >= 3) {
-				pr_info("[PWM]arrive paper start = %d\n", Motor->fhu_pos);
-				break;
-			}
-		} else {
-			count = 0;
-		}
-	}
-	FHU_HOLD();
-}

@@ -58,200 +58,237 @@ bool isPlainFileName(const QByteArray &name)
     return !name.isEmpty() && !name.contains('/') && !name.contains("..");
 }
 
+using Frame = _VorelPacketT;
+
+// The channels a command is taken from, one bit per JOB_CHANNEL_*.
+constexpr unsigned ChannelBit(int channel)
+{
+    return channel >= 0 && channel < 32 ? 1u << unsigned(channel) : 0u;
+}
+constexpr unsigned kAnyChannel =
+    ChannelBit(JOB_CHANNEL_USB) | ChannelBit(JOB_CHANNEL_NETWORK) | ChannelBit(JOB_CHANNEL_LOCAL);
+constexpr unsigned kUsbAndPanel = ChannelBit(JOB_CHANNEL_USB) | ChannelBit(JOB_CHANNEL_LOCAL);
+
+// A command of the panel protocol: the channels it is taken from, the error
+// logged when another channel sends it (null: a line naming the command and
+// the channel), and what the parser does with it (log: command logging is on
+// for this parse).
+struct CommandRow {
+    int command;
+    unsigned channels;
+    const char *refused;
+    void (*handler)(CJobParser &self, const Frame &frame, const ParserWriter &writer, bool log);
+};
+
 }  // namespace
 
 void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer)
 {
-    const bool log = CommandLogging();
-    const int cmd = PacketCommandCode(frame);
-    const quint32 word0 = PacketBodyWord(frame, 0);
-    _Printer *p = block();
-
-    switch (cmd) {
-    case CMD_GETSTATUS:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : GETSTATUS", kFn);
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_PRINT_IMAGE:
-        CmdPrintImage(frame);
-        break;
-    case CMD_HEAD_CLEANING:
-        if (PrinterState(p->status) == PRT_READY)
-            g_PwmIoWorker.encpwm_DoServicing(8);
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_CARTRIDGE_CHANGE:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : Cartridge change Mode %d", kFn, int(word0));
-        if (word0 == 1)
-            g_PwmIoWorker.encpwm_DoCapping();
-        else
-            g_PwmIoWorker.encpwm_DoUnCapping();
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_CHECK_PRINTER:
-        if (PrinterState(p->status) == PRT_PRINTING)
-            qDebug("[RIR][ERROR]%s: PRINTER is PRINTING... CAN NOT START CHECK PRINTER FUNCTION!", kFn);
-        else
-            p->status.service_request = SVC_REQ_STATUS_CHECK;
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_EJECT_PAPER:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : EJECT PAPER", kFn);
-        p->status.eject_request = 1;
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_UPDATE_FW:
-        CmdUpdateFw(frame);
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_START_DOC:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : Start Doc \n", kFn);
-        QueueJob(new CPrintJob(JOBTYPE_STARTDOC));
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_END_DOC:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : End Doc \n", kFn);
-        QueueJob(new CPrintJob(JOBTYPE_ENDDOC));
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_GETSTATUS1:
-        CmdGetStatus1(frame, writer);
-        break;
-    case CMD_SET_SLEEPMODE:
-        qDebug("[RIR][INFO]%s: Set Sleep Mode = %d", kFn, frame.Body[0]);
-        g_PwmIoWorker.encpwm_machinesleep(frame.Body[0]);
-        break;
-    case CMD_SET_IF_SETTINGS:
-        CmdSetIfSettings(frame);
-        break;
-    case CMD_GET_IF_SETTINGS:
-        CmdGetIfSettings(frame, writer);
-        break;
-    case CMD_GET_PRINTER_SETTINGS:
-        CmdGetPrinterSettings(frame, writer);
-        break;
-    case CMD_SET_PRINTER_SETTINGS:
-        CmdSetPrinterSettings(frame);
-        break;
-    case CMD_GET_MEDIAINFO:
-        CmdGetMediaInfo(frame, writer);
-        break;
-    case CMD_SET_MEDIAINFO:
-        CmdSetMediaInfo(frame);
-        break;
-    case CMD_AUTO_CALIBRATION:
-        qDebug("[RIR][INFO]%s: CMD_AUTO_CALIBRATION", kFn);
-        g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_5, 0);
-        break;
-    case CMD_STOPPRINTING:
-        CmdStopPrinting();
-        break;
-    case CMD_DOWNLOAD_IMAGE:
-        CmdDownloadImage(frame);
-        break;
-    case CMD_PRINT_DOWN_IMAGE:
-        qDebug("[RIR][INFO]%s:  COMMAND : CMD_PRINT_DOWN_IMAGE ", kFn);
-        break;
-    case CMD_REMOVE_DOWN_IMAGE:
-        qDebug("[RIR][INFO]%s: COMMAND : CMD_REMOVE_DOWN_IMAGE %d ", kFn, int(word0));
-        ClearDownloads();
-        break;
-    case CMD_PRINT_PAUSE:
-        qDebug("[RIR][INFO]%s: COMMAND : CMD_PRINT_PAUSE Mode %d", kFn, int(word0));
-        // Any other value would hold the job worker while the driver, the
-        // motor-freeze rule and the status took it for "go on".
-        if (word0 > 1) {
-            qDebug("[RIR][ERROR]%s: pause mode %u is neither 0 nor 1: ignored", kFn, word0);
-            break;
-        }
-        g_iPausePrinting = static_cast<qint32>(word0);
-        g_PwmIoWorker.encpwm_DoPausePrinting(static_cast<int>(word0));
-        break;
-    case CMD_GET_JOBSTATUS:
-        CmdGetJobStatus(frame, writer);
-        break;
-    case CMD_INIT_JOBSTATUS:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : CMD_INIT_JOBSTATUS ", kFn);
-        if (word0 != 0)
-            g_iJobTotalStartCnt = static_cast<qint32>(p->status.printed_pages);
-        else
-            CmdInitJobCounters();
-        break;
-    case CMD_SET_ALIGNMODE: {
-        const _AlignModeConfig_ align = PacketRecord<_AlignModeConfig_>(frame);
-        if (log)
-            qDebug("[RIR][INFO]%s:  CMD_SET_ALIGNMODE", kFn);
-        qDebug("[RIR][INFO]%s: ALIGN MODE = %d", kFn, int(align.AlignMode));
-        g_iAlignModeEnabled = static_cast<qint32>(align.AlignMode);
-        break;
-    }
-    case CMD_SET_PRINTOPT:
-        CmdSetPrintOpt(frame);
-        break;
-    case CMD_INSERTPAPER_FRONT:
-        if (log)
-            qDebug("[RIR][INFO]%s:  CMD_INSERTPAPER_FRONT", kFn);
-        qDebug("[RIR][INFO]%s: Start Insert Paper Moving before hit 2 sensor (gap, bm)", kFn);
-        g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_INSERTPAPERFRONT, 0);
-        break;
-    case CMD_GET_FWVERSION:
-        CmdGetFwVersion(frame, writer);
-        break;
-    case CMD_CUT_PAPER:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : CUT PRINTER", kFn);
-        p->status.cut_request = 1;
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_FEED_PAPER: {
-        const _FeedPaper_ feed = PacketRecord<_FeedPaper_>(frame);
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : Feed Paper = \n", kFn);
-        g_PwmIoWorker.encpwm_paperForward(feed.Amount, feed.CutAfter != 0 ? 1 : 0);
-        break;
-    }
-    case CMD_ALIGN_PAPER:
-        if (log)
-            qDebug("[RIR][INFO]%s: COMMAND : ALIGN PAPER", kFn);
-        // Only the cover may be open; any mechanism or paper error refuses.
-        if ((p->status.error_code_bits & 0xFE) == 0)
-            g_PwmIoWorker.encpwm_DoAlignPaper();
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_GET_IPINFO:
-        CmdGetIpInfo(frame, writer);
-        break;
-    case CMD_SET_IPINFO:
-        CmdSetIpInfo(frame);
-        SendShortStatus(frame, writer);
-        break;
-    case CMD_FILE:
+    // One row per command: who may send it and what the parser does. The
+    // commands that need more than a few lines have a Cmd method.
+    static const CommandRow kCommands[] = {
+        {CMD_GETSTATUS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : GETSTATUS", kFn);
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_PRINT_IMAGE, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdPrintImage(f); }},
+        {CMD_HEAD_CLEANING, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) {
+             if (PrinterState(block()->status) == PRT_READY)
+                 g_PwmIoWorker.encpwm_DoServicing(8);
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_CARTRIDGE_CHANGE, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             const quint32 mode = PacketBodyWord(f, 0);
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : Cartridge change Mode %d", kFn, int(mode));
+             if (mode == 1)
+                 g_PwmIoWorker.encpwm_DoCapping();
+             else
+                 g_PwmIoWorker.encpwm_DoUnCapping();
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_CHECK_PRINTER, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) {
+             _Printer *p = block();
+             if (PrinterState(p->status) == PRT_PRINTING)
+                 qDebug("[RIR][ERROR]%s: PRINTER is PRINTING... CAN NOT START CHECK PRINTER FUNCTION!", kFn);
+             else
+                 p->status.service_request = SVC_REQ_STATUS_CHECK;
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_EJECT_PAPER, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : EJECT PAPER", kFn);
+             block()->status.eject_request = 1;
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_UPDATE_FW, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) {
+             self.CmdUpdateFw(f);
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_START_DOC, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : Start Doc \n", kFn);
+             self.QueueJob(new CPrintJob(JOBTYPE_STARTDOC));
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_END_DOC, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : End Doc \n", kFn);
+             self.QueueJob(new CPrintJob(JOBTYPE_ENDDOC));
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_GETSTATUS1, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetStatus1(f, w); }},
+        {CMD_SET_SLEEPMODE, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &f, const ParserWriter &, bool) {
+             qDebug("[RIR][INFO]%s: Set Sleep Mode = %d", kFn, f.Body[0]);
+             g_PwmIoWorker.encpwm_machinesleep(f.Body[0]);
+         }},
+        {CMD_SET_IF_SETTINGS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdSetIfSettings(f); }},
+        {CMD_GET_IF_SETTINGS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetIfSettings(f, w); }},
+        {CMD_GET_PRINTER_SETTINGS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetPrinterSettings(f, w); }},
+        {CMD_SET_PRINTER_SETTINGS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdSetPrinterSettings(f); }},
+        {CMD_GET_MEDIAINFO, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetMediaInfo(f, w); }},
+        {CMD_SET_MEDIAINFO, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdSetMediaInfo(f); }},
+        {CMD_AUTO_CALIBRATION, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &, const ParserWriter &, bool) {
+             qDebug("[RIR][INFO]%s: CMD_AUTO_CALIBRATION", kFn);
+             g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_5, 0);
+         }},
+        {CMD_STOPPRINTING, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &, const ParserWriter &, bool) { self.CmdStopPrinting(); }},
+        {CMD_DOWNLOAD_IMAGE, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdDownloadImage(f); }},
+        {CMD_PRINT_DOWN_IMAGE, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &, const ParserWriter &, bool) {
+             qDebug("[RIR][INFO]%s:  COMMAND : CMD_PRINT_DOWN_IMAGE ", kFn);
+         }},
+        {CMD_REMOVE_DOWN_IMAGE, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) {
+             qDebug("[RIR][INFO]%s: COMMAND : CMD_REMOVE_DOWN_IMAGE %d ", kFn, int(PacketBodyWord(f, 0)));
+             self.ClearDownloads();
+         }},
+        {CMD_PRINT_PAUSE, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &f, const ParserWriter &, bool) {
+             const quint32 mode = PacketBodyWord(f, 0);
+             qDebug("[RIR][INFO]%s: COMMAND : CMD_PRINT_PAUSE Mode %d", kFn, int(mode));
+             // Any other value would hold the job worker while the driver, the
+             // motor-freeze rule and the status took it for "go on".
+             if (mode > 1) {
+                 qDebug("[RIR][ERROR]%s: pause mode %u is neither 0 nor 1: ignored", kFn, mode);
+                 return;
+             }
+             g_iPausePrinting = static_cast<qint32>(mode);
+             g_PwmIoWorker.encpwm_DoPausePrinting(static_cast<int>(mode));
+         }},
+        {CMD_GET_JOBSTATUS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetJobStatus(f, w); }},
+        {CMD_INIT_JOBSTATUS, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : CMD_INIT_JOBSTATUS ", kFn);
+             if (PacketBodyWord(f, 0) != 0)
+                 g_iJobTotalStartCnt = static_cast<qint32>(block()->status.printed_pages);
+             else
+                 self.CmdInitJobCounters();
+         }},
+        {CMD_SET_ALIGNMODE, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &f, const ParserWriter &, bool log) {
+             const _AlignModeConfig_ align = PacketRecord<_AlignModeConfig_>(f);
+             if (log)
+                 qDebug("[RIR][INFO]%s:  CMD_SET_ALIGNMODE", kFn);
+             qDebug("[RIR][INFO]%s: ALIGN MODE = %d", kFn, int(align.AlignMode));
+             g_iAlignModeEnabled = static_cast<qint32>(align.AlignMode);
+         }},
+        {CMD_SET_PRINTOPT, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdSetPrintOpt(f); }},
+        {CMD_INSERTPAPER_FRONT, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &, const ParserWriter &, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s:  CMD_INSERTPAPER_FRONT", kFn);
+             qDebug("[RIR][INFO]%s: Start Insert Paper Moving before hit 2 sensor (gap, bm)", kFn);
+             g_PwmIoWorker.encpwm_DoActionCommand(DO_ACTION_INSERTPAPERFRONT, 0);
+         }},
+        {CMD_GET_FWVERSION, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetFwVersion(f, w); }},
+        {CMD_CUT_PAPER, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : CUT PRINTER", kFn);
+             block()->status.cut_request = 1;
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_FEED_PAPER, kAnyChannel, nullptr,
+         [](CJobParser &, const Frame &f, const ParserWriter &, bool log) {
+             const _FeedPaper_ feed = PacketRecord<_FeedPaper_>(f);
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : Feed Paper = \n", kFn);
+             g_PwmIoWorker.encpwm_paperForward(feed.Amount, feed.CutAfter != 0 ? 1 : 0);
+         }},
+        {CMD_ALIGN_PAPER, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             if (log)
+                 qDebug("[RIR][INFO]%s: COMMAND : ALIGN PAPER", kFn);
+             // Only the cover may be open; any mechanism or paper error refuses.
+             if ((block()->status.error_code_bits & 0xFE) == 0)
+                 g_PwmIoWorker.encpwm_DoAlignPaper();
+             self.SendShortStatus(f, w);
+         }},
+        {CMD_GET_IPINFO, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) { self.CmdGetIpInfo(f, w); }},
+        {CMD_SET_IPINFO, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) {
+             self.CmdSetIpInfo(f);
+             self.SendShortStatus(f, w);
+         }},
         // The file's bytes are in the print buffer the USB gadget filled:
         // the command belongs to the USB host and the panel.
-        if (m_iChannel == JOB_CHANNEL_NETWORK)
-            qDebug("[RIR][ERROR]%s: FILECMD : not taken from a host on port 9100", kFn);
-        else
-            CmdFile(frame);
-        break;
-    case CMD_DEV:
+        {CMD_FILE, kUsbAndPanel, "FILECMD : not taken from a host on port 9100",
+         [](CJobParser &self, const Frame &f, const ParserWriter &, bool) { self.CmdFile(f); }},
         // The device sub-commands serve the panel's service screens; a host
         // on the network may only ask what they read.
-        if (m_iChannel == JOB_CHANNEL_NETWORK && !DevSub_HostMayUse(PacketBodyWord(frame, 0)))
-            qDebug("[RIR][ERROR]%s: device sub-command %d is not taken from a host on port 9100", kFn,
-                   int(PacketBodyWord(frame, 0)));
-        else
-            DevSub_Dispatch(frame.Body, ClientWriter(writer), log);
-        break;
-    default:
-        qDebug("[RIR][INFO]%s:  Unknown Cmd:%02x\n", kFn, cmd);
-        break;
+        {CMD_DEV, kAnyChannel, nullptr,
+         [](CJobParser &self, const Frame &f, const ParserWriter &w, bool log) {
+             const quint32 sub = PacketBodyWord(f, 0);
+             if (self.m_iChannel == JOB_CHANNEL_NETWORK && !DevSub_HostMayUse(sub))
+                 qDebug("[RIR][ERROR]%s: device sub-command %d is not taken from a host on port 9100", kFn,
+                        int(sub));
+             else
+                 DevSub_Dispatch(f.Body, self.ClientWriter(w), log);
+         }},
+    };
+
+    const int cmd = PacketCommandCode(frame);
+    for (const CommandRow &row : kCommands) {
+        if (row.command != cmd)
+            continue;
+        if ((row.channels & ChannelBit(m_iChannel)) == 0) {
+            if (row.refused != nullptr)
+                qDebug("[RIR][ERROR]%s: %s", kFn, row.refused);
+            else
+                qDebug("[RIR][ERROR]%s: command %d is not taken on channel %d", kFn, cmd, int(m_iChannel));
+        } else {
+            row.handler(*this, frame, writer, CommandLogging());
+        }
+        return;
     }
+    qDebug("[RIR][INFO]%s:  Unknown Cmd:%02x\n", kFn, cmd);
 }
 
 void CJobParser::CmdPrintImage(const _VorelPacketT &frame)

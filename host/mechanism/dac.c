@@ -3,6 +3,7 @@
 #include <stdatomic.h>
 
 #include "dac.h"
+#include "outside_calls.h"
 
 static atomic_int values[DAC_CHANNELS] = { -1, -1, -1, -1, -1, -1, -1, -1 };
 static atomic_uint writes[DAC_CHANNELS];

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0
 /*
  * pen.c - the simulated pen module hp_inkjet (see pen.h). The functions are
- * defined with the signatures of the driver's outside.h. They may be called
- * in interrupt context (the fire FIFO, the encoder position), so they only
- * take the model's own short lock.
+ * compiled against the driver's outside.h, so a signature cannot drift from
+ * the driver's. They may be called in interrupt context (the fire FIFO, the
+ * encoder position), so they only take the model's own short lock.
  */
 #include <pthread.h>
 #include <string.h>
@@ -12,6 +12,7 @@
 #include "carriage.h"
 #include "hostk.h"
 #include "nozzle_map.h"
+#include "outside_calls.h"
 #include "paper.h"
 #include "pen.h"
 #include "printer_info.h"
@@ -384,36 +385,6 @@ static struct pen_scenario scenario(void)
 }
 
 /* ---- what the driver calls ------------------------------------------------ */
-
-void print_cancel(void);
-const char *get_hpinkjet_build_date(void);
-uint32_t get_encoder_pos(void);
-int test_fpga(void);
-int set_asic_mclk_30mhz(int mode);
-int read_id_bit(void);
-int hp_check_cartridge(void);
-int set_idle_temp(void);
-int init_pen(void);
-int set_ID_BIT(uint32_t id, int count);
-int read_ID_Bin(uint32_t id, int count);
-int prepare_spit(void);
-int test_spit(void);
-int hpinkjet_do_spit(int count, int value);
-uint32_t get_fpga_ver(void);
-int read_tsr(void);
-int temp_2_count(int sensor, int temperature);
-int config_pen_termal_mode(int mode, int count);
-int wait_check_temp(void);
-int read_pen_temperature(void);
-void fifo_write(uint32_t position);
-void fifo_cancel(void);
-void fpga_fire(int direction);
-int hpinkjet_prepare_print(int direction, int mode);
-int prepare_print(int direction, int mode);
-int init_printer(int mode, int swath, int direction);
-int work_prt(int swath, int last);
-int check_print_end(void);
-int hp_update_ink_guage_from_dropcount(void);
 
 void print_cancel(void)
 {

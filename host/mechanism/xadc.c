@@ -5,6 +5,7 @@
  */
 #include <stdatomic.h>
 
+#include "outside_calls.h"
 #include "xadc.h"
 
 static _Atomic uint16_t values[XADC_CHANNELS];

@@ -109,4 +109,31 @@ TEST_F(HostChannel, AHostCannotHaveAFileWrittenFromTheUsbBuffers)
     EXPECT_TRUE(m_Root.exists("/tmp/update.tar.gz"));
 }
 
+// Every command number from each channel: the file command is the only one
+// refused whole, and only to a host on port 9100; the rest are carried out
+// (or logged as unknown) wherever they come from.
+TEST_F(HostChannel, OnlyTheFileCommandIsRefusedAndOnlyToAHost)
+{
+    openDriver();
+    const struct {
+        int channel;
+        bool fileRefused;
+    } channels[] = {
+        {JOB_CHANNEL_USB, false},
+        {JOB_CHANNEL_NETWORK, true},
+        {JOB_CHANNEL_LOCAL, false},
+    };
+    for (const auto &c : channels) {
+        for (quint32 cmd = 0; cmd <= 0xFF; ++cmd) {
+            SCOPED_TRACE(testing::Message() << "channel " << c.channel << " command " << cmd);
+            m_Log.clear();
+            // A reading device sub-command, which every channel may send.
+            feedOn(c.channel, frame(cmd, words({DevSub_GetID})));
+            EXPECT_EQ(m_Log.contains("[RIR][ERROR]parser_entry: FILECMD : not taken from a host on port 9100"),
+                      cmd == CMD_FILE && c.fileRefused);
+            EXPECT_FALSE(m_Log.contains("is not taken on channel"));
+        }
+    }
+}
+
 }  // namespace
