@@ -73,7 +73,7 @@ static void key_f2(void)
 	loop_check_ink_status();
 	if (!(Status->error_code_bits & ERR_PEN_MASK)) {
 		WRITE_ONCE(Status->state, PRT_SERVICING);
-		encpwm_do_servicing(8);
+		encpwm_do_servicing(SVC_MODE_HEAD_CLEANING);
 	}
 	/* what the check or the cleaning found decides the state */
 	loop_state_from_errors();

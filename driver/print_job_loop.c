@@ -23,7 +23,6 @@
 #define CLAIMED_WAIT_MS         10
 #define PAUSE_WAIT_MS           500
 #define PAUSE_REPREPARE_CYCLES  10
-#define SERVICE_PREPARE         3
 #define TEST_FIRE_WIDTH_START   30
 #define TEST_FIRE_COPIES        31
 #define TEST_FIRE_PARK_MS       2500
@@ -104,7 +103,7 @@ static void rest_counter(void)
 /* Prepares the pen again; 0 on success. */
 static int reprepare(void)
 {
-	if (encpwm_do_servicing(SERVICE_PREPARE)) {
+	if (encpwm_do_servicing(SVC_MODE_PREPARE)) {
 		pr_err("%s:  FAILED PrepareAction 1", __func__);
 		msleep(PAUSE_WAIT_MS);
 		return 1;
@@ -359,7 +358,7 @@ int pj_loop_worker(void)
 		WRITE_ONCE(prepared_flag, 0);
 		pr_notice("%s: Prepare Heating already finished.", __func__);
 	} else {
-		ret = encpwm_do_servicing(SERVICE_PREPARE);
+		ret = encpwm_do_servicing(SVC_MODE_PREPARE);
 		if (ret) {
 			/* the error bits keep the loop from calling again: nothing
 			 * else would power the pen off meanwhile */

@@ -213,6 +213,15 @@ struct qa_block {
 #define SVC_REQ_STATUS_CHECK    8
 #define SVC_REQ_COVER_CLOSED    10
 
+/* servicing programmes (PWMCMD_SVC_SERVICING byte 8, encpwm_do_servicing) */
+#define SVC_MODE_NEW_PEN        1       /* a pen was put in: heat, spit and wipe */
+#define SVC_MODE_PREPARE        3       /* heat and spit before a job */
+#define SVC_MODE_MIDPRINT_SHORT 4
+#define SVC_MODE_MIDPRINT_LONG  5
+#define SVC_MODE_AFTER          6       /* after a job */
+#define SVC_MODE_CLEANING_TEST  7
+#define SVC_MODE_HEAD_CLEANING  8
+
 enum { INK_C = 0, INK_M = 1, INK_Y = 2 };
 
 struct status_area {

@@ -112,7 +112,7 @@ static void rec_check_paper(const u8 *r)
 
 void encpwm_set_servicing_cmd(u8 mode)
 {
-	if (mode == 1) {
+	if (mode == SVC_MODE_NEW_PEN) {
 		if (QA->qa[QA_IGNORE_NEW_PEN] == 0) {
 			g_iNewPenInstalled = 1;
 			pr_notice("%s: PWMCMD_SVC_SERVICING New Pen Installed", __func__);

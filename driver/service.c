@@ -614,7 +614,7 @@ int encpwm_do_servicing(int mode)
 
 	pr_info("%s:  Start Mode:%d", __func__, mode);
 	switch (mode) {
-	case 1:
+	case SVC_MODE_NEW_PEN:
 		service_pen_power(true);
 		t = QA->qa[QA_SERVICE_TEMP] ? QA->qa[QA_SERVICE_TEMP] : 50;
 		pr_info("%s: Servicing Heat Temp is %d", __func__, t);
@@ -629,7 +629,7 @@ int encpwm_do_servicing(int mode)
 		msleep(200);
 		service_pen_power(false);
 		return 0;
-	case 3:
+	case SVC_MODE_PREPARE:
 		if (!service_heat(QA->qa[QA_SERVICE_PREPARE_TEMP], 2))
 			return 1;
 		service_open();
@@ -641,13 +641,13 @@ int encpwm_do_servicing(int mode)
 			msleep(200);
 		}
 		return 0;
-	case 4:
+	case SVC_MODE_MIDPRINT_SHORT:
 		pr_info("%s: MIDPRINT Servicing (Short)", __func__);
 		return 0;
-	case 5:
+	case SVC_MODE_MIDPRINT_LONG:
 		pr_info("%s: MIDPRINT Servicing (Long)", __func__);
 		return 0;
-	case 6:
+	case SVC_MODE_AFTER:
 		pr_info("%s: AFTER SERVICING...", __func__);
 		set_asic_mclk_30mhz(0);
 		msleep(200);
@@ -661,9 +661,9 @@ int encpwm_do_servicing(int mode)
 		service_cap();
 		msleep(200);
 		return 0;
-	case 7:
+	case SVC_MODE_CLEANING_TEST:
 		return service_cleaning_test();
-	case 8:
+	case SVC_MODE_HEAD_CLEANING:
 		service_pen_power(true);
 		t = QA->qa[QA_SERVICE_TEMP] ? QA->qa[QA_SERVICE_TEMP] : 80;
 		if (!service_heat(t, 7))

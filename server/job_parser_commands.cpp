@@ -98,7 +98,7 @@ void CJobParser::Dispatch(const _VorelPacketT &frame, const ParserWriter &writer
         {CMD_HEAD_CLEANING, kAnyChannel, nullptr,
          [](CJobParser &self, const Frame &f, const ParserWriter &w, bool) {
              if (PrinterState(block()->status) == PRT_READY)
-                 g_PwmIoWorker.encpwm_DoServicing(8);
+                 g_PwmIoWorker.encpwm_DoServicing(SVC_MODE_HEAD_CLEANING);
              self.SendShortStatus(f, w);
          }},
         {CMD_CARTRIDGE_CHANGE, kAnyChannel, nullptr,

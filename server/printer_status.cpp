@@ -363,7 +363,7 @@ void CPrinterStatus::update_printer_status()
             qDebug("[RIR][INFO]%s: Pen Changed %x to %x ", __FUNCTION__, m_uLastPenId, penId);
             if (loadInkDropData() == 1) {
                 qDebug("[RIR][INFO]%s: New Pen Installed", __FUNCTION__);
-                g_PwmIoWorker.encpwm_DoServicing(1);
+                g_PwmIoWorker.encpwm_DoServicing(SVC_MODE_NEW_PEN);
             } else {
                 qDebug("[RIR][INFO]%s: Load Installed Pen Information! c_drop_cnt = %d",
                        __FUNCTION__, int(st.drop_total[INK_C]));
