@@ -9,6 +9,7 @@
 #include "convert_print.h"
 #include "golden_digest.h"
 #include "icc_root.h"
+#include "noisy_gradient.h"
 #include "image_print_thread.h"
 #include "page_fixture.h"
 #include "page_pipeline_qa.h"
@@ -60,31 +61,6 @@ const Case kCases[] = {
     {"full width 300",      0, 2, 31, 1, 0, 0, 0, 1, 0, 0, 1252, 200, "abb7bbbe48ef0177"},
     {"full width 600 high", 1, 4, 31, 1, 0, 0, 0, 1, 0, 0, 2504, 400, "1268f0e9e5a3d695"},
 };
-
-// Gradients with noise, some white and some yellow-free pixels, so that
-// every branch of the balance and the mapping is taken.
-QImage TestImage(int w, int h, quint32 seed)
-{
-    std::minstd_rand r(seed);
-    QImage img(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y) {
-        quint8 *row = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int sel = int(r() % 16);
-            for (int c = 0; c < 3; ++c) {
-                const int base = c == 0 ? 255 * x / w : c == 1 ? 255 * y / h : 255 - 255 * (x + y) / (w + h);
-                row[3 * x + c] = quint8(std::clamp(base + int(r() % 41) - 20, 0, 255));
-            }
-            if (sel == 0)
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 255;
-            else if (sel == 1)
-                row[3 * x] = 255;
-            else if (sel == 2)
-                row[3 * x + 1] = 255;
-        }
-    }
-    return img;
-}
 
 // A page as a host draws one: bands of equal rows, runs of one colour long
 // and short (white, inks, greys), and a few rows and pixels of noise, so
@@ -160,7 +136,7 @@ protected:
     }
 
     void check(const Case &c, quint32 seed, const char *golden,
-               QImage (*makeImage)(int w, int h, quint32 seed) = TestImage)
+               QImage (*makeImage)(int w, int h, quint32 seed) = NoisyGradient)
     {
         SCOPED_TRACE(c.name);
         g_AppConfig.m_iInputDpi = c.dpi;

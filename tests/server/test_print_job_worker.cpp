@@ -5,6 +5,7 @@
 #include "image_print_thread.h"
 #include "job_parser.h"
 #include "large_buffer.h"
+#include "noisy_gradient.h"
 #include "page_fixture.h"
 #include "page_pipeline_qa.h"
 #include "poll_until.h"
@@ -509,30 +510,6 @@ TEST_F(JobWorkerTest, ADownloadJobWhilePrintingIsNotConverted)
     EXPECT_TRUE(m_Peer.writes().isEmpty());
 }
 
-// A picture with gradients and noise, white pixels and pixels with one
-// byte full, so that every branch of the colour step and the halftoning is
-// taken.
-QImage NoisyPicture(int w, int h)
-{
-    std::minstd_rand r(1234);
-    QImage img(w, h, QImage::Format_RGB888);
-    for (int y = 0; y < h; ++y) {
-        quint8 *row = img.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const quint32 sel = r() % 16;
-            for (int c = 0; c < 3; ++c) {
-                const int base = c == 0 ? 255 * x / w : c == 1 ? 255 * y / h : 255 - 255 * (x + y) / (w + h);
-                row[3 * x + c] = quint8(std::clamp(base + int(r() % 41) - 20, 0, 255));
-            }
-            if (sel == 0)
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = 255;
-            else if (sel == 1)
-                row[3 * x + int(r() % 3)] = 255;
-        }
-    }
-    return img;
-}
-
 // What the driver is handed for a page: its buffer's whole slot in the
 // print area, the drop counts, the swaths published and the print request.
 struct HandedOver {
@@ -622,7 +599,7 @@ TEST_F(JobWorkerTest, ADownloadedPicturePrintsAsTheSamePageFromTheHostPort)
         qa.qa[QA_FLOAT_DIFFUSION] = quint8(c.floatPass);
         qa.qa[QA_ED_OFFSET] = quint8(c.jitter);
         qa.qa[58] = quint8(c.sharing);
-        const QImage picture = NoisyPicture(c.width, c.height);
+        const QImage picture = NoisyGradient(c.width, c.height, 1234);
         _ImagePrintHeader_ h = header(quint32(c.width), quint32(c.height), c.quality);
         h.PaperKinds = 1;
 
